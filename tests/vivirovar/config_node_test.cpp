@@ -1,0 +1,137 @@
+#include "vivirovar/config_node.h"
+
+#include <gtest/gtest.h>
+
+#include "vivirovar/zorerror.h"
+
+namespace {
+
+using vov::configuration::_config_node;
+
+_config_node make_tiff_node() {
+    _config_node tiff("tiff", "TIFF files", {"tif"});
+    tiff.register_int("quality", "Quality", 90);
+    return tiff;
+}
+
+void expect_logic_error(const std::function<void()>& call, const char* what, const char* where) {
+    try {
+        call();
+        ADD_FAILURE() << "no error";
+    } catch (const vov::_brxerror_logic& e) {
+        EXPECT_STREQ(e.what(), what);
+        EXPECT_STREQ(e.where(), where);
+        EXPECT_STREQ(e.why(), "");
+    }
+}
+
+TEST(ConfigNode, DefaultTextsOfTypedRegistrations) {
+    struct Case {
+        const char* name;
+        std::function<void(_config_node&)> add;
+        _config_node::_valuetype_t type;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {"zero", [](_config_node& n) { n.register_float("zero", "", 0.f); }, _config_node::vt_float, L"0"},
+        {"half", [](_config_node& n) { n.register_float("half", "", 0.5f); }, _config_node::vt_float, L"0.5"},
+        {"tenth", [](_config_node& n) { n.register_float("tenth", "", 0.1f); }, _config_node::vt_float, L"0.1"},
+        {"tiny", [](_config_node& n) { n.register_float("tiny", "", 1e-7f); }, _config_node::vt_float, L"1e-07"},
+        {"big", [](_config_node& n) { n.register_float("big", "", 2.5e6f); }, _config_node::vt_float, L"2.5e+06"},
+        {"huge", [](_config_node& n) { n.register_float("huge", "", 1e8f); }, _config_node::vt_float, L"1e+08"},
+        {"int", [](_config_node& n) { n.register_int("int", "", -5); }, _config_node::vt_int, L"-5"},
+        {"yes", [](_config_node& n) { n.register_bool("yes", "", true); }, _config_node::vt_bool, L"true"},
+        {"no", [](_config_node& n) { n.register_bool("no", "", false); }, _config_node::vt_bool, L"false"},
+        {"ptr", [](_config_node& n) { n.register_pointer("ptr", ""); }, _config_node::vt_pointer, L"0"},
+        {"str", [](_config_node& n) { n.register_string("str", "", L"äb"); }, _config_node::vt_string, L"äb"},
+    };
+    _config_node node("rotate", "Rotate", {});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.add(node);
+        const auto& desc = node.get_param(c.name);
+        EXPECT_EQ(desc.type, c.type);
+        EXPECT_EQ(desc.default_text, c.text);
+    }
+}
+
+TEST(ConfigNode, DuplicateNamesAreRefused) {
+    _config_node root("output", "Output driver", {});
+    root.register_subnode(make_tiff_node());
+    root.register_float("x", "", 1.f);
+
+    const char* where_param = "zuzivu/vivirovar/config_node, 218";
+    expect_logic_error([&] { root.register_int("x", "", 1); },
+                       "Subnode or parameter x already registered", where_param);
+    expect_logic_error([&] { root.register_bool("tiff", "", true); },
+                       "Subnode or parameter tiff already registered", where_param);
+    expect_logic_error([&] { root.register_string("tif", "", L""); },
+                       "Subnode or parameter tif already registered", where_param);
+    expect_logic_error([&] { root.register_subnode(_config_node("x", "", {})); },
+                       "Subnode or parameter x already registered",
+                       "zuzivu/vivirovar/config_node, 322");
+    expect_logic_error([&] { root.register_subnode(make_tiff_node()); },
+                       "Subnode or parameter tiff already registered",
+                       "zuzivu/vivirovar/config_node, 322");
+    // The refused registrations left the node as it was.
+    EXPECT_EQ(root.get_params().size(), 1u);
+    EXPECT_EQ(root.get_subnodes().size(), 1u);
+    EXPECT_EQ(root.get_param("x").default_text, L"1");
+}
+
+TEST(ConfigNode, LookupsAndAliases) {
+    _config_node root("output", "Output driver", {});
+    root.register_subnode(make_tiff_node());
+    EXPECT_TRUE(root.has_subnode("tiff"));
+    EXPECT_TRUE(root.has_subnode("tif"));
+    EXPECT_TRUE(root.has("tif"));
+    EXPECT_FALSE(root.has_subnode("TIFF"));
+    EXPECT_FALSE(root.has_param("tiff"));
+    EXPECT_EQ(root.get_subnode("tiff").get_param("quality").default_text, L"90");
+
+    const _config_node& croot = root;
+    expect_logic_error([&] { croot.get_subnode("tif"); },
+                       "Node 'output': Parameter 'tif' is not registered",
+                       "zuzivu/vivirovar/config_node, 177");
+    expect_logic_error([&] { root.get_subnode("tif"); },
+                       "Node 'output': Parameter 'tif' is not registered",
+                       "zuzivu/vivirovar/config_node, 192");
+    expect_logic_error([&] { croot.get_param("quality"); },
+                       "Node 'output': Parameter 'quality' is not registered",
+                       "zuzivu/vivirovar/config_node, 136");
+    expect_logic_error([&] { root.get_param("quality"); },
+                       "Node 'output': Parameter 'quality' is not registered",
+                       "zuzivu/vivirovar/config_node, 151");
+}
+
+TEST(ConfigNode, CopiesAreDeep) {
+    auto source = std::make_unique<_config_node>("transform", "Transform driver",
+                                                 std::set<std::string>{"t"});
+    source->register_int("level", "Level", 3);
+    _config_node child = make_tiff_node();
+    child.register_subnode(_config_node("grand", "", {"g"}));
+    source->register_subnode(child);
+
+    _config_node copy(*source);
+    _config_node assigned("other", "", {});
+    assigned.register_subnode(_config_node("stale", "", {}));
+    assigned = *source;
+    source.reset();
+
+    for (const _config_node* node : {&copy, &assigned}) {
+        EXPECT_EQ(node->name(), "transform");
+        EXPECT_EQ(node->description(), "Transform driver");
+        EXPECT_EQ(node->aliases(), std::set<std::string>{"t"});
+        EXPECT_EQ(node->get_param("level").default_text, L"3");
+        ASSERT_EQ(node->get_subnodes().size(), 1u);
+        EXPECT_TRUE(node->get_subnode("tiff").has_subnode("g"));
+        EXPECT_FALSE(node->has("stale"));
+    }
+    copy.get_subnode("tiff").register_int("extra", "", 1);
+    EXPECT_FALSE(assigned.get_subnode("tiff").has_param("extra"));
+
+    assigned = assigned;  // self-assignment keeps everything
+    EXPECT_TRUE(assigned.get_subnode("tiff").has_param("quality"));
+}
+
+}  // namespace

@@ -1,0 +1,86 @@
+#pragma once
+// Self-description of everything that takes options.
+//
+// Each format driver and each transformation publishes a _config_node: its
+// name (the key it is registered and found under), a translated description,
+// aliases (such as further file-name extensions), typed parameters with a
+// default in the text form of _config_params, and owned child nodes. Roots
+// ("input", "output", "transform") gather their members as subnodes. The
+// option values themselves travel in a _config_params whose dotted keys
+// follow this tree ("rotate.angle").
+//
+// The declared defaults only describe a parameter; getters of
+// _config_params never consult them.
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+namespace vov::configuration {
+
+class _config_node {
+public:
+    enum _valuetype_t { vt_string = 0, vt_float = 1, vt_int = 2, vt_bool = 3, vt_pointer = 4 };
+
+    struct _param_desc {
+        std::string description;
+        _valuetype_t type;
+        std::wstring default_text;
+    };
+
+    using params_map = std::map<std::string, _param_desc>;
+    using subnodes_map = std::map<std::string, std::unique_ptr<_config_node>>;
+
+    _config_node(const std::string& name, const std::string& description,
+                 const std::set<std::string>& aliases);
+    _config_node(const _config_node& other);
+    _config_node& operator=(const _config_node& other);
+    _config_node(_config_node&&) noexcept = default;
+    _config_node& operator=(_config_node&&) noexcept = default;
+    ~_config_node();
+
+    const std::string& name() const { return name_; }
+    const std::string& description() const { return description_; }
+    const std::set<std::string>& aliases() const { return aliases_; }
+
+    const params_map& get_params() const { return params_; }
+    params_map& get_params() { return params_; }
+    const subnodes_map& get_subnodes() const { return subnodes_; }
+    subnodes_map& get_subnodes() { return subnodes_; }
+
+    // Registration adds exactly one entry; a name already taken by a
+    // parameter, a subnode or a subnode's alias is a logic error
+    // "Subnode or parameter <name> already registered".
+    void register_param(const std::string& name, const std::string& description,
+                        _valuetype_t type, const std::wstring& default_text);
+    void register_string(const std::string& name, const std::string& description,
+                         const std::wstring& default_text);
+    void register_float(const std::string& name, const std::string& description, float value);
+    void register_int(const std::string& name, const std::string& description, int value);
+    void register_bool(const std::string& name, const std::string& description, bool value);
+    void register_pointer(const std::string& name, const std::string& description);
+    // Stores a deep copy of the node under its name.
+    void register_subnode(const _config_node& node);
+
+    bool has_param(const std::string& name) const;
+    // True for a subnode's name or one of its aliases.
+    bool has_subnode(const std::string& name) const;
+    bool has(const std::string& name) const;
+
+    // Look-ups by exact key (aliases are not consulted); a missing entry is
+    // a logic error "Node '<node>': Parameter '<name>' is not registered".
+    const _param_desc& get_param(const std::string& name) const;
+    _param_desc& get_param(const std::string& name);
+    const _config_node& get_subnode(const std::string& name) const;
+    _config_node& get_subnode(const std::string& name);
+
+private:
+    std::string name_;
+    std::string description_;
+    std::set<std::string> aliases_;
+    params_map params_;
+    subnodes_map subnodes_;
+};
+
+}  // namespace vov::configuration

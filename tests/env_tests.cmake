@@ -3,3 +3,6 @@
 # Parameter texts never follow the user's locale.
 vov_add_env_test(ConfigParamsGermanLocale "ConfigParams*:ConfigParamsLocaleEnv.*"
   "LC_ALL=de_DE.UTF-8")
+
+# Metadata texts never follow the user's locale.
+vov_add_env_test(MetaTagsGermanLocale "MetaAdapter*:MetaXml*:HistoryOp*" "LC_ALL=de_DE.UTF-8")

@@ -2,6 +2,7 @@
 
 #include "vivirovar/meta/meta_adapter_int.h"
 #include "vivirovar/zorerror.h"
+#include "vivirovar/intl/gettext.h"
 #include "zuzivu/throwif.h"
 #include "zuzivu/utils/mformat.h"
 
@@ -10,8 +11,6 @@ namespace vov::image {
 namespace {
 
 constexpr const char* kSource = "zuzivu/vivirovar/generic_meta";
-
-std::string tr_core(const char* message) { return message; }  // PENDING translation hook
 
 void copy_own_tag(const _generic_image_meta& from, _generic_image_meta& to, const char* name) {
     const _meta_tag* tag = nullptr;
@@ -43,7 +42,7 @@ int _generic_image_meta::get_height() const {
 const _meta_collection& _generic_image_meta::get_format(const std::string& name) const {
     const auto it = m_formats.find(name);
     if (it == m_formats.end()) {
-        const utils::_mformat pattern(tr_core("Metadata format ''{0}'' not found"));
+        const utils::_mformat pattern(intl::_dgettext(G_CORE_DOMAIN).tr("Metadata format ''{0}'' not found"));
         brxthrowif_impl<_brxerror_runtime>(kSource, 74, pattern % name);
     }
     return it->second;

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "vivirovar/history_op.h"
+#include "vivirovar/intl/gettext.h"
 #include "zuzivu/throwif.h"
 #include "zuzivu/utils/mformat.h"
 
@@ -13,8 +14,6 @@ namespace {
 
 constexpr const char* kSource = "zuzivu/vivirovar/meta_collection";
 constexpr const char* kHidden = "***hidden***";
-
-std::string tr_core(const char* message) { return message; }  // PENDING translation hook
 
 [[noreturn]] void node_not_found() {
     brxthrowif_impl<_brxerror_runtime>(kSource, 127, "Can't find node");
@@ -100,7 +99,7 @@ _meta_collection::_node::_node(const std::string& name, const std::string& text,
 const _meta_tag& _meta_collection::get_tag(const std::string& name) const {
     const auto it = find(name);
     if (it == end()) {
-        const utils::_mformat pattern(tr_core("Non-existent meta tag ''{0}'' requested"));
+        const utils::_mformat pattern(intl::_dgettext(G_CORE_DOMAIN).tr("Non-existent meta tag ''{0}'' requested"));
         brxthrowif_impl<_brxerror_runtime>(kSource, 172, pattern % name);
     }
     return it->second;

@@ -1,11 +1,13 @@
 #include "vivirovar/meta/adapter_support.h"
 
+#include "vivirovar/intl/gettext.h"
 #include "zuzivu/throwif.h"
 
 namespace vov::image::meta_support {
 
 void throw_error(const _kind& kind, const _error_site& site) {
-    brxthrowif_impl<_brxerror_runtime>(kind.source, site.line, site.message);
+    brxthrowif_impl<_brxerror_runtime>(kind.source, site.line,
+                                       intl::_dgettext(G_CORE_DOMAIN).tr(site.message));
 }
 
 void check(const _meta_tag& tag, const _kind& kind) {

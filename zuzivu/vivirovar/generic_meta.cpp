@@ -1,5 +1,7 @@
 #include "vivirovar/generic_meta.h"
 
+#include <sstream>
+
 #include "vivirovar/meta/meta_adapter_int.h"
 #include "vivirovar/zorerror.h"
 #include "vivirovar/intl/gettext.h"
@@ -57,18 +59,17 @@ void _generic_image_meta::copy_meta(const _generic_image_meta& from, _generic_im
 }
 
 void _generic_image_meta::serialize(std::ostream& os) const {
-    std::string text = "<?xml version=\"1.0\"?>\n<meta>\n  <internal>\n";
-    for (const auto& [name, tag] : *this) text += tag_line(name, tag);
-    text += "  </internal>\n";
+    std::ostringstream text;
+    text << "<?xml version=\"1.0\"?>\n<meta>\n  <internal>\n";
+    _dump(text);
+    text << "  </internal>\n";
     for (const auto& [format, block] : m_formats) {
-        text += "  <external format=\"";
-        text += format;
-        text += "\">\n";
-        for (const auto& [name, tag] : block) text += tag_line(name, tag);
-        text += "  </external>\n";
+        text << "  <external format=\"" << format << "\">\n";
+        block._dump(text);
+        text << "  </external>\n";
     }
-    text += "</meta>\n";
-    os << text;
+    text << "</meta>\n";
+    os << text.str();
 }
 
 void _generic_image_meta::deserialize(std::istream& is, _generic_image_meta& meta) {

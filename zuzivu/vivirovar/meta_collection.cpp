@@ -109,7 +109,9 @@ void _meta_collection::put_tag(const std::string& name, const _meta_tag& tag) {
     (*this)[name] = tag;
 }
 
-std::string _meta_collection::tag_line(const std::string& name, const _meta_tag& tag) {
+namespace {
+
+std::string tag_line(const std::string& name, const _meta_tag& tag) {
     char size[24];
     const auto [size_end, ec] = std::to_chars(size, size + sizeof size, tag.size());
     (void)ec;  // 24 characters hold every 64-bit number
@@ -124,6 +126,8 @@ std::string _meta_collection::tag_line(const std::string& name, const _meta_tag&
     line += "</tag>\n";
     return line;
 }
+
+}  // namespace
 
 void _meta_collection::_dump(std::ostream& os) const {
     std::string text;

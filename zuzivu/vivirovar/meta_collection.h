@@ -62,9 +62,6 @@ public:
     // Reads the tag elements of node's content and stores them with put_tag.
     // The list ends silently at the first element that cannot be located.
     void node2collection(const _node& node);
-
-    // The tag line of one tag, as _dump writes it.
-    static std::string tag_line(const std::string& name, const _meta_tag& tag);
 };
 
 }  // namespace vov::image

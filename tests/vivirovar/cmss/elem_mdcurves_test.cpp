@@ -1,0 +1,295 @@
+#include "vivirovar/cmss/elem_mdcurves.h"
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "line_helpers.h"
+#include "vivirovar/zorerror.h"
+
+namespace {
+
+using namespace vov::cmss;
+using namespace vov::cmss::elem_mdcurves;
+using namespace vov::cmss::testing;
+
+using Curves = std::unique_ptr<_elem_mdcurve>;
+
+_1dcurve parametric(float g, float a = 1, float b = 0, float e = 0, float c = 1, float f = 0,
+                    float d = 0) {
+    _1dcurve r;
+    r.kind = _1dcurve::PARAMETRIC;
+    r.g = g;
+    r.a = a;
+    r.b = b;
+    r.e = e;
+    r.c = c;
+    r.f = f;
+    r.d = d;
+    return r;
+}
+
+_1dcurve tabulated(std::vector<float> values) {
+    _1dcurve r;
+    r.kind = _1dcurve::TABLE;
+    r.table = std::move(values);
+    return r;
+}
+
+_1dcurve of_kind(std::int32_t kind) {
+    _1dcurve r = parametric(2.0f);
+    r.table = {0.0f, 0.3f, 1.0f};
+    r.kind = kind;
+    return r;
+}
+
+float run1(const _elem_mdcurve& e, float x) {
+    auto line = make_line({{x}});
+    e.run(*line);
+    return line->pixel(0)[0];
+}
+
+TEST(MDCurves, CurveKinds) {
+    struct Case {
+        const char* label;
+        _1dcurve record;
+        bool identity_curve;
+    };
+    const Case cases[] = {
+        {"unit parametric", parametric(1), true},
+        {"unit parametric with a linear segment of slope 1", parametric(1, 1, 0, 0, 1, 0, 0.5f), true},
+        {"linear segment of other slope", parametric(1, 1, 0, 0, 2, 0, 0.5f), false},
+        {"gamma 2.2", parametric(2.2f), false},
+        {"offset", parametric(1, 1, 0, 0.25f), false},
+        {"table (0, 1)", tabulated({0, 1}), true},
+        {"table (0, 0.25, 1)", tabulated({0, 0.25f, 1}), false},
+        {"table (0.1, 1)", tabulated({0.1f, 1}), false},
+        {"identity kind", of_kind(_1dcurve::IDENTITY), true},
+        {"unknown kind", of_kind(7), true},
+        {"negative kind", of_kind(-1), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Curves e(create_mdcurves({c.record}));
+        ASSERT_EQ(e->curve_count(), 4u);
+        EXPECT_EQ(dynamic_cast<const _1d_id*>(&e->curve(0)) != nullptr, c.identity_curve);
+        EXPECT_EQ(e->name(), "MDCurves");
+        if (c.identity_curve) {
+            EXPECT_TRUE(e->is_identity());
+            // An identity channel is left as it is, even outside [0, 1].
+            EXPECT_EQ(run1(*e, 0.37f), 0.37f);
+            EXPECT_EQ(run1(*e, -3.0f), -3.0f);
+        }
+    }
+}
+
+TEST(MDCurves, TableLookUpClampsTheIndex) {
+    // y = x + 0.25: the table holds j/65535 + 0.25, first 0.25, last 1.25.
+    Curves e(create_mdcurves({parametric(1, 1, 0, 0.25f)}));
+    const std::vector<float>& t = e->curve(0).table;
+    ASSERT_EQ(t.size(), 65536u);
+    EXPECT_FLOAT_EQ(t[0], 0.25f);
+    EXPECT_FLOAT_EQ(t[65535], 1.25f);
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float in;
+        std::size_t index;
+    };
+    const Case cases[] = {
+        {0.5f, 32768},
+        {0.25f, 16384},
+        {1.0f / 65536.0f, 1},
+        {0.9999f, 65529},
+        {65534.5f / 65536.0f, 65534},
+        {65535.0f / 65536.0f, 65535},
+        {1.0f, 65535},
+        {7.0f, 65535},
+        {inf, 65535},
+        {std::numeric_limits<float>::quiet_NaN(), 65535},
+        {-1e-9f, 0},
+        {-0.5f, 0},
+        {-inf, 0},
+        {-1e30f, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(run1(*e, c.in), t[c.index]);
+    }
+}
+
+TEST(MDCurves, SampledValues) {
+    Curves gamma(create_mdcurves({parametric(2.2f)}));
+    EXPECT_FLOAT_EQ(run1(*gamma, 0.5f), std::pow(32768.0f / 65535.0f, 2.2f));
+    EXPECT_FALSE(gamma->is_identity());
+
+    // The sRGB curve: a linear toe below d, then the offset power.
+    const _1dcurve srgb = parametric(2.4f, 1 / 1.055f, 0.055f / 1.055f, 0, 1 / 12.92f, 0, 0.04045f);
+    Curves s(create_mdcurves({srgb}));
+    EXPECT_NEAR(run1(*s, 0.5f), 0.21404f, 1e-4f);
+    EXPECT_NEAR(run1(*s, 0.02f), 0.02f / 12.92f, 1e-6f);
+    const _1d_basic& curve = s->curve(0);
+    for (float x : {0.0f, 0.01f, 0.04f, 0.05f, 0.3f, 0.9f, 1.0f})
+        EXPECT_NEAR(curve.backward(curve.forward(x)), x, 2e-6f) << x;
+
+    // A table within half a step of the identity counts as identity.
+    Curves near_id(create_mdcurves({tabulated({0, 0.5f, 1})}));
+    EXPECT_TRUE(near_id->is_identity());
+    Curves off(create_mdcurves({tabulated({0, 0.5001f, 1})}));
+    EXPECT_FALSE(off->is_identity());
+}
+
+TEST(MDCurves, TabularInterpolation) {
+    struct Case {
+        std::vector<float> table;
+        bool backward;
+        float in, out;
+    };
+    const Case cases[] = {
+        {{0, 0.25f, 1}, false, 0.25f, 0.125f},
+        {{0, 0.25f, 1}, false, 0.75f, 0.625f},
+        {{0, 0.25f, 1}, true, 0.625f, 0.75f},
+        {{0, 0.25f, 1}, false, -1.0f, 0.0f},
+        {{0, 0.25f, 1}, false, 2.0f, 1.0f},
+        // A flat stretch inverts to its first input.
+        {{0, 0.5f, 0.5f, 1}, true, 0.5f, 1.0f / 3.0f},
+        {{0, 0.5f, 0.5f, 1}, true, -0.5f, 0.0f},
+        {{0, 0.5f, 0.5f, 1}, true, 1.5f, 1.0f},
+        {{0.2f, 0.4f, 0.6f, 0.8f, 1.0f}, false, 0.5f, 0.6f},
+        {{0.2f, 0.4f, 0.6f, 0.8f, 1.0f}, true, 0.7f, 0.625f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << (c.backward ? "backward " : "forward ") << c.in
+                                        << " on " << c.table.size() << " entries");
+        Curves e(create_mdcurves({tabulated(c.table)}));
+        const _1d_basic& curve = e->curve(0);
+        EXPECT_NEAR(c.backward ? curve.backward(c.in) : curve.forward(c.in), c.out, 1e-7f);
+    }
+}
+
+TEST(MDCurves, PowerCurvesWithAFlatSegmentInvert) {
+    // Profiles' parametric curves without a linear segment come with slope
+    // c = 0 below d: their inverse at and below the flat value is d, so
+    // black stays black instead of becoming 0/0.
+    struct Case {
+        const char* label;
+        _1dcurve record;
+        float in, out;
+    };
+    const Case cases[] = {
+        {"pure power at 0", parametric(2.2f, 1, 0, 0, 0, 0, 0), 0.0f, 0.0f},
+        {"pure power below 0", parametric(2.2f, 1, 0, 0, 0, 0, 0), -0.5f, 0.0f},
+        {"pure power inside", parametric(2.2f, 1, 0, 0, 0, 0, 0), 0.5f, std::pow(32768.0f / 65535.0f, 1 / 2.2f)},
+        {"offset power at 0", parametric(2.4f, 0.8f, 0.1f, 0, 0, 0, -0.125f), 0.0f, -0.125f},
+        {"power above a floor", parametric(1.0f, 1, 0, 0.2f, 0, 0.2f, 0), 0.1f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Curves e(create_mdcurves({c.record}));
+        e->invert();
+        const float v = run1(*e, c.in);
+        EXPECT_FALSE(std::isnan(v));
+        EXPECT_NEAR(v, c.out, 1e-5f);
+    }
+}
+
+TEST(MDCurves, InvalidTable) {
+    for (const auto& table : {std::vector<float>{}, std::vector<float>{0.5f}}) {
+        SCOPED_TRACE(table.size());
+        try {
+            Curves e(create_mdcurves({parametric(2.2f), tabulated(table)}));
+            ADD_FAILURE() << "made curves";
+        } catch (const vov::_brxerror_runtime& e) {
+            EXPECT_STREQ(e.what(), "Invalid 1d table");
+            EXPECT_STREQ(e.why(), "");
+            EXPECT_STREQ(e.where(), "zuzivu/vivirovar/cmss/elem_mdcurves, 195");
+        }
+    }
+    EXPECT_THROW(Curves(create_mdcurves(_mdcurve(17))), vov::_brxerror_logic);
+}
+
+TEST(MDCurves, ChannelsBeyondTheCurvesAreUntouched) {
+    for (std::size_t n : {1u, 3u, 4u, 5u, 16u}) {
+        SCOPED_TRACE(n);
+        Curves e(create_mdcurves(_mdcurve(n, parametric(2.0f))));
+        EXPECT_EQ(e->channels(), n);
+        EXPECT_EQ(e->curve_count(), (n + 3) / 4 * 4);
+        auto line = make_line({std::vector<float>(n, 0.5f), std::vector<float>(n, 0.25f)});
+        e->run(*line);
+        for (std::size_t k = 0; k < n; ++k) {
+            EXPECT_NEAR(line->pixel(0)[k], 0.25f, 1e-4f);
+            EXPECT_NEAR(line->pixel(1)[k], 0.0625f, 1e-4f);
+        }
+        expect_untouched_from(*line, n);
+    }
+}
+
+TEST(MDCurves, InvertedTablesRunBackwards) {
+    Curves e(create_mdcurves({tabulated({0, 0.25f, 1}), parametric(2.2f), of_kind(_1dcurve::IDENTITY)}));
+    e->invert();
+    auto line = make_line({{0.625f, 0.25f, 0.3f}});
+    e->run(*line);
+    EXPECT_NEAR(line->pixel(0)[0], 0.75f, 1e-4f);
+    EXPECT_NEAR(line->pixel(0)[1], std::pow(0.25f, 1 / 2.2f), 1e-4f);
+    EXPECT_EQ(line->pixel(0)[2], 0.3f);
+    expect_untouched_from(*line, 3);
+    // Inverting again samples the same backward curves.
+    e->invert();
+    auto again = make_line({{0.625f}});
+    e->run(*again);
+    EXPECT_NEAR(again->pixel(0)[0], 0.75f, 1e-4f);
+}
+
+TEST(MDCurves, FoldedScaleReachesEveryChannel) {
+    struct Case {
+        const char* label;
+        _mdcurve curves;
+        float s[3];
+        std::vector<float> in, out;
+    };
+    const _1dcurve id = of_kind(_1dcurve::IDENTITY);
+    const Case cases[] = {
+        {"three functional curves", {parametric(2), parametric(2), parametric(2)}, {2, 2, 2},
+         {0.5f, 0.25f, 1}, {0.5f, 0.125f, 2}},
+        // An identity curve carries its factor too: without it the scale
+        // would be lost once the Scale3 is gone.
+        {"identity curves", {id, id, id}, {3, 2, 0.5f}, {0.5f, -1, 4}, {1.5f, -2, 2}},
+        {"mixed", {id, parametric(2), id}, {3, 2, 0.5f}, {0.5f, 0.5f, 0.5f}, {1.5f, 0.5f, 0.25f}},
+        // A grey curve: channels 1 and 2 receive the scale as well.
+        {"one curve", {parametric(2)}, {2, 3, 4}, {0.5f, 1, 1}, {0.5f, 3, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Curves e(create_mdcurves(c.curves));
+        e->account_before_scale3(c.s[0], c.s[1], c.s[2]);
+        EXPECT_FALSE(e->is_identity());
+        auto line = make_line({c.in});
+        e->run(*line);
+        expect_channels_near(channels(*line, 0, 3), c.out, 1e-4f);
+        expect_untouched_from(*line, 3);
+    }
+
+    // Factors of exactly 1 change nothing.
+    Curves id3(create_mdcurves({id, id, id}));
+    id3->account_before_scale3(1, 1, 1);
+    EXPECT_TRUE(id3->is_identity());
+    auto line = make_line({{0.123f, -7, 2}});
+    id3->run(*line);
+    expect_channels_near(channels(*line, 0, 3), {0.123f, -7, 2}, 0);
+}
+
+TEST(MDCurves, NoCurves) {
+    Curves e(create_mdcurves({}));
+    EXPECT_EQ(e->curve_count(), 0u);
+    EXPECT_TRUE(e->is_identity());
+    auto line = make_line({{0.5f}});
+    e->run(*line);
+    expect_untouched_from(*line, 1);
+    EXPECT_EQ(line->pixel(0)[0], 0.5f);
+    EXPECT_THROW(e->account_before_scale3(2, 2, 2), vov::_brxerror_logic);
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+#include "vivirovar/cmss/elem_mdcurves.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include "zuzivu/throwif.h"
+
+namespace vov::cmss {
+
+namespace {
+
+constexpr const char* kSource = "zuzivu/vivirovar/cmss/elem_mdcurves";
+constexpr int kLineInvalidTable = 195;
+
+bool near(float v, float target) { return std::fabs(v - target) < FLT_EPSILON; }
+
+bool is_identity_record(const _1dcurve& c) {
+    if (!(near(c.g, 1.0f) && near(c.a, 1.0f) && near(c.b, 0.0f) && near(c.e, 0.0f))) return false;
+    return c.d <= 0.0f || (near(c.c, 1.0f) && near(c.f, 0.0f));
+}
+
+// Interpolates v in the search table s onto the value table values; s is
+// taken as ascending.
+float interpolate(const std::vector<float>& s, const std::vector<float>& values, float v) {
+    const std::size_t last = s.size() - 1;
+    if (v <= s[0]) return values[0];
+    if (v >= s[last]) return values[last];
+    std::size_t lo = 0, hi = last;
+    while (hi - lo > 1) {
+        const std::size_t mid = (lo + hi) / 2;
+        if (v > s[mid])
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return ((s[hi] - v) * values[lo] + (v - s[lo]) * values[hi]) / (s[hi] - s[lo]);
+}
+
+}  // namespace
+
+namespace elem_mdcurves {
+
+_1d_functional::_1d_functional(const _1dcurve& c)
+    : m_g(c.g), m_a(c.a), m_b(c.b), m_e(c.e), m_c(c.c), m_f(c.f), m_d(c.d) {}
+
+float _1d_functional::forward(float x) const {
+    if (x >= m_d) return std::pow(m_a * x + m_b, m_g) + m_e;
+    return m_c * x + m_f;
+}
+
+float _1d_functional::backward(float y) const {
+    const float t = std::pow(m_a * m_d + m_b, m_g) + m_e;
+    if (y > t) return (std::pow(y - m_e, 1.0f / m_g) - m_b) / m_a;
+    // A flat segment (the pure and offset power curves of profiles have
+    // c = 0) inverts to where the power segment begins, not to 0/0.
+    if (m_c == 0.0f) return m_d;
+    return (y - m_f) / m_c;
+}
+
+_1d_tabular::_1d_tabular(const _1dcurve& c) : m_ys(c.table) {
+    const std::size_t n = m_ys.size();
+    if (n < 2)
+        brxthrowif_impl<_brxerror_runtime>(kSource, kLineInvalidTable, "Invalid 1d table", "");
+    m_xs.resize(n);
+    for (std::size_t k = 0; k < n; ++k)
+        m_xs[k] = static_cast<float>(k) / static_cast<float>(n - 1);
+}
+
+float _1d_tabular::forward(float x) const { return interpolate(m_xs, m_ys, x); }
+
+float _1d_tabular::backward(float y) const { return interpolate(m_ys, m_xs, y); }
+
+_elem_mdcurve::_elem_mdcurve(const _mdcurve& curves) : m_n(curves.size()) {
+    VOV_ASSERT(curves.size() <= _cmss_line::CHANNELS);
+    for (const _1dcurve& c : curves) {
+        if (c.kind == _1dcurve::PARAMETRIC) {
+            if (is_identity_record(c))
+                m_curves.push_back(std::make_unique<_1d_id>());
+            else
+                m_curves.push_back(std::make_unique<_1d_functional>(c));
+        } else if (c.kind == _1dcurve::TABLE) {
+            if (c.table.size() == 2 && c.table[0] == 0.0f && c.table[1] == 1.0f)
+                m_curves.push_back(std::make_unique<_1d_id>());
+            else
+                m_curves.push_back(std::make_unique<_1d_tabular>(c));
+        } else {
+            m_curves.push_back(std::make_unique<_1d_id>());
+        }
+    }
+    while (m_curves.size() % 4 != 0) m_curves.push_back(std::make_unique<_1d_id>());
+    fill_tables(false);
+}
+
+_elem_mdcurve::~_elem_mdcurve() = default;
+
+void _elem_mdcurve::fill_tables(bool backward) {
+    for (auto& curve : m_curves) {
+        for (std::size_t j = 0; j < TABLE_SIZE; ++j) {
+            const float x = static_cast<float>(j) / 65535.0f;
+            curve->table[j] = backward ? curve->backward(x) : curve->forward(x);
+        }
+    }
+    m_factors.assign(m_curves.size(), 1.0f);
+    plan();
+}
+
+void _elem_mdcurve::plan() {
+    m_table_channels.clear();
+    m_scale_channels.clear();
+    for (std::size_t i = 0; i < m_curves.size(); ++i) {
+        const bool identity = dynamic_cast<const _1d_id*>(m_curves[i].get()) != nullptr;
+        if (!identity && i < m_n)
+            m_table_channels.push_back(static_cast<std::uint32_t>(i));
+        else if (identity && m_factors[i] != 1.0f)
+            m_scale_channels.push_back(static_cast<std::uint32_t>(i));
+    }
+}
+
+void _elem_mdcurve::run(_cmss_line& line) const {
+    const std::size_t nt = m_table_channels.size();
+    const std::size_t ns = m_scale_channels.size();
+    if (nt == 0 && ns == 0) return;
+    const float* tables[_cmss_line::CHANNELS];
+    std::uint32_t table_channel[_cmss_line::CHANNELS];
+    for (std::size_t t = 0; t < nt; ++t) {
+        table_channel[t] = m_table_channels[t];
+        tables[t] = m_curves[m_table_channels[t]]->table.data();
+    }
+    float factor[_cmss_line::CHANNELS];
+    std::uint32_t scale_channel[_cmss_line::CHANNELS];
+    for (std::size_t s = 0; s < ns; ++s) {
+        scale_channel[s] = m_scale_channels[s];
+        factor[s] = m_factors[m_scale_channels[s]];
+    }
+
+    float* p = line.data();
+    for (std::uint64_t i = 0, n = line.size(); i < n; ++i, p += _cmss_line::CHANNELS) {
+        for (std::size_t t = 0; t < nt; ++t) {
+            // Clamp in float first: NaN and anything from 65535 up read the
+            // last entry, negatives the first.
+            float q = p[table_channel[t]] * 65536.0f;
+            q = q < 65535.0f ? q : 65535.0f;
+            q = q > 0.0f ? q : 0.0f;
+            p[table_channel[t]] = tables[t][static_cast<std::int32_t>(q)];
+        }
+        for (std::size_t s = 0; s < ns; ++s) p[scale_channel[s]] = p[scale_channel[s]] * factor[s];
+    }
+}
+
+bool _elem_mdcurve::is_identity() const {
+    for (const auto& curve : m_curves)
+        for (std::size_t j = 0; j < TABLE_SIZE; ++j)
+            if (!(std::fabs(static_cast<float>(j) - curve->table[j] * 65535.0f) <= 0.5f))
+                return false;
+    return true;
+}
+
+void _elem_mdcurve::invert() { fill_tables(true); }
+
+void _elem_mdcurve::account_before_scale3(float s0, float s1, float s2) {
+    VOV_ASSERT(m_curves.size() >= 3);
+    const float s[3] = {s0, s1, s2};
+    for (std::size_t i = 0; i < 3; ++i) {
+        for (float& v : m_curves[i]->table) v = v * s[i];
+        m_factors[i] = m_factors[i] * s[i];
+    }
+    plan();
+}
+
+}  // namespace elem_mdcurves
+
+elem_mdcurves::_elem_mdcurve* create_mdcurves(const _mdcurve& curves) {
+    return new elem_mdcurves::_elem_mdcurve(curves);
+}
+
+}  // namespace vov::cmss

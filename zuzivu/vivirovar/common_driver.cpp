@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 
+#include "vivirovar/intl/gettext.h"
 #include "zuzivu/throwif.h"
 
 namespace vov::common_driver {
@@ -76,8 +77,9 @@ void _common_pool::register_subdriver(_common_subdriver* subdriver) {
         owned.reset();
         brxthrowif_impl<_brxerror_logic>(
             kSource, kConflictLine,
-            utils::_mformat(
-                "Subdriver pool: subdriver ''{0}'' conflicts with already registered or aliased one") %
+            utils::_mformat(intl::_dgettext(G_CORE_DOMAIN)
+                                .tr("Subdriver pool: subdriver ''{0}'' conflicts with already "
+                                    "registered or aliased one")) %
                 name);
     }
     members_.push_back(owned.get());

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "vivirovar/intl/gettext.h"
 #include "zuzivu/throwif.h"
 
 namespace vov::io {
@@ -71,12 +72,13 @@ bool is_little_endian() {
 }
 
 void throw_read_error() {
-    // TODO(translation): route through the I/O domain.
-    brxthrowif_impl<_brxerror_runtime>(kSource, kReadCheckLine, std::string("Can't read data"));
+    brxthrowif_impl<_brxerror_runtime>(kSource, kReadCheckLine,
+                                       intl::_dgettext(G_IO_DOMAIN).tr("Can't read data"));
 }
 
 void throw_write_error() {
-    brxthrowif_impl<_brxerror_runtime>(kSource, kWriteCheckLine, std::string("Can't write data"));
+    brxthrowif_impl<_brxerror_runtime>(kSource, kWriteCheckLine,
+                                       intl::_dgettext(G_IO_DOMAIN).tr("Can't write data"));
 }
 
 template <class T>

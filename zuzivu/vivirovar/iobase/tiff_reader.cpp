@@ -254,8 +254,8 @@ void _ifd::_read(_reader& reader, _read_context& context) {
         if (start < 0) basic_types::impl::throw_read_error();
         const unsigned count = reader.get_word();
         if (count == 0) fail(607, tr("Wrong TIFF IFD (tag count == 0)"));
-        context.check_block(std::uint64_t(start), 2 + 12ull * count);
         context.claim_ifd(std::uint64_t(start), 2 + 12ull * count + 4);
+        context.check_block(std::uint64_t(start), 2 + 12ull * count);
         for (unsigned k = 0; k < count; ++k) _add(_tagbase::read(reader, context));
     } catch (...) {
         _cleanup();
@@ -317,9 +317,11 @@ const _tag_uint& strip_tag(const _ifd& ifd, unsigned id, const char* missing) {
 }
 }  // namespace
 
-_tag_striped_data::_tag_striped_data(_reader& reader, const _ifd& ifd)
-    : _tag_striped_data(reader, strip_tag(ifd, 273, "Missing StripOffsets tag"),
-                        strip_tag(ifd, 279, "Missing StripByteCount tag")) {}
+_tag_striped_data::_tag_striped_data(_reader& reader, const _ifd& ifd) : _tag_string(0x10000, ASCII) {
+    read_offsets_ = &strip_tag(ifd, 273, "Missing StripOffsets tag");
+    read_counts_ = &strip_tag(ifd, 279, "Missing StripByteCount tag");
+    _read_data(reader, 0);
+}
 
 void _tag_striped_data::_read_data(_reader& reader, unsigned) {
     VOV_ASSERT_AT(700, read_offsets_ && read_counts_);

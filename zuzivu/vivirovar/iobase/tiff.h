@@ -51,7 +51,8 @@ public:
 class _tagbase {
 public:
     // Field types numbered as in TIFF 6.0; OTHER stands for every type code
-    // outside 1..12 met while reading (kept as raw bytes).
+    // outside 1..12 met while reading (kept as raw bytes, one per element of
+    // the entry's count) and is written back as UNDEFINED.
     enum _tagtype {
         NOTYPE = 0,
         BYTE = 1,

@@ -182,7 +182,11 @@ void _tagbase::save(_writer& writer, _tifflayout& layout, _task_controller& cont
         return;
     }
     const unsigned count = get_size();
-    writer.put_word((unsigned short)id_).put_word((unsigned short)type_).put_dword(count);
+    // Bytes of a type this library does not know go out as UNDEFINED: TIFF
+    // readers take code 13 for IFD offsets of 4 bytes each, which these
+    // bytes are not.
+    const _tagtype written = type_ == OTHER ? UNDEFINED : type_;
+    writer.put_word((unsigned short)id_).put_word((unsigned short)written).put_dword(count);
     const std::uint64_t size = _datasize(type_, count);
     const std::uint64_t padded = pad4(size);
     if (size > 4) {

@@ -151,10 +151,14 @@ TEST(DriverRegistry, CandidateWithoutSchemaIsDeleted) {
 
 // Destructors at exit write their names; pools go in ascending id order,
 // members in registration order.
+// A static object of this unit, long enough to live on the heap: a clean-up
+// running after its destruction would read freed memory.
+const std::string g_exit_prefix = "member deleted at exit: ";
+
 class loud_subdriver : public _common_subdriver {
 public:
     explicit loud_subdriver(std::string name) : name_(std::move(name)) {}
-    ~loud_subdriver() override { std::fprintf(stderr, "[%s]", name_.c_str()); }
+    ~loud_subdriver() override { std::fprintf(stderr, "[%s%s]", g_exit_prefix.c_str(), name_.c_str()); }
     _config_node get_schema() const override { return _config_node(name_, "", {}); }
 
 private:
@@ -172,7 +176,9 @@ TEST(DriverRegistryDeathTest, DeletesMembersAtExitInOrder) {
             std::fflush(stderr);
             std::exit(0);
         },
-        testing::ExitedWithCode(0), "\\[a1\\]\\[a2\\]\\[b1\\]\\[b2\\]");
+        testing::ExitedWithCode(0),
+        "\\[member deleted at exit: a1\\]\\[member deleted at exit: a2\\]"
+        "\\[member deleted at exit: b1\\]\\[member deleted at exit: b2\\]");
 }
 
 }  // namespace

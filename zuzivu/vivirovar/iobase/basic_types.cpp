@@ -1,6 +1,7 @@
 #include "vivirovar/iobase/basic_types.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -83,6 +84,7 @@ void throw_write_error() {
 
 template <class T>
 void get_data(std::istream& stream, _endian_type order, T* data, size_t n) {
+    if (n > size_t(PTRDIFF_MAX) / sizeof(T)) throw_read_error();
     stream.read(reinterpret_cast<char*>(data), std::streamsize(n * sizeof(T)));
     if (!stream.good()) throw_read_error();
     if (sizeof(T) > 1 && must_swap(order)) reverse_each(data, n);

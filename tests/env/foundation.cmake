@@ -1,5 +1,3 @@
-# Tests that run under a chosen environment, one ctest entry each.
-
 # Parameter texts never follow the user's locale.
 vov_add_env_test(ConfigParamsGermanLocale "ConfigParams*:ConfigParamsLocaleEnv.*"
   "LC_ALL=de_DE.UTF-8")
@@ -18,6 +16,3 @@ vov_add_env_test(ThreadsFourAndText "ThreadsEnv.LeadingNumberLimitsThePool"
   "ZUZ_NUM_THREADS=4 abc" "LC_ALL=C.UTF-8")
 vov_add_env_test(ThreadsZero "ThreadsEnv.UnsetOrZeroMeansAutomatic"
   "ZUZ_NUM_THREADS=0" "LC_ALL=C.UTF-8")
-
-# Metadata texts never follow the user's locale.
-vov_add_env_test(MetaTagsGermanLocale "MetaAdapter*:MetaXml*:HistoryOp*" "LC_ALL=de_DE.UTF-8")

@@ -1,0 +1,321 @@
+#include "vivirovar/iobase/tifffile.h"
+
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tiff_test_support.h"
+#include "vivirovar/zorerror.h"
+
+namespace {
+
+using namespace vov::io::tiff;
+using namespace vov::io::basic_types;
+using namespace tiff_test;
+using T = _tagbase;
+
+void expect_error(const std::function<void()>& f, const std::string& message) {
+    try {
+        f();
+        ADD_FAILURE() << "no error, expected " << message;
+    } catch (const vov::_brxerror_runtime& e) {
+        EXPECT_EQ(e.what(), message);
+    }
+}
+
+// One IFD at 8 holding every kind of field, with its value blocks after it.
+std::string sample(bool big) {
+    packer p{big, {}};
+    const unsigned n = 14;
+    const std::uint32_t blocks = 8 + 2 + 12 * n + 4;
+    p.header(8).u16(n);
+    p.entry_inline(258, 3, 2, packer{big, {}}.u16(1).u16(2).out);  // inline SHORTs
+    p.entry(259, 3, 3, blocks);                                    // SHORTs in a block (6 bytes)
+    p.entry(282, 10, 4, blocks + 8);                               // 4 SRATIONALs (32 bytes)
+    p.entry_inline(300, 6, 1, bytes({0xFF}));                      // SBYTE
+    p.entry_inline(301, 1, 1, bytes({0xFF}));                      // BYTE
+    p.entry_inline(302, 2, 0, "");                                 // ASCII, count 0
+    p.entry_inline(303, 2, 3, "abc");                              // ASCII without NUL
+    p.entry(304, 2, 6, blocks + 40);                               // "ab\0cd\0"
+    p.entry_inline(305, 2, 4, bytes({'a', 'b', 0, 0}));            // "ab\0\0"
+    p.entry(306, 16, 8, blocks + 48);                              // unknown type 16
+    p.entry(307, 11, 2, blocks + 56);                              // FLOATs
+    p.entry(308, 12, 1, blocks + 64);                              // DOUBLE
+    p.entry_inline(258, 4, 1, packer{big, {}}.u32(7).out);         // same id again: this one wins
+    p.entry_inline(309, 8, 2, packer{big, {}}.u16(0x8000).u16(5).out);
+    p.u32(0);
+    EXPECT_EQ(p.size(), blocks);
+    p.u16(10).u16(20).u16(30).u16(0);
+    p.u32(std::uint32_t(-1)).u32(2).u32(1).u32(std::uint32_t(-2)).u32(std::uint32_t(-1)).u32(std::uint32_t(-2));
+    p.u32(0).u32(std::uint32_t(-5));
+    p.raw(bytes({'a', 'b', 0, 'c', 'd', 0, 0, 0}));
+    p.raw(bytes({1, 2, 3, 4, 5, 6, 7, 8}));
+    p.u32(0x3F800000).u32(0xC0490FDB);               // 1.0f, -3.14159274f
+    p.u32(big ? 0x3FF80000 : 0).u32(big ? 0 : 0x3FF80000);  // 1.5
+    return p.out;
+}
+
+TEST(TiffReader, BothByteOrdersGiveTheSameTags) {
+    for (bool big : {false, true}) {
+        SCOPED_TRACE(big ? "big-endian" : "little-endian");
+        std::istringstream in(sample(big));
+        const _tifffile file(in);
+        ASSERT_EQ(file.get().size(), 1u);
+        const _ifd& ifd = *file.get()[0];
+
+        EXPECT_EQ(ifd[258].get_type(), T::LONG);
+        EXPECT_EQ(ifd[258].get_unsigned(), std::vector<unsigned>{7});
+        EXPECT_EQ(ifd[259].get_unsigned(), (std::vector<unsigned>{10, 20, 30}));
+        EXPECT_EQ(ifd[259].get_dataoffset(), 8u + 2 + 12 * 14 + 4);
+
+        const auto& r = ifd[282].get_rational();
+        ASSERT_EQ(r.size(), 4u);
+        struct R {
+            int sign;
+            unsigned n, d;
+            double value;
+        };
+        const R expected[] = {{-1, 1, 2, -0.5}, {-1, 1, 2, -0.5}, {1, 1, 2, 0.5}, {1, 0, 5, 0.0}};
+        for (int k = 0; k < 4; ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(r[k].sign, expected[k].sign);
+            EXPECT_EQ(r[k].numerator, expected[k].n);
+            EXPECT_EQ(r[k].denominator, expected[k].d);
+            EXPECT_EQ(double(r[k]), expected[k].value);
+        }
+
+        EXPECT_EQ(ifd[300].get_signed(), std::vector<int>{-1});
+        EXPECT_EQ(ifd[301].get_unsigned(), std::vector<unsigned>{255});
+        EXPECT_EQ(ifd[302].get_string(), std::vector<std::string>{""});
+        EXPECT_EQ(ifd[303].get_string(), std::vector<std::string>{"ab"});
+        EXPECT_EQ(ifd[304].get_string(), (std::vector<std::string>{"ab", "cd"}));
+        EXPECT_EQ(ifd[305].get_string(), (std::vector<std::string>{"ab", ""}));
+        EXPECT_EQ(ifd[306].get_type(), T::OTHER);
+        EXPECT_EQ(ifd[306].get_undefined(), bytes({1, 2, 3, 4, 5, 6, 7, 8}));
+        EXPECT_EQ(ifd[307].get_double(), (std::vector<double>{1.0, double(-3.14159274f)}));
+        EXPECT_EQ(ifd[308].get_double(), std::vector<double>{1.5});
+        EXPECT_EQ(ifd[309].get_signed(), (std::vector<int>{-32768, 5}));
+    }
+}
+
+TEST(TiffReader, InlineValuesRememberTheirField) {
+    std::istringstream in(sample(false));
+    const _tifffile file(in);
+    // The value field of the first entry: 8 + 2 + 8.
+    EXPECT_EQ((*file.get()[0])[301].get_dataoffset(), 8u + 2 + 12 * 4 + 8);
+}
+
+TEST(TiffReader, HeaderChecks) {
+    struct Case {
+        const char* name;
+        std::string data;
+        const char* error;  // null: accepted
+    };
+    const std::string ifd_at_8 = packer{false, {}}.u16(1).entry(256, 3, 1, 5).u32(0).out;
+    const Case cases[] = {
+        {"bad mark", "IM" + packer{false, {}}.u16(42).u32(8).out + ifd_at_8,
+         "File is not TIFF (illegal byte order marker)"},
+        {"bad signature", "II" + packer{false, {}}.u16(43).u32(8).out + ifd_at_8,
+         "File is not TIFF (invalid signature)"},
+        {"big-endian signature read little", "II" + bytes({0, 42, 8, 0, 0, 0}) + ifd_at_8,
+         "File is not TIFF (invalid signature)"},
+        {"offset 0", packer{false, {}}.header(0).out + ifd_at_8, "Malformed TIFF file (0ifd offset out of range)"},
+        {"offset 7", packer{false, {}}.header(7).out + ifd_at_8, "Malformed TIFF file (0ifd offset out of range)"},
+        {"offset 8", packer{false, {}}.header(8).out + ifd_at_8, nullptr},
+        {"offset past the end", packer{false, {}}.header(1000).out + ifd_at_8, "Can't read data"},
+        {"short header", "II*", "Can't read data"},
+        {"zero entries", packer{false, {}}.header(8).u16(0).u32(0).out, "Wrong TIFF IFD (tag count == 0)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::istringstream in(c.data);
+        if (c.error)
+            expect_error([&] { _tifffile f(in); }, c.error);
+        else
+            EXPECT_EQ(_tifffile(in).get().size(), 1u);
+    }
+}
+
+// A chain of n one-entry IFDs, each pointing at the next; the last one's next
+// offset is given.
+std::string chain(unsigned n, std::uint32_t last_next) {
+    packer p{false, {}};
+    p.header(8);
+    for (unsigned k = 0; k < n; ++k) {
+        const std::uint32_t next = k + 1 < n ? std::uint32_t(p.size() + 18) : last_next;
+        p.u16(1).entry(256, 3, 1, k).u32(next);
+    }
+    return p.out;
+}
+
+TEST(TiffReader, HostileChainsEndQuickly) {
+    struct Case {
+        const char* name;
+        std::string data;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"IFD pointing at itself", chain(1, 8), "Malformed TIFF file (IFD loop or overlapping IFDs)"},
+        {"loop back to the first", chain(5, 8), "Malformed TIFF file (IFD loop or overlapping IFDs)"},
+        {"next IFD inside the previous one", chain(1, 10), "Malformed TIFF file (IFD loop or overlapping IFDs)"},
+        {"too many IFDs", chain(kMaxIfds + 1, 0), "Malformed TIFF file (too many IFDs)"},
+        {"IFD entries beyond the end", packer{false, {}}.header(8).u16(500).entry(256, 3, 1, 1).out,
+         "Can't read data"},
+        {"4 GB strip value", packer{false, {}}.header(8).u16(1).entry(700, 1, 0xFFFFFFFF, 8).u32(0).out,
+         "Can't read data"},
+        {"huge LONG count", packer{false, {}}.header(8).u16(1).entry(273, 4, 0x40000000, 8).u32(0).out,
+         "Can't read data"},
+        {"count overflowing 32 bits", packer{false, {}}.header(8).u16(1).entry(273, 12, 0x20000001, 8).u32(0).out,
+         "Can't read data"},
+        {"values claimed twice", [] {
+             packer p{false, {}};
+             p.header(8).u16(3);
+             for (unsigned id : {700u, 701u, 702u}) p.entry(id, 1, 30, 8);
+             return p.u32(0).raw(std::string(20, 'x')).out;
+         }(),
+         "Malformed TIFF file (tag values overlap)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto start = std::chrono::steady_clock::now();
+        std::istringstream in(c.data);
+        expect_error([&] { _tifffile f(in); }, c.error);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    }
+    // The longest chain allowed is read.
+    std::istringstream in(chain(1000, 0));
+    EXPECT_EQ(_tifffile(in).get().size(), 1000u);
+}
+
+TEST(TiffReader, EveryTruncationFailsCleanly) {
+    for (bool big : {false, true}) {
+        const std::string full = sample(big);
+        for (std::size_t n = 0; n < full.size(); ++n) {
+            SCOPED_TRACE(n);
+            std::istringstream in(full.substr(0, n));
+            EXPECT_THROW(_tifffile f(in), vov::_brxerror_runtime);
+        }
+    }
+}
+
+// IFD at 8 with StripOffsets/StripByteCounts given by the caller.
+std::string with_strips(unsigned offsets_type, std::vector<std::uint32_t> offsets, unsigned counts_type,
+                        std::vector<std::uint32_t> counts, const std::string& payload) {
+    packer p{true, {}};
+    p.header(8).u16(2);
+    const std::uint32_t data = 8 + 2 + 24 + 4;
+    const std::uint32_t off_block = data + std::uint32_t(payload.size());
+    const std::uint32_t cnt_block = off_block + 4 * std::uint32_t(offsets.size());
+    auto field = [&](unsigned id, unsigned type, const std::vector<std::uint32_t>& v, std::uint32_t block) {
+        if (v.size() == 1 && type == 4)
+            p.entry(id, type, 1, v[0]);
+        else
+            p.entry(id, type, std::uint32_t(v.size()), block);
+    };
+    field(273, offsets_type, offsets, off_block);
+    field(279, counts_type, counts, cnt_block);
+    p.u32(0).raw(payload);
+    for (auto v : offsets) p.u32(v);
+    for (auto v : counts) p.u32(v);
+    return p.out;
+}
+
+TEST(TiffReader, Strips) {
+    const std::string payload = "helloworld!";
+    struct Case {
+        const char* name;
+        std::string data;
+        std::vector<std::string> strips;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"two strips", with_strips(4, {38, 43}, 4, {5, 6}, payload), {"hello", "world!"}, nullptr},
+        {"one strip", with_strips(4, {43}, 4, {5}, payload), {"world"}, nullptr},
+        {"mismatch", with_strips(4, {38, 43}, 4, {5, 6, 1}, payload), {},
+         "StripOffsets and StripByteCount length mismatch"},
+        {"4 GB strip", with_strips(4, {38}, 4, {0xFFFFFFFF}, payload), {}, "Can't read data"},
+        {"strip past the end", with_strips(4, {100}, 4, {10}, payload), {}, "Can't read data"},
+        {"strips sharing bytes", with_strips(4, std::vector<std::uint32_t>(20, 38), 4,
+                                             std::vector<std::uint32_t>(20, 11), payload),
+         {}, "Can't read data"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::istringstream in(c.data);
+        _tifffile file(in);
+        const _ifd& ifd = *file.get()[0];
+        if (c.error) {
+            expect_error([&] { _tag_striped_data s(file.get_reader(), ifd); }, c.error);
+        } else {
+            _tag_striped_data s(file.get_reader(), ifd);
+            EXPECT_EQ(s.get_string(), c.strips);
+            EXPECT_EQ(s.get_id(), 0x10000u);
+        }
+    }
+}
+
+TEST(TiffReader, StripTagsMissingOrOfAnotherClass) {
+    _ifd ifd;
+    std::istringstream in("");
+    _reader_le r(in);
+    expect_error([&] { _tag_striped_data s(r, ifd); }, "Tag 273 is not found");
+    ifd._add(new _tag_string(273, T::ASCII));
+    expect_error([&] { _tag_striped_data s(r, ifd); }, "Missing StripOffsets tag");
+    ifd._add(uint_tag(273, T::LONG, {}));
+    expect_error([&] { _tag_striped_data s(r, ifd); }, "Tag 279 is not found");
+    ifd._add(new _tag_double(279, T::DOUBLE));
+    expect_error([&] { _tag_striped_data s(r, ifd); }, "Missing StripByteCount tag");
+}
+
+TEST(TiffReader, SubIfdListsOnDemand) {
+    packer p{false, {}};
+    p.header(8).u16(1).entry(330, 4, 2, 26).u32(0);  // values at 26: 0 and 34
+    p.u32(0).u32(34);
+    p.u16(1).entry(256, 3, 1, 77).u32(52);  // at 34, next at 52
+    p.u16(1).entry(256, 3, 1, 78).u32(0);   // at 52
+    std::istringstream in(p.out);
+    _tifffile file(in);
+    _tagbase& tag = file.get()[0]->find_tag(330);
+    EXPECT_TRUE(tag.get_ifdlists().empty());  // nothing followed by the reader
+    tag.read_ifdlists(file.get_reader());
+    ASSERT_EQ(tag.get_ifdlists().size(), 2u);
+    EXPECT_TRUE(tag.get_ifdlists()[0]->empty());
+    const _ifdlist& list = *tag.get_ifdlists()[1];
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0]->find_uint(256), 77u);
+    EXPECT_EQ(list[1]->find_uint(256), 78u);
+    tag.read_ifdlists(file.get_reader());  // a second call reads nothing
+    EXPECT_EQ(tag.get_ifdlists().size(), 2u);
+
+    // Two values naming the same IFD, and a list that loops.
+    packer q{false, {}};
+    q.header(8).u16(1).entry(330, 4, 2, 26).u32(0);
+    q.u32(34).u32(34);
+    q.u16(1).entry(256, 3, 1, 77).u32(34);
+    std::istringstream in2(q.out);
+    _tifffile file2(in2);
+    _tagbase& tag2 = file2.get()[0]->find_tag(330);
+    expect_error([&] { tag2.read_ifdlists(file2.get_reader()); },
+                 "Malformed TIFF file (IFD loop or overlapping IFDs)");
+    EXPECT_TRUE(tag2.get_ifdlists().empty());
+    tag2.read_ifdlists(file2.get_reader());  // marked as read: nothing more happens
+}
+
+TEST(TiffReader, ExifStyleDirectoryAtAnOffset) {
+    packer p{true, {}};
+    p.header(8).u16(1).entry(34665, 4, 1, 26).u32(0);
+    p.u16(1).entry(36864, 7, 4, 0).u32(0);
+    // Put "0230" in the value field of the EXIF entry.
+    p.out.replace(26 + 2 + 8, 4, "0230");
+    std::istringstream in(p.out);
+    _tifffile file(in);
+    file.get_reader()->seekg(file.get()[0]->find_uint(34665));
+    _ifd exif(file.get_reader());
+    EXPECT_EQ(exif[36864].get_undefined(), "0230");
+}
+
+}  // namespace

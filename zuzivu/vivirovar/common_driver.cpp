@@ -1,0 +1,106 @@
+#include "vivirovar/common_driver.h"
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+#include "vivirovar/intl/gettext.h"
+#include "zuzivu/throwif.h"
+
+namespace vov::common_driver {
+
+namespace {
+
+constexpr const char* kSource = "zuzivu/vivirovar/common_driver";
+constexpr int kConflictLine = 181;
+
+using pool_map = std::map<std::string, _common_pool*>;
+
+// Plain pointer, zero before the first use: constant-initialised, so it is
+// valid whatever the order in which other units' static objects are built.
+pool_map* _pools = nullptr;
+
+void destroy_pools() {
+    pool_map* pools = _pools;
+    _pools = nullptr;
+    if (!pools) return;
+    for (auto& entry : *pools) {
+        delete entry.second;
+        entry.second = nullptr;
+    }
+    delete pools;
+}
+
+_common_pool* _get_pool(const std::string& id) {
+    if (!_pools) {
+        _pools = new pool_map;
+        // Registered when the map comes into being, so the clean-up runs
+        // before the destruction of every static object that existed at that
+        // moment: members may still use them in their destructors.
+        std::atexit(destroy_pools);
+    }
+    _common_pool*& pool = (*_pools)[id];
+    if (!pool) pool = new _common_pool;
+    return pool;
+}
+
+}  // namespace
+
+_common_subdriver::~_common_subdriver() = default;
+
+_common_pool::~_common_pool() {
+    for (_common_subdriver* member : members_) delete member;
+    members_.clear();
+}
+
+_common_subdriver* _common_pool::find_subdriver(const std::string& key) const {
+    for (_common_subdriver* member : members_) {
+        const configuration::_config_node schema = member->get_schema();
+        if (schema.name() == key || schema.aliases().count(key) != 0) return member;
+    }
+    return nullptr;
+}
+
+bool _common_pool::subdriver_conflicts(const _common_subdriver& candidate) const {
+    const configuration::_config_node schema = candidate.get_schema();
+    if (find_subdriver(schema.name())) return true;
+    for (const std::string& alias : schema.aliases())
+        if (find_subdriver(alias)) return true;
+    return false;
+}
+
+void _common_pool::register_subdriver(_common_subdriver* subdriver) {
+    if (!subdriver) return;
+    std::unique_ptr<_common_subdriver> owned(subdriver);
+    const std::string name = owned->get_schema().name();
+    if (subdriver_conflicts(*owned)) {
+        owned.reset();
+        brxthrowif_impl<_brxerror_logic>(
+            kSource, kConflictLine,
+            utils::_mformat(intl::_dgettext(G_CORE_DOMAIN)
+                                .tr("Subdriver pool: subdriver ''{0}'' conflicts with already "
+                                    "registered or aliased one")) %
+                name);
+    }
+    members_.push_back(owned.get());
+    owned.release();
+}
+
+_common_driver::_common_driver() = default;
+
+std::string _common_driver::driver_id() const { return std::string(); }
+
+_common_driver::~_common_driver() = default;
+
+_common_pool* _common_driver::pool() const {
+    if (id_.empty()) id_ = driver_id();
+    return _get_pool(id_);
+}
+
+void _common_driver::register_subdriver(const std::string& pool_id, _common_subdriver* subdriver) {
+    std::unique_ptr<_common_subdriver> owned(subdriver);
+    _common_pool* pool = _get_pool(pool_id);
+    pool->register_subdriver(owned.release());
+}
+
+}  // namespace vov::common_driver

@@ -1,0 +1,369 @@
+// Reading of the TIFF model from a stream.
+
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <set>
+
+#include "vivirovar/iobase/tiff.h"
+#include "vivirovar/iobase/tiff_errors.h"
+#include "vivirovar/iobase/tifffile.h"
+
+namespace vov::io::tiff {
+
+using detail::fail;
+using detail::tr;
+constexpr const char* kSource = detail::kTiffSource;
+
+// The limits of one reading pass: the stream's length, the IFDs claimed so
+// far (by position and extent) and the bytes their value blocks claimed.
+struct _read_context {
+    std::uint64_t length = 0;
+    std::map<std::uint64_t, std::uint64_t> ifds;  // start -> end
+    std::uint64_t value_bytes = 0;
+
+    explicit _read_context(_reader& reader) {
+        std::istream& s = *reader;
+        const std::streamoff pos = s.tellg();
+        if (pos < 0) basic_types::impl::throw_read_error();
+        s.seekg(0, std::ios::end);
+        const std::streamoff end = s.tellg();
+        s.seekg(pos);
+        if (end < 0 || !s.good()) basic_types::impl::throw_read_error();
+        length = std::uint64_t(end);
+    }
+
+    // Refuses a block that does not lie inside the stream.
+    void check_block(std::uint64_t offset, std::uint64_t size) const {
+        if (offset > length || size > length - offset) basic_types::impl::throw_read_error();
+    }
+
+    // Claims the extent of an IFD: no two IFDs of one pass may overlap (a
+    // chain pointing back at an IFD would never end).
+    void claim_ifd(std::uint64_t start, std::uint64_t size) {
+        if (ifds.size() >= kMaxIfds) fail(520, tr("Malformed TIFF file (too many IFDs)"));
+        const std::uint64_t end = start + size;
+        auto next = ifds.lower_bound(start);
+        if (next != ifds.end() && next->first < end)
+            fail(524, tr("Malformed TIFF file (IFD loop or overlapping IFDs)"));
+        if (next != ifds.begin() && std::prev(next)->second > start)
+            fail(524, tr("Malformed TIFF file (IFD loop or overlapping IFDs)"));
+        ifds.emplace(start, end);
+    }
+
+    // Value blocks of a well-formed file do not share bytes, so together they
+    // never need more than the stream holds.
+    void charge_values(std::uint64_t size) {
+        value_bytes += size;
+        if (value_bytes > length) fail(533, tr("Malformed TIFF file (tag values overlap)"));
+    }
+};
+
+namespace {
+
+std::uint64_t stream_remaining(_reader& reader) {
+    std::istream& s = *reader;
+    const std::streamoff pos = s.tellg();
+    if (pos < 0) basic_types::impl::throw_read_error();
+    s.seekg(0, std::ios::end);
+    const std::streamoff end = s.tellg();
+    s.seekg(pos);
+    if (end < pos || !s.good()) basic_types::impl::throw_read_error();
+    return std::uint64_t(end - pos);
+}
+
+// size bytes at the reader's position, checked against what the stream
+// still holds before anything is allocated.
+std::string read_block(_reader& reader, std::uint64_t size) {
+    if (size > stream_remaining(reader)) basic_types::impl::throw_read_error();
+    std::string bytes(std::size_t(size), '\0');
+    if (size) reader.get_bytes(reinterpret_cast<unsigned char*>(bytes.data()), std::size_t(size));
+    return bytes;
+}
+
+std::uint32_t load(const unsigned char* p, unsigned width, basic_types::_endian_type order) {
+    std::uint32_t v = 0;
+    if (order == basic_types::ENDIAN_BIG) {
+        for (unsigned k = 0; k < width; ++k) v = (v << 8) | p[k];
+    } else {
+        for (unsigned k = width; k-- > 0;) v = (v << 8) | p[k];
+    }
+    return v;
+}
+
+std::uint64_t load64(const unsigned char* p, basic_types::_endian_type order) {
+    const std::uint64_t a = load(p, 4, order), b = load(p + 4, 4, order);
+    return order == basic_types::ENDIAN_BIG ? (a << 32) | b : (b << 32) | a;
+}
+
+const unsigned char* bytes_of(const std::string& s) {
+    return reinterpret_cast<const unsigned char*>(s.data());
+}
+
+std::uint32_t magnitude(std::int32_t v) {
+    return v < 0 ? std::uint32_t(0) - std::uint32_t(v) : std::uint32_t(v);
+}
+
+_tagbase* make_tag(unsigned id, _tagbase::_tagtype type) {
+    switch (type) {
+        case _tagbase::BYTE:
+        case _tagbase::SHORT:
+        case _tagbase::LONG: return new _tag_uint(id, type);
+        case _tagbase::ASCII: return new _tag_string(id, type);
+        case _tagbase::SBYTE:
+        case _tagbase::SSHORT:
+        case _tagbase::SLONG: return new _tag_int(id, type);
+        case _tagbase::RATIONAL:
+        case _tagbase::SRATIONAL: return new _tag_rational(id, type);
+        case _tagbase::FLOAT:
+        case _tagbase::DOUBLE: return new _tag_double(id, type);
+        default: return new _tag_undefined(id, _tagbase::OTHER == type ? type : _tagbase::UNDEFINED);
+    }
+}
+
+}  // namespace
+
+// ---- values ---------------------------------------------------------------
+
+void _tag_uint::_read_data(_reader& reader, unsigned count) {
+    const unsigned width = unsigned(_datasize(type_, 1));
+    const std::string block = read_block(reader, _datasize(type_, count));
+    values_.reserve(values_.size() + count);
+    for (unsigned k = 0; k < count; ++k)
+        values_.push_back(load(bytes_of(block) + std::size_t(k) * width, width, reader.get_endianness()));
+}
+
+void _tag_int::_read_data(_reader& reader, unsigned count) {
+    const unsigned width = unsigned(_datasize(type_, 1));
+    const std::string block = read_block(reader, _datasize(type_, count));
+    values_.reserve(values_.size() + count);
+    for (unsigned k = 0; k < count; ++k) {
+        const std::uint32_t raw =
+            load(bytes_of(block) + std::size_t(k) * width, width, reader.get_endianness());
+        int v;
+        if (width == 1)
+            v = std::int8_t(raw);
+        else if (width == 2)
+            v = std::int16_t(raw);
+        else
+            v = std::int32_t(raw);
+        values_.push_back(v);
+    }
+}
+
+void _tag_rational::_read_data(_reader& reader, unsigned count) {
+    const std::string block = read_block(reader, _datasize(type_, count));
+    values_.reserve(values_.size() + count);
+    for (unsigned k = 0; k < count; ++k) {
+        const unsigned char* p = bytes_of(block) + std::size_t(k) * 8;
+        const std::uint32_t n = load(p, 4, reader.get_endianness());
+        const std::uint32_t d = load(p + 4, 4, reader.get_endianness());
+        if (type_ == RATIONAL) {
+            values_.emplace_back(1, n, d);
+        } else {
+            const std::int32_t sn = std::int32_t(n), sd = std::int32_t(d);
+            const int sign = (sn != 0 && sd != 0 && ((sn < 0) != (sd < 0))) ? -1 : 1;
+            values_.emplace_back(sign, magnitude(sn), magnitude(sd));
+        }
+    }
+}
+
+void _tag_double::_read_data(_reader& reader, unsigned count) {
+    const std::string block = read_block(reader, _datasize(type_, count));
+    values_.reserve(values_.size() + count);
+    for (unsigned k = 0; k < count; ++k) {
+        if (type_ == FLOAT) {
+            const std::uint32_t bits = load(bytes_of(block) + std::size_t(k) * 4, 4, reader.get_endianness());
+            float f;
+            std::memcpy(&f, &bits, 4);
+            values_.push_back(double(f));
+        } else {
+            const std::uint64_t bits = load64(bytes_of(block) + std::size_t(k) * 8, reader.get_endianness());
+            double d;
+            std::memcpy(&d, &bits, 8);
+            values_.push_back(d);
+        }
+    }
+}
+
+void _tag_undefined::_read_data(_reader& reader, unsigned count) { value_ = read_block(reader, count); }
+
+void _tag_string::_read_data(_reader& reader, unsigned count) {
+    const std::string block = read_block(reader, count);
+    if (block.empty()) {
+        values_.emplace_back();
+        return;
+    }
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = block.find('\0', start);
+        if (end == std::string::npos) end = block.size() - 1;  // the last byte ends the field
+        values_.push_back(block.substr(start, end - start));
+        if (end == block.size() - 1) break;
+        start = end + 1;
+    }
+}
+
+// ---- entries and IFDs -------------------------------------------------------
+
+_tagbase* _tagbase::read(_reader& reader) {
+    _read_context context(reader);
+    return read(reader, context);
+}
+
+_tagbase* _tagbase::read(_reader& reader, _read_context& context) {
+    const unsigned id = reader.get_word();
+    unsigned code = reader.get_word();
+    const unsigned count = reader.get_dword();
+    if (code < 1 || code > 12) code = OTHER;
+    const _tagtype type = _tagtype(code);
+
+    const std::uint64_t size = _datasize(type, count);
+    std::uint64_t offset;
+    if (size > 4) {
+        offset = reader.get_dword();
+    } else {
+        const std::streamoff field = reader->tellg();
+        if (field < 0) basic_types::impl::throw_read_error();
+        offset = std::uint64_t(field);
+        reader.get_dword();  // the inline value, decoded below from its place
+    }
+    context.check_block(offset, size);
+    if (size > 4) context.charge_values(size);
+
+    std::unique_ptr<_tagbase> tag(make_tag(id, type));
+    tag->dataoffset_ = unsigned(offset);
+
+    const std::streamoff after = reader->tellg();
+    reader->seekg(std::streamoff(offset));
+    tag->_read_data(reader, count);
+    reader->seekg(after);
+    return tag.release();
+}
+
+_ifd::_ifd(_reader& reader) {
+    _read_context context(reader);
+    _read(reader, context);
+}
+
+_ifd::_ifd(_reader& reader, _read_context& context) { _read(reader, context); }
+
+void _ifd::_read(_reader& reader, _read_context& context) {
+    try {
+        const std::streamoff start = reader->tellg();
+        if (start < 0) basic_types::impl::throw_read_error();
+        const unsigned count = reader.get_word();
+        if (count == 0) fail(607, tr("Wrong TIFF IFD (tag count == 0)"));
+        context.claim_ifd(std::uint64_t(start), 2 + 12ull * count + 4);
+        context.check_block(std::uint64_t(start), 2 + 12ull * count);
+        for (unsigned k = 0; k < count; ++k) _add(_tagbase::read(reader, context));
+    } catch (...) {
+        _cleanup();
+        throw;
+    }
+}
+
+_ifdlist::_ifdlist(_reader& reader, unsigned offset) {
+    _read_context context(reader);
+    _read(reader, offset, context);
+}
+
+_ifdlist::_ifdlist(_reader& reader, unsigned offset, _read_context& context) {
+    _read(reader, offset, context);
+}
+
+void _ifdlist::_read(_reader& reader, unsigned offset, _read_context& context) {
+    try {
+        while (offset != 0) {
+            reader->seekg(std::streamoff(offset));
+            push_back(nullptr);
+            back() = new _ifd(reader, context);
+            offset = reader.get_dword();
+        }
+    } catch (...) {
+        if (!empty() && back() == nullptr) pop_back();
+        _cleanup();
+        throw;
+    }
+}
+
+void _tag_uint::read_ifdlists(_reader& reader) {
+    if (lists_read_) return;
+    lists_read_ = true;
+    _read_context context(reader);
+    for (unsigned value : values_) {
+        lists_.push_back(nullptr);
+        try {
+            lists_.back() = new _ifdlist(reader, value, context);
+        } catch (...) {
+            lists_.pop_back();
+            throw;
+        }
+    }
+}
+
+// ---- strips -----------------------------------------------------------------
+
+_tag_striped_data::_tag_striped_data(_reader& reader, const _tag_uint& offsets, const _tag_uint& counts)
+    : _tag_string(0x10000, ASCII), read_offsets_(&offsets), read_counts_(&counts) {
+    _read_data(reader, 0);
+}
+
+namespace {
+const _tag_uint& strip_tag(const _ifd& ifd, unsigned id, const char* missing) {
+    const _tag_uint* tag = dynamic_cast<const _tag_uint*>(&ifd[id]);
+    if (!tag) fail(690, tr(missing));
+    return *tag;
+}
+}  // namespace
+
+_tag_striped_data::_tag_striped_data(_reader& reader, const _ifd& ifd) : _tag_string(0x10000, ASCII) {
+    read_offsets_ = &strip_tag(ifd, 273, "Missing StripOffsets tag");
+    read_counts_ = &strip_tag(ifd, 279, "Missing StripByteCount tag");
+    _read_data(reader, 0);
+}
+
+void _tag_striped_data::_read_data(_reader& reader, unsigned) {
+    VOV_ASSERT_AT(700, read_offsets_ && read_counts_);
+    const std::vector<unsigned>& offsets = read_offsets_->get_unsigned();
+    const std::vector<unsigned>& counts = read_counts_->get_unsigned();
+    if (offsets.size() != counts.size())
+        fail(704, tr("StripOffsets and StripByteCount length mismatch"));
+
+    const _read_context context(reader);
+    std::uint64_t total = 0;
+    for (std::size_t k = 0; k < offsets.size(); ++k) {
+        context.check_block(offsets[k], counts[k]);
+        total += counts[k];
+    }
+    // Strips of a well-formed file do not share bytes.
+    if (total > context.length) basic_types::impl::throw_read_error();
+
+    values_.reserve(values_.size() + offsets.size());
+    for (std::size_t k = 0; k < offsets.size(); ++k) {
+        reader->seekg(std::streamoff(offsets[k]));
+        values_.push_back(read_block(reader, counts[k]));
+    }
+}
+
+// ---- the file ---------------------------------------------------------------
+
+_tifffile::_tifffile(std::istream& stream) : reader_(stream, basic_types::ENDIAN_LITTLE) {
+    const unsigned mark = reader_.get_word();
+    if (mark == 0x4D4D)
+        reader_.set_endianness(basic_types::ENDIAN_BIG);
+    else if (mark != 0x4949)
+        fail(760, tr("File is not TIFF (illegal byte order marker)"));
+    if (reader_.get_word() != 42) fail(762, tr("File is not TIFF (invalid signature)"));
+    first_offset_ = reader_.get_dword();
+    const std::streamoff header_end = stream.tellg();
+    if (header_end < 0 || std::uint64_t(first_offset_) < std::uint64_t(header_end))
+        fail(766, tr("Malformed TIFF file (0ifd offset out of range)"));
+    _read_context context(reader_);
+    _ifdlist chain(reader_, first_offset_, context);
+    list_.swap(chain);
+}
+
+_tifffile::~_tifffile() = default;
+
+}  // namespace vov::io::tiff

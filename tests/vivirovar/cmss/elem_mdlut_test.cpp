@@ -233,6 +233,35 @@ TEST(MDLUT, InvalidRecordsAreRefused) {
     }
 }
 
+TEST(MDLUT, LineAndSinglePixelAgree) {
+    // run() takes shortcuts for small tables; they must not change a bit.
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<float> u(-0.1f, 1.1f);
+    for (std::uint64_t n_in = 1; n_in <= 5; ++n_in)
+        for (std::uint64_t n_out : {1u, 3u, 4u, 5u, 9u}) {
+            SCOPED_TRACE(::testing::Message() << n_in << " in, " << n_out << " out");
+            std::uint64_t nodes = 1;
+            std::vector<std::uint64_t> grid;
+            for (std::uint64_t d = 0; d < n_in; ++d) {
+                grid.push_back(2 + (d + n_out) % 4);
+                nodes *= grid.back();
+            }
+            std::vector<float> values(nodes * n_out);
+            for (float& v : values) v = u(rng);
+            Lut lut(create_mdlut(table(grid, n_out, values)));
+            std::vector<std::vector<float>> pixels(50);
+            for (auto& px : pixels)
+                for (std::uint64_t d = 0; d < n_in; ++d) px.push_back(u(rng));
+            auto line = make_line(pixels);
+            lut->run(*line);
+            auto single = make_line(pixels);
+            _array<float, 32> weights;
+            for (std::size_t i = 0; i < pixels.size(); ++i) lut->run_single(single->pixel(i), weights);
+            for (std::size_t i = 0; i < pixels.size(); ++i)
+                ASSERT_EQ(channels(*line, i, 16), channels(*single, i, 16)) << "pixel " << i;
+        }
+}
+
 TEST(MDLUT, ArrayIsAZeroedValue) {
     _array<float, 32> a;
     EXPECT_EQ(a.size(), 32u);

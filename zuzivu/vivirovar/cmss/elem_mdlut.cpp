@@ -35,6 +35,38 @@ std::uint64_t checked_node_count(const _lutdata& lut) {
     return nodes;
 }
 
+// Weights and base node of one pixel: per input, (1 - f, f) between node i
+// and i + 1 of its grid. Returns the float offset of the base node.
+inline std::uint64_t locate(const float* p, float* w, std::uint64_t n_in,
+                            const std::uint64_t* grid, const std::uint64_t* strides) {
+    std::uint64_t base = 0;
+    for (std::uint64_t d = 0; d < n_in; ++d) {
+        const float v = p[d];
+        const std::uint64_t g = grid[d];
+        std::uint64_t node;
+        if (v >= 1.0f) {
+            w[2 * d] = 0.0f;
+            w[2 * d + 1] = 1.0f;
+            node = g - 2;
+        } else if (v > 0.0f) {
+            const float t = static_cast<float>(g - 1) * v;
+            node = static_cast<std::uint64_t>(t);
+            // Keep the upper node on the grid whatever the rounding of t.
+            if (node > g - 2) node = g - 2;
+            const float f = t - static_cast<float>(node);
+            w[2 * d] = 1.0f - f;
+            w[2 * d + 1] = f;
+        } else {
+            // 0, negatives and NaN: the first node alone.
+            w[2 * d] = 1.0f;
+            w[2 * d + 1] = 0.0f;
+            node = 0;
+        }
+        base += node * strides[d];
+    }
+    return base * kMaxChannels;
+}
+
 }  // namespace
 
 namespace elem_mdlut {
@@ -65,36 +97,12 @@ _mdlut::_mdlut(const _lutdata& lut) : m_n_in(lut.n_in), m_n_out(lut.n_out) {
     }
 }
 
+// The corner sum for any table: acc += weight * node over the 2^n corners,
+// each weight the product of the inputs' weights in input order.
 void _mdlut::interpolate(float* p, float* w) const {
-    std::uint64_t base = 0;
-    for (std::uint64_t d = 0; d < m_n_in; ++d) {
-        const float v = p[d];
-        const std::uint64_t g = m_grid[d];
-        std::uint64_t node;
-        if (v >= 1.0f) {
-            w[2 * d] = 0.0f;
-            w[2 * d + 1] = 1.0f;
-            node = g - 2;
-        } else if (v > 0.0f) {
-            const float t = static_cast<float>(g - 1) * v;
-            node = static_cast<std::uint64_t>(t);
-            // Keep the upper node on the grid whatever the rounding of t.
-            if (node > g - 2) node = g - 2;
-            const float f = t - static_cast<float>(node);
-            w[2 * d] = 1.0f - f;
-            w[2 * d + 1] = f;
-        } else {
-            // 0, negatives and NaN: the first node alone.
-            w[2 * d] = 1.0f;
-            w[2 * d + 1] = 0.0f;
-            node = 0;
-        }
-        base += node * m_strides[d];
-    }
-
+    const float* const first = m_nodes.data() + locate(p, w, m_n_in, m_grid.data(), m_strides.data());
     const std::uint64_t vectors = (m_n_out + 3) / 4;
     v4sf acc[4] = {};
-    const float* const first = m_nodes.data() + base * kMaxChannels;
     const std::uint32_t* index = m_weight_index.data();
     for (std::uint64_t q = 0; q < m_corners; ++q, index += kMaxChannels) {
         float weight = w[index[0]];
@@ -107,6 +115,32 @@ void _mdlut::interpolate(float* p, float* w) const {
     for (std::uint64_t j = 0; j < m_n_out; ++j) p[j] = acc[j / 4][j % 4];
 }
 
+// The same sum for N inputs and at most four outputs, unrolled by the
+// compiler; the arithmetic is the general one, in the same order.
+template <std::uint64_t N>
+void _mdlut::run_small(_cmss_line& line, float* w) const {
+    constexpr std::uint64_t corners = std::uint64_t(1) << N;
+    std::uint64_t offsets[corners];
+    for (std::uint64_t q = 0; q < corners; ++q) offsets[q] = m_corner_offsets[q];
+    const std::uint64_t n_out = m_n_out;
+    const float* const nodes = m_nodes.data();
+    float* p = line.data();
+    for (std::uint64_t i = 0, n = line.size(); i < n; ++i, p += _cmss_line::CHANNELS) {
+        const float* const first = nodes + locate(p, w, N, m_grid.data(), m_strides.data());
+        v4sf acc = {};
+        for (std::uint64_t q = 0; q < corners; ++q) {
+            float weight = w[(q >> (N - 1)) & 1];
+            for (std::uint64_t d = 1; d < N; ++d) weight = weight * w[2 * d + ((q >> (N - 1 - d)) & 1)];
+            acc = simd::splat(weight) * simd::load4(first + offsets[q]) + acc;
+        }
+        if (n_out == 4) {
+            simd::store4(p, acc);
+        } else {
+            for (std::uint64_t j = 0; j < n_out; ++j) p[j] = acc[j];
+        }
+    }
+}
+
 void _mdlut::run_single(float* pixel, _array<float, 32>& weights) const {
     interpolate(pixel, weights.data());
 }
@@ -114,6 +148,15 @@ void _mdlut::run_single(float* pixel, _array<float, 32>& weights) const {
 void _mdlut::run(_cmss_line& line) const {
     _array<float, 32> weights;
     float* w = weights.data();
+    if (m_n_out <= 4) {
+        switch (m_n_in) {
+            case 1: return run_small<1>(line, w);
+            case 2: return run_small<2>(line, w);
+            case 3: return run_small<3>(line, w);
+            case 4: return run_small<4>(line, w);
+            default: break;
+        }
+    }
     float* p = line.data();
     for (std::uint64_t i = 0, n = line.size(); i < n; ++i, p += _cmss_line::CHANNELS)
         interpolate(p, w);

@@ -91,6 +91,8 @@ public:
 
 private:
     void interpolate(float* p, float* w) const;
+    template <std::uint64_t N>
+    void run_small(_cmss_line& line, float* w) const;
 
     std::uint64_t m_n_in;
     std::uint64_t m_n_out;

@@ -251,4 +251,84 @@ TEST(IccProfileDebian, EveryProfileReadsAsLcmsReadsIt) {
     }
 }
 
+// Multi-element LUTs as lcms writes them into a version 4 profile: every
+// element (curves of both kinds, table, matrix with offset) in both
+// directions.
+std::string lcms_v4_lut_profile() {
+    cmsHPROFILE h = cmsCreateProfilePlaceholder(nullptr);
+    cmsSetProfileVersion(h, 4.3);
+    cmsSetDeviceClass(h, cmsSigOutputClass);
+    cmsSetColorSpace(h, cmsSigCmykData);
+    cmsSetPCS(h, cmsSigLabData);
+    cmsWriteTag(h, cmsSigMediaWhitePointTag, cmsD50_XYZ());
+
+    const cmsUInt16Number ramp[5] = {0, 1000, 20000, 50000, 65535};
+    cmsToneCurve* sampled = cmsBuildTabulatedToneCurve16(nullptr, 5, ramp);
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
+    const cmsFloat64Number srgb_params[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
+    cmsToneCurve* srgb = cmsBuildParametricToneCurve(nullptr, 4, srgb_params);
+    cmsToneCurve* four[4] = {sampled, gamma, srgb, sampled};
+    cmsToneCurve* three[3] = {gamma, sampled, srgb};
+    const cmsFloat64Number matrix[9] = {0.5, 0.25, 0.125, 0, 1, 0, -0.25, 0.5, 0.75};
+    const cmsFloat64Number offset[3] = {0.0625, 0, -0.125};
+
+    std::vector<cmsUInt16Number> table_4to3(3 * 81), table_3to4(4 * 27);
+    for (std::size_t k = 0; k < table_4to3.size(); ++k) table_4to3[k] = cmsUInt16Number(k * 271);
+    for (std::size_t k = 0; k < table_3to4.size(); ++k) table_3to4[k] = cmsUInt16Number(65535 - k * 599);
+
+    cmsPipeline* a2b = cmsPipelineAlloc(nullptr, 4, 3);
+    cmsPipelineInsertStage(a2b, cmsAT_END, cmsStageAllocToneCurves(nullptr, 4, four));
+    cmsPipelineInsertStage(a2b, cmsAT_END, cmsStageAllocCLut16bit(nullptr, 3, 4, 3, table_4to3.data()));
+    cmsPipelineInsertStage(a2b, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, three));
+    cmsPipelineInsertStage(a2b, cmsAT_END, cmsStageAllocMatrix(nullptr, 3, 3, matrix, offset));
+    cmsPipelineInsertStage(a2b, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, three));
+    cmsWriteTag(h, cmsSigAToB0Tag, a2b);
+
+    cmsPipeline* b2a = cmsPipelineAlloc(nullptr, 3, 4);
+    cmsPipelineInsertStage(b2a, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, three));
+    cmsPipelineInsertStage(b2a, cmsAT_END, cmsStageAllocMatrix(nullptr, 3, 3, matrix, offset));
+    cmsPipelineInsertStage(b2a, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, three));
+    cmsPipelineInsertStage(b2a, cmsAT_END, cmsStageAllocCLut16bit(nullptr, 3, 3, 4, table_3to4.data()));
+    cmsPipelineInsertStage(b2a, cmsAT_END, cmsStageAllocToneCurves(nullptr, 4, four));
+    cmsWriteTag(h, cmsSigBToA0Tag, b2a);
+
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(h, nullptr, &size);
+    std::string bytes(size, '\0');
+    cmsSaveProfileToMem(h, bytes.data(), &size);
+    cmsPipelineFree(a2b);
+    cmsPipelineFree(b2a);
+    cmsFreeToneCurve(sampled);
+    cmsFreeToneCurve(gamma);
+    cmsFreeToneCurve(srgb);
+    cmsCloseProfile(h);
+    return bytes;
+}
+
+TEST(IccProfileLcms, MultiElementLutsAsLcmsWritesThem) {
+    const std::string bytes = lcms_v4_lut_profile();
+    const lcms_profile theirs(bytes);
+    ASSERT_NE(theirs.handle, nullptr);
+    ASSERT_EQ(raw_type(theirs.handle, cmsSigAToB0Tag), "mAB ");
+    ASSERT_EQ(raw_type(theirs.handle, cmsSigBToA0Tag), "mBA ");
+    const _icc_profile ours(bytes);
+    EXPECT_EQ(ours.version, 4);
+    for (const char* tag : {"A2B0", "B2A0"}) {
+        SCOPED_TRACE(tag);
+        if (kPlugin) {
+            EXPECT_TRUE(dynamic_cast<const _type_incorrect_type*>(ours.tags.at(tag).get()));
+            continue;
+        }
+        const auto& lut = ours.get<_type_lutAB>(tag);
+        EXPECT_EQ(lut.a_curves.size(), 4u);
+        EXPECT_EQ(lut.m_curves.size(), 3u);
+        EXPECT_EQ(lut.b_curves.size(), 3u);
+        ASSERT_EQ(lut.matrix.size(), 9u);
+        ASSERT_EQ(lut.offset.size(), 3u);
+        EXPECT_NEAR(lut.matrix[2], 0.125, 1e-5);
+        EXPECT_NEAR(lut.matrix[6], -0.25, 1e-5);
+        compare_lut(ours, tag, theirs.handle);
+    }
+}
+
 }  // namespace

@@ -170,6 +170,32 @@ TEST(MDCurves, TabularInterpolation) {
     }
 }
 
+TEST(MDCurves, PowerCurvesWithAFlatSegmentInvert) {
+    // Profiles' parametric curves without a linear segment come with slope
+    // c = 0 below d: their inverse at and below the flat value is d, so
+    // black stays black instead of becoming 0/0.
+    struct Case {
+        const char* label;
+        _1dcurve record;
+        float in, out;
+    };
+    const Case cases[] = {
+        {"pure power at 0", parametric(2.2f, 1, 0, 0, 0, 0, 0), 0.0f, 0.0f},
+        {"pure power below 0", parametric(2.2f, 1, 0, 0, 0, 0, 0), -0.5f, 0.0f},
+        {"pure power inside", parametric(2.2f, 1, 0, 0, 0, 0, 0), 0.5f, std::pow(32768.0f / 65535.0f, 1 / 2.2f)},
+        {"offset power at 0", parametric(2.4f, 0.8f, 0.1f, 0, 0, 0, -0.125f), 0.0f, -0.125f},
+        {"power above a floor", parametric(1.0f, 1, 0, 0.2f, 0, 0.2f, 0), 0.1f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Curves e(create_mdcurves({c.record}));
+        e->invert();
+        const float v = run1(*e, c.in);
+        EXPECT_FALSE(std::isnan(v));
+        EXPECT_NEAR(v, c.out, 1e-5f);
+    }
+}
+
 TEST(MDCurves, InvalidTable) {
     for (const auto& table : {std::vector<float>{}, std::vector<float>{0.5f}}) {
         SCOPED_TRACE(table.size());

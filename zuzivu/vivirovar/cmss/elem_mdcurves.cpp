@@ -51,6 +51,9 @@ float _1d_functional::forward(float x) const {
 float _1d_functional::backward(float y) const {
     const float t = std::pow(m_a * m_d + m_b, m_g) + m_e;
     if (y > t) return (std::pow(y - m_e, 1.0f / m_g) - m_b) / m_a;
+    // A flat segment (the pure and offset power curves of profiles have
+    // c = 0) inverts to where the power segment begins, not to 0/0.
+    if (m_c == 0.0f) return m_d;
     return (y - m_f) / m_c;
 }
 

@@ -73,7 +73,8 @@ class _1d_functional : public _1d_basic {
 public:
     explicit _1d_functional(const _1dcurve& c);
     float forward(float x) const override;
-    // Inverse of both segments, split at the curve's value at d.
+    // Inverse of both segments, split at the curve's value at d; a flat
+    // segment below d (c = 0) inverts to d.
     float backward(float y) const override;
 
 private:

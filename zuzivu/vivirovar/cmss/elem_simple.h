@@ -13,8 +13,9 @@
 //   create_scale3(s | v)     "Scale3"              ch i *= s_i, i < 3; absorbs a scale after it
 //   create_shift3(v)         "Shift3"              ch i += o_i, i < 3
 //   create_clampxyz(W)       "ClampXYZ"            nothing; identity
-//   create_clamplab()        "ClampLab"            L clamped to [0, 100/116 of the range];
-//                                                  black (L < 0.5/65535) becomes
+//   create_clamplab()        "ClampLab"            L clamped to the encoding, [0, 1]
+//                                                  (L* 0 to 100.390625); black
+//                                                  (L < 0.5/65535) becomes
 //                                                  (0, neutral, neutral)
 //   create_relxyz2lab()      "RelXYZ2Lab"          XYZ / white -> Lab line encoding
 //   create_lab2relxyz()      "Lab2RelXYZ"          Lab line encoding -> XYZ / white

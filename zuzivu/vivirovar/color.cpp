@@ -597,7 +597,7 @@ void _colorconverter::separated_to_separated(const float* s0, const float* s1, c
         separated_to_separated(s0, s1, s2, d0, d1, work.data(), n, B0);
         return;
     }
-    VOV_ASSERT(W == 2 || d2 != nullptr);
+    VOV_ASSERT(n < 1 || W == 2 || d2 != nullptr);
     copy_plane(s0, d0, n);
     copy_plane(s1, d1, n);
     if (wf == 3) copy_plane(s2, d2, n);
@@ -613,7 +613,7 @@ void _colorconverter::interleaved_to_separated(const float* src, long src_stride
         interleaved_to_separated(src, src_stride, d0, d1, work.data(), n, B0);
         return;
     }
-    VOV_ASSERT(W == 2 || d2 != nullptr);
+    VOV_ASSERT(n < 1 || W == 2 || d2 != nullptr);
     for (int i = 0; i < n; ++i) {
         const float* p = pixel_at(src, src_stride, i);
         d0[i] = p[0];

@@ -1,0 +1,297 @@
+#include "zuzivu/threads.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <typeinfo>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <tbb/global_control.h>
+#include <tbb/info.h>
+
+#include "vivirovar/zorerror.h"
+
+namespace {
+
+using namespace vov;
+
+// Records every report; from its cancel_from-th report on it throws, as
+// the editor's controller does once the user has asked to stop.
+class RecordingController : public _task_controller {
+public:
+    explicit RecordingController(int cancel_from = 0) : cancel_from_(cancel_from) {}
+    void report_progress(float fraction) override {
+        reports.push_back(fraction);  // reports are serialised by the tick counter
+        if (cancel_from_ > 0 && int(reports.size()) >= cancel_from_) brxcancel();
+    }
+    std::vector<float> reports;
+
+private:
+    int cancel_from_;
+};
+
+TEST(Threads, ThreadCountFromText) {
+    struct Case {
+        const char* text;
+        int expected;
+    };
+    const Case cases[] = {
+        {nullptr, -1}, {"", -1},       {"abc", -1},       {"1", 1},
+        {"4 abc", 4},  {"  8", 8},     {"+3", 3},         {"16threads", 16},
+        {"-1", -1},    {"0", -1},      {"-2", -1},        {"-2147483648", -1},
+        {"2147483647", 2147483647},    {"2147483648", -1}, {"99999999999999", -1},
+        {"0x10", -1},  {"\t2\n", 2},   {"- 2", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text ? c.text : "(unset)");
+        EXPECT_EQ(threads::internal::thread_count_from(c.text), c.expected);
+    }
+}
+
+TEST(Threads, EveryRowRunsOnceAndTicksOnce) {
+    threads::init();
+    for (int rows : {1, 2, 7, 1000}) {
+        SCOPED_TRACE(rows);
+        RecordingController ctl;
+        std::vector<std::atomic<int>> runs(static_cast<std::size_t>(rows));
+        threads::parallel_for_rows(ctl, rows, [&runs](int y) { ++runs[std::size_t(y)]; });
+        for (int y = 0; y < rows; ++y) ASSERT_EQ(runs[std::size_t(y)].load(), 1) << "row " << y;
+        // One report per row: count / rows, each count once.
+        std::vector<float> expected;
+        for (int k = 1; k <= rows; ++k) expected.push_back(float(k) / float(rows));
+        EXPECT_EQ(ctl.reports, expected);
+    }
+}
+
+TEST(Threads, EmptyLoopsDoNothing) {
+    threads::init();
+    for (int rows : {0, -5}) {
+        SCOPED_TRACE(rows);
+        RecordingController ctl;
+        bool ran = false;
+        threads::parallel_for_rows(ctl, rows, [&ran](int) { ran = true; });
+        EXPECT_FALSE(ran);
+        EXPECT_TRUE(ctl.reports.empty());
+    }
+    // Through the long form, with an empty range.
+    RecordingController ctl;
+    _task_controller_tickable ticks(ctl, 0);
+    const tbb::blocked_range<int> range(0, 0, 1);
+    bool ran = false;
+    const auto body = [&ran](int) { ran = true; };
+    const threads::internal::_helper<int, decltype(body)> helper(body, &ticks);
+    threads::catch_exceptions(
+        threads::internal::_execute_parallel_for_with_helper<int, decltype(body)>(range, helper));
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(ctl.reports.empty());
+}
+
+class DerivedRuntimeError : public _brxerror_runtime {
+public:
+    DerivedRuntimeError() : _brxerror_runtime("derived", "its hint", "elsewhere", 5) {}
+};
+
+TEST(Threads, WorkerErrorsReachTheCallerByClass) {
+    threads::init();
+    struct Case {
+        const char* name;
+        void (*raise)();
+        const std::type_info& type;
+        std::string what;
+        std::string where;
+    };
+    const Case cases[] = {
+        {"logic", [] { throw _brxerror_logic("broken", "hint", "f", 1); }, typeid(_brxerror_logic),
+         "broken", "zuzivu/zuzivu/threads, 169"},
+        {"bad argument", [] { throw _brxerror_bad_argument("bad value", "hint", "f", 1); },
+         typeid(_brxerror_bad_argument), "bad value", "zuzivu/zuzivu/threads, 174"},
+        {"not implemented", [] { throw _brxerror_not_implemented("later", "hint", "f", 1); },
+         typeid(_brxerror_not_implemented), "later", "zuzivu/zuzivu/threads, 179"},
+        {"runtime", [] { throw _brxerror_runtime("bad data", "hint", "f", 1); },
+         typeid(_brxerror_runtime), "bad data", "zuzivu/zuzivu/threads, 184"},
+        {"derived runtime", [] { throw DerivedRuntimeError(); }, typeid(_brxerror_runtime),
+         "derived", "zuzivu/zuzivu/threads, 184"},
+        {"base", [] { throw _brxerror("plain", "hint", "f", 1); }, typeid(_brxerror), "plain",
+         "zuzivu/zuzivu/threads, 189"},
+        {"cancelled", [] { throw _brxerror_cancelled("ignored text", "hint", "f", 1); },
+         typeid(_brxerror_cancelled), "Cancelled by user", "zuzivu/vivirovar/zorerror, 132"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingController ctl;
+        try {
+            threads::parallel_for_rows(ctl, 100, [&c](int y) {
+                if (y == 37) c.raise();
+            });
+            ADD_FAILURE() << "no error arrived";
+        } catch (const _brxerror& e) {
+            EXPECT_EQ(typeid(e), c.type) << typeid(e).name();
+            EXPECT_EQ(e.what(), c.what);
+            EXPECT_STREQ(e.why(), "");
+            EXPECT_EQ(e.where(), c.where);
+        }
+    }
+}
+
+TEST(Threads, BadArgumentReachesRuntimeHandlers) {
+    threads::init();
+    RecordingController ctl;
+    try {
+        threads::parallel_for_rows(ctl, 50, [](int y) {
+            if (y % 10 == 3) throw _brxerror_bad_argument("row refused", "", "f", 1);
+        });
+        ADD_FAILURE() << "no error arrived";
+    } catch (const _brxerror_runtime& e) {
+        EXPECT_NE(dynamic_cast<const _brxerror_bad_argument*>(&e), nullptr);
+        EXPECT_STREQ(e.what(), "row refused");
+    }
+}
+
+TEST(Threads, OtherExceptionsArriveUnchanged) {
+    threads::init();
+    RecordingController ctl;
+    EXPECT_THROW(threads::parallel_for_rows(ctl, 100,
+                                            [](int y) {
+                                                if (y == 50) throw std::out_of_range("row 50");
+                                            }),
+                 std::out_of_range);
+    try {
+        threads::parallel_for_rows(ctl, 10, [](int) { throw 7; });
+        ADD_FAILURE() << "no error arrived";
+    } catch (int value) {
+        EXPECT_EQ(value, 7);
+    }
+}
+
+TEST(Threads, CancellingControllerStopsTheLoop) {
+    threads::init();
+    RecordingController ctl(3);
+    std::atomic<int> processed{0};
+    try {
+        threads::parallel_for_rows(ctl, 100, [&processed](int) { ++processed; });
+        ADD_FAILURE() << "the loop was not cancelled";
+    } catch (const _brxerror_cancelled& e) {
+        EXPECT_STREQ(e.what(), "Cancelled by user");
+        EXPECT_STREQ(e.where(), "zuzivu/vivirovar/zorerror, 132");
+    }
+    // Only the rows whose tick came before the cancellation ran; every later
+    // tick threw again.
+    EXPECT_EQ(processed.load(), 2);
+    EXPECT_LT(ctl.reports.size(), 100u);
+}
+
+TEST(Threads, LimitsLoopHandsOutWholeSubranges) {
+    threads::init();
+    constexpr std::uint64_t n = 5000;
+    std::vector<std::atomic<int>> runs(n);
+    std::mutex mutex;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> pieces;
+    threads::parallel_for_limits(tbb::blocked_range<std::uint64_t>(0, n, 1),
+                                 [&](const tbb::blocked_range<std::uint64_t>& r) {
+                                     {
+                                         std::lock_guard<std::mutex> lock(mutex);
+                                         pieces.emplace_back(r.begin(), r.end());
+                                     }
+                                     for (std::uint64_t i = r.begin(); i != r.end(); ++i) ++runs[i];
+                                 });
+    for (std::uint64_t i = 0; i < n; ++i) ASSERT_EQ(runs[i].load(), 1) << i;
+    std::sort(pieces.begin(), pieces.end());
+    std::uint64_t next = 0;
+    for (const auto& p : pieces) {
+        EXPECT_EQ(p.first, next);
+        next = p.second;
+    }
+    EXPECT_EQ(next, n);
+
+    // Errors come back translated here too; an empty range runs nothing.
+    EXPECT_THROW(threads::parallel_for_limits(tbb::blocked_range<int>(0, 10, 1),
+                                              [](const tbb::blocked_range<int>&) {
+                                                  throw _brxerror_logic("x", "", "f", 1);
+                                              }),
+                 _brxerror_logic);
+    bool ran = false;
+    threads::parallel_for_limits(tbb::blocked_range<int>(5, 5, 1),
+                                 [&ran](const tbb::blocked_range<int>&) { ran = true; });
+    EXPECT_FALSE(ran);
+}
+
+// --- Pool size from the environment: each runs in a process of its own. ---
+
+struct Occupancy {
+    int max_at_once = 0;
+    std::set<std::thread::id> threads;
+};
+
+// Runs rows that each take a little while and records how many ran at once
+// and on which threads.
+Occupancy run_slow_rows(int rows) {
+    std::mutex mutex;
+    int running = 0;
+    Occupancy seen;
+    threads::parallel_for_rows(g_task_controller_dummy, rows, [&](int) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            seen.threads.insert(std::this_thread::get_id());
+            seen.max_at_once = std::max(seen.max_at_once, ++running);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::lock_guard<std::mutex> lock(mutex);
+        --running;
+    });
+    return seen;
+}
+
+std::size_t pool_limit() {
+    return tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism);
+}
+
+TEST(ThreadsEnv, OneRunsEveryRowOnTheCallingThread) {
+    ASSERT_STREQ(std::getenv("ZUZ_NUM_THREADS"), "1");
+    threads::init();
+    EXPECT_EQ(pool_limit(), 1u);
+    const Occupancy seen = run_slow_rows(64);
+    EXPECT_EQ(seen.threads, std::set<std::thread::id>{std::this_thread::get_id()});
+    EXPECT_EQ(seen.max_at_once, 1);
+    // A loop started from another thread runs there alone as well.
+    std::thread other([] {
+        const Occupancy there = run_slow_rows(16);
+        EXPECT_EQ(there.threads, std::set<std::thread::id>{std::this_thread::get_id()});
+    });
+    other.join();
+}
+
+TEST(ThreadsEnv, LeadingNumberLimitsThePool) {
+    ASSERT_STREQ(std::getenv("ZUZ_NUM_THREADS"), "4 abc");
+    threads::init();
+    EXPECT_EQ(pool_limit(), 4u);
+    const Occupancy seen = run_slow_rows(200);
+    EXPECT_LE(seen.max_at_once, 4);
+    EXPECT_LE(seen.threads.size(), 4u);
+    // A second start-up keeps the first size.
+    setenv("ZUZ_NUM_THREADS", "2", 1);
+    threads::init();
+    EXPECT_EQ(pool_limit(), 4u);
+}
+
+TEST(ThreadsEnv, UnsetOrZeroMeansAutomatic) {
+    const char* value = std::getenv("ZUZ_NUM_THREADS");
+    ASSERT_TRUE(value == nullptr || std::string(value) == "0") << value;
+    threads::init();
+    const auto processors = std::size_t(tbb::info::default_concurrency());
+    EXPECT_EQ(pool_limit(), processors);
+    const Occupancy seen = run_slow_rows(200);
+    EXPECT_LE(std::size_t(seen.max_at_once), processors);
+    if (processors > 1) {
+        EXPECT_GT(seen.threads.size(), 1u) << "the pool did not help";
+    }
+}
+
+}  // namespace

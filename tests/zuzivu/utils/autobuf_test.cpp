@@ -1,0 +1,211 @@
+#include "zuzivu/utils/autobuf.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdint>
+#include <filesystem>
+#include <new>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/temp_folder.h"
+#include "vivirovar/zorerror.h"
+
+namespace {
+
+using vov::utils::_autobuf;
+using vov::utils::_copyable_autobuf;
+using vov_test::open_deleted_swap_files;
+using vov_test::TempFolder;
+
+struct Triple {
+    float d, e, f;
+};
+
+struct Huge {
+    char bytes[std::size_t(1) << 33];
+};
+
+class Autobuf : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(folder.path().empty());
+        vov_test::use_swap_folder(folder.path());
+    }
+    TempFolder folder;
+};
+
+template <class T>
+void fill(_autobuf<T>& buf, int seed) {
+    auto* bytes = reinterpret_cast<unsigned char*>(buf.data());
+    for (std::size_t k = 0; k < std::size_t(buf.size()) * sizeof(T); ++k)
+        bytes[k] = static_cast<unsigned char>(k * 31 + seed);
+}
+
+template <class T>
+bool holds(const _autobuf<T>& buf, int seed) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(buf.data());
+    for (std::size_t k = 0; k < std::size_t(buf.size()) * sizeof(T); ++k)
+        if (bytes[k] != static_cast<unsigned char>(k * 31 + seed)) return false;
+    return true;
+}
+
+template <class T>
+void round_trip(int count) {
+    SCOPED_TRACE(testing::Message() << sizeof(T) << "-byte elements x " << count);
+    _autobuf<T> buf(count);
+    EXPECT_EQ(buf.size(), count);
+    ASSERT_NE(buf.data(), nullptr);  // even for 0 elements
+    fill(buf, count);
+    EXPECT_TRUE(buf.is_loaded());
+
+    buf.swap_out();
+    EXPECT_FALSE(buf.is_loaded());
+    EXPECT_EQ(buf.data(), nullptr);
+    EXPECT_EQ(buf.size(), count);
+    buf.swap_out();  // already out: nothing happens
+    EXPECT_FALSE(buf.is_loaded());
+
+    buf.swap_in();
+    EXPECT_TRUE(buf.is_loaded());
+    ASSERT_NE(buf.data(), nullptr);
+    EXPECT_TRUE(holds(buf, count));
+    const T* before = buf.data();
+    buf.swap_in();  // already in: nothing happens
+    EXPECT_EQ(buf.data(), before);
+}
+
+TEST_F(Autobuf, PagesOutAndBackForEverySize) {
+    for (int count : {0, 1, 3, 1000, 1 << 20}) {
+        round_trip<unsigned char>(count);
+        round_trip<float>(count);
+        round_trip<Triple>(count);
+    }
+    EXPECT_TRUE(folder.entries().empty());
+    EXPECT_TRUE(open_deleted_swap_files(folder.path()).empty());
+}
+
+TEST_F(Autobuf, PagedOutBufferHoldsOneFileUntilReleased) {
+    _autobuf<float> buf(5000);
+    fill(buf, 1);
+    buf.swap_out();
+    EXPECT_EQ(open_deleted_swap_files(folder.path()).size(), 1u);
+    EXPECT_TRUE(folder.entries().empty());
+    buf._release();
+    EXPECT_TRUE(open_deleted_swap_files(folder.path()).empty());
+    EXPECT_EQ(buf.size(), 0);
+    EXPECT_TRUE(buf.is_loaded());
+
+    {
+        _autobuf<float> dropped(100);
+        dropped.swap_out();
+    }
+    EXPECT_TRUE(open_deleted_swap_files(folder.path()).empty());
+}
+
+TEST_F(Autobuf, RefusesNegativeAndOversizedCounts) {
+    struct Case {
+        const char* name;
+        std::int64_t count;
+    };
+    const Case cases[] = {
+        {"-1", -1},
+        {"INT_MIN", INT_MIN},
+        {"INT_MAX + 1", std::int64_t(INT_MAX) + 1},
+        {"2^32 (wraps to 0 in 32 bits)", std::int64_t(1) << 32},
+        {"2^32 + 1 (wraps to 1 in 32 bits)", (std::int64_t(1) << 32) + 1},
+        {"INT64_MIN", INT64_MIN},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THROW(_autobuf<float>{c.count}, std::bad_alloc);
+        EXPECT_THROW(_copyable_autobuf<int>{c.count}, std::bad_alloc);
+    }
+    // A count that fits an int but whose byte size does not fit memory.
+    EXPECT_THROW(_autobuf<Huge>{INT_MAX}, std::bad_alloc);
+    // A size_t that does not fit is refused too, not truncated.
+    EXPECT_THROW(_autobuf<float>(std::int64_t(std::size_t(-1))), std::bad_alloc);
+}
+
+TEST_F(Autobuf, FailedPageInKeepsTheBufferPagedOut) {
+    _autobuf<float> buf(1000);
+    fill(buf, 5);
+    buf.swap_out();
+    // Cut the nameless file short behind the buffer's back.
+    const auto held = open_deleted_swap_files(folder.path());
+    ASSERT_EQ(held.size(), 1u);
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        if (std::filesystem::read_symlink(e.path(), ec).string() == held[0]) {
+            ASSERT_EQ(truncate(e.path().c_str(), 10), 0);
+        }
+    }
+    try {
+        buf.swap_in();
+        ADD_FAILURE() << "a short swap file was read back";
+    } catch (const vov::_brxerror_runtime& e) {
+        EXPECT_STREQ(e.what(), "Unable to read temporary file");
+        EXPECT_STREQ(e.where(), "zuzivu/vivirovar/utils/swap, 443");
+    }
+    EXPECT_FALSE(buf.is_loaded());
+    EXPECT_EQ(buf.data(), nullptr);
+    EXPECT_EQ(buf.size(), 1000);
+}
+
+TEST_F(Autobuf, CopiesAreDeepAndNeedALoadedSource) {
+    _copyable_autobuf<float> original(64);
+    fill(original, 9);
+    _copyable_autobuf<float> copy(original);
+    EXPECT_EQ(copy.size(), 64);
+    EXPECT_NE(copy.data(), original.data());
+    EXPECT_TRUE(holds(copy, 9));
+    copy[0] = -1.f;
+    EXPECT_TRUE(holds(original, 9));
+
+    _copyable_autobuf<float> assigned(3);
+    assigned = original;
+    EXPECT_EQ(assigned.size(), 64);
+    EXPECT_TRUE(holds(assigned, 9));
+
+    original.swap_out();
+    for (int form = 0; form < 2; ++form) {
+        SCOPED_TRACE(form == 0 ? "construction" : "assignment");
+        try {
+            if (form == 0) {
+                _copyable_autobuf<float> bad(original);
+            } else {
+                assigned = original;
+            }
+            ADD_FAILURE() << "a paged-out buffer was copied";
+        } catch (const vov::_brxerror_logic& e) {
+            EXPECT_STREQ(e.what(), "Assertion 'cab.is_loaded()'");
+            EXPECT_STREQ(e.why(), "");
+            EXPECT_STREQ(e.where(), "zuzivu/zuzivu/utils/autobuf, 73");
+        }
+    }
+    // The failed assignment left its target as it was.
+    EXPECT_EQ(assigned.size(), 64);
+    EXPECT_TRUE(holds(assigned, 9));
+}
+
+TEST_F(Autobuf, MovesHandOverContentsAndFile) {
+    _autobuf<short> a(10);
+    fill(a, 2);
+    a.swap_out();
+    _autobuf<short> b(std::move(a));
+    EXPECT_EQ(a.size(), 0);
+    EXPECT_TRUE(a.is_loaded());
+    EXPECT_FALSE(b.is_loaded());
+    b.swap_in();
+    EXPECT_TRUE(holds(b, 2));
+
+    _autobuf<short> c(1);
+    c = std::move(b);
+    EXPECT_EQ(c.size(), 10);
+    EXPECT_TRUE(holds(c, 2));
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+#include "zuzivu/threads.h"
+
+#include <cstdlib>
+#include <locale>
+#include <sstream>
+#include <string>
+
+#include <tbb/global_control.h>
+
+#include "vivirovar/zorerror.h"
+#include "zuzivu/throwif.h"
+
+namespace vov::threads {
+
+namespace {
+
+constexpr const char* kSource = "zuzivu/zuzivu/threads";
+
+constexpr int kLineLogic = 169;
+constexpr int kLineBadArgument = 174;
+constexpr int kLineNotImplemented = 179;
+constexpr int kLineRuntime = 184;
+constexpr int kLineBase = 189;
+
+// The pool-size limit made at start-up when a size is given; it lives until
+// the process ends (destroying it during exit would race the pool's own
+// shutdown).
+tbb::global_control* g_pscheduler = nullptr;
+
+}  // namespace
+
+namespace internal {
+
+int thread_count_from(const char* text) {
+    if (!text) return -1;
+    std::istringstream in{std::string(text)};
+    in.imbue(std::locale::classic());
+    int count = -1;
+    if (!(in >> count)) return -1;
+    // The pool cannot be limited to no thread at all: 0 and other values
+    // below -1 mean automatic too.
+    if (count == 0 || count < -1) return -1;
+    return count;
+}
+
+void rethrow_translated(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const _brxerror_cancelled&) {
+        brxcancel();
+    } catch (const _brxerror_bad_argument& e) {
+        brxthrowif_impl<_brxerror_bad_argument>(kSource, kLineBadArgument, e.what());
+    } catch (const _brxerror_runtime& e) {
+        brxthrowif_impl<_brxerror_runtime>(kSource, kLineRuntime, e.what());
+    } catch (const _brxerror_logic& e) {
+        brxthrowif_impl<_brxerror_logic>(kSource, kLineLogic, e.what());
+    } catch (const _brxerror_not_implemented& e) {
+        brxthrowif_impl<_brxerror_not_implemented>(kSource, kLineNotImplemented, e.what());
+    } catch (const _brxerror& e) {
+        brxthrowif_impl<_brxerror>(kSource, kLineBase, e.what());
+    }
+    // Any other exception has left the try block unchanged.
+}
+
+}  // namespace internal
+
+void init() {
+    const int count = internal::thread_count_from(std::getenv("ZUZ_NUM_THREADS"));
+    // The first size fixes the pool; automatic needs no limit at all.
+    if (g_pscheduler || count < 1) return;
+    g_pscheduler = new tbb::global_control(tbb::global_control::max_allowed_parallelism,
+                                           static_cast<std::size_t>(count));
+}
+
+}  // namespace vov::threads

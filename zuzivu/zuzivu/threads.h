@@ -1,0 +1,130 @@
+#pragma once
+// The library's thread pool and its parallel row loops.
+//
+// threads::init() sizes the pool once per process from "ZUZ_NUM_THREADS"
+// (the pool size including the calling thread; unset, unreadable, 0 or
+// below -1 mean automatic, one thread per processor). Library start-up
+// calls it; the first size given fixes the pool for the whole run.
+//
+// A row loop runs a functor once per row on the pool and reports one tick
+// of progress per row, as each row begins:
+//
+//   threads::parallel_for_rows(ctl, height, [&](int y) { process_row(y); });
+//
+// which is the short form of
+//
+//   _task_controller_tickable ticks(ctl, height);
+//   tbb::blocked_range<int> rows(0, height, 1);
+//   threads::internal::_helper<int, F> helper(f, &ticks);
+//   threads::catch_exceptions(
+//       threads::internal::_execute_parallel_for_with_helper<int, F>(rows, helper));
+//
+// The functor is copied into the pool's tasks and must only write its own
+// rows. An error thrown in any row cancels the rows not yet started and
+// reaches the caller as an error of the same library class with the
+// original what text, an empty why and this header as its where text;
+// _brxerror_cancelled arrives as brxcancel()'s "Cancelled by user". Any
+// other exception arrives unchanged.
+
+#include <exception>
+#include <type_traits>
+#include <utility>
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
+#include <tbb/task_group.h>
+
+#include "vivirovar/task_controller.h"
+
+namespace vov::threads {
+
+// Sizes the pool from "ZUZ_NUM_THREADS"; later calls keep the first size.
+void init();
+
+namespace internal {
+
+// The pool size the text asks for: the integer at its start (leading blanks
+// and a sign allowed, the rest ignored), or -1 (automatic) for a null,
+// unreadable or out-of-range text, 0 or a value below -1.
+int thread_count_from(const char* text);
+
+// Throws the error held by the pointer again, translated to the library
+// class it belongs to (see the header comment). Never returns.
+[[noreturn]] void rethrow_translated(std::exception_ptr error);
+
+// Loop body of a row loop: ticks the counter, then runs the functor, for
+// every index of a sub-range in increasing order.
+template <class I, class F>
+class _helper {
+public:
+    _helper(const F& f, _task_controller_tickable* ticks) : m_f(f), m_ticks(ticks) {}
+
+    void operator()(const tbb::blocked_range<I>& range) const {
+        for (I i = range.begin(); i != range.end(); ++i) {
+            m_ticks->tick();
+            m_f(i);
+        }
+    }
+
+private:
+    // Each task owns its copy; a functor with scratch state may change it.
+    mutable std::remove_cv_t<F> m_f;
+    _task_controller_tickable* m_ticks;
+};
+
+// Runs the pool loop of a row loop over a range the caller keeps alive.
+template <class I, class F>
+class _execute_parallel_for_with_helper {
+public:
+    _execute_parallel_for_with_helper(const tbb::blocked_range<I>& range, const _helper<I, F>& helper)
+        : m_range(range), m_helper(helper) {}
+
+    void operator()() const {
+        if (m_range.empty()) return;
+        // A context of its own: an error cancels the rows of this loop only.
+        tbb::task_group_context context;
+        tbb::parallel_for(m_range, m_helper, tbb::auto_partitioner(), context);
+    }
+
+private:
+    const tbb::blocked_range<I>& m_range;
+    _helper<I, F> m_helper;
+};
+
+}  // namespace internal
+
+// Runs f() and brings its errors, wherever in the pool they arose, back on
+// the calling thread as described in the header comment.
+template <class F>
+void catch_exceptions(F f) {
+    try {
+        f();
+    } catch (...) {
+        internal::rethrow_translated(std::current_exception());
+    }
+}
+
+// A pool loop in which copies of body receive whole sub-ranges of range;
+// the body walks them and reports progress itself.
+template <class I, class B>
+void parallel_for_limits(const tbb::blocked_range<I>& range, const B& body) {
+    catch_exceptions([&range, &body] {
+        if (range.empty()) return;
+        tbb::task_group_context context;
+        tbb::parallel_for(range, body, tbb::auto_partitioner(), context);
+    });
+}
+
+// The row loop over rows [0, rows) with one tick of ctl's progress per row.
+// No rows: nothing runs and nothing is reported.
+template <class F>
+void parallel_for_rows(_task_controller& ctl, int rows, const F& f) {
+    if (rows <= 0) return;
+    _task_controller_tickable ticks(ctl, rows);
+    const tbb::blocked_range<int> range(0, rows, 1);
+    const internal::_helper<int, F> helper(f, &ticks);
+    catch_exceptions(internal::_execute_parallel_for_with_helper<int, F>(range, helper));
+}
+
+}  // namespace vov::threads

@@ -1,0 +1,136 @@
+#pragma once
+// Owning arrays behind every row buffer, raster and plane of the library.
+//
+// _autobuf<T> owns an uninitialised array of count elements and can page it
+// out to an anonymous temporary file (vov::utils::_swap) and back:
+//
+//   _autobuf<float> plane(int64_t(width) * height);
+//   plane[0] = 1.f;
+//   plane.swap_out();          // memory freed, contents on disk
+//   plane.swap_in();           // contents back in fresh memory
+//
+// Elements are reachable only while the buffer is loaded (is_loaded()).
+// _autobuf moves but does not copy; _copyable_autobuf<T> also copies deeply
+// (a paged-out buffer cannot be copied: _brxerror_logic).
+//
+// Counts are checked in 64 bits: a negative count, one above INT_MAX, or one
+// whose byte size does not fit the address space throws
+// std::bad_array_new_length (a std::bad_alloc). A buffer of 0 elements still
+// owns a one-element array.
+
+#include <algorithm>
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
+
+#include "vivirovar/utils/swap.h"
+#include "zuzivu/throwif.h"
+
+namespace vov::utils {
+
+template <class T>
+class _autobuf {
+public:
+    _autobuf() : _autobuf(0) {}
+    explicit _autobuf(std::int64_t count) : m_data(_allocate(count)), m_count(int(count)) {}
+    ~_autobuf() = default;
+
+    _autobuf(const _autobuf&) = delete;
+    _autobuf& operator=(const _autobuf&) = delete;
+    _autobuf(_autobuf&& other) noexcept
+        : m_data(std::move(other.m_data)), m_swap(std::move(other.m_swap)),
+          m_count(std::exchange(other.m_count, 0)) {}
+    _autobuf& operator=(_autobuf&& other) noexcept {
+        m_data = std::move(other.m_data);
+        m_swap = std::move(other.m_swap);
+        m_count = std::exchange(other.m_count, 0);
+        return *this;
+    }
+
+    // Number of elements; kept while paged out.
+    int size() const { return m_count; }
+    // The contents; null while paged out.
+    T* data() { return m_data.get(); }
+    const T* data() const { return m_data.get(); }
+    T& operator[](std::ptrdiff_t i) { return m_data[i]; }
+    const T& operator[](std::ptrdiff_t i) const { return m_data[i]; }
+    T* begin() { return data(); }
+    T* end() { return data() + m_count; }
+    const T* begin() const { return data(); }
+    const T* end() const { return data() + m_count; }
+
+    bool is_loaded() const { return !m_swap; }
+
+    // Moves the contents to a temporary file and frees the memory. Does
+    // nothing when already paged out.
+    void swap_out() {
+        if (!is_loaded()) return;
+        m_swap = std::make_unique<_swap>(m_data.get(), _bytes());
+        m_data.reset();
+    }
+
+    // Reads the contents back into fresh memory. Does nothing when loaded; on
+    // failure the buffer stays paged out and keeps its file.
+    void swap_in() {
+        if (is_loaded()) return;
+        auto fresh = _allocate(m_count);
+        m_swap->restore(fresh.get(), _bytes());
+        m_data = std::move(fresh);
+        m_swap.reset();
+    }
+
+    // Frees memory and file; the buffer is then empty and loaded.
+    void _release() {
+        m_data.reset();
+        m_swap.reset();
+        m_count = 0;
+    }
+
+protected:
+    static std::unique_ptr<T[]> _allocate(std::int64_t count) {
+        if (count < 0 || count > INT_MAX ||
+            std::uint64_t(count) > std::uint64_t(PTRDIFF_MAX) / sizeof(T))
+            throw std::bad_array_new_length();
+        return std::make_unique_for_overwrite<T[]>(std::size_t(std::max<std::int64_t>(count, 1)));
+    }
+
+    std::size_t _bytes() const { return std::size_t(m_count) * sizeof(T); }
+
+    std::unique_ptr<T[]> m_data;
+    std::unique_ptr<_swap> m_swap;
+    int m_count = 0;
+};
+
+template <class T>
+class _copyable_autobuf : public _autobuf<T> {
+public:
+    using _autobuf<T>::_autobuf;
+    _copyable_autobuf() = default;
+    _copyable_autobuf(_copyable_autobuf&&) noexcept = default;
+    _copyable_autobuf& operator=(_copyable_autobuf&&) noexcept = default;
+
+    // A loaded, independent copy of a loaded buffer.
+    _copyable_autobuf(const _copyable_autobuf& cab) : _autobuf<T>() {
+        if (!cab.is_loaded())
+            brxthrowif_impl<_brxerror_logic>("zuzivu/zuzivu/utils/autobuf", 73,
+                                             "Assertion 'cab.is_loaded()'");
+        this->m_data = _checked_alloc(cab.m_count);
+        this->m_count = cab.m_count;
+        std::copy_n(cab.m_data.get(), cab.m_count, this->m_data.get());
+    }
+
+    _copyable_autobuf& operator=(const _copyable_autobuf& cab) {
+        if (this != &cab) *this = _copyable_autobuf(cab);
+        return *this;
+    }
+
+    // A new uninitialised array of count elements (at least one).
+    std::unique_ptr<T[]> _checked_alloc(std::int64_t count) const {
+        return _autobuf<T>::_allocate(count);
+    }
+};
+
+}  // namespace vov::utils

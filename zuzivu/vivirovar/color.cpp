@@ -10,6 +10,7 @@
 
 #include "vivirovar/utils/locus.h"
 #include "zuzivu/throwif.h"
+#include "zuzivu/utils/autobuf.h"
 
 namespace vov::color {
 
@@ -522,8 +523,9 @@ struct _colorconverter::_impl {
 
 namespace {
 
-std::size_t buffer_size(int n, std::size_t per_pixel) {
-    return std::max<std::size_t>(static_cast<std::size_t>(std::max(n, 0)) * per_pixel, 1);
+// Working room of per_pixel floats for n pixels (one float when empty).
+utils::_autobuf<float> working_room(int n, int per_pixel) {
+    return utils::_autobuf<float>(static_cast<std::int64_t>(std::max(n, 0)) * per_pixel);
 }
 
 // Copies the first `count` floats of each pixel between strided storages.
@@ -573,7 +575,7 @@ void _colorconverter::interleaved_to_interleaved(const float* src, long src_stri
     }
     if (W == 3 && wt == 2) {
         // The target is too narrow to work in: convert in a packed copy.
-        std::vector<float> work(buffer_size(n, 3));
+        utils::_autobuf<float> work = working_room(n, 3);
         copy_pixels(src, src_stride, work.data(), 12, n, wf);
         m_impl->run(work.data(), 12, n, B0);
         copy_pixels(work.data(), 12, dst, dst_stride, n, 2);
@@ -593,7 +595,7 @@ void _colorconverter::separated_to_separated(const float* s0, const float* s1, c
         return;
     }
     if (W == 3 && wt == 2 && d2 == nullptr) {
-        std::vector<float> work(buffer_size(n, 1));
+        utils::_autobuf<float> work = working_room(n, 1);
         separated_to_separated(s0, s1, s2, d0, d1, work.data(), n, B0);
         return;
     }
@@ -609,7 +611,7 @@ void _colorconverter::interleaved_to_separated(const float* src, long src_stride
     const std::size_t W = m_impl->chain->width;
     const std::size_t wf = width_of(m_impl->from), wt = width_of(m_impl->to);
     if (W == 3 && wt == 2 && d2 == nullptr) {
-        std::vector<float> work(buffer_size(n, 1));
+        utils::_autobuf<float> work = working_room(n, 1);
         interleaved_to_separated(src, src_stride, d0, d1, work.data(), n, B0);
         return;
     }
@@ -637,7 +639,7 @@ void _colorconverter::separated_to_interleaved(const float* s0, const float* s1,
         }
     };
     if (W == 3 && wt == 2) {
-        std::vector<float> work(buffer_size(n, 3));
+        utils::_autobuf<float> work = working_room(n, 3);
         interleave(work.data(), 12);
         m_impl->run(work.data(), 12, n, B0);
         copy_pixels(work.data(), 12, dst, dst_stride, n, 2);

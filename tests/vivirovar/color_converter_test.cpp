@@ -79,6 +79,18 @@ TEST_F(ColorConverter, EveryPairHasAShortestChain) {
     }
 }
 
+// Start-up may run again while converters exist (the plug-in starts the
+// library on every call); they must stay usable.
+TEST_F(ColorConverter, SurvivesAnotherStartUp) {
+    const _colorconverter conv(G_CCS_DEF, G_CCS_Vav);
+    const std::vector<_ccs2ccs_itf*> steps = conv.chain();
+    vov::testing::init_color_model();
+    EXPECT_EQ(conv.chain(), steps);
+    _colorbase out(G_CCS_Vav, 0.f, 0.f, 0.f);
+    conv(_DEF(0.f, 1.f, 0.f), out, -1.f);
+    EXPECT_FLOAT_EQ(out.values[1], 0.96f);
+}
+
 TEST_F(ColorConverter, TiesKeepTheRouteFoundFirst) {
     struct Case {
         int from, to;

@@ -1,0 +1,90 @@
+#pragma once
+// The boundary of human colour vision in the (e, f) chromaticity plane.
+//
+// Built once at library start-up by locus::init() from the CIE 1931 2-degree
+// colour-matching functions: the spectral locus closed by the line of
+// purples, as a polygon, and as a table of boundary radii per hue angle. The
+// chroma coordinates of the Vav model are normalised to it (c = 1 on the
+// boundary), and transformations ask it for the boundary radius at a hue:
+//
+//   const auto* boundary = vov::utils::locus::_locus_polar::get();
+//   float R = (*boundary)(hue);   // any angle in radians
+//
+// Everything here is read-only after start-up and may be read from any thread.
+
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#include "vivirovar/color.h"
+
+namespace vov::utils::locus {
+
+// The colour-matching functions x-bar, y-bar, z-bar from 360 nm to 830 nm in
+// 1 nm steps; each row is {wavelength in nm, X, Y, Z}.
+extern const float G_LOCUS_XYZ[471][4];
+extern const std::size_t G_LOCUS_XYZ_SIZE;
+
+// The closed boundary polygon (last vertex equal to the first); null before
+// init() has run.
+const std::vector<color::_ef>* g_get_locus_ef();
+
+// Builds the polygon (first call only) and the 720-sample radius table, and
+// sets the statistics. Needs the converter graph (color::color_init()).
+void init();
+
+// The boundary as radius per hue angle, sampled at n equal steps.
+class _locus_polar {
+public:
+    // Casts n rays from the white point (the origin) through the polygon of
+    // g_get_locus_ef(), which must exist. Throws _brxerror_runtime "Point is
+    // outside of human gamut" when a ray hits no edge.
+    explicit _locus_polar(std::size_t n);
+
+    // Boundary radius at a hue angle in radians, interpolated linearly between
+    // the two neighbouring samples. Any angle is wrapped into [0, 2 pi); a NaN
+    // or infinite angle gives the radius of sample 0.
+    float operator()(float angle) const {
+        const std::size_t n = m_radii.size();
+        if (!std::isfinite(angle)) return m_radii[0];
+        // The wrap is exact in double precision whatever the magnitude.
+        double wrapped = std::fmod(static_cast<double>(angle), kTwoPi);
+        if (wrapped < 0) wrapped += kTwoPi;
+        double x = wrapped * static_cast<double>(m_samples_per_radian);
+        if (!(x >= 0)) x = 0;
+        if (static_cast<double>(n) - x < 0.001) return m_radii[0];
+        std::size_t i = static_cast<std::size_t>(x);
+        if (i >= n) i = n - 1;
+        const std::size_t next = i + 1 == n ? 0 : i + 1;
+        const float xf = static_cast<float>(x);
+        return (static_cast<float>(i + 1) - xf) * m_radii[i] +
+               (xf - static_cast<float>(i)) * m_radii[next];
+    }
+
+    const std::vector<float>& radii() const { return m_radii; }
+    float samples_per_radian() const { return m_samples_per_radian; }
+
+    // The instance built by init() (null before); not owned by the caller.
+    static const _locus_polar* get();
+    // Smallest, largest and average radius of that instance.
+    static float min();
+    static float max();
+    static float average();
+
+private:
+    // 2 pi in single precision, 6.28318548.
+    static constexpr double kTwoPi = static_cast<double>(2.f * 3.14159274f);
+
+    std::vector<float> m_radii;
+    float m_samples_per_radian;
+};
+
+// The process-wide boundary and its statistics, set by init().
+struct _locus_polar_impl {
+    static _locus_polar* m_ptr;
+    static float m_minrad;
+    static float m_maxrad;
+    static float m_avrad;
+};
+
+}  // namespace vov::utils::locus

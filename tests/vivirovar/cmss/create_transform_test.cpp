@@ -49,10 +49,10 @@ Space make_space(Kind kind, int state) {
 _transop_vect build(const _colorspace& space, int target, bool allow) {
     const auto t = _colorspace::_state(target);
     if (auto* x = dynamic_cast<const vov::color::_colorspace_XYZ*>(&space))
-        return _create_transform::xyz(INTENT_PERCEPTUAL, *x, t, allow);
+        return _create_transform::xyz(RI_PERCEPTUAL, *x, t, allow);
     if (auto* r = dynamic_cast<const vov::color::_colorspace_RGB*>(&space))
-        return _create_transform::rgb(INTENT_PERCEPTUAL, *r, t, allow);
-    return _create_transform::srgb(INTENT_PERCEPTUAL,
+        return _create_transform::rgb(RI_PERCEPTUAL, *r, t, allow);
+    return _create_transform::srgb(RI_PERCEPTUAL,
                                    dynamic_cast<const vov::color::_colorspace_sRGB&>(space), t,
                                    allow);
 }

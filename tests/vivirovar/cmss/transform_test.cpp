@@ -79,7 +79,7 @@ TEST(Transformation, OptimisedChainsOfTheEverydayConversions) {
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
-        const _transformation t(INTENT_PERCEPTUAL, *c.from, *c.to, c.allow);
+        const _transformation t(RI_PERCEPTUAL, *c.from, *c.to, c.allow);
         EXPECT_EQ(names(t), c.expected);
     }
 }
@@ -101,21 +101,21 @@ TEST(Transformation, HighlightScalesOnTheDefSide) {
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
-        const _transformation t(INTENT_PERCEPTUAL, *c.from, *c.to, true);
+        const _transformation t(RI_PERCEPTUAL, *c.from, *c.to, true);
         expect_channels_near(run_pixel(t, v), times(c.matrix, v, c.factor), 1e-6f);
     }
 }
 
 TEST(Transformation, EmptyChainLeavesLinesAlone) {
-    const _transformation t(INTENT_PERCEPTUAL, *srgb(1), *srgb(1, 2), true);
+    const _transformation t(RI_PERCEPTUAL, *srgb(1), *srgb(1, 2), true);
     EXPECT_TRUE(t.elements().empty());
     expect_channels_near(run_pixel(t, {0.1f, 2.0f, -3.0f}), {0.1f, 2.0f, -3.0f}, 0.0f);
 }
 
 TEST(Transformation, SrgbWhiteReachesD65InDef) {
-    const _transformation t(INTENT_PERCEPTUAL, *srgb(0), *srgb(2), true);
+    const _transformation t(RI_PERCEPTUAL, *srgb(0), *srgb(2), true);
     expect_channels_near(run_pixel(t, {1, 1, 1}), {1.41616f, 0, 0}, 2e-5f);
-    const _transformation back(INTENT_PERCEPTUAL, *srgb(2), *srgb(0), true);
+    const _transformation back(RI_PERCEPTUAL, *srgb(2), *srgb(0), true);
     expect_channels_near(run_pixel(back, {1.41616f, 0, 0}), {1, 1, 1}, 2e-4f);
 }
 
@@ -124,7 +124,7 @@ TEST(Transformation, RefusesSpacesOfNoKnownKind) {
         SCOPED_TRACE(state);
         const Space vav = with(vov::color::_colorspace_Vav::create(), state);
         try {
-            _transformation t(INTENT_PERCEPTUAL, *vav, *srgb(2), true);
+            _transformation t(RI_PERCEPTUAL, *vav, *srgb(2), true);
             ADD_FAILURE() << "a chain was built";
         } catch (const vov::_brxerror_runtime& e) {
             EXPECT_STREQ(e.what(), "Attemp to create CMS transform from unknown colorspace");
@@ -134,11 +134,11 @@ TEST(Transformation, RefusesSpacesOfNoKnownKind) {
     }
     // Equal states need no builder, whatever the kind.
     const Space vav = with(vov::color::_colorspace_Vav::create(), 0);
-    EXPECT_TRUE(_transformation(INTENT_PERCEPTUAL, *vav, *vav, true).elements().empty());
+    EXPECT_TRUE(_transformation(RI_PERCEPTUAL, *vav, *vav, true).elements().empty());
 }
 
 TEST(Transformation, AppendTakesElementsOver) {
-    _transformation t(INTENT_PERCEPTUAL, *xyz(0), *xyz(0), true);
+    _transformation t(RI_PERCEPTUAL, *xyz(0), *xyz(0), true);
     t.append(create_scale3(2.0f));
     t.append(_transop_vect{create_scale3(3.0f), create_render_rgb()});
     EXPECT_EQ(names(t), (std::vector<std::string>{"Scale3", "Scale3", "Render_RGB"}));

@@ -3,7 +3,7 @@
 // elements that carries pixel values from one state of a colour space to
 // another state of the same space.
 //
-//   _transformation to_def(INTENT_PERCEPTUAL, srgb_device, srgb_in_def_state, true);
+//   _transformation to_def(RI_PERCEPTUAL, srgb_device, srgb_in_def_state, true);
 //   to_def.run(line);                  // any number of threads, one line each
 //
 // The source space decides which builder makes the stages (XYZ, linear RGB,

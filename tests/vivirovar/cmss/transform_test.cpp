@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "icc_fixture.h"
 #include "line_helpers.h"
 #include "vivirovar/cmss/create_transform.h"
 #include "vivirovar/cmss/elem_simple.h"
@@ -135,6 +136,16 @@ TEST(Transformation, RefusesSpacesOfNoKnownKind) {
     // Equal states need no builder, whatever the kind.
     const Space vav = with(vov::color::_colorspace_Vav::create(), 0);
     EXPECT_TRUE(_transformation(RI_PERCEPTUAL, *vav, *vav, true).elements().empty());
+}
+
+TEST(Transformation, ProfileSpacesAreNotConvertedYet) {
+    const Space icc = with(vov::color::_colorspace_ICC::create(icc_fixture::make_profile(
+                               icc_fixture::matrix_trc_tags())),
+                           0);
+    const Space def = with(vov::color::_colorspace_ICC::create(icc_fixture::make_profile(
+                               icc_fixture::matrix_trc_tags())),
+                           2);
+    EXPECT_THROW(_transformation(RI_PERCEPTUAL, *icc, *def, true), vov::_brxerror_not_implemented);
 }
 
 TEST(Transformation, AppendTakesElementsOver) {

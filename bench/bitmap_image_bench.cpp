@@ -28,7 +28,8 @@ std::unique_ptr<_bitmap_image_common<T>> make_bitmap() {
     // A smooth ramp with values below 0 and above 1, so both clamps work.
     vov::threads::parallel_for_rows(vov::g_task_controller_dummy, kHeight, [&](int y) {
         vov::utils::_autobuf<float> row(3 * kWidth);
-        for (int i = 0; i < 3 * kWidth; ++i) row[i] = float(i + y) / float(3 * kWidth) * 1.2f - 0.1f;
+        for (int i = 0; i < 3 * kWidth; ++i)
+            row[i] = float(i + y) / float(3 * kWidth) * 1.2f - 0.1f;
         img->write_scan(y, row);
     });
     return img;

@@ -83,9 +83,9 @@ TEST_F(InternalImage, NewImagesHaveThreeZeroPlanesOfTheMetaSize) {
 
 TEST_F(InternalImage, EmptyMetasAreRefusedAndFreed) {
     // The adopted meta is freed (the leak checker watches).
-    for (const auto& [w, h] : {std::pair{0, 5}, std::pair{5, 0}}) {
-        SCOPED_TRACE(testing::Message() << w << " x " << h);
-        expect_logic([&] { make_image(w, h, 1.f); },
+    for (const auto& size : {std::pair{0, 5}, std::pair{5, 0}}) {
+        SCOPED_TRACE(testing::Message() << size.first << " x " << size.second);
+        expect_logic([&] { make_image(size.first, size.second, 1.f); },
                      "Assertion '( get_width() > 0 ) && ( get_height() > 0 )'", where(98));
     }
     expect_logic([&] { make_image(-3, 5, 1.f); }, "Assertion '( width >= 0 ) && ( height >= 0 )'");

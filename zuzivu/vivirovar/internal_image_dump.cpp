@@ -3,6 +3,10 @@
 #include <charconv>
 #include <climits>
 #include <cstring>
+#include <memory>
+#include <sstream>
+
+#include "vivirovar/internal_image.h"
 
 #include "vivirovar/zorerror.h"
 #include "zuzivu/throwif.h"
@@ -135,3 +139,36 @@ void read_plane(std::istream& is, float* plane, std::size_t count) {
 }
 
 }  // namespace vov::image::dump_format
+
+namespace vov::image {
+
+void dump_internal(std::ostream& os, const _internal_image& image) {
+    const _generic_image_meta& meta = image.get_image_meta();
+    const int width = meta.get_width();
+    const int height = meta.get_height();
+    std::ostringstream text;
+    meta.serialize(text);
+    dump_format::write_header(os, width, height, text.str());
+    for (const auto* plane : {&image.channelb(), &image.channele(), &image.channelf()})
+        dump_format::write_plane(os, plane->data(), static_cast<std::size_t>(plane->size()));
+}
+
+_internal_image_meta* restore_internal_meta(std::istream& is) {
+    const dump_format::_header header = dump_format::read_header(is);
+    auto meta = std::make_unique<_internal_image_meta>(header.width, header.height, -1.f);
+    std::istringstream text(header.meta_text);
+    _generic_image_meta::deserialize(text, *meta);
+    return meta.release();
+}
+
+_internal_image* restore_internal(std::istream& is) {
+    std::unique_ptr<_internal_image_meta> meta(restore_internal_meta(is));
+    // The planes must all be in the stream before they are allocated.
+    dump_format::check_planes(is, meta->get_width(), meta->get_height());
+    auto image = std::make_unique<_internal_image>(meta.release());
+    for (auto* plane : {&image->channelb(), &image->channele(), &image->channelf()})
+        dump_format::read_plane(is, plane->data(), static_cast<std::size_t>(plane->size()));
+    return image.release();
+}
+
+}  // namespace vov::image

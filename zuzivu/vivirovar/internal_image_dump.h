@@ -17,12 +17,40 @@
 // this machine's byte order) or "Can't read from stream" (a malformed header
 // or too few bytes); a malformed metadata text fails as the metadata reader
 // does.
+//
+//   std::ofstream out(path, std::ios::binary);
+//   vov::image::dump_internal(out, image);
+//   ...
+//   std::unique_ptr<_internal_image> back(vov::image::restore_internal(in));
+//
+// Both readers start at position 0 of their stream, wherever it stands, and
+// leave nothing allocated when they fail.
 
 #include <cstdint>
 #include <istream>
 #include <ostream>
 #include <string>
 
+namespace vov::image {
+
+class _internal_image;
+class _internal_image_meta;
+
+// Writes one dump of image at the stream's position. Neither flushes nor
+// checks the stream.
+void dump_internal(std::ostream& os, const _internal_image& image);
+
+// The metadata of the dump in is: a new meta (the caller's) of the header's
+// size with B0 -1, then filled from the metadata text, whose tags win.
+_internal_image_meta* restore_internal_meta(std::istream& is);
+
+// The whole image of the dump in is (the caller's). Its size is that of the
+// metadata text's tags; bytes after plane f are not read.
+_internal_image* restore_internal(std::istream& is);
+
+}  // namespace vov::image
+
+// The pieces of the format, for the readers and writers above.
 namespace vov::image::dump_format {
 
 // The signature as an int in host byte order: "3210" on a little-endian

@@ -1,9 +1,12 @@
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "vivirovar/color_setup.h"
+#include "vivirovar/internal_image.h"
+#include "vivirovar/zorerror.h"
 #include "vivirovar/utils/locus.h"
 
 namespace {
@@ -98,6 +101,29 @@ TEST_F(GamutPicture, OnePixelIsTheCentre) {
         EXPECT_EQ(p->e[0], 0.f);
         EXPECT_EQ(p->f[0], 0.f);
     }
+}
+
+// The pictures as images: the fillers' rows, drawn row-parallel.
+TEST_F(GamutPicture, ImagesCarryTheirSizeB0AndRows) {
+    struct Case { const char* name; bool ch; int size; };
+    const Case kCases[] = {{"chroma/hue", true, 101}, {"ef", false, 21}, {"one pixel", true, 1}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<vov::image::_internal_image> picture(
+            c.ch ? draw_gamut_ch(c.size, 1.416372f, 0.18f, 0.018f)
+                 : draw_gamut_ef(c.size, 1.416372f, 0.18f, 0.018f));
+        EXPECT_EQ(picture->get_width(), c.size);
+        EXPECT_EQ(picture->get_height(), c.size);
+        EXPECT_NEAR(picture->get_B0(), 1.416372f, 1e-5f);
+        const Planes rows = c.ch ? draw<_ch_image_filler>(c.size) : draw<_ef_image_filler>(c.size);
+        const auto& b = picture->channelb();
+        EXPECT_EQ(std::vector<float>(b.data(), b.data() + b.size()), rows.b);
+        const auto& e = picture->channele();
+        EXPECT_EQ(std::vector<float>(e.data(), e.data() + e.size()), rows.e);
+        const auto& f = picture->channelf();
+        EXPECT_EQ(std::vector<float>(f.data(), f.data() + f.size()), rows.f);
+    }
+    EXPECT_THROW(delete draw_gamut_ch(0, 1.f, 0.18f, 0.018f), vov::_brxerror_logic);
 }
 
 }  // namespace

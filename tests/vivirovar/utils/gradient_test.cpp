@@ -2,11 +2,15 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "vivirovar/color_setup.h"
+#include "vivirovar/internal_image.h"
+#include "vivirovar/utils/locus.h"
 #include "vivirovar/zorerror.h"
 
 namespace {
@@ -143,6 +147,106 @@ TEST(GradientChecks, BchRangeAndSizes) {
         SCOPED_TRACE(c.name);
         expect_check(c.width, c.height, c.range, c.orientation, c.what, c.line);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Gradient images
+
+using vov::image::_internal_image;
+
+std::vector<float> plane(const vov::image::_raster_channel<float>& channel) {
+    return std::vector<float>(channel.data(), channel.data() + channel.size());
+}
+
+class GradientImage : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { vov::testing::init_color_model(); }
+};
+
+TEST_F(GradientImage, VavRampsBrightnessAndChromaticity) {
+    const _gradient_Vav_range range{1.f, 0.f, 2.f, 0.f, 0.5f, 0.f, 0.f};
+    const float b2 = 1.f + std::log(2.f);
+    struct Case {
+        const char* name;
+        int width, height;
+        _gradient_orientation orientation;
+        std::vector<float> b, e;
+    };
+    const Case kCases[] = {
+        {"horizontal", 3, 1, HORIZONTAL, {0.f, 1.f, b2}, {0.f, 0.25f, 0.5f}},
+        {"vertical", 2, 3, VERTICAL, {0.f, 0.f, 1.f, 1.f, b2, b2}, {0.f, 0.f, 0.25f, 0.25f, 0.5f, 0.5f}},
+        {"one column", 1, 2, HORIZONTAL, {0.f, 0.f}, {0.f, 0.f}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<_internal_image> image(Vav_gradient(c.width, c.height, range, c.orientation));
+        EXPECT_EQ(image->get_width(), c.width);
+        EXPECT_EQ(image->get_height(), c.height);
+        EXPECT_EQ(image->get_B0(), 1.f);
+        const auto b = plane(image->channelb());
+        ASSERT_EQ(b.size(), c.b.size());
+        for (std::size_t i = 0; i < b.size(); ++i) EXPECT_FLOAT_EQ(b[i], c.b[i]) << i;
+        EXPECT_EQ(plane(image->channele()), c.e);
+        EXPECT_EQ(plane(image->channelf()), std::vector<float>(c.b.size(), 0.f));
+    }
+}
+
+TEST_F(GradientImage, VavChecksComeFirst) {
+    const _gradient_Vav_range begins_outside{1.f, 0.f, 2.f, 1.5f, 0.f, 0.f, 0.f};
+    try {
+        delete Vav_gradient(3, 1, begins_outside, HORIZONTAL);
+        ADD_FAILURE() << "accepted";
+    } catch (const vov::_brxerror_logic& e) {
+        EXPECT_STREQ(e.where(), "zuzivu/vivirovar/utils/gradient, 76");
+    }
+    const _gradient_Vav_range ends_outside{1.f, 0.f, 2.f, 0.f, 1.5f, 0.f, 0.f};
+    const std::unique_ptr<_internal_image> image(Vav_gradient(3, 1, ends_outside, HORIZONTAL));
+    EXPECT_EQ(image->channele().data()[2], 1.5f);
+    try {
+        delete bch_gradient(0, 3, {1.f, 0.f, 1.f, 0.f, 1.f, 0.f, 1.f}, VERTICAL);
+        ADD_FAILURE() << "accepted";
+    } catch (const vov::_brxerror_logic& e) {
+        EXPECT_STREQ(e.where(), "zuzivu/vivirovar/utils/gradient, 136");
+    }
+}
+
+TEST_F(GradientImage, BchBrightness) {
+    struct Case { const char* name; _gradient_bch_range range; float b; };
+    const Case kCases[] = {
+        {"at B0", {0.5f, 0.5f, 0.5f, 0.f, 0.f, 0.f, 0.f}, 1.f},
+        {"above B0", {0.25494695f, 1.f, 1.f, 0.f, 0.f, 0.f, 0.f}, std::log(1.f / 0.25494695f) + 1.f},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<_internal_image> image(bch_gradient(4, 2, c.range, HORIZONTAL));
+        for (const float b : plane(image->channelb())) EXPECT_NEAR(b, c.b, 1e-6f);
+    }
+    EXPECT_NEAR(std::log(1.f / 0.25494695f) + 1.f, 2.3667f, 1e-4f);
+}
+
+TEST_F(GradientImage, BchChromaFollowsTheBoundary) {
+    {
+        // No chroma: neutral whatever the hue.
+        const std::unique_ptr<_internal_image> grey(
+            bch_gradient(9, 1, {1.f, 0.5f, 0.5f, 0.f, 0.f, 0.f, 6.2831855f}, HORIZONTAL));
+        for (const float e : plane(grey->channele())) EXPECT_EQ(e, 0.f);
+        for (const float f : plane(grey->channelf())) EXPECT_EQ(f, 0.f);
+    }
+    const int n = 13;
+    const std::unique_ptr<_internal_image> hues(
+        bch_gradient(1, n, {1.f, 0.5f, 0.5f, 1.f, 1.f, 0.f, 6.2831855f}, VERTICAL));
+    const auto& boundary = *vov::utils::locus::_locus_polar::get();
+    for (int i = 0; i < n; ++i) {
+        const float e = hues->channele().data()[i];
+        const float f = hues->channelf().data()[i];
+        const float hue = static_cast<float>(i) * 6.2831855f / static_cast<float>(n - 1);
+        EXPECT_NEAR(std::sqrt(e * e + f * f), boundary(hue), 1e-4f) << i;
+    }
+    EXPECT_NEAR(hues->channele().data()[0], 0.943f, 1e-3f);
 }
 
 }  // namespace

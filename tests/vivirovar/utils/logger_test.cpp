@@ -107,3 +107,4 @@ TEST(LoggerSlot, OwnsTheInstalledLogger) {
 }
 
 }  // namespace
+

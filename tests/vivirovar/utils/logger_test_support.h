@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "vivirovar/bitmap_image.h"
 #include "vivirovar/utils/logger.h"
 
 namespace vov_test {
@@ -17,6 +18,12 @@ public:
         if (m_deleted) ++*m_deleted;
     }
     void log(const std::string& text) override { lines.push_back(text); }
+    // Lines with an image record its size after the text.
+    void log(const std::string& text, const vov::image::_generic_image& image) override {
+        const auto& meta = image.get_image_meta();
+        lines.push_back(text + " [" + std::to_string(meta.get_width()) + "x" +
+                        std::to_string(meta.get_height()) + "]");
+    }
 
     std::vector<std::string> lines;
 

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "vivirovar/color.h"
 #include "vivirovar/task_controller.h"
+#include "zuzivu/threads.h"
 #include "zuzivu/throwif.h"
 
 namespace vov::utils::_gradient {
@@ -74,6 +77,53 @@ void fill_ramp(float* plane, int width, int height, float beg, float end,
         std::memcpy(plane + static_cast<std::ptrdiff_t>(y) * width, source,
                     static_cast<std::size_t>(width) * sizeof(float));
     });
+}
+
+void _fill_channel(image::_raster_channel<float>& channel, float beg, float end,
+                   const _gradient_orientation& orientation) {
+    fill_ramp(channel.data(), channel.width(), channel.height(), beg, end, orientation);
+}
+
+image::_internal_image* Vav_gradient(int width, int height, const _gradient_Vav_range& range,
+                                     const _gradient_orientation& orientation) {
+    check_arguments(width, height, range, orientation);
+    auto image = std::make_unique<image::_internal_image>(
+        new image::_internal_image_meta(width, height, range.B0));
+    image::_raster_channel<float> B(width, height);
+    _fill_channel(B, range.Bbeg, range.Bend, orientation);
+    _fill_channel(image->channele(), range.ebeg, range.eend, orientation);
+    _fill_channel(image->channelf(), range.fbeg, range.fend, orientation);
+    const color::_B2b encode(range.B0);
+    const float* linear = B.data();
+    float* b = image->channelb().data();
+    threads::parallel_for_rows(g_task_controller_dummy, height, [=](int y) {
+        const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(y) * width;
+        encode(linear + at, b + at, width);
+    });
+    return image.release();
+}
+
+image::_internal_image* bch_gradient(int width, int height, const _gradient_bch_range& range,
+                                     const _gradient_orientation& orientation) {
+    check_arguments(width, height, range, orientation);
+    auto image = std::make_unique<image::_internal_image>(
+        new image::_internal_image_meta(width, height, range.B0));
+    image::_raster_channel<float> B(width, height), c(width, height), h(width, height);
+    _fill_channel(B, range.bbeg, range.bend, orientation);
+    _fill_channel(c, range.cbeg, range.cend, orientation);
+    _fill_channel(h, range.hbeg, range.hend, orientation);
+    const color::_colorconverter to_vav(color::G_CCS_Bch, color::G_CCS_vav);
+    const float *s0 = B.data(), *s1 = c.data(), *s2 = h.data();
+    float* d0 = image->channelb().data();
+    float* d1 = image->channele().data();
+    float* d2 = image->channelf().data();
+    const float B0 = range.B0;
+    threads::parallel_for_rows(g_task_controller_dummy, height, [&, width](int y) {
+        const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(y) * width;
+        to_vav.separated_to_separated(s0 + at, s1 + at, s2 + at, d0 + at, d1 + at, d2 + at, width,
+                                      B0);
+    });
+    return image.release();
 }
 
 }  // namespace vov::utils::_gradient

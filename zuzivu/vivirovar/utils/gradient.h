@@ -16,7 +16,8 @@
 // direction holds the begin values. Arguments are checked first, each check
 // throwing _brxerror_logic with its assertion text.
 
-#include "zuzivu/threads.h"
+#include "vivirovar/internal_image.h"
+#include "zuzivu/channel.h"
 
 namespace vov::utils::_gradient {
 
@@ -38,6 +39,20 @@ struct _gradient_bch_range {
     float cbeg, cend;  // chroma
     float hbeg, hend;  // hue in radians
 };
+
+// A new width x height image (the caller's) with B0 = range.B0 whose linear
+// brightness runs from Bbeg to Bend, e from ebeg to eend and f from fbeg to
+// fend.
+image::_internal_image* Vav_gradient(int width, int height, const _gradient_Vav_range& range,
+                                     const _gradient_orientation& orientation);
+// The same for linear brightness bbeg to bend, chroma cbeg to cend and hue
+// hbeg to hend, converted to the image's b, e, f.
+image::_internal_image* bch_gradient(int width, int height, const _gradient_bch_range& range,
+                                     const _gradient_orientation& orientation);
+
+// Fills the plane with the ramp from beg to end (see fill_ramp).
+void _fill_channel(image::_raster_channel<float>& channel, float beg, float end,
+                   const _gradient_orientation& orientation);
 
 // The argument checks of Vav_gradient and bch_gradient, in their order.
 void check_arguments(int width, int height, const _gradient_Vav_range& range,

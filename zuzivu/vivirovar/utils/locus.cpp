@@ -4,6 +4,9 @@
 #include <cmath>
 #include <memory>
 
+#include "vivirovar/internal_image.h"
+#include "vivirovar/task_controller.h"
+#include "zuzivu/threads.h"
 #include "zuzivu/throwif.h"
 
 namespace vov::utils::locus {
@@ -201,6 +204,28 @@ void _ef_image_filler::operator()(int row) const {
         e_row[j] = inside ? x : 0.f;
         f_row[j] = inside ? y : 0.f;
     }
+}
+
+namespace {
+
+template <class Filler>
+image::_internal_image* draw_gamut(int size, float B0, float b_inside, float b_outside) {
+    auto picture =
+        std::make_unique<image::_internal_image>(new image::_internal_image_meta(size, size, B0));
+    const Filler filler(size, b_inside, b_outside, picture->channelb().data(),
+                        picture->channele().data(), picture->channelf().data());
+    threads::parallel_for_rows(g_task_controller_dummy, size, filler);
+    return picture.release();
+}
+
+}  // namespace
+
+image::_internal_image* draw_gamut_ch(int size, float B0, float b_inside, float b_outside) {
+    return draw_gamut<_ch_image_filler>(size, B0, b_inside, b_outside);
+}
+
+image::_internal_image* draw_gamut_ef(int size, float B0, float b_inside, float b_outside) {
+    return draw_gamut<_ef_image_filler>(size, B0, b_inside, b_outside);
 }
 
 }  // namespace vov::utils::locus

@@ -19,6 +19,10 @@
 
 #include "vivirovar/color.h"
 
+namespace vov::image {
+class _internal_image;
+}
+
 namespace vov::utils::locus {
 
 // The colour-matching functions x-bar, y-bar, z-bar from 360 nm to 830 nm in
@@ -94,6 +98,14 @@ struct _locus_polar_impl {
 // row i stand for x = j / (size - 1) * 2 - 1 (-1 at the left, 1 at the
 // right) and y = 1 + i / (size - 1) * -2 (1 at the top, -1 at the bottom); a
 // picture of one pixel is its centre, x = y = 0.
+//
+//   std::unique_ptr<_internal_image> disc(draw_gamut_ch(256, B0, 0.18f, 0.018f));
+//
+// Both return a new image (the caller's) with reference brightness B0, drawn
+// row-parallel; they need the converter graph and the locus.
+image::_internal_image* draw_gamut_ch(int size, float B0, float b_inside, float b_outside);
+image::_internal_image* draw_gamut_ef(int size, float B0, float b_inside, float b_outside);
+
 float picture_x(int column, int size);
 float picture_y(int row, int size);
 

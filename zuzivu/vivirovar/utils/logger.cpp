@@ -6,8 +6,11 @@
 #include <fstream>
 #include <ios>
 #include <mutex>
+#include <utility>
 
 #include "vivirovar/init.h"
+#include "vivirovar/internal_image.h"
+#include "vivirovar/internal_image_dump.h"
 #include "vivirovar/utils/charconv.h"
 #include "zuzivu/utils/mformat.h"
 
@@ -39,19 +42,53 @@ public:
     _logger_file(std::string log_file, std::string dump_dir)
         : m_log_file(std::move(log_file)), m_dump_dir(std::move(dump_dir)) {}
 
+    // Lines of two threads are written one after the other, and each dump
+    // gets a number of its own.
     void log(const std::string& text) override {
-        // Lines of two threads are written one after the other.
         const std::lock_guard<std::mutex> lock(m_mutex);
-        _writeline(text);
+        _writeline(text, nullptr);
+    }
+
+    void log(const std::string& text, const image::_generic_image& image) override {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        _writeline(text, &image);
     }
 
 private:
-    void _writeline(const std::string& text) {
+    // The name of the dump file written for image, or "-".
+    std::string _dump_image(const image::_generic_image* image) {
+        if (m_dump_dir.empty() || !image) return "-";
+        const auto* internal = dynamic_cast<const image::_internal_image*>(image);
+        if (!internal) return "-";
+        const std::string name = (_mformat("{0}.bin") % m_dump_counter).str();
+        ++m_dump_counter;
+        const std::string path = (_mformat("{0}/{1}") % m_dump_dir % name).str();
+        std::ofstream out(path, std::ios::out | std::ios::trunc | std::ios::binary);
+        if (out) image::dump_internal(out, *internal);
+        if (out) out.close();
+        if (!out) {
+            // No further dumps from this logger; the failure gets a line of its own.
+            m_dump_dir.clear();
+            _writeline((_mformat("Can''t write dump file {0}") % path).str(), nullptr);
+            return "-";
+        }
+        return name;
+    }
+
+    void _writeline(const std::string& text, const image::_generic_image* image) {
         const std::string time = time_text();
+        // Dumped before the log file is opened: a failed dump's line comes first.
+        const std::string dump = _dump_image(image);
+        std::string width = "-", height = "-";
+        if (image) {
+            const auto& meta = image->get_image_meta();
+            width = (_mformat("{0}") % meta.get_width()).str();
+            height = (_mformat("{0}") % meta.get_height()).str();
+        }
         std::ofstream out(m_log_file, std::ios::out | std::ios::app | std::ios::binary);
         // An unwritable log file loses the line without a report.
         if (!out) return;
-        out << (_mformat("{0}: {1} {2} {3} {4}\n") % time % "-" % "-" % "-" % text).str();
+        out << (_mformat("{0}: {1} {2} {3} {4}\n") % time % dump % width % height % text).str();
     }
 
     std::string m_log_file;
@@ -90,6 +127,14 @@ void log(const std::string& text) {
     if (g_logger) g_logger->log(text);
 }
 
+void log(const std::string& text, const vov::image::_generic_image& image) {
+    if (g_logger) g_logger->log(text, image);
+}
+
 void log(const std::wstring& text) { log(_charconv::wcs2utf8(text)); }
+
+void log(const std::wstring& text, const vov::image::_generic_image& image) {
+    log(_charconv::wcs2utf8(text), image);
+}
 
 }  // namespace vov::utils::logger

@@ -15,6 +15,17 @@
 // written unchanged. Logging never reports a failure of its own: a log file
 // that cannot be opened loses the line.
 //
+// A line may come with an image, whose width and height it then shows. When
+// "ZUZ_DUMP_DIR" is set as well, every internal image logged is dumped into
+// that folder (vivirovar/internal_image_dump.h) as "0.bin", "1.bin", ... in
+// the order of logging, and the line names the file:
+//
+//   Thu Dec 10 04:42:35 2026: 7.bin 640 480 After white balance
+//
+// The first dump that fails logs "Can't write dump file <path>" (before the
+// line that asked for it, which then shows "-") and ends dumping for this
+// logger; a new start-up makes a new logger that numbers from 0 again.
+//
 // A host program may install a logger of its own with register_logger().
 // The slot is not locked: install and remove loggers while no other thread
 // logs. The library logs from the thread that runs an operation, never from
@@ -22,12 +33,17 @@
 
 #include <string>
 
+namespace vov::image {
+class _generic_image;
+}
+
 namespace vov::utils::logger {
 
 class _logger {
 public:
     virtual ~_logger() = default;
     virtual void log(const std::string& text) = 0;
+    virtual void log(const std::string& text, const vov::image::_generic_image& image) = 0;
 };
 
 // Installs a file logger for "ZUZ_LOG_FILE" (when set and not empty, replacing
@@ -47,7 +63,11 @@ void unregister_logger();
 
 // Passes the text to the installed logger, if any.
 void log(const std::string& text);
+// Passes the text and the image to the installed logger, if any. Errors of
+// the image's metadata and of the dump writer reach the caller.
+void log(const std::string& text, const vov::image::_generic_image& image);
 // The same with the text converted to UTF-8 (always, also with no logger).
 void log(const std::wstring& text);
+void log(const std::wstring& text, const vov::image::_generic_image& image);
 
 }  // namespace vov::utils::logger

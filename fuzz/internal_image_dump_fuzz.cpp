@@ -1,33 +1,35 @@
-// Feeds arbitrary bytes to the internal-image dump reader: it either refuses
-// them with the library's runtime error or reads a header whose metadata
-// text fits in the input, and the planes it then accepts fit as well.
+// Feeds arbitrary bytes to the internal-image dump readers: they either
+// refuse them with one of the library's errors or give an image whose planes
+// were all present in the input, which dumps back to the same plane bytes.
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <sstream>
 #include <string>
-#include <vector>
 
+#include "vivirovar/internal_image.h"
 #include "vivirovar/internal_image_dump.h"
 #include "vivirovar/zorerror.h"
 
-namespace dump = vov::image::dump_format;
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    std::istringstream in(bytes);
     try {
-        const dump::_header header = dump::read_header(in);
-        if (header.meta_text.size() > size) std::abort();
-        dump::check_planes(in, header.width, header.height);
-        if (header.width > 0 && header.height > 0) {
-            const std::size_t samples =
-                static_cast<std::size_t>(header.width) * static_cast<std::size_t>(header.height);
-            if (3 * samples * sizeof(float) > size) std::abort();
-            std::vector<float> plane(samples);
-            for (int k = 0; k < 3; ++k) dump::read_plane(in, plane.data(), samples);
-        }
-    } catch (const vov::_brxerror_runtime&) {
-        // Not a dump, or a truncated one: refused as expected.
+        const std::unique_ptr<vov::image::_internal_image> image(vov::image::restore_internal(in));
+        const std::size_t plane = static_cast<std::size_t>(image->channelb().size()) * sizeof(float);
+        if (3 * plane > size) std::abort();
+        std::ostringstream out;
+        vov::image::dump_internal(out, *image);
+        const std::string again = out.str();
+        if (again.size() < 3 * plane) std::abort();
+        // The planes are the last bytes of both, whatever the metadata text.
+        const std::size_t read_at = static_cast<std::size_t>(in.tellg()) - 3 * plane;
+        if (std::memcmp(again.data() + again.size() - 3 * plane, bytes.data() + read_at, 3 * plane) != 0)
+            std::abort();
+    } catch (const vov::_brxerror&) {
+        // Not a dump, a truncated one or one with bad metadata: refused.
     }
     return 0;
 }

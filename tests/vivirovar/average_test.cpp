@@ -354,6 +354,7 @@ TEST(AdvancedAverage, ValuesBeyondTheCutCountForNothing) {
 TEST(FastAdvancedAverage, MatchesTheReference) {
     const plane edge = step_plane(33, 21, 13, 1.f, 1.6f);
     const plane noisy = random_plane(29, 26, 3u);
+    const plane wide = random_plane(83, 61, 5u);
     struct Case {
         const char* name;
         const plane* src;
@@ -365,6 +366,8 @@ TEST(FastAdvancedAverage, MatchesTheReference) {
         {"edge, step 3, always exact", &edge, 9.f, 0.5f, 0.f, 3.f},
         {"noise, step 2", &noisy, 6.f, 0.4f, 0.2f, 3.f},
         {"noise, step 5", &noisy, 10.f, 0.4f, 0.05f, 2.f},
+        {"wide noise, step 2", &wide, 4.f, 0.4f, 0.05f, 2.f},
+        {"wide noise, step 3, always exact", &wide, 6.f, 0.4f, 0.f, 2.f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -83,9 +83,9 @@ TEST_F(InternalImage, NewImagesHaveThreeZeroPlanesOfTheMetaSize) {
 
 TEST_F(InternalImage, EmptyMetasAreRefusedAndFreed) {
     // The adopted meta is freed (the leak checker watches).
-    for (const auto& [w, h] : {std::pair{0, 5}, std::pair{5, 0}}) {
-        SCOPED_TRACE(testing::Message() << w << " x " << h);
-        expect_logic([&] { make_image(w, h, 1.f); },
+    for (const auto& size : {std::pair{0, 5}, std::pair{5, 0}}) {
+        SCOPED_TRACE(testing::Message() << size.first << " x " << size.second);
+        expect_logic([&] { make_image(size.first, size.second, 1.f); },
                      "Assertion '( get_width() > 0 ) && ( get_height() > 0 )'", where(98));
     }
     expect_logic([&] { make_image(-3, 5, 1.f); }, "Assertion '( width >= 0 ) && ( height >= 0 )'");
@@ -319,7 +319,9 @@ TEST_F(InternalImage, DEFRowsRoundTrip) {
     }
 }
 
-TEST_F(InternalImage, WideStridesLeaveTheGapsAlone) {
+TEST_F(InternalImage, StridesLeaveTheGapsAlone) {
+    // Stride 12 writes width x 12 bytes and nothing after; stride 64 writes
+    // 12 bytes every 64 and leaves the bytes between untouched.
     const int w = 9;
     auto img = make_image(w, 2, -1.f);
     _internal_image_DEF_row_recipient in(*img);
@@ -327,14 +329,19 @@ TEST_F(InternalImage, WideStridesLeaveTheGapsAlone) {
     in.set_DEF(1, &src[0].D, 12);
     in.set_B0(1.f, quiet());
     const _internal_image_DEF_row_provider out(*img);
-    std::vector<unsigned char> bytes(std::size_t(w) * 64 + 16, 0xA5);
-    out.get_DEF(1, reinterpret_cast<float*>(bytes.data()), 64);
-    for (std::size_t k = 0; k < bytes.size(); ++k)
-        if (k % 64 >= 12 || k >= std::size_t(w) * 64) {
-            ASSERT_EQ(bytes[k], 0xA5) << k;
+    for (const long stride : {12L, 64L}) {
+        SCOPED_TRACE(stride);
+        std::vector<unsigned char> bytes(std::size_t(w * stride) + 16, 0xA5);
+        out.get_DEF(1, reinterpret_cast<float*>(bytes.data()), stride);
+        for (std::size_t k = 0; k < bytes.size(); ++k) {
+            if (std::size_t(k % stride) >= 12 || k >= std::size_t(w * stride)) {
+                ASSERT_EQ(bytes[k], 0xA5) << k;
+            }
         }
-    for (int x = 0; x < w; ++x)
-        EXPECT_TRUE(near_pixel(reinterpret_cast<const float*>(bytes.data() + x * 64), src[std::size_t(x)]));
+        for (int x = 0; x < w; ++x)
+            EXPECT_TRUE(near_pixel(reinterpret_cast<const float*>(bytes.data() + x * stride),
+                                   src[std::size_t(x)]));
+    }
 }
 
 TEST_F(InternalImage, BlackPixelsAreZeroEverywhere) {

@@ -415,6 +415,48 @@ void edge_aware_inner(const plane& P, int y, int x_begin, int x_end,
         out[x] = convolution_2d_at_point_center_changed(P, x, y, K, T, centre[x]);
 }
 
+// Edge-aware samples of P for four pixels at once: lane i at (xr[i], yr)
+// around z[i]; every xr[i] has the full window across. Each lane accumulates
+// in the order of the single-sample form.
+void edge_aware_gather4(const plane& P, const int xr[4], int yr, const float z4[4],
+                        const _convolution_kernel_2D& K, const _tabulated_exp2& T, float out[4]) {
+    const int J = K.radius(), Hp = P.height();
+    const int a = std::min(J, yr), b = std::min(J, Hp - 1 - yr);
+    const float* table = T.table();
+    const v4sf scale = {T.scale(), T.scale(), T.scale(), T.scale()};
+    const float s = float(T.steps());
+    const v4sf steps = {s, s, s, s};
+    const v4si abs_mask = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
+    const v4sf z = load4(z4);
+    v4sf N = {0.f, 0.f, 0.f, 0.f}, D = N;
+    for (int dy = -a; dy <= b; ++dy) {
+        const float* prow = P.row_begin(yr + dy);
+        const float* p0 = prow + xr[0];
+        const float* p1 = prow + xr[1];
+        const float* p2 = prow + xr[2];
+        const float* p3 = prow + xr[3];
+        const float* kr = K.row(dy);
+        for (int dx = J; dx >= -J; --dx) {
+            const v4sf v = {p0[dx], p1[dx], p2[dx], p3[dx]};
+            const v4sf m = (v4sf)((v4si)((v - z) * scale) & abs_mask);
+            const v4si inside = m < steps;
+            const v4sf capped = (v4sf)(((v4si)m & inside) | ((v4si)steps & ~inside));
+            const v4si idx = __builtin_convertvector(capped, v4si);
+            const v4sf w = {table[idx[0]], table[idx[1]], table[idx[2]], table[idx[3]]};
+            const float kw = kr[dx];
+            const v4sf u = v4sf{kw, kw, kw, kw} * w;
+            const v4sf uv = u * v;
+            N += (v4sf)((v4si)uv & (u != 0.f));
+            D += u;
+        }
+    }
+    const float K00 = K.at(0, 0);
+    for (int i = 0; i < 4; ++i) {
+        const float h = K00 * table[0] - K00 * T(P.row_begin(yr)[xr[i]] - z4[i]);
+        out[i] = (N[i] + z4[i] * h) / (D[i] + h);
+    }
+}
+
 // The edge-aware average of every pixel of P around its own value, row by
 // row into out (same size); pixels whose mask value is <= 0 become 0.
 void convolve_2d(const plane& P, plane& out, const _convolution_kernel_2D& K,
@@ -508,21 +550,43 @@ void fill_fast_advanced_average(const plane& source, _task_controller& ctl, floa
         const float* src = source.row_begin(y);
         const float* m = mask ? mask->row_begin(y) : nullptr;
         float* out = destination.row_begin(y);
+        // Interpolated pixels first; the others wait for the exact window.
+        std::vector<int> exact;
         for (int x = 0; x < W; ++x) {
             const std::size_t xi = std::size_t(x);
-            if (m && m[x] <= 0.f) {
-                out[x] = 0.f;  // left out of the averaging
-                continue;
-            }
+            if (m && m[x] <= 0.f) continue;
             const float h = src[x];
-            const float mean = bilinear(p0, p1, cols, xi, fy);
-            float v;
-            if (maskthreshold > std::fabs(h - mean))
-                v = bilinear(s0, s1, cols, xi, fy);
+            if (maskthreshold > std::fabs(h - bilinear(p0, p1, cols, xi, fy)))
+                out[x] = bilinear(s0, s1, cols, xi, fy);
             else
-                v = convolution_2d_at_point_center_changed(P, std::max(cols.lower[xi], 0), yr, K,
-                                                           T, h);
-            out[x] = m ? (1.f - m[x]) * h + m[x] * v : v;
+                exact.push_back(x);
+        }
+        const int J = K.radius(), Wr = P.width();
+        std::size_t k = 0;
+        while (k < exact.size()) {
+            int xr[4];
+            float z[4];
+            bool full = k + 4 <= exact.size();
+            for (int i = 0; full && i < 4; ++i) {
+                xr[i] = std::max(cols.lower[std::size_t(exact[k + i])], 0);
+                z[i] = src[exact[k + i]];
+                full = xr[i] >= J && xr[i] <= Wr - 1 - J;
+            }
+            if (full) {
+                float v[4];
+                edge_aware_gather4(P, xr, yr, z, K, T, v);
+                for (int i = 0; i < 4; ++i) out[exact[k + i]] = v[i];
+                k += 4;
+            } else {
+                const int x = exact[k++];
+                out[x] = convolution_2d_at_point_center_changed(
+                    P, std::max(cols.lower[std::size_t(x)], 0), yr, K, T, src[x]);
+            }
+        }
+        for (int x = 0; x < W; ++x) {
+            if (!m) break;
+            // Left out of the averaging: 0; otherwise blended with the source.
+            out[x] = m[x] <= 0.f ? 0.f : (1.f - m[x]) * src[x] + m[x] * out[x];
         }
     });
 }

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "vivirovar/cmss/elem_mdcurves.h"
+#include "vivirovar/cmss/icc_fixture.h"
+#include "vivirovar/cmss/icc_profile.h"
+#include "vivirovar/cmss/icc_profile_decoders.h"
 #include "vivirovar/intl/gettext.h"
 #include "vivirovar/zorerror.h"
 
@@ -60,6 +63,50 @@ TEST(CmssMessages, ElementErrorsAreTranslated) {
     const Case cases[] = {
         {"one-entry curve table",
          [] { delete create_mdcurves({table_of({0.5f})}); }, "vov_cmss:Invalid 1d table"},
+    };
+    for (const auto& c : cases) check(c);
+}
+
+std::function<void()> read(std::string bytes) {
+    return [bytes] { _icc_profile profile(bytes); };
+}
+
+TEST(CmssMessages, ProfileReaderErrorsAreTranslated) {
+    namespace fx = icc_fixture;
+    const auto tags = fx::matrix_trc_tags();
+    auto with = [&](const fx::tag& extra) {
+        auto t = tags;
+        t.push_back(extra);
+        return fx::make_profile(t);
+    };
+    const std::string good = fx::make_profile(tags);
+    std::string no_acsp = good;
+    no_acsp.replace(36, 4, "ascp");
+    std::vector<fx::tag> no_wtpt(tags.begin() + 1, tags.end());
+
+    const Case cases[] = {
+        {"too short", read(""), "vov_cmss:Bad ICC profile data"},
+        {"no acsp", read(no_acsp), "vov_cmss:Wrong ICC profile signature"},
+        // Patterns are translated before the tag is bound.
+        {"duplicate tag", read(with({"rTRC", fx::curv_tag({})})), "vov_cmss:Duplicated tag 'rTRC'"},
+        {"tag beyond the profile", read(with({"cprt", "", 0xFFFFFFF0u, 0x20})),
+         "vov_cmss:Tag data for 'cprt' is out of range"},
+        {"tag table cut short", read(good.substr(0, 140).replace(0, 4, fx::be32(140))),
+         "vov_cmss:Can't decode u8"},
+        {"tag shorter than its type", read(with({"cprt", "tex"})),
+         "vov_cmss:Can't decode signature"},
+        {"u8 decoder", [] { decode_u8("", 0); }, "vov_cmss:Can't decode u8"},
+        {"signature decoder", [] { decode_signature("abc", 3); }, "vov_cmss:Can't decode signature"},
+        // A missing tag names it with the stored pattern, untranslated.
+        {"no wtpt", read(fx::make_profile(no_wtpt)), "Bad profile: invalid or missing tag 'wtpt'"},
+#ifndef VOV_PLUGIN_BUILD
+        {"colour table of 16 outputs",
+         read(with({"A2B0", fx::lut4_tag("mAB ", 3, 16, {.b_curves = fx::curv_tag({}) + fx::curv_tag({}) + fx::curv_tag({})})})),
+         "vov_cmss:Invalid LUT dimensions"},
+        {"curve of another type in a table",
+         read(with({"A2B0", fx::lut4_tag("mAB ", 3, 3, {.b_curves = fx::curv_tag({}) + fx::xyz_tag({{1, 1, 1}}) + fx::curv_tag({})})})),
+         "Can't decode curve"},
+#endif
     };
     for (const auto& c : cases) check(c);
 }

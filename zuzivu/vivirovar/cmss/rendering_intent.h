@@ -2,15 +2,16 @@
 // Rendering intents of colour conversions, numbered as in ICC profiles.
 //
 // Only the ICC chain builders read the intent; every caller of the library
-// passes INTENT_PERCEPTUAL.
+// passes RI_PERCEPTUAL. (The RI_ prefix keeps clear of the INTENT_ macros of
+// lcms2, which tests and benchmarks include.)
 
 namespace vov::cmss {
 
 enum _rendering_intent : int {
-    INTENT_PERCEPTUAL = 0,
-    INTENT_RELATIVE_COLORIMETRIC = 1,
-    INTENT_SATURATION = 2,
-    INTENT_ABSOLUTE_COLORIMETRIC = 3,
+    RI_PERCEPTUAL = 0,
+    RI_RELATIVE_COLORIMETRIC = 1,
+    RI_SATURATION = 2,
+    RI_ABSOLUTE_COLORIMETRIC = 3,
 };
 
 }  // namespace vov::cmss

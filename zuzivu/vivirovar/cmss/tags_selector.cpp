@@ -33,16 +33,16 @@ _needed_tags _tags_selector::_build_needed(_transform_direction direction, int n
 _tags_selector::_tags_selector(_transform_direction direction, _rendering_intent intent,
                                const _icc_profile& profile) {
     switch (static_cast<int>(intent)) {
-        case INTENT_PERCEPTUAL:
+        case RI_PERCEPTUAL:
             _insert(USE_INTENT_LUT, _build_needed(direction, 0));
             break;
-        case INTENT_RELATIVE_COLORIMETRIC:
-        case INTENT_ABSOLUTE_COLORIMETRIC:
+        case RI_RELATIVE_COLORIMETRIC:
+        case RI_ABSOLUTE_COLORIMETRIC:
             // Absolute colorimetry reads the colorimetric table; the builder
             // adds the media white.
             _insert(USE_INTENT_LUT, _build_needed(direction, 1));
             break;
-        case INTENT_SATURATION:
+        case RI_SATURATION:
             _insert(USE_INTENT_LUT, _build_needed(direction, 2));
             break;
         default:

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "vivirovar/cmss/create_transform_icc.h"
 #include "vivirovar/cmss/elem_mdcurves.h"
 #include "vivirovar/cmss/icc_fixture.h"
 #include "vivirovar/cmss/icc_profile.h"
@@ -107,6 +108,34 @@ TEST(CmssMessages, ProfileReaderErrorsAreTranslated) {
          read(with({"A2B0", fx::lut4_tag("mAB ", 3, 3, {.b_curves = fx::curv_tag({}) + fx::xyz_tag({{1, 1, 1}}) + fx::curv_tag({})})})),
          "Can't decode curve"},
 #endif
+    };
+    for (const auto& c : cases) check(c);
+}
+
+TEST(CmssMessages, IccBuilderErrorsAreTranslated) {
+    namespace fx = icc_fixture;
+    auto without_white = [](std::vector<fx::tag> tags) {
+        tags.erase(tags.begin());
+        return tags;
+    };
+    auto to_def = [](std::vector<fx::tag> tags, const char* space = "RGB ") {
+        tags.insert(tags.begin(), {"wtpt", fx::d50_wtpt()});
+        fx::header h;
+        h.space = space;
+        const std::string bytes = fx::make_profile(tags, h);
+        return [bytes] {
+            for (auto* op : build_icc_DEV2DEF(RI_PERCEPTUAL, bytes, 0, 2, false)) delete op;
+        };
+    };
+    const Case cases[] = {
+        {"no tags", to_def({}), "vov_cmss:Can't find suitable conversion tags"},
+        {"kTRC on RGB", to_def({{"kTRC", fx::curv_tag({})}}),
+         "vov_cmss:Incorrect use of monochrome TRC model"},
+        {"matrix/TRC on grey", to_def(without_white(fx::matrix_trc_tags()), "GRAY"),
+         "vov_cmss:Incorrect use of Matrix/TRC model"},
+        // The pattern is translated before the tag is bound.
+        {"table channels", to_def({{"A2B0", fx::mft_tag(true, 4, 3, 2)}}),
+         "vov_cmss:Bad profile: channel counts of tag 'A2B0' do not match the profile"},
     };
     for (const auto& c : cases) check(c);
 }

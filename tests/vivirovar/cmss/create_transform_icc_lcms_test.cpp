@@ -276,6 +276,47 @@ TEST(IccTransformLcms, CmykTableWithLabPcs) {
     EXPECT_LT(worst, 1.5);
 }
 
+TEST(IccTransformLcms, CmykLut8TowardsTheDevice) {
+    // The profile's B2A0 is a lut8: this library scales its PCS values by
+    // 257/256 between the input curves and the table, where lcms2 reads the
+    // table's 8-bit Lab directly; the inks may differ by a few steps.
+    const fs::path path = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
+    ASSERT_TRUE(fs::exists(path)) << "install libgs-common";
+    const std::string bytes = read_file(path);
+    lcms_handle theirs(cmsOpenProfileFromMem(bytes.data(), cmsUInt32Number(bytes.size())));
+    lcms_handle lab(cmsCreateLab2Profile(nullptr));
+    lcms_transform to_lab(theirs.profile, TYPE_CMYK_DBL, lab.profile, TYPE_Lab_DBL, INTENT_PERCEPTUAL);
+    lcms_transform to_cmyk(lab.profile, TYPE_Lab_DBL, theirs.profile, TYPE_CMYK_DBL, INTENT_PERCEPTUAL);
+    ASSERT_NE(to_cmyk.handle, nullptr);
+
+    // Colours the printer makes (CMY with no black), as DEF.
+    const d50_to_def to_def;
+    std::vector<std::vector<float>> def;
+    std::vector<std::vector<double>> ink;
+    for (const auto& v : grid(3, 5)) {
+        const double cmyk[4] = {v[0] * 100.0, v[1] * 100.0, v[2] * 100.0, 0.0};
+        cmsCIELab colour;
+        cmsDoTransform(to_lab.handle, cmyk, &colour, 1);
+        double expected[4];
+        cmsDoTransform(to_cmyk.handle, &colour, expected, 1);
+        ink.push_back({expected[0] / 100, expected[1] / 100, expected[2] / 100, expected[3] / 100});
+        cmsCIEXYZ xyz;
+        cmsLab2XYZ(cmsD50_XYZ(), &xyz, &colour);
+        const double x[3] = {xyz.X, xyz.Y, xyz.Z};
+        const auto d = to_def(x);
+        def.push_back({float(d[0]), float(d[1]), float(d[2])});
+    }
+    const _transformation t(kPerceptual, *icc_space(bytes, 2), *icc_space(bytes, 0), true);
+    _cmss_line line(def.size());
+    for (std::size_t i = 0; i < def.size(); ++i) std::copy(def[i].begin(), def[i].end(), line.pixel(i));
+    t.run(line);
+    double worst = 0;
+    for (std::size_t i = 0; i < def.size(); ++i)
+        for (int c = 0; c < 4; ++c)  // the device encoding is the complement of the ink
+            worst = std::max(worst, std::fabs(1.0 - line.pixel(i)[c] - ink[i][c]));
+    EXPECT_LT(worst, 0.025);
+}
+
 TEST(IccTransformLcms, GreyProfilesAreNeutral) {
     for (const char* name : {"/usr/share/color/icc/Gray.icc", "/usr/share/color/icc/Gray-CIE_L.icc"}) {
         SCOPED_TRACE(name);

@@ -1,15 +1,16 @@
 // Chain builders of the XYZ, linear RGB and sRGB spaces: which stages they
 // produce for each pair of states, and what those stages compute.
 
+#include "vivirovar/cmss/create_transform.h"
+
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "line_helpers.h"
-#include "vivirovar/cmss/create_transform.h"
 #include "vivirovar/cmss/elem_mdcurves.h"
 #include "vivirovar/colorspace.h"
 #include "vivirovar/zorerror.h"
@@ -34,13 +35,19 @@ enum class Kind { XYZ, RGB, sRGB, LinearSRGB };
 Space make_space(Kind kind, int state) {
     Space s;
     switch (kind) {
-        case Kind::XYZ: s.reset(vov::color::_colorspace_XYZ::create()); break;
+        case Kind::XYZ:
+            s.reset(vov::color::_colorspace_XYZ::create());
+            break;
         case Kind::RGB:
             s.reset(vov::color::_colorspace_RGB::create(0.64f, 0.33f, 0.30f, 0.60f, 0.15f, 0.06f,
                                                         0.3127f, 0.3290f));
             break;
-        case Kind::sRGB: s.reset(vov::color::_colorspace_sRGB::create(true)); break;
-        case Kind::LinearSRGB: s.reset(vov::color::_colorspace_sRGB::create(false)); break;
+        case Kind::sRGB:
+            s.reset(vov::color::_colorspace_sRGB::create(true));
+            break;
+        case Kind::LinearSRGB:
+            s.reset(vov::color::_colorspace_sRGB::create(false));
+            break;
     }
     s->set_state(_colorspace::_state(state));
     return s;
@@ -52,9 +59,8 @@ _transop_vect build(const _colorspace& space, int target, bool allow) {
         return _create_transform::xyz(RI_PERCEPTUAL, *x, t, allow);
     if (auto* r = dynamic_cast<const vov::color::_colorspace_RGB*>(&space))
         return _create_transform::rgb(RI_PERCEPTUAL, *r, t, allow);
-    return _create_transform::srgb(RI_PERCEPTUAL,
-                                   dynamic_cast<const vov::color::_colorspace_sRGB&>(space), t,
-                                   allow);
+    return _create_transform::srgb(
+        RI_PERCEPTUAL, dynamic_cast<const vov::color::_colorspace_sRGB&>(space), t, allow);
 }
 
 std::vector<std::string> names(const _transop_vect& chain) {
@@ -131,18 +137,38 @@ TEST(CreateTransform, ReachesDefFromKnownColours) {
     };
     const Case kCases[] = {
         {"D65 through XYZ", Kind::XYZ, 0, 2, {0.95047f, 1.0f, 1.08883f}, {1.41616f, 0, 0}, 1e-5f},
-        {"D50 through XYZ, not adapted", Kind::XYZ, 0, 2, {0.9642f, 1.0f, 0.82519f},
-         {1.29585f, 0.14220f, 0.15591f}, 1e-5f},
+        {"D50 through XYZ, not adapted",
+         Kind::XYZ,
+         0,
+         2,
+         {0.9642f, 1.0f, 0.82519f},
+         {1.29585f, 0.14220f, 0.15591f},
+         1e-5f},
         {"sRGB white", Kind::sRGB, 0, 2, {1, 1, 1}, {1.41616f, 0, 0}, 2e-5f},
         {"linear sRGB white", Kind::LinearSRGB, 0, 2, {1, 1, 1}, {1.41616f, 0, 0}, 2e-5f},
         {"sRGB primaries white", Kind::RGB, 1, 2, {1, 1, 1}, {1.41616f, 0, 0}, 5e-4f},
         {"sRGB encoded 1 decodes to 1", Kind::sRGB, 0, 1, {1, 1, 1}, {1, 1, 1}, 1e-6f},
-        {"sRGB curve joint", Kind::sRGB, 0, 1, {0.04045f, 0.04045f, 0.04045f},
-         {0.0031308f, 0.0031308f, 0.0031308f}, 5e-6f},
-        {"sRGB mid grey", Kind::sRGB, 0, 1, {0.5f, 0.5f, 0.5f},
-         {0.21404114f, 0.21404114f, 0.21404114f}, 5e-5f},
-        {"DEF of D65 back to XYZ", Kind::XYZ, 2, 0, {1.41616f, 0, 0},
-         {0.95047f, 1.0f, 1.08883f}, 2e-5f},
+        {"sRGB curve joint",
+         Kind::sRGB,
+         0,
+         1,
+         {0.04045f, 0.04045f, 0.04045f},
+         {0.0031308f, 0.0031308f, 0.0031308f},
+         5e-6f},
+        {"sRGB mid grey",
+         Kind::sRGB,
+         0,
+         1,
+         {0.5f, 0.5f, 0.5f},
+         {0.21404114f, 0.21404114f, 0.21404114f},
+         5e-5f},
+        {"DEF of D65 back to XYZ",
+         Kind::XYZ,
+         2,
+         0,
+         {1.41616f, 0, 0},
+         {0.95047f, 1.0f, 1.08883f},
+         2e-5f},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
@@ -204,13 +230,14 @@ TEST(CreateTransform, RefusesUnusableRgbMatrices) {
     const std::vector<std::vector<float>> kMatrices = {
         {0, 0, 0, 0, 0, 0, 0, 0, 0},
         {0.4f, 0.4f, 0.2f, 0.2f, 0.2f, 0.1f, 0.02f, 0.02f, 0.9f},  // two equal primaries
-        {0.4f, 0.3f, 0.2f, 0.2f, 0.7f, 0.1f, 0.6f, 1.0f, 0.3f},    // third row the sum of the others
+        {0.4f, 0.3f, 0.2f, 0.2f, 0.7f, 0.1f, 0.6f, 1.0f, 0.3f},  // third row the sum of the others
         {nan, 0.3f, 0.2f, 0.2f, 0.7f, 0.1f, 0.02f, 0.1f, 0.9f},
         {0.4f, 0.3f, 0.2f, 0.2f, inf, 0.1f, 0.02f, 0.1f, 0.9f},
     };
     for (const auto& m : kMatrices) {
         for (const auto& [from, to] : {std::pair{0, 2}, std::pair{2, 0}}) {
-            SCOPED_TRACE(::testing::Message() << m[0] << " " << m[4] << ", " << from << " -> " << to);
+            SCOPED_TRACE(::testing::Message()
+                         << m[0] << " " << m[4] << ", " << from << " -> " << to);
             Space space(vov::color::_colorspace_RGB::create(m[0], m[1], m[2], m[3], m[4], m[5],
                                                             m[6], m[7], m[8]));
             space->set_state(_colorspace::_state(from));

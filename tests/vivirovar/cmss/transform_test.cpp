@@ -1,17 +1,18 @@
 // The transformation chain: builder choice, highlight scaling and the
 // optimised chains of the everyday conversions.
 
+#include "vivirovar/cmss/transform.h"
+
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "icc_fixture.h"
 #include "line_helpers.h"
 #include "vivirovar/cmss/create_transform.h"
 #include "vivirovar/cmss/elem_simple.h"
-#include "vivirovar/cmss/transform.h"
 #include "vivirovar/colorspace.h"
 #include "vivirovar/zorerror.h"
 
@@ -52,7 +53,8 @@ std::vector<float> run_pixel(const _transformation& t, const std::vector<float>&
 
 std::vector<float> times(const float (&m)[9], const std::vector<float>& v, float k) {
     std::vector<float> out(3);
-    for (int r = 0; r < 3; ++r) out[r] = k * (m[3 * r] * v[0] + m[3 * r + 1] * v[1] + m[3 * r + 2] * v[2]);
+    for (int r = 0; r < 3; ++r)
+        out[r] = k * (m[3 * r] * v[0] + m[3 * r + 1] * v[1] + m[3 * r + 2] * v[2]);
     return out;
 }
 
@@ -66,13 +68,22 @@ TEST(Transformation, OptimisedChainsOfTheEverydayConversions) {
     Case kCases[] = {
         {"sRGB to DEF with a highlight", srgb(0), srgb(2, 1.5f), true, {"MDCurves", "Matrix3"}},
         {"sRGB to DEF", srgb(0), srgb(2), true, {"MDCurves", "Matrix3"}},
-        {"DEF to sRGB with a highlight", srgb(2), srgb(0, -0.5f), true,
+        {"DEF to sRGB with a highlight",
+         srgb(2),
+         srgb(0, -0.5f),
+         true,
          {"Matrix3", "Render_RGB", "MDCurves"}},
         {"DEF to sRGB without rendering", srgb(2), srgb(0), false, {"Matrix3", "MDCurves"}},
-        {"linear sRGB to DEF", with(vov::color::_colorspace_sRGB::create(false), 0),
-         with(vov::color::_colorspace_sRGB::create(false), 2), true, {"Matrix3"}},
-        {"linear sRGB from DEF never renders", with(vov::color::_colorspace_sRGB::create(false), 2),
-         with(vov::color::_colorspace_sRGB::create(false), 0), true, {"Matrix3"}},
+        {"linear sRGB to DEF",
+         with(vov::color::_colorspace_sRGB::create(false), 0),
+         with(vov::color::_colorspace_sRGB::create(false), 2),
+         true,
+         {"Matrix3"}},
+        {"linear sRGB from DEF never renders",
+         with(vov::color::_colorspace_sRGB::create(false), 2),
+         with(vov::color::_colorspace_sRGB::create(false), 0),
+         true,
+         {"Matrix3"}},
         {"XYZ to DEF with a highlight", xyz(0), xyz(2, 1), true, {"Matrix3"}},
         {"XYZ device to linear", xyz(0), xyz(1), true, {}},
         {"equal states", srgb(2), srgb(2, 3), true, {}},

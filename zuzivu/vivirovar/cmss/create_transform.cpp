@@ -97,9 +97,9 @@ _1dcurve srgb_curve(bool nonlinear) {
 }  // namespace
 
 const float _create_transform::XYZ2DEF[9] = {
-    0.205306172f, 0.712507367f, 0.467030764f,   //
-    1.8536675f,   -1.27965927f, -0.442858607f,  //
-    -0.365451038f, 1.01199818f, -0.610424519f,
+    0.205306172f,  0.712507367f, 0.467030764f,   //
+    1.8536675f,    -1.27965927f, -0.442858607f,  //
+    -0.365451038f, 1.01199818f,  -0.610424519f,
 };
 
 const float _create_transform::DEF2XYZ[9] = {
@@ -113,8 +113,10 @@ _transop_vect _create_transform::xyz(_rendering_intent, const color::_colorspace
     const int s = state_of(space);
     const int t = static_cast<int>(target);
     _chain chain;
-    if (s <= 1 && t >= 2) chain.add(matrix(XYZ2DEF));
-    else if (s >= 2 && t <= 1) chain.add(matrix(DEF2XYZ));
+    if (s <= 1 && t >= 2)
+        chain.add(matrix(XYZ2DEF));
+    else if (s >= 2 && t <= 1)
+        chain.add(matrix(DEF2XYZ));
     return chain.release();
 }
 
@@ -140,17 +142,17 @@ _transop_vect _create_transform::rgb(_rendering_intent, const color::_colorspace
 }
 
 _transop_vect _create_transform::srgb(_rendering_intent, const color::_colorspace_sRGB& space,
-                                      color::_colorspace::_state target,
-                                      bool allow_rgb_rendering) {
+                                      color::_colorspace::_state target, bool allow_rgb_rendering) {
     const int s = state_of(space);
     const int t = static_cast<int>(target);
     const bool nonlinear = space.is_nonlinear();
 
     const _mdcurve trc(3, srgb_curve(nonlinear));
     std::unique_ptr<elem_mdcurves::_elem_mdcurve> curves(create_mdcurves(trc));
-    std::unique_ptr<_elem_matrix3_itf> primaries(create_matrix3(
-        _xyz{0.412457436f, 0.212673366f, 0.0193339437f}, _xyz{0.357575864f, 0.715151727f, 0.119191952f},
-        _xyz{0.180437252f, 0.0721748993f, 0.950302839f}));
+    std::unique_ptr<_elem_matrix3_itf> primaries(
+        create_matrix3(_xyz{0.412457436f, 0.212673366f, 0.0193339437f},
+                       _xyz{0.357575864f, 0.715151727f, 0.119191952f},
+                       _xyz{0.180437252f, 0.0721748993f, 0.950302839f}));
 
     _chain chain;
     if (s < t) {

@@ -170,22 +170,15 @@ TEST(IccTransformLcms, RgbDisplayProfilesToDefAndBack) {
                               INTENT_RELATIVE_COLORIMETRIC);
         ASSERT_NE(to_xyz.handle, nullptr);
 
-        // Perceptual differs from relative colorimetry only by the version 4
-        // black point, which this library applies to matrix/TRC profiles too
-        // (lcms2 does not): X / (1 - k) - k is applied to lcms2's answer.
+        // The version 4 black point belongs to tables only: on the
+        // matrix/TRC model perceptual is relative colorimetry, as in lcms2.
         for (auto intent : {kColorimetric, kPerceptual}) {
             SCOPED_TRACE(intent);
-            const bool black_point = profile.version > 3 && intent == kPerceptual;
             const auto ours = convert(bytes, intent, 0, 2, rgb);
             double worst = 0;
             for (std::size_t i = 0; i < rgb.size(); ++i) {
                 double x[3];
                 cmsDoTransform(to_xyz.handle, rgb[i].data(), x, 1);
-                if (black_point) {
-                    const float k[3] = {V4_RELATIVEBLACKPOINT.X, V4_RELATIVEBLACKPOINT.Y,
-                                        V4_RELATIVEBLACKPOINT.Z};
-                    for (int c = 0; c < 3; ++c) x[c] = x[c] / (1.0 - k[c]) - k[c];
-                }
                 const auto expected = to_def(x);
                 for (int c = 0; c < 3; ++c) worst = std::max(worst, std::fabs(ours[i][c] - expected[c]));
             }

@@ -10,6 +10,7 @@
 #include "vivirovar/cmss/bradford.h"
 #include "vivirovar/cmss/chain_helpers.h"
 #include "vivirovar/cmss/elem_matrix3.h"
+#include "vivirovar/cmss/icc_convertors.h"
 #include "vivirovar/cmss/icc_fixture.h"
 #include "vivirovar/cmss/line_helpers.h"
 #include "vivirovar/zorerror.h"
@@ -57,11 +58,30 @@ std::vector<fx::tag> table_tags(unsigned device, bool both_ways = true) {
     return with_white(tags);
 }
 
+// An "mft2" of three channels that passes values through unchanged: two
+// nodes per input holding their own coordinates, identity curves.
+std::string identity_mft2() {
+    std::string payload = fx::bytes({3, 3, 2, 0});
+    for (double m : {1, 0, 0, 0, 1, 0, 0, 0, 1}) payload += fx::s15f16(m);
+    payload += fx::be16(2) + fx::be16(2);
+    for (int c = 0; c < 3; ++c) payload += fx::be16(0) + fx::be16(65535);
+    for (int node = 0; node < 8; ++node)
+        for (int c = 0; c < 3; ++c) payload += fx::be16((node >> (2 - c)) & 1 ? 65535 : 0);
+    for (int c = 0; c < 3; ++c) payload += fx::be16(0) + fx::be16(65535);
+    return fx::tag_body("mft2", payload);
+}
+
+std::vector<fx::tag> identity_table_tags() {
+    return with_white({{"A2B0", identity_mft2()}, {"B2A0", identity_mft2()}});
+}
+
 std::string chain(std::function<_transop_vect()> build) { return describe(own(build())); }
 
 // The version 4 black point; the plug-in applies none.
 const std::string kBlackIn = kPlugin ? "" : "Scale3(1.003368,1.003491,1.002877) Shift3(-0.003357,-0.003479,-0.002869)";
 const std::string kBlackOut = kPlugin ? "" : "Shift3(0.003357,0.003479,0.002869) Scale3(0.996643,0.996521,0.997131)";
+constexpr const char* kToXyz = "Scale3(1.999969,1.999969,1.999969)";
+constexpr const char* kFromXyz = "Scale3(0.500008,0.500008,0.500008)";
 constexpr const char* kLabWhite = "Scale3(0.964200,1.000000,0.824900)";
 constexpr const char* kLabWhiteInverse = "Scale3(1.037129,1.000000,1.212268)";
 
@@ -75,7 +95,9 @@ std::string S(std::initializer_list<std::string> parts) {
 
 TEST(IccTransform, ChainShapes) {
     const std::string v2 = make({});
-    const std::string v4 = make({.version = 4});
+    const std::string v4 = make({.version = 4, .tags = identity_table_tags()});
+    const std::string v4_matrix = make({.version = 4});
+    const std::string v4_grey = make({.space = "GRAY", .version = 4, .tags = grey_tags()});
     const std::string lab_matrix = make({.pcs = "Lab "});
     const std::string grey = make({.space = "GRAY", .tags = grey_tags()});
     const std::string grey_lab = make({.space = "GRAY", .pcs = "Lab ", .tags = grey_tags()});
@@ -108,16 +130,23 @@ TEST(IccTransform, ChainShapes) {
          "Render_RGB MDCurves"},
         {"equal states", [&] { return build_icc_DEF2DEV(P, v2, 2, 2, true); }, ""},
         {"equal device states", [&] { return build_icc_DEF2DEV(P, v2, 0, 0, true); }, ""},
-        {"version 4 perceptual", [&] { return build_icc_DEV2DEF(P, v4, 0, 2, false); },
-         S({"MDCurves Matrix3 ClampXYZ", kBlackIn, "Matrix3 Matrix3"})},
+        {"version 4 perceptual table", [&] { return build_icc_DEV2DEF(P, v4, 0, 2, false); },
+         S({"Matrix3 MDCurves MDLUT MDCurves", kToXyz, "ClampXYZ", kBlackIn, "Matrix3 Matrix3"})},
         {"version 4 saturation back", [&] { return build_icc_DEF2DEV(S_, v4, 2, 0, false); },
-         S({"Matrix3 Matrix3", kBlackOut, "ClampXYZ Matrix3 MDCurves"})},
+         S({"Matrix3 Matrix3", kBlackOut, "ClampXYZ", kFromXyz, "Matrix3 MDLUT"})},
         {"version 4 colorimetric", [&] { return build_icc_DEV2DEF(R, v4, 0, 2, false); },
-         "MDCurves Matrix3 ClampXYZ Matrix3 Matrix3"},
+         S({"Matrix3 MDCurves MDLUT MDCurves", kToXyz, "ClampXYZ Matrix3 Matrix3"})},
         {"version 4 absolute", [&] { return build_icc_DEF2DEV(A, v4, 2, 0, false); },
-         "Matrix3 Matrix3 ClampXYZ Matrix3 MDCurves"},
+         S({"Matrix3 Matrix3 ClampXYZ", kFromXyz, "Matrix3 MDLUT"})},
         {"version 4, other intent", [&] { return build_icc_DEV2DEF(_rendering_intent(6), v4, 0, 2, false); },
+         S({"Matrix3 MDCurves MDLUT MDCurves", kToXyz, "ClampXYZ Matrix3 Matrix3"})},
+        // Black stays at 0 in the matrix/TRC and grey models.
+        {"version 4 matrix/TRC", [&] { return build_icc_DEV2DEF(P, v4_matrix, 0, 2, false); },
          "MDCurves Matrix3 ClampXYZ Matrix3 Matrix3"},
+        {"version 4 matrix/TRC back", [&] { return build_icc_DEF2DEV(S_, v4_matrix, 2, 0, true); },
+         "Matrix3 Matrix3 ClampXYZ Matrix3 Render_RGB MDCurves"},
+        {"version 4 grey", [&] { return build_icc_DEV2DEF(P, v4_grey, 0, 2, false); },
+         "MDCurves Gray2XYZ ClampXYZ Matrix3 Matrix3"},
         {"matrix/TRC with Lab PCS works in XYZ", [&] { return build_icc_DEV2DEF(P, lab_matrix, 0, 2, false); },
          "MDCurves Matrix3 ClampXYZ Matrix3 Matrix3"},
         {"matrix/TRC with Lab PCS back", [&] { return build_icc_DEF2DEV(P, lab_matrix, 2, 0, true); },
@@ -296,17 +325,23 @@ TEST(IccTransform, RgbTableWithLabPcsKeepsBlack) {
 }
 
 TEST(IccTransform, VersionFourBlackPointRoundTrips) {
-    const std::string v4 = make({.version = 4});
+    const std::string v4 = make({.version = 4, .tags = identity_table_tags()});
     auto chain = own(build_icc_DEV2DEF(RI_PERCEPTUAL, v4, 0, 2, false));
     for (auto* op : build_icc_DEF2DEV(RI_PERCEPTUAL, v4, 2, 0, false)) chain.emplace_back(op);
-    for (const std::vector<float>& rgb : {std::vector<float>{0.1f, 0.5f, 0.9f}, {0.7f, 0.7f, 0.2f}})
-        vov::cmss::testing::expect_channels_near(run_one(chain, rgb), rgb, 2e-3f);
-    // X -> X / (1 - k) - k: device black lands on -k (on 0 in the plug-in).
-    const auto black = run_one(own(build_icc_DEV2DEF(RI_PERCEPTUAL, v4, 0, 2, false)), {0, 0, 0});
-    const float s = kPlugin ? 0.0f : -1.0f;
-    const auto expected = def_of_pcs_xyz({s * V4_RELATIVEBLACKPOINT.X, s * V4_RELATIVEBLACKPOINT.Y,
-                                          s * V4_RELATIVEBLACKPOINT.Z});
-    vov::cmss::testing::expect_channels_near(black, expected, 1e-5f);
+    for (const std::vector<float>& rgb : {std::vector<float>{0.1f, 0.5f, 0.9f}, {0.7f, 0.7f, 0.2f}, {0, 0, 0}})
+        vov::cmss::testing::expect_channels_near(run_one(chain, rgb), rgb, 1e-4f);
+    // X -> X / (1 - k) - k: the table's PCS black k lands near 0 (k stays k
+    // in the plug-in).
+    const float s = G_PCS_XYZ_SCALE;
+    const _xyz& k = V4_RELATIVEBLACKPOINT;
+    const auto black = run_one(own(build_icc_DEV2DEF(RI_PERCEPTUAL, v4, 0, 2, false)), {k.X / s, k.Y / s, k.Z / s});
+    const auto expected = kPlugin ? def_of_pcs_xyz({k.X, k.Y, k.Z})
+                                  : def_of_pcs_xyz({k.X * k.X / (1 - k.X), k.Y * k.Y / (1 - k.Y), k.Z * k.Z / (1 - k.Z)});
+    vov::cmss::testing::expect_channels_near(black, expected, 1e-6f);
+    // The matrix/TRC model keeps device black at DEF 0.
+    const std::string v4_matrix = make({.version = 4});
+    const auto zero = run_one(own(build_icc_DEV2DEF(RI_PERCEPTUAL, v4_matrix, 0, 2, false)), {0, 0, 0});
+    vov::cmss::testing::expect_channels_near(zero, {0, 0, 0}, 1e-7f);
 }
 
 }  // namespace

@@ -106,14 +106,21 @@ std::unique_ptr<_elem_matrix3_itf> white_point(_rendering_intent intent,
         build_xyz2mediarelative(static_cast<_genmatrix>(*bradford), profile.pcs_white, D65));
 }
 
-bool black_point(_rendering_intent intent, const _icc_profile& profile) {
+// The version 4 black point belongs to the perceptual and saturation
+// tables of version 4 profiles, whose PCS black lies at
+// V4_RELATIVEBLACKPOINT. The matrix/TRC and grey models have their black at
+// 0: the pair would put device black at -k, a negative colour the internal
+// image cannot hold (black would come back as dark grey), so they get none.
+bool black_point(_rendering_intent intent, const _icc_profile& profile, _use_type_t use) {
 #ifdef VOV_PLUGIN_BUILD
     // The plug-in applies no version 4 black point.
     (void)intent;
     (void)profile;
+    (void)use;
     return false;
 #else
-    return profile.version > 3 && (intent == RI_PERCEPTUAL || intent == RI_SATURATION);
+    const bool table = use == USE_INTENT_LUT || use == USE_DEFAULT_LUT;
+    return table && profile.version > 3 && (intent == RI_PERCEPTUAL || intent == RI_SATURATION);
 #endif
 }
 
@@ -250,7 +257,7 @@ _transop_vect build_icc_DEV2DEF(_rendering_intent intent, const std::string& byt
         } else {
             chain.add(create_clampxyz(profile.media_white));
         }
-        if (black_point(intent, profile)) {
+        if (black_point(intent, profile, p.use)) {
             const _xyz& k = V4_RELATIVEBLACKPOINT;
             chain.add(create_scale3({1.0f / (1.0f - k.X), 1.0f / (1.0f - k.Y), 1.0f / (1.0f - k.Z)}));
             chain.add(create_shift3({-k.X, -k.Y, -k.Z}));
@@ -275,7 +282,7 @@ _transop_vect build_icc_DEF2DEV(_rendering_intent intent, const std::string& byt
     if (source > 1 && target <= 1) {
         chain.add(matrix_of(_create_transform::DEF2XYZ));
         chain.add(white_point(intent, profile).release());
-        if (black_point(intent, profile)) {
+        if (black_point(intent, profile, p.use)) {
             const _xyz& k = V4_RELATIVEBLACKPOINT;
             chain.add(create_shift3({k.X, k.Y, k.Z}));
             chain.add(create_scale3({1.0f - k.X, 1.0f - k.Y, 1.0f - k.Z}));

@@ -11,7 +11,8 @@
 // Towards DEF a chain runs: [CMY(K) subtraction], the device curves (state 0
 // to 1), the profile's table or matrix (state 1 to the PCS), Lab decoding or
 // the XYZ clamp, the version 4 black point (perceptual and saturation
-// intents of version 4 profiles), the white point, XYZ2DEF. Towards the
+// tables of version 4 profiles; the matrix/TRC and grey models keep their
+// black at 0), the white point, XYZ2DEF. Towards the
 // device the same steps run backwards, with Render_RGB on linear RGB before
 // the device curves when allowed. The white point maps the PCS white onto
 // D65 (neutral in DEF) for every intent but absolute colorimetry, which

@@ -4,6 +4,8 @@
 //   8-bit sRGB -> internal image        vs  lcms2 TYPE_RGB_8 -> TYPE_XYZ_FLT
 //   internal image -> 8-bit sRGB        vs  lcms2 TYPE_XYZ_FLT -> TYPE_RGB_8
 //   float linear sRGB -> internal image
+//   8-bit through AdobeRGB1998.icc -> internal image and back, vs lcms2 with
+//   the same profile (TYPE_RGB_8 <-> TYPE_XYZ_FLT)
 // After the runs the ratio of each pair (ours / lcms2) is printed.
 
 #include <benchmark/benchmark.h>
@@ -15,6 +17,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -190,12 +194,111 @@ void LcmsXyzFloatToRgb8(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kPixels);
 }
 
+// ---- an ICC space: AdobeRGB1998.icc (colord-data) ----
+
+constexpr const char* kAdobeProfile = "/usr/share/color/icc/colord/AdobeRGB1998.icc";
+
+const std::string& adobe_profile() {
+    static const std::string bytes = [] {
+        std::ifstream in(kAdobeProfile, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }();
+    return bytes;
+}
+
+std::unique_ptr<image::_bitmap_image_uint8> make_adobe8() {
+    color::_colorspace_ICC* space = color::_colorspace_ICC::create(adobe_profile());
+    space->set_state(color::_colorspace::_state(0));
+    auto* meta = new image::_bitmap_image_meta(kWidth, kHeight, space);
+    auto img = std::make_unique<image::_bitmap_image_uint8>(meta);
+    std::memcpy(img->get_raster().data(), srgb8_pixels().data(), srgb8_pixels().size());
+    return img;
+}
+
+void Adobe8ToInternal(benchmark::State& state) {
+    init_library();
+    if (adobe_profile().empty()) return state.SkipWithError("install colord-data");
+    const auto pool = limit(state);
+    const _cmss cms(true);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto src = make_adobe8();
+        state.ResumeTiming();
+        std::unique_ptr<image::_internal_image> img(cms.convert_to_internal(src.release(), RI_PERCEPTUAL));
+        benchmark::DoNotOptimize(img.get());
+        state.PauseTiming();
+        img.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kPixels);
+}
+
+void InternalToAdobe8(benchmark::State& state) {
+    init_library();
+    if (adobe_profile().empty()) return state.SkipWithError("install colord-data");
+    const _cmss cms(true);
+    std::unique_ptr<image::_internal_image> img(cms.convert_to_internal(make_adobe8().release(), RI_PERCEPTUAL));
+    auto dest = make_adobe8();
+    const auto pool = limit(state);
+    for (auto _ : state) {
+        cms.convert_from_internal(*img, *dest, RI_PERCEPTUAL);
+        benchmark::DoNotOptimize(dest->get_raster().data());
+    }
+    state.SetItemsProcessed(state.iterations() * kPixels);
+}
+
+// lcms2 with the same profile and an XYZ profile.
+struct LcmsAdobeTransform {
+    cmsHTRANSFORM t;
+    explicit LcmsAdobeTransform(bool to_xyz) {
+        const std::string& bytes = adobe_profile();
+        cmsHPROFILE adobe = cmsOpenProfileFromMem(bytes.data(), cmsUInt32Number(bytes.size()));
+        cmsHPROFILE xyz = cmsCreateXYZProfile();
+        t = to_xyz ? cmsCreateTransform(adobe, TYPE_RGB_8, xyz, TYPE_XYZ_FLT, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE)
+                   : cmsCreateTransform(xyz, TYPE_XYZ_FLT, adobe, TYPE_RGB_8, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);
+        cmsCloseProfile(adobe);
+        cmsCloseProfile(xyz);
+    }
+    ~LcmsAdobeTransform() { cmsDeleteTransform(t); }
+};
+
+void LcmsAdobe8ToXyzFloat(benchmark::State& state) {
+    if (adobe_profile().empty()) return state.SkipWithError("install colord-data");
+    const LcmsAdobeTransform lt(true);
+    std::vector<float> out(std::size_t(kPixels) * 3);
+    const auto pool = limit(state);
+    for (auto _ : state) {
+        lcms_rows(lt.t, srgb8_pixels().data(), out.data());
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kPixels);
+}
+
+void LcmsXyzFloatToAdobe8(benchmark::State& state) {
+    if (adobe_profile().empty()) return state.SkipWithError("install colord-data");
+    const LcmsAdobeTransform forward(true);
+    const LcmsAdobeTransform lt(false);
+    std::vector<float> xyz(std::size_t(kPixels) * 3);
+    lcms_rows(forward.t, srgb8_pixels().data(), xyz.data());
+    std::vector<unsigned char> out(std::size_t(kPixels) * 3);
+    const auto pool = limit(state);
+    for (auto _ : state) {
+        lcms_rows(lt.t, xyz.data(), out.data());
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kPixels);
+}
+
 // Threads: 1, or 0 for all the pool has.
 BENCHMARK(Srgb8ToInternal)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(LcmsRgb8ToXyzFloat)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(InternalToSrgb8)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(LcmsXyzFloatToRgb8)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(LinearFloatToInternal)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Adobe8ToInternal)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LcmsAdobe8ToXyzFloat)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(InternalToAdobe8)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LcmsXyzFloatToAdobe8)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Prints ours / lcms2 for each pair after the usual table.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -212,6 +315,8 @@ public:
         const std::pair<const char*, const char*> kPairs[] = {
             {"Srgb8ToInternal", "LcmsRgb8ToXyzFloat"},
             {"InternalToSrgb8", "LcmsXyzFloatToRgb8"},
+            {"Adobe8ToInternal", "LcmsAdobe8ToXyzFloat"},
+            {"InternalToAdobe8", "LcmsXyzFloatToAdobe8"},
         };
         for (const auto& [ours, theirs] : kPairs)
             for (const char* arg : {"/1", "/0"}) {

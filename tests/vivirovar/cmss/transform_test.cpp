@@ -149,14 +149,47 @@ TEST(Transformation, RefusesSpacesOfNoKnownKind) {
     EXPECT_TRUE(_transformation(RI_PERCEPTUAL, *vav, *vav, true).elements().empty());
 }
 
-TEST(Transformation, ProfileSpacesAreNotConvertedYet) {
-    const Space icc = with(vov::color::_colorspace_ICC::create(
-                               icc_fixture::make_profile(icc_fixture::matrix_trc_tags())),
-                           0);
-    const Space def = with(vov::color::_colorspace_ICC::create(
-                               icc_fixture::make_profile(icc_fixture::matrix_trc_tags())),
-                           2);
-    EXPECT_THROW(_transformation(RI_PERCEPTUAL, *icc, *def, true), vov::_brxerror_not_implemented);
+TEST(Transformation, ProfileSpacesGoThroughTheIccBuilder) {
+    const std::string profile = icc_fixture::make_profile(icc_fixture::matrix_trc_tags());
+    auto icc = [&](int state, float highlight = 0.0f) {
+        return with(vov::color::_colorspace_ICC::create(profile), state, highlight);
+    };
+    struct Case {
+        const char* name;
+        int from, to;
+        float highlight;
+        std::vector<std::string> expected;
+    };
+    // The clamp is an identity and goes; the colorant, white-point and
+    // XYZ2DEF matrices fold into one, and so does a highlight scale.
+    const Case cases[] = {
+        {"device to DEF", 0, 2, 0.0f, {"MDCurves", "Matrix3"}},
+        {"device to DEF, highlight", 0, 2, 1.0f, {"MDCurves", "Matrix3"}},
+        {"DEF to device", 2, 0, 1.0f, {"Matrix3", "Render_RGB", "MDCurves"}},
+        {"linear to device", 1, 0, 0.0f, {"Render_RGB", "MDCurves"}},
+        {"device to device", 0, 0, 1.0f, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(names(_transformation(RI_PERCEPTUAL, *icc(c.from), *icc(c.to, c.highlight), true)),
+                  c.expected);
+    }
+    // Device white is neutral in DEF, and a highlight of 1 halves it.
+    const auto white = run_pixel(_transformation(RI_PERCEPTUAL, *icc(0), *icc(2), true), {1, 1, 1});
+    const auto half = run_pixel(_transformation(RI_PERCEPTUAL, *icc(0), *icc(2, 1.0f), true), {1, 1, 1});
+    EXPECT_NEAR(white[1] / white[0], 0.0f, 2e-3f);
+    EXPECT_NEAR(white[2] / white[0], 0.0f, 2e-3f);
+    expect_channels_near(half, {white[0] / 2, white[1] / 2, white[2] / 2}, 1e-5f);
+    // Builder errors pass through.
+    const Space cmyk = with(vov::color::_colorspace_ICC::create(icc_fixture::make_profile(
+                                icc_fixture::matrix_trc_tags(), {.space = "CMYK"})),
+                            0);
+    try {
+        _transformation(RI_PERCEPTUAL, *cmyk, *icc(2), true);
+        ADD_FAILURE() << "a chain was built";
+    } catch (const vov::_brxerror_runtime& e) {
+        EXPECT_STREQ(e.what(), "Incorrect use of Matrix/TRC model");
+    }
 }
 
 TEST(Transformation, AppendTakesElementsOver) {

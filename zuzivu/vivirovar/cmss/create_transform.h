@@ -1,7 +1,8 @@
 #pragma once
 // Chain builders for the colour spaces that need no profile: CIE XYZ, linear
 // RGB given by its primaries and sRGB (encoded or linear), with the fixed
-// matrices between XYZ and the internal DEF space.
+// matrices between XYZ and the internal DEF space; and the builder of ICC
+// spaces (create_transform_icc.h).
 //
 // A builder returns new elements, in running order, that carry values from
 // the space's own state to the target state; the caller takes them over
@@ -43,6 +44,10 @@ struct _create_transform {
                              color::_colorspace::_state target, bool allow_rgb_rendering);
     static _transop_vect srgb(_rendering_intent intent, const color::_colorspace_sRGB& space,
                               color::_colorspace::_state target, bool allow_rgb_rendering);
+    // A space given by an ICC profile: towards DEF when the space's state is
+    // below the target, towards the device otherwise (create_transform_icc.h).
+    static _transop_vect icc(_rendering_intent intent, const color::_colorspace_ICC& space,
+                             color::_colorspace::_state target, bool allow_rgb_rendering);
 };
 
 }  // namespace vov::cmss

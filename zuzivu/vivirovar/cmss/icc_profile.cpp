@@ -7,6 +7,7 @@
 #include "vivirovar/cmss/bradford.h"
 #include "vivirovar/cmss/elem_matrix3.h"
 #include "vivirovar/cmss/icc_profile_decoders.h"
+#include "vivirovar/intl/gettext.h"
 #include "zuzivu/throwif.h"
 
 namespace vov::cmss {
@@ -17,7 +18,19 @@ constexpr const char* kSource = "zuzivu/vivirovar/cmss/icc_profile";
 
 using _record = std::unique_ptr<_tagdata_itf>;
 
-[[noreturn]] void fail(int line, const std::string& message) {
+// The reader's own messages, translated in the colour-management domain.
+[[noreturn]] void fail(int line, const char* message) {
+    brxthrowif_impl<_brxerror_runtime>(kSource, line, intl::_dgettext(G_CMSS_DOMAIN).tr(message));
+}
+
+// A translated pattern with the tag bound to {0}.
+[[noreturn]] void fail_tag(int line, const char* pattern, const std::string& tag) {
+    brxthrowif_impl<_brxerror_runtime>(
+        kSource, line, utils::_mformat(intl::_dgettext(G_CMSS_DOMAIN).tr(pattern)) % tag);
+}
+
+// Messages that are kept as written, untranslated.
+[[noreturn]] void fail_untranslated(int line, const std::string& message) {
     brxthrowif_impl<_brxerror_runtime>(kSource, line, message);
 }
 
@@ -265,7 +278,7 @@ std::vector<_1dcurve> read_lut4_curves(int pcs, const char* data, long length, l
         else if (type == "para")
             record = parsecurve4(pcs, type, p, length - pos, occupied);
         else
-            fail(__LINE__, "Can't decode curve");
+            fail_untranslated(__LINE__, "Can't decode curve");
         curves.push_back(static_cast<const _type_curve&>(*record).curve);
         pos += (occupied + 3) / 4 * 4;
     }
@@ -454,8 +467,9 @@ std::string _type_unknown_type::signature() const { return text; }
 std::string _type_unhandled_type::signature() const { return text; }
 
 void throw_missing_tag(const std::string& tag) {
-    fail(__LINE__,
-         (utils::_mformat("Bad profile: invalid or missing tag ''{0}'") % tag).str());
+    // The pattern is used as stored, not translated.
+    fail_untranslated(__LINE__,
+                      (utils::_mformat("Bad profile: invalid or missing tag ''{0}'") % tag).str());
 }
 
 _icc_profile::_icc_profile(const std::string& bytes) {
@@ -491,9 +505,9 @@ _icc_profile::_icc_profile(const std::string& bytes) {
         const long offset = decode_u32(at(p, size, entry + 4), left - 4);
         const long length = decode_u32(at(p, size, entry + 8), left - 8);
         if (offset + length > size)
-            fail(__LINE__, (utils::_mformat("Tag data for ''{0}'' is out of range") % tag).str());
+            fail_tag(__LINE__, "Tag data for ''{0}'' is out of range", tag);
         if (tags.count(tag))
-            fail(__LINE__, (utils::_mformat("Duplicated tag ''{0}''") % tag).str());
+            fail_tag(__LINE__, "Duplicated tag ''{0}''", tag);
         tags[tag] = parse_tag(pcs, tag, p + offset, length);
     }
 

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "vivirovar/intl/gettext.h"
 #include "zuzivu/throwif.h"
 
 namespace vov::cmss {
@@ -11,6 +12,10 @@ namespace {
 constexpr const char* kSource = "zuzivu/vivirovar/cmss/icc_profile_decoders";
 constexpr int kLineU8 = 60;
 constexpr int kLineSignature = 112;
+
+[[noreturn]] void fail(int line, const char* message) {
+    brxthrowif_impl<_brxerror_runtime>(kSource, line, intl::_dgettext(G_CMSS_DOMAIN).tr(message));
+}
 
 struct _signature_row {
     std::string_view signature;
@@ -41,7 +46,7 @@ std::uint32_t decode_be(const char* data, long length, int bytes) {
 }  // namespace
 
 unsigned char decode_u8(const char* data, long length) {
-    if (length <= 0) brxthrowif_impl<_brxerror_runtime>(kSource, kLineU8, "Can't decode u8");
+    if (length <= 0) fail(kLineU8, "Can't decode u8");
     return static_cast<unsigned char>(*data);
 }
 
@@ -79,8 +84,7 @@ _xyz decode_XYZ(const char* data, long length) {
 }
 
 std::string decode_signature(const char* data, long length) {
-    if (length <= 3)
-        brxthrowif_impl<_brxerror_runtime>(kSource, kLineSignature, "Can't decode signature");
+    if (length <= 3) fail(kLineSignature, "Can't decode signature");
     return std::string(data, 4);
 }
 

@@ -16,7 +16,6 @@ namespace {
 
 constexpr const char* kSource = "zuzivu/vivirovar/cmss/transform";
 constexpr int kLineUnknownSpace = 74;
-constexpr int kLineIcc = 71;
 
 _transop_vect build(_rendering_intent intent, const color::_colorspace& source,
                     color::_colorspace::_state target, bool allow_rgb_rendering) {
@@ -26,9 +25,8 @@ _transop_vect build(_rendering_intent intent, const color::_colorspace& source,
         return _create_transform::rgb(intent, *rgb, target, allow_rgb_rendering);
     if (const auto* srgb = dynamic_cast<const color::_colorspace_sRGB*>(&source))
         return _create_transform::srgb(intent, *srgb, target, allow_rgb_rendering);
-    if (dynamic_cast<const color::_colorspace_ICC*>(&source))
-        brxthrowif_impl<_brxerror_not_implemented>(
-            kSource, kLineIcc, "Colour conversions through ICC profiles are not available yet");
+    if (const auto* icc = dynamic_cast<const color::_colorspace_ICC*>(&source))
+        return _create_transform::icc(intent, *icc, target, allow_rgb_rendering);
     brxthrowif_impl<_brxerror_runtime>(
         kSource, kLineUnknownSpace,
         intl::_gettext::dtr(G_CMSS_DOMAIN, "Attemp to create CMS transform from unknown colorspace"));

@@ -3,7 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cinttypes>
 #include <climits>
+#include <cstdio>
+#include <fstream>
 #include <cstdint>
 #include <filesystem>
 #include <new>
@@ -206,6 +209,58 @@ TEST_F(Autobuf, MovesHandOverContentsAndFile) {
     c = std::move(b);
     EXPECT_EQ(c.size(), 10);
     EXPECT_TRUE(holds(c, 2));
+}
+
+}  // namespace
+
+namespace {
+
+// The VmFlags line of the mapping of /proc/self/smaps that holds address.
+std::string mapping_flags(const void* address) {
+    std::ifstream smaps("/proc/self/smaps");
+    const auto target = reinterpret_cast<std::uintptr_t>(address);
+    std::string line;
+    bool inside = false;
+    while (std::getline(smaps, line)) {
+        std::uintptr_t lo = 0, hi = 0;
+        if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR, &lo, &hi) == 2 &&
+            line.find(' ') > line.find('-')) {
+            inside = lo <= target && target < hi;
+            continue;
+        }
+        if (inside && line.rfind("VmFlags:", 0) == 0) return line;
+    }
+    return {};
+}
+
+bool kernel_offers_huge_pages() {
+    std::ifstream mode("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string text;
+    std::getline(mode, text);
+    return !text.empty() && text.find("[never]") == std::string::npos;
+}
+
+TEST_F(Autobuf, LargeBuffersAskForHugePages) {
+    // 64 MiB of floats: advised, and still an ordinary buffer.
+    const int count = 16 << 20;
+    _copyable_autobuf<float> plane(count);
+    for (int i = 0; i < count; ++i) plane[i] = float(i & 0xffff);
+    if (kernel_offers_huge_pages()) {
+        const std::string flags = mapping_flags(plane.data() + count / 2);
+        EXPECT_NE(flags.find(" hg"), std::string::npos) << flags;
+    }
+    _copyable_autobuf<float> copy = plane;
+    plane.swap_out();
+    plane.swap_in();
+    for (int i = 0; i < count; i += 4093) {
+        ASSERT_EQ(plane[i], float(i & 0xffff)) << i;
+        ASSERT_EQ(copy[i], float(i & 0xffff)) << i;
+    }
+    if (kernel_offers_huge_pages()) {
+        // Memory read back from the swap file is fresh and advised again.
+        const std::string flags = mapping_flags(plane.data() + count / 2);
+        EXPECT_NE(flags.find(" hg"), std::string::npos) << flags;
+    }
 }
 
 }  // namespace

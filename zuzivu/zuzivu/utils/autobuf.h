@@ -17,6 +17,10 @@
 // whose byte size does not fit the address space throws
 // std::bad_array_new_length (a std::bad_alloc). A buffer of 0 elements still
 // owns a one-element array.
+//
+// Arrays of G_HUGE_PAGE_BYTES or more (image planes) ask the kernel for
+// transparent huge pages, so that filling a fresh plane faults once per
+// 2 MiB instead of once per 4 KiB. Where the kernel cannot, nothing changes.
 
 #include <algorithm>
 #include <climits>
@@ -30,6 +34,13 @@
 #include "zuzivu/throwif.h"
 
 namespace vov::utils {
+
+// Byte size from which a buffer's memory is advised for huge pages.
+constexpr std::size_t G_HUGE_PAGE_BYTES = std::size_t(4) << 20;
+
+// Advises the whole pages inside [data, data + bytes) for transparent huge
+// pages; failures are ignored (the memory then stays on ordinary pages).
+void advise_huge_pages(void* data, std::size_t bytes) noexcept;
 
 template <class T>
 class _autobuf {
@@ -94,7 +105,10 @@ protected:
         if (count < 0 || count > INT_MAX ||
             std::uint64_t(count) > std::uint64_t(PTRDIFF_MAX) / sizeof(T))
             throw std::bad_array_new_length();
-        return std::make_unique_for_overwrite<T[]>(std::size_t(std::max<std::int64_t>(count, 1)));
+        const std::size_t n = std::size_t(std::max<std::int64_t>(count, 1));
+        auto data = std::make_unique_for_overwrite<T[]>(n);
+        if (n * sizeof(T) >= G_HUGE_PAGE_BYTES) advise_huge_pages(data.get(), n * sizeof(T));
+        return data;
     }
 
     std::size_t _bytes() const { return std::size_t(m_count) * sizeof(T); }

@@ -1,0 +1,514 @@
+#include "vivirovar/average.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+#include "zuzivu/threads.h"
+#include "zuzivu/throwif.h"
+#include "zuzivu/utils/autobuf.h"
+
+namespace vov::image {
+
+namespace {
+
+constexpr const char* kSource = "zuzivu/vivirovar/average";
+
+using plane = _raster_channel<float>;
+// Planes that their pass writes whole start unset.
+constexpr plane::_uninitialized kUnset{};
+
+// sqrt(-ln 0.01): the Gaussians are cut where their weight falls to 0.01.
+constexpr float kCut = 2.1459660f;
+// Kernels wider than this are refused before their size is computed in int.
+constexpr double kMaxIntRadius = double(1 << 28);
+// Pixels of a row handled together by the vectorised edge-aware pass.
+constexpr int kBlock = 256;
+
+// ---------------------------------------------------------------------------
+// Kernels and the range-weight table
+
+class _convolution_kernel_1D {
+public:
+    explicit _convolution_kernel_1D(float radius) {
+        VOV_ASSERT_AT(95, radius >= 0.f);
+        m_L = radius + 0.5f;
+        m_extent = kCut * m_L;
+        const double J = std::ceil(double(m_extent));
+        if (!(J <= kMaxIntRadius)) throw std::bad_array_new_length();
+        m_intradius = int(J);
+        VOV_ASSERT_AT(96, m_intradius >= 1);
+        m_weights = utils::_autobuf<float>(std::int64_t(2) * m_intradius + 1);
+        m_center = m_weights.data() + m_intradius;
+        const float L2 = m_L * m_L;
+        float sum = 0.f;
+        for (int i = -m_intradius; i <= m_intradius; ++i) {
+            m_center[i] = std::exp(-float(i * i) / L2);
+            sum += m_center[i];
+        }
+        const float norm = 1.f / sum;
+        for (int i = -m_intradius; i <= m_intradius; ++i) m_center[i] *= norm;
+    }
+
+    int radius() const { return m_intradius; }
+    // Weight of offset i, -radius() <= i <= radius().
+    float operator[](int i) const { return m_center[i]; }
+    const float* center() const { return m_center; }
+
+private:
+    float m_L = 0.f;
+    float m_extent = 0.f;
+    int m_intradius = 0;
+    utils::_autobuf<float> m_weights;
+    float* m_center = nullptr;
+};
+
+class _convolution_kernel_2D {
+public:
+    explicit _convolution_kernel_2D(float radius)
+        : m_kernel(radius), m_radius(m_kernel.radius()), m_size(2 * m_radius + 1),
+          m_weights(std::int64_t(m_size) * m_size), m_rows(m_size) {
+        for (int dy = -m_radius; dy <= m_radius; ++dy) {
+            float* row = m_weights.data() + std::int64_t(dy + m_radius) * m_size + m_radius;
+            for (int dx = -m_radius; dx <= m_radius; ++dx) row[dx] = m_kernel[dy] * m_kernel[dx];
+            m_rows[dy + m_radius] = row;
+        }
+        m_center = m_rows.data() + m_radius;
+    }
+
+    int radius() const { return m_radius; }
+    // Row dy of the kernel, indexed by dx from -radius() to radius().
+    const float* row(int dy) const { return m_center[dy]; }
+    float at(int dy, int dx) const { return m_center[dy][dx]; }
+
+private:
+    _convolution_kernel_1D m_kernel;
+    int m_radius;
+    int m_size;
+    utils::_autobuf<float> m_weights;
+    utils::_autobuf<float*> m_rows;
+    float** m_center = nullptr;
+};
+
+// exp(-(d / sigma)^2) in steps that change the weight by at most 0.01, and
+// exactly 0 from |d| >= kCut * sigma on.
+class _tabulated_exp2 {
+public:
+    explicit _tabulated_exp2(float sigma)
+        : m_inv_sigma(1.f / sigma),
+          m_n(int(std::ceil(std::exp(-0.5f) * 1.4142135f * kCut / 0.01f))),
+          m_table(m_n + 1),
+          m_scale(float(m_n) / kCut * m_inv_sigma) {
+        for (int k = 0; k < m_n; ++k) {
+            const float x = float(k) * kCut / float(m_n);
+            m_table[k] = std::exp(-(x * x));
+        }
+        m_table[m_n] = 0.f;
+    }
+
+    // Table index of a difference: |trunc(d * scale)| capped at n. A NaN or
+    // a difference too large for any index is beyond the table (weight 0).
+    int index(float difference) const {
+        const float a = std::fabs(difference * m_scale);
+        return a < float(m_n) ? int(a) : m_n;
+    }
+    float operator()(float difference) const { return m_table[index(difference)]; }
+    float at(int k) const { return m_table[k]; }
+    const float* table() const { return m_table.data(); }
+    int steps() const { return m_n; }
+    float scale() const { return m_scale; }
+
+private:
+    float m_inv_sigma;
+    int m_n;
+    utils::_autobuf<float> m_table;
+    float m_scale;
+};
+
+// ---------------------------------------------------------------------------
+// Grid reduction and interpolation
+
+struct _grid {
+    int step = 1;          // t
+    float radius = 0.f;    // r / t
+    int width = 0;         // ceil(W / t)
+    int height = 0;        // ceil(H / t)
+};
+
+_grid grid_for(float radius, float gridradius, int width, int height) {
+    _grid grid;
+    if (radius > gridradius) {
+        const bool radius_is_finite = std::isfinite(radius);
+        VOV_ASSERT(radius_is_finite);
+        grid.step = int(std::min(std::floor(radius / gridradius), float(1 << 30)));
+    }
+    grid.radius = radius / float(grid.step);
+    grid.width = int((std::int64_t(width) + grid.step - 1) / grid.step);
+    grid.height = int((std::int64_t(height) + grid.step - 1) / grid.step);
+    return grid;
+}
+
+// The plane of block means of step x step blocks (smaller at the far edges);
+// a copy of the source for step 1.
+plane reduce(const plane& source, const _grid& grid, _task_controller& ctl) {
+    plane reduced(grid.width, grid.height, kUnset);
+    const int W = source.width(), H = source.height(), t = grid.step;
+    threads::parallel_for_rows(ctl, grid.height, [&](int yr) {
+        float* out = reduced.row_begin(yr);
+        if (t == 1) {
+            std::copy_n(source.row_begin(yr), W, out);
+            return;
+        }
+        const std::int64_t y_begin = std::int64_t(yr) * t;
+        const int y_end = int(std::min<std::int64_t>(y_begin + t, H));
+        // Adding whole rows, left to right, into the blocks' sums keeps each
+        // block's order of additions: row by row, left to right.
+        std::fill_n(out, grid.width, 0.f);
+        for (int y = int(y_begin); y < y_end; ++y) {
+            const float* in = source.row_begin(y);
+            for (int xr = 0; xr < grid.width; ++xr) {
+                const std::int64_t x_begin = std::int64_t(xr) * t;
+                const int x_end = int(std::min<std::int64_t>(x_begin + t, W));
+                float sum = out[xr];
+                for (int x = int(x_begin); x < x_end; ++x) sum += in[x];
+                out[xr] = sum;
+            }
+        }
+        const int rows = y_end - int(y_begin);
+        for (int xr = 0; xr < grid.width; ++xr) {
+            const std::int64_t x_begin = std::int64_t(xr) * t;
+            const int cols = int(std::min<std::int64_t>(x_begin + t, W) - x_begin);
+            out[xr] /= float(rows * cols);
+        }
+    });
+    return reduced;
+}
+
+// Where each full-size column (or row) falls between the reduced ones: the
+// reduced index k has its centre at k * t + (t - 1) / 2.
+struct _axis {
+    std::vector<int> lower;   // floor of the reduced coordinate (may be -1)
+    std::vector<int> near;    // neighbour weighted by `weight` (mirrored at 0)
+    std::vector<int> far;     // the other neighbour (clamped at the end)
+    std::vector<float> weight;
+
+    _axis(int full, int reduced, int t)
+        : lower(std::size_t(full)), near(std::size_t(full)), far(std::size_t(full)),
+          weight(std::size_t(full)) {
+        const float offset = float(t - 1) * -0.5f;
+        // With a single reduced column there is nothing to mirror onto but
+        // the column itself.
+        const int mirror = std::min(1, reduced - 1);
+        for (int i = 0; i < full; ++i) {
+            const float s = (offset + float(i)) / float(t);
+            const int k = int(std::floor(s));
+            lower[std::size_t(i)] = k;
+            weight[std::size_t(i)] = float(k + 1) - s;
+            near[std::size_t(i)] = k < 0 ? mirror : std::min(k, reduced - 1);
+            far[std::size_t(i)] = std::min(k + 1, reduced - 1);
+        }
+    }
+};
+
+// Bilinear value of S at full-size column i of the two reduced rows r0 (with
+// weight fy) and r1.
+inline float bilinear(const float* s0, const float* s1, const _axis& cols, std::size_t i, float fy) {
+    const float fx = cols.weight[i];
+    const int c0 = cols.near[i], c1 = cols.far[i];
+    return (fx * s0[c0] + (1.f - fx) * s0[c1]) * fy + (fx * s1[c0] + (1.f - fx) * s1[c1]) * (1.f - fy);
+}
+
+// ---------------------------------------------------------------------------
+// Separable Gaussian
+
+void convolve_rows(const plane& in, plane& out, const _convolution_kernel_1D& w,
+                   _task_controller& ctl) {
+    const int Wr = in.width(), J = w.radius();
+    threads::parallel_for_rows(ctl, in.height(), [&](int y) {
+        const float* p = in.row_begin(y);
+        float* r = out.row_begin(y);
+        const auto border = [&](int x) {
+            const int a = std::min(J, x), b = std::min(J, Wr - 1 - x);
+            float num = 0.f, den = 0.f;
+            for (int i = -a; i <= b; ++i) {
+                num += w[i] * p[x + i];
+                den += w[i];
+            }
+            r[x] = num / den;
+        };
+        const int inner_begin = std::min(J, Wr), inner_end = std::max(inner_begin, Wr - J);
+        for (int x = 0; x < inner_begin; ++x) border(x);
+        for (int x = inner_end; x < Wr; ++x) border(x);
+        for (int x = inner_begin; x < inner_end; ++x) r[x] = 0.f;
+        for (int i = -J; i <= J; ++i) {
+            const float wi = w[i];
+            const float* pi = p + i;
+            for (int x = inner_begin; x < inner_end; ++x) r[x] += wi * pi[x];
+        }
+    });
+}
+
+void convolve_cols(const plane& in, plane& out, const _convolution_kernel_1D& w,
+                   _task_controller& ctl) {
+    const int Wr = in.width(), Hr = in.height(), J = w.radius();
+    threads::parallel_for_rows(ctl, Hr, [&](int y) {
+        const int a = std::min(J, y), b = std::min(J, Hr - 1 - y);
+        float u = 1.f;
+        if (a != J || b != J) {
+            u = 0.f;
+            for (int i = -a; i <= b; ++i) u += w[i];
+        }
+        float* q = out.row_begin(y);
+        std::fill_n(q, Wr, 0.f);
+        for (int i = -a; i <= b; ++i) {
+            const float c = w[i] / u;
+            const float* r = in.row_begin(y + i);
+            for (int x = 0; x < Wr; ++x) q[x] += c * r[x];
+        }
+    });
+}
+
+void fill_gauss_average(const plane& source, _task_controller& ctl, float radius,
+                        float gridradius, const plane* mask, plane& destination) {
+    const int W = source.width(), H = source.height();
+    const _grid grid = grid_for(radius, gridradius, W, H);
+    _task_controller_scaled reduce_ctl(ctl, 0.f, 0.1f);
+    const plane P = reduce(source, grid, reduce_ctl);
+    const _convolution_kernel_1D kernel(grid.radius);
+
+    plane R(grid.width, grid.height, kUnset);
+    _task_controller_scaled row_ctl(ctl, 0.1f, 0.4f);
+    convolve_rows(P, R, kernel, row_ctl);
+
+    plane Q(grid.width, grid.height, kUnset);
+    _task_controller_scaled col_ctl(ctl, 0.4f, 0.7f);
+    convolve_cols(R, Q, kernel, col_ctl);
+
+    const _axis cols(W, grid.width, grid.step), rows(H, grid.height, grid.step);
+    _task_controller_scaled interp_ctl(ctl, 0.7f, 1.f);
+    threads::parallel_for_rows(interp_ctl, H, [&](int y) {
+        const std::size_t yi = std::size_t(y);
+        const float* s0 = Q.row_begin(rows.near[yi]);
+        const float* s1 = Q.row_begin(rows.far[yi]);
+        const float fy = rows.weight[yi];
+        float* out = destination.row_begin(y);
+        if (!mask) {
+            for (int x = 0; x < W; ++x) out[x] = bilinear(s0, s1, cols, std::size_t(x), fy);
+            return;
+        }
+        const float* m = mask->row_begin(y);
+        const float* src = source.row_begin(y);
+        for (int x = 0; x < W; ++x) {
+            // Left out of the averaging: the source value stays.
+            out[x] = m[x] <= 0.f ? src[x]
+                                 : (1.f - m[x]) * src[x] +
+                                       m[x] * bilinear(s0, s1, cols, std::size_t(x), fy);
+        }
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Edge-aware average
+
+// One edge-aware sample of P at (x, y) around the centre value z.
+float convolution_2d_at_point_center_changed(const plane& P, int x, int y,
+                                             const _convolution_kernel_2D& K,
+                                             const _tabulated_exp2& T, float z) {
+    const int J = K.radius(), Wp = P.width(), Hp = P.height();
+    const int a = std::min(J, y), b = std::min(J, Hp - 1 - y);
+    const int l = std::min(J, x), k = std::min(J, Wp - 1 - x);
+    float N = 0.f, D = 0.f;
+    for (int dy = -a; dy <= b; ++dy) {
+        const float* p = P.row_begin(y + dy) + x;
+        const float* kr = K.row(dy);
+        for (int dx = k; dx >= -l; --dx) {
+            const float u = kr[dx] * T(p[dx] - z);
+            // A sample beyond the table (NaN or infinite too) adds nothing.
+            N += u == 0.f ? 0.f : u * p[dx];
+            D += u;
+        }
+    }
+    const float K00 = K.at(0, 0);
+    const float h = K00 * T.at(0) - K00 * T(P.row_begin(y)[x] - z);
+    return (N + z * h) / (D + h);
+}
+
+// Edge-aware samples of row y of P around the row's own values, for the
+// columns [x_begin, x_end), all of which have the full window across.
+// Accumulates each pixel in the order of the single-sample form.
+void edge_aware_inner(const plane& P, int y, int x_begin, int x_end,
+                      const _convolution_kernel_2D& K, const _tabulated_exp2& T, float* out) {
+    const int J = K.radius(), Hp = P.height();
+    const int a = std::min(J, y), b = std::min(J, Hp - 1 - y);
+    const float* table = T.table();
+    const float scale = T.scale();
+    const float steps = float(T.steps());
+    const int last = T.steps();
+    const float* centre = P.row_begin(y);
+    const float K00 = K.at(0, 0);
+    alignas(64) float N[kBlock];
+    alignas(64) float D[kBlock];
+    for (int x0 = x_begin; x0 < x_end; x0 += kBlock) {
+        const int n = std::min(kBlock, x_end - x0);
+        const float* z = centre + x0;
+        std::fill_n(N, n, 0.f);
+        std::fill_n(D, n, 0.f);
+        for (int dy = -a; dy <= b; ++dy) {
+            const float* prow = P.row_begin(y + dy) + x0;
+            const float* kr = K.row(dy);
+            for (int dx = J; dx >= -J; --dx) {
+                const float kw = kr[dx];
+                const float* p = prow + dx;
+                for (int i = 0; i < n; ++i) {
+                    const float v = p[i];
+                    const float m = std::fabs((v - z[i]) * scale);
+                    const int idx = m < steps ? int(m) : last;
+                    const float u = kw * table[idx];
+                    N[i] += u == 0.f ? 0.f : u * v;
+                    D[i] += u;
+                }
+            }
+        }
+        // The centre value is the pixel itself: the correction is 0 unless
+        // the pixel is NaN.
+        for (int i = 0; i < n; ++i) {
+            const float h = K00 * table[0] - K00 * T(centre[x0 + i] - z[i]);
+            out[i + x0] = (N[i] + z[i] * h) / (D[i] + h);
+        }
+    }
+}
+
+// The edge-aware average of every pixel of P around its own value, row by
+// row into out (same size); pixels whose mask value is <= 0 are left as out
+// has them.
+void convolve_2d(const plane& P, plane& out, const _convolution_kernel_2D& K,
+                 const _tabulated_exp2& T, const plane* mask, _task_controller& ctl) {
+    const int Wp = P.width(), J = K.radius();
+    threads::parallel_for_rows(ctl, P.height(), [&, Wp, J](int y) {
+        const int inner_begin = std::min(J, Wp), inner_end = std::max(inner_begin, Wp - J);
+        std::vector<float> v(static_cast<std::size_t>(Wp));
+        const float* row = P.row_begin(y);
+        for (int x = 0; x < inner_begin; ++x)
+            v[std::size_t(x)] = convolution_2d_at_point_center_changed(P, x, y, K, T, row[x]);
+        for (int x = inner_end; x < Wp; ++x)
+            v[std::size_t(x)] = convolution_2d_at_point_center_changed(P, x, y, K, T, row[x]);
+        edge_aware_inner(P, y, inner_begin, inner_end, K, T, v.data());
+        float* o = out.row_begin(y);
+        if (!mask) {
+            std::copy_n(v.data(), Wp, o);
+            return;
+        }
+        const float* m = mask->row_begin(y);
+        for (int x = 0; x < Wp; ++x) {
+            o[x] = m[x] <= 0.f ? 0.f : (1.f - m[x]) * row[x] + m[x] * v[std::size_t(x)];
+        }
+    });
+}
+
+void check_mask(const plane& source, const plane& mask) {
+    VOV_ASSERT((mask.width() == source.width()) && (mask.height() == source.height()));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+_gauss_average::_gauss_average(const plane& source, _task_controller& ctl, float radius)
+    : plane(source.width(), source.height(), kUnset) {
+    fill_gauss_average(source, ctl, radius, 5.f, nullptr, *this);
+}
+
+_gauss_average::_gauss_average(const plane& source, _task_controller& ctl, float radius,
+                               const plane& mask)
+    : plane(source.width(), source.height(), kUnset) {
+    check_mask(source, mask);
+    fill_gauss_average(source, ctl, radius, 5.f, &mask, *this);
+}
+
+_advanced_average::_advanced_average(const plane& source, _task_controller& ctl, float radius,
+                                     float sigma)
+    : plane(source.width(), source.height(), kUnset) {
+    const _convolution_kernel_2D K(radius);
+    const _tabulated_exp2 T(sigma);
+    convolve_2d(source, *this, K, T, nullptr, ctl);
+}
+
+_advanced_average::_advanced_average(const plane& source, _task_controller& ctl, float radius,
+                                     float sigma, const plane& mask)
+    : plane(source.width(), source.height(), kUnset) {
+    check_mask(source, mask);
+    const _convolution_kernel_2D K(radius);
+    const _tabulated_exp2 T(sigma);
+    convolve_2d(source, *this, K, T, &mask, ctl);
+}
+
+namespace {
+
+void fill_fast_advanced_average(const plane& source, _task_controller& ctl, float radius,
+                                float sigma, float maskthreshold, float gridradius,
+                                const plane* mask, plane& destination) {
+    VOV_ASSERT(gridradius > 0.f);
+    const int W = source.width(), H = source.height();
+    const _grid grid = grid_for(radius, gridradius, W, H);
+    _task_controller_scaled reduce_ctl(ctl, 0.f, 0.1f);
+    const plane P = reduce(source, grid, reduce_ctl);
+    const _convolution_kernel_2D K(grid.radius);
+    const _tabulated_exp2 T(sigma);
+
+    plane S(grid.width, grid.height, kUnset);
+    _task_controller_scaled average_ctl(ctl, 0.1f, 0.5f);
+    convolve_2d(P, S, K, T, nullptr, average_ctl);
+
+    const _axis cols(W, grid.width, grid.step), rows(H, grid.height, grid.step);
+    _task_controller_scaled fill_ctl(ctl, 0.5f, 1.f);
+    threads::parallel_for_rows(fill_ctl, H, [&](int y) {
+        const std::size_t yi = std::size_t(y);
+        const int r0 = rows.near[yi], r1 = rows.far[yi];
+        const float fy = rows.weight[yi];
+        const float *p0 = P.row_begin(r0), *p1 = P.row_begin(r1);
+        const float *s0 = S.row_begin(r0), *s1 = S.row_begin(r1);
+        const int yr = std::max(rows.lower[yi], 0);
+        const float* src = source.row_begin(y);
+        const float* m = mask ? mask->row_begin(y) : nullptr;
+        float* out = destination.row_begin(y);
+        for (int x = 0; x < W; ++x) {
+            const std::size_t xi = std::size_t(x);
+            if (m && m[x] <= 0.f) {
+                out[x] = 0.f;  // left out of the averaging
+                continue;
+            }
+            const float h = src[x];
+            const float mean = bilinear(p0, p1, cols, xi, fy);
+            float v;
+            if (maskthreshold > std::fabs(h - mean))
+                v = bilinear(s0, s1, cols, xi, fy);
+            else
+                v = convolution_2d_at_point_center_changed(P, std::max(cols.lower[xi], 0), yr, K,
+                                                           T, h);
+            out[x] = m ? (1.f - m[x]) * h + m[x] * v : v;
+        }
+    });
+}
+
+}  // namespace
+
+_fast_advanced_average::_fast_advanced_average(const plane& source, _task_controller& ctl,
+                                               float radius, float sigma, float maskthreshold,
+                                               float gridradius)
+    : plane(source.width(), source.height(), kUnset) {
+    fill_fast_advanced_average(source, ctl, radius, sigma, maskthreshold, gridradius, nullptr,
+                               *this);
+}
+
+_fast_advanced_average::_fast_advanced_average(const plane& source, _task_controller& ctl,
+                                               float radius, float sigma, float maskthreshold,
+                                               float gridradius, const plane& mask)
+    : plane(source.width(), source.height(), kUnset) {
+    check_mask(source, mask);
+    fill_fast_advanced_average(source, ctl, radius, sigma, maskthreshold, gridradius, &mask,
+                               *this);
+}
+
+}  // namespace vov::image

@@ -1,0 +1,62 @@
+#pragma once
+// Averaging filters over one float plane.
+//
+// Each filter is a raster channel whose constructor computes the filtered
+// plane, of the source's width and height:
+//
+//   _gauss_average          Gaussian blur. Radii above 5 pixels run on a grid
+//                           reduced by t = floor(radius / 5) and are
+//                           interpolated back bilinearly.
+//   _advanced_average       edge-aware average: a neighbour's weight is a
+//                           spatial Gaussian times exp(-(difference/sigma)^2)
+//                           (tabulated), so neighbours 2.146 sigma or more
+//                           away from the centre value count for nothing.
+//   _fast_advanced_average  the edge-aware average on a grid reduced above
+//                           gridradius, interpolated back where a pixel is
+//                           close to its local mean (closer than
+//                           maskthreshold) and evaluated exactly elsewhere.
+//
+//   vov::image::_gauss_average blurred(plane, ctl, 10.f);
+//   float v = blurred.row_begin(y)[x];
+//
+// An optional mask of the source's size blends per pixel: m <= 0 leaves the
+// pixel out (the Gaussian keeps the source value, the edge-aware filters
+// give 0), otherwise the result is (1 - m) * source + m * average.
+//
+// Every pass runs row-parallel on the library's pool and reports one tick of
+// progress per row on ctl; a cancelling controller unwinds the constructor,
+// which frees everything it made. A negative or NaN radius throws
+// "Assertion 'radius >= 0.f'"; an infinite radius, a non-positive grid
+// radius or a mask of another size are assertions too.
+// Arithmetic is single precision.
+
+#include "vivirovar/task_controller.h"
+#include "zuzivu/channel.h"
+
+namespace vov::image {
+
+class _gauss_average : public _raster_channel<float> {
+public:
+    _gauss_average(const _raster_channel<float>& source, _task_controller& ctl, float radius);
+    _gauss_average(const _raster_channel<float>& source, _task_controller& ctl, float radius,
+                   const _raster_channel<float>& mask);
+};
+
+class _advanced_average : public _raster_channel<float> {
+public:
+    _advanced_average(const _raster_channel<float>& source, _task_controller& ctl, float radius,
+                      float sigma);
+    _advanced_average(const _raster_channel<float>& source, _task_controller& ctl, float radius,
+                      float sigma, const _raster_channel<float>& mask);
+};
+
+class _fast_advanced_average : public _raster_channel<float> {
+public:
+    _fast_advanced_average(const _raster_channel<float>& source, _task_controller& ctl,
+                           float radius, float sigma, float maskthreshold, float gridradius);
+    _fast_advanced_average(const _raster_channel<float>& source, _task_controller& ctl,
+                           float radius, float sigma, float maskthreshold, float gridradius,
+                           const _raster_channel<float>& mask);
+};
+
+}  // namespace vov::image

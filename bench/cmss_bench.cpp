@@ -1,0 +1,239 @@
+// Pixels per second of the image colour conversion over a 24-megapixel
+// photograph (6000 x 4000), on one thread and on all threads, beside lcms2's
+// cmsDoTransform on the same pixels:
+//   8-bit sRGB -> internal image        vs  lcms2 TYPE_RGB_8 -> TYPE_XYZ_FLT
+//   internal image -> 8-bit sRGB        vs  lcms2 TYPE_XYZ_FLT -> TYPE_RGB_8
+//   float linear sRGB -> internal image
+// After the runs the ratio of each pair (ours / lcms2) is printed.
+
+#include <benchmark/benchmark.h>
+#include <lcms2.h>
+#include <tbb/blocked_range.h>
+#include <tbb/global_control.h>
+#include <tbb/parallel_for.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "vivirovar/bitmap_image.h"
+#include "vivirovar/cmss/cms.h"
+#include "vivirovar/color.h"
+#include "vivirovar/colorspace.h"
+#include "vivirovar/internal_image.h"
+
+namespace {
+
+using namespace vov;
+using namespace vov::cmss;
+
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;
+constexpr std::int64_t kPixels = std::int64_t(kWidth) * kHeight;
+
+void init_library() {
+    static const bool done = [] {
+        color::color_init();
+        return true;
+    }();
+    (void)done;
+}
+
+// A photograph-like 8-bit sRGB raster: smooth gradients with noise.
+const std::vector<unsigned char>& srgb8_pixels() {
+    static const std::vector<unsigned char> px = [] {
+        std::vector<unsigned char> v(std::size_t(kPixels) * 3);
+        std::mt19937 rng(7);
+        std::uniform_int_distribution<int> noise(-6, 6);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                for (int k = 0; k < 3; ++k) {
+                    const int base = (x * (k + 2) / 47 + y * (3 - k) / 31) % 256;
+                    v[(std::size_t(y) * kWidth + x) * 3 + k] =
+                        static_cast<unsigned char>(std::clamp(base + noise(rng), 0, 255));
+                }
+        return v;
+    }();
+    return px;
+}
+
+std::unique_ptr<image::_bitmap_image_uint8> make_srgb8() {
+    auto* meta =
+        new image::_bitmap_image_meta(kWidth, kHeight, color::_colorspace_sRGB::create(true));
+    auto img = std::make_unique<image::_bitmap_image_uint8>(meta);
+    std::memcpy(img->get_raster().data(), srgb8_pixels().data(), srgb8_pixels().size());
+    return img;
+}
+
+std::unique_ptr<image::_bitmap_image_common<float>> make_linear_float() {
+    auto* meta =
+        new image::_bitmap_image_meta(kWidth, kHeight, color::_colorspace_sRGB::create(false));
+    auto img = std::make_unique<image::_bitmap_image_common<float>>(meta);
+    const auto& src = srgb8_pixels();
+    float* dst = img->get_raster().data();
+    for (std::size_t i = 0; i < src.size(); ++i)
+        dst[i] = 4.0f * float(src[i]) * float(src[i]) / 65025.0f;
+    return img;
+}
+
+std::optional<tbb::global_control> limit(const benchmark::State& state) {
+    if (state.range(0) == 1)
+        return std::optional<tbb::global_control>(std::in_place,
+                                                  tbb::global_control::max_allowed_parallelism, 1);
+    return std::nullopt;
+}
+
+void Srgb8ToInternal(benchmark::State& state) {
+    init_library();
+    const auto pool = limit(state);
+    const _cmss cms(true);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto src = make_srgb8();
+        state.ResumeTiming();
+        std::unique_ptr<image::_internal_image> img(
+            cms.convert_to_internal(src.release(), RI_PERCEPTUAL));
+        benchmark::DoNotOptimize(img.get());
+        state.PauseTiming();
+        img.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kPixels);
+}
+
+void LinearFloatToInternal(benchmark::State& state) {
+    init_library();
+    const auto pool = limit(state);
+    const _cmss cms(true);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto src = make_linear_float();
+        state.ResumeTiming();
+        std::unique_ptr<image::_internal_image> img(
+            cms.convert_to_internal(src.release(), RI_PERCEPTUAL));
+        benchmark::DoNotOptimize(img.get());
+        state.PauseTiming();
+        img.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kPixels);
+}
+
+void InternalToSrgb8(benchmark::State& state) {
+    init_library();
+    const _cmss cms(true);
+    std::unique_ptr<image::_internal_image> img(
+        cms.convert_to_internal(make_srgb8().release(), RI_PERCEPTUAL));
+    auto dest = make_srgb8();
+    const auto pool = limit(state);
+    for (auto _ : state) {
+        cms.convert_from_internal(*img, *dest, RI_PERCEPTUAL);
+        benchmark::DoNotOptimize(dest->get_raster().data());
+    }
+    state.SetItemsProcessed(state.iterations() * kPixels);
+}
+
+// lcms2 on the same pixels, rows split over the pool like ours.
+struct LcmsTransform {
+    cmsHTRANSFORM t;
+    LcmsTransform(bool to_xyz) {
+        cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+        cmsHPROFILE xyz = cmsCreateXYZProfile();
+        t = to_xyz ? cmsCreateTransform(srgb, TYPE_RGB_8, xyz, TYPE_XYZ_FLT, INTENT_PERCEPTUAL,
+                                        cmsFLAGS_NOCACHE)
+                   : cmsCreateTransform(xyz, TYPE_XYZ_FLT, srgb, TYPE_RGB_8, INTENT_PERCEPTUAL,
+                                        cmsFLAGS_NOCACHE);
+        cmsCloseProfile(srgb);
+        cmsCloseProfile(xyz);
+    }
+    ~LcmsTransform() { cmsDeleteTransform(t); }
+};
+
+template <class In, class Out>
+void lcms_rows(cmsHTRANSFORM t, const In* in, Out* out) {
+    tbb::parallel_for(tbb::blocked_range<int>(0, kHeight, 1),
+                      [&](const tbb::blocked_range<int>& r) {
+                          for (int y = r.begin(); y != r.end(); ++y)
+                              cmsDoTransform(t, in + std::size_t(y) * kWidth * 3,
+                                             out + std::size_t(y) * kWidth * 3, kWidth);
+                      });
+}
+
+void LcmsRgb8ToXyzFloat(benchmark::State& state) {
+    const LcmsTransform lt(true);
+    std::vector<float> out(std::size_t(kPixels) * 3);
+    const auto pool = limit(state);
+    for (auto _ : state) {
+        lcms_rows(lt.t, srgb8_pixels().data(), out.data());
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kPixels);
+}
+
+void LcmsXyzFloatToRgb8(benchmark::State& state) {
+    const LcmsTransform forward(true);
+    const LcmsTransform lt(false);
+    std::vector<float> xyz(std::size_t(kPixels) * 3);
+    lcms_rows(forward.t, srgb8_pixels().data(), xyz.data());
+    std::vector<unsigned char> out(std::size_t(kPixels) * 3);
+    const auto pool = limit(state);
+    for (auto _ : state) {
+        lcms_rows(lt.t, xyz.data(), out.data());
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kPixels);
+}
+
+// Threads: 1, or 0 for all the pool has.
+BENCHMARK(Srgb8ToInternal)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LcmsRgb8ToXyzFloat)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(InternalToSrgb8)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LcmsXyzFloatToRgb8)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LinearFloatToInternal)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Prints ours / lcms2 for each pair after the usual table.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& run : runs) {
+            const auto it = run.counters.find("items_per_second");
+            if (it != run.counters.end()) m_rates[run.benchmark_name()] = it->second.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        const std::pair<const char*, const char*> kPairs[] = {
+            {"Srgb8ToInternal", "LcmsRgb8ToXyzFloat"},
+            {"InternalToSrgb8", "LcmsXyzFloatToRgb8"},
+        };
+        for (const auto& [ours, theirs] : kPairs)
+            for (const char* arg : {"/1", "/0"}) {
+                const auto a = m_rates.find(std::string(ours) + arg + "/real_time");
+                const auto b = m_rates.find(std::string(theirs) + arg + "/real_time");
+                if (a == m_rates.end() || b == m_rates.end() || b->second <= 0) continue;
+                std::printf("%s%s vs %s%s: %.2fx lcms2 (threads %s)\n", ours, arg, theirs, arg,
+                            a->second / b->second, arg[1] == '1' ? "1" : "all");
+            }
+    }
+
+private:
+    std::map<std::string, double> m_rates;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,482 @@
+#include "vivirovar/cmss/cms.h"
+
+#include <cmath>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <vector>
+
+#include "vivirovar/benchmark.h"
+#include "vivirovar/color.h"
+#include "vivirovar/meta/meta_adapter_float.h"
+#include "zuzivu/threads.h"
+#include "zuzivu/throwif.h"
+#include "zuzivu/utils/autobuf.h"
+
+namespace vov::cmss {
+
+namespace {
+
+constexpr const char* kSource = "zuzivu/vivirovar/cmss/cms";
+constexpr int kLineFromNull = 101;
+constexpr int kLineToNull = 102;
+constexpr int kLineFromUnknown = 103;
+constexpr int kLineToUnknown = 104;
+constexpr int kLineSrcNull = 160;
+constexpr int kLineNotInternal = 166;
+constexpr int kLineNotSource = 171;
+constexpr int kLineChannelsIn = 174;
+constexpr int kLineInNull = 230;
+constexpr int kLineChannelsOut = 238;
+constexpr int kLineOutNull = 240;
+constexpr int kLineOutWidth = 242;
+constexpr int kLineOutHeight = 243;
+constexpr int kLinePinNull = 258;
+constexpr int kLinePoutNull = 259;
+constexpr int kLineWidth = 262;
+constexpr int kLineHeight = 263;
+constexpr int kLineB2BSrcBitmap = 290;
+constexpr int kLineB2BSrcSource = 291;
+constexpr int kLineB2BChannels = 292;
+constexpr int kLineIllegal = 330;
+constexpr int kLineIllegalDest = 371;
+constexpr int kLineIllegalB2B = 392;
+constexpr int kLineSrcNotInternal = 362;
+
+// The "External Colorspace" block: the space an internal image came in.
+constexpr const char* kExternalColorspace = "External Colorspace";
+// The linear brightness that the mean log brightness of an HDR image
+// stands for once it is opened.
+constexpr float kHdrMeanBrightness = 0.25494695f;
+// Bytes from one pixel record of a line to the next.
+constexpr long kLineStride = long(_cmss_line::CHANNELS * sizeof(float));
+
+using color::_colorspace;
+using image::_bitmap_image_common;
+using image::_bitmap_image_dest;
+using image::_bitmap_image_meta;
+using image::_bitmap_image_source;
+using image::_generic_image;
+using image::_internal_image;
+using image::_internal_image_meta;
+using image::IMGTYPE_BITMAP;
+
+[[noreturn]] void refuse(int line, const char* text) {
+    brxthrowif_impl<_brxerror_logic>(kSource, line, text);
+}
+
+// Row adapters. Each parallel task works on its own copy; buffers are made
+// on the first row a copy handles, never per row.
+
+// Reads rows of a bitmap into the leading channels of a line.
+class _input_bitmap_adapter {
+public:
+    _input_bitmap_adapter(const _bitmap_image_source& src, int width, int channels)
+        : m_src(&src), m_width(width), m_channels(channels) {}
+    _input_bitmap_adapter(const _input_bitmap_adapter& o)
+        : m_src(o.m_src), m_width(o.m_width), m_channels(o.m_channels) {}
+
+    void fill(int y, _cmss_line& line) {
+        if (!m_row)
+            m_row = std::make_unique<utils::_autobuf<float>>(std::int64_t(m_width) * m_channels);
+        m_src->read_scan(y, *m_row);
+        const float* in = m_row->data();
+        float* p = line.data();
+        if (m_channels == 3) {
+            for (int x = 0; x < m_width; ++x, in += 3, p += _cmss_line::CHANNELS) {
+                p[0] = in[0];
+                p[1] = in[1];
+                p[2] = in[2];
+            }
+        } else {
+            for (int x = 0; x < m_width; ++x, in += m_channels, p += _cmss_line::CHANNELS)
+                for (int k = 0; k < m_channels; ++k) p[k] = in[k];
+        }
+    }
+
+private:
+    const _bitmap_image_source* m_src;
+    int m_width;
+    int m_channels;
+    std::unique_ptr<utils::_autobuf<float>> m_row;
+};
+
+// Decodes rows of an internal image (b, e, f and B0) into DEF triples.
+class _input_vav_adapter {
+public:
+    _input_vav_adapter(const _internal_image& src, const color::_colorconverter& vav2def)
+        : m_src(&src), m_B0(src.get_B0()), m_vav2def(&vav2def) {}
+
+    void fill(int y, _cmss_line& line) const {
+        const int w = int(line.size());
+        m_vav2def->separated_to_interleaved(
+            m_src->channelb().row_begin(y), m_src->channele().row_begin(y),
+            m_src->channelf().row_begin(y), line.data(), kLineStride, w, m_B0);
+    }
+
+private:
+    const _internal_image* m_src;
+    float m_B0;
+    const color::_colorconverter* m_vav2def;
+};
+
+// Writes the leading channels of a line as rows of a bitmap.
+class _output_bitmap_adapter {
+public:
+    _output_bitmap_adapter(_bitmap_image_dest& dest, int width, int channels)
+        : m_dest(&dest), m_width(width), m_channels(channels) {}
+    _output_bitmap_adapter(const _output_bitmap_adapter& o)
+        : m_dest(o.m_dest), m_width(o.m_width), m_channels(o.m_channels) {}
+
+    void take(int y, const _cmss_line& line) {
+        if (!m_row)
+            m_row = std::make_unique<utils::_autobuf<float>>(std::int64_t(m_width) * m_channels);
+        float* out = m_row->data();
+        const float* p = line.data();
+        if (m_channels == 3) {
+            for (int x = 0; x < m_width; ++x, out += 3, p += _cmss_line::CHANNELS) {
+                out[0] = p[0];
+                out[1] = p[1];
+                out[2] = p[2];
+            }
+        } else {
+            for (int x = 0; x < m_width; ++x, out += m_channels, p += _cmss_line::CHANNELS)
+                for (int k = 0; k < m_channels; ++k) out[k] = p[k];
+        }
+        m_dest->write_scan(y, *m_row);
+    }
+
+private:
+    _bitmap_image_dest* m_dest;
+    int m_width;
+    int m_channels;
+    std::unique_ptr<utils::_autobuf<float>> m_row;
+};
+
+// Hands DEF rows to the internal image's recipient.
+class _output_def_adapter {
+public:
+    explicit _output_def_adapter(image::_internal_image_DEF_row_recipient& recipient)
+        : m_recipient(&recipient) {}
+
+    void take(int y, const _cmss_line& line) const {
+        m_recipient->set_DEF(y, line.data(), kLineStride);
+    }
+
+private:
+    image::_internal_image_DEF_row_recipient* m_recipient;
+};
+
+// The row functor of the parallel loop: one row in, through the chain, out.
+template <class In, class Out>
+class _cmss_converter {
+public:
+    _cmss_converter(In in, Out out, const _transformation& t, int width)
+        : m_in(std::move(in)), m_out(std::move(out)), m_t(&t), m_width(width) {}
+    _cmss_converter(const _cmss_converter& o)
+        : m_in(o.m_in), m_out(o.m_out), m_t(o.m_t), m_width(o.m_width) {}
+
+    void operator()(int y) {
+        if (!m_line) m_line = std::make_unique<_cmss_line>(static_cast<unsigned long>(m_width));
+        m_in.fill(y, *m_line);
+        m_t->run(*m_line);
+        m_out.take(y, *m_line);
+    }
+
+private:
+    In m_in;
+    Out m_out;
+    const _transformation* m_t;
+    int m_width;
+    std::unique_ptr<_cmss_line> m_line;
+};
+
+bool has_tag(const image::_meta_collection& meta, const std::string& name) {
+    return meta.find(name) != meta.end();
+}
+
+// The mean of plane b as the mean of its row means, in single precision.
+float mean_b(const _internal_image& img) {
+    const int w = img.get_meta().get_width();
+    const int h = img.get_meta().get_height();
+    if (h < 1) return 0.0f;
+    std::vector<float> row_means(std::size_t(h), 0.0f);
+    threads::parallel_for_rows(g_task_controller_dummy, h, [&img, &row_means, w](int y) {
+        if (w < 1) return;
+        const float* b = img.channelb().row_begin(y);
+        float sum = 0.0f;
+        for (int x = 0; x < w; ++x) sum += b[x];
+        row_means[std::size_t(y)] = sum / float(w);
+    });
+    float sum = 0.0f;
+    for (float m : row_means) sum += m;
+    return sum / float(h);
+}
+
+void put_B0(_internal_image& img, float B0) {
+    img.get_image_meta().put_tag(image::get_meta_B0(),
+                                 image::_meta_tag_write_float::create_tag(B0));
+}
+
+}  // namespace
+
+struct _converter::_impl {
+    std::unique_ptr<_colorspace> m_from;
+    std::unique_ptr<_colorspace> m_to;
+    _rendering_intent m_intent;
+    bool m_allow_rgb_rendering;
+    std::unique_ptr<_transformation> m_transformation;
+
+    _impl(const _colorspace& from, const _colorspace& to, _rendering_intent intent, bool allow)
+        : m_from(from.clone()), m_to(to.clone()), m_intent(intent), m_allow_rgb_rendering(allow) {
+        VOV_ASSERT_AT(kLineFromNull, m_from.get() != 0);
+        VOV_ASSERT_AT(kLineToNull, m_to.get() != 0);
+        VOV_ASSERT_AT(kLineFromUnknown, m_from->get_state() != _colorspace::STATE_UNKNOWN);
+        VOV_ASSERT_AT(kLineToUnknown, m_to->get_state() != _colorspace::STATE_UNKNOWN);
+        // A Vav side stands for the other side's space in its DEF state.
+        if (is_vav_device(*m_from)) {
+            m_from.reset(m_to->clone());
+            m_from->set_state(_colorspace::STATE_DEF);
+        }
+        if (is_vav_device(*m_to)) {
+            m_to.reset(m_from->clone());
+            m_to->set_state(_colorspace::STATE_DEF);
+        }
+        m_transformation =
+            std::make_unique<_transformation>(m_intent, *m_from, *m_to, m_allow_rgb_rendering);
+    }
+
+    const _colorspace& get_from() const { return *m_from; }
+    const _colorspace& get_to() const { return *m_to; }
+
+    static bool is_vav_device(const _colorspace& cs) {
+        return cs.get_dataspace() == _colorspace::SPACE_VAV &&
+               cs.get_state() == _colorspace::STATE_DEVICE;
+    }
+};
+
+_converter::_converter(const _colorspace& from, const _colorspace& to, _rendering_intent intent,
+                       bool allow_rgb_rendering)
+    : m_impl(std::make_unique<_impl>(from, to, intent, allow_rgb_rendering)) {}
+
+_converter::~_converter() = default;
+
+const _colorspace& _converter::get_from() const { return *m_impl->m_from; }
+const _colorspace& _converter::get_to() const { return *m_impl->m_to; }
+const _transformation& _converter::get_transformation() const { return *m_impl->m_transformation; }
+
+_internal_image* _converter::convert_to_internal(_generic_image* src, _task_controller& ctl) const {
+    VOV_ASSERT_AT(kLineSrcNull, 0 != src);
+    std::unique_ptr<_generic_image> owned(src);
+    benchmark::benchmark_annotated scope(std::clog, "CMSS, convert to internal");
+
+    if (owned->get_type() == image::IMGTYPE_INTERNAL) {
+        auto* _dest = dynamic_cast<_internal_image*>(owned.get());
+        VOV_ASSERT_AT(kLineNotInternal, _dest != 0);
+        return static_cast<_internal_image*>(owned.release());
+    }
+    const auto* in = dynamic_cast<const _bitmap_image_source*>(owned.get());
+    if (!in) refuse(kLineNotSource, "Illegal image passed");
+    const bool hdr = in->is_hdr();
+
+    const auto& meta = owned->get_meta();
+    VOV_ASSERT_AT(kLineChannelsIn,
+                  meta.get_colorspace().datacount() == m_impl->get_from().datacount());
+    const int w = meta.get_width();
+    const int h = meta.get_height();
+
+    auto* new_meta = new _internal_image_meta(w, h, -1.0f);
+    std::unique_ptr<_internal_image> img;
+    {
+        std::unique_ptr<_internal_image_meta> owned_meta(new_meta);
+        image::_generic_image_meta::copy_meta(meta, *new_meta);
+        new_meta->get_format_blocks()[kExternalColorspace] = m_impl->m_from->to_meta();
+        img = std::make_unique<_internal_image>(owned_meta.release());
+    }
+
+    {
+        image::_internal_image_DEF_row_recipient recipient(*img);
+        _task_controller_scaled rows(ctl, 0.0f, 0.8f);
+        threads::parallel_for_rows(
+            rows, h,
+            _cmss_converter<_input_bitmap_adapter, _output_def_adapter>(
+                _input_bitmap_adapter(*in, w, m_impl->m_from->datacount()),
+                _output_def_adapter(recipient), *m_impl->m_transformation, w));
+
+        _task_controller_scaled b0(ctl, 0.8f, 1.0f);
+        const std::string& b0_name = image::get_meta_B0();
+        float given = -1.0f;
+        if (has_tag(meta, b0_name)) given = image::_meta_tag_read_float::get(meta.get_tag(b0_name));
+        // A stored B0 that is no usable brightness is chosen afresh.
+        if (std::isfinite(given) && given > 0.0f)
+            recipient.set_B0(given, b0);
+        else
+            recipient.initialize_B0(b0);
+    }
+
+    if (hdr) {
+        const float B0 = img->get_B0();
+        const float mean_B = color::_b2B(B0)(mean_b(*img));
+        const float rescaled = B0 * (kHdrMeanBrightness / mean_B);
+        // All black (mean 0) or overflowing: keep the B0 chosen above.
+        if (std::isfinite(rescaled) && rescaled > 0.0f) put_B0(*img, rescaled);
+    }
+    return img.release();
+}
+
+void _converter::convert_from_internal(const _generic_image& src, _generic_image& dest,
+                                       _task_controller& ctl) const {
+    benchmark::benchmark_annotated scope(std::clog, "CMSS, convert from internal");
+    const auto* in = dynamic_cast<const _internal_image*>(&src);
+    VOV_ASSERT_AT(kLineInNull, in != 0);
+
+    if (dest.get_type() != image::IMGTYPE_INTERNAL) {
+        const int w = src.get_meta().get_width();
+        const int h = src.get_meta().get_height();
+        VOV_ASSERT_AT(kLineChannelsOut,
+                      dest.get_meta().get_colorspace().datacount() == m_impl->get_to().datacount());
+        auto* out = dynamic_cast<_bitmap_image_dest*>(&dest);
+        VOV_ASSERT_AT(kLineOutNull, out != 0);
+        // Rows of another width would land in the wrong places: refuse a
+        // destination of another size before any row is written.
+        const auto* _in_meta = &src.get_meta();
+        const auto* _out_meta = &dest.get_meta();
+        VOV_ASSERT_AT(kLineOutWidth, _out_meta->get_width() == _in_meta->get_width());
+        VOV_ASSERT_AT(kLineOutHeight, _out_meta->get_height() == _in_meta->get_height());
+
+        const color::_colorconverter vav2def(color::G_CCS_vav, color::G_CCS_DEF);
+        threads::parallel_for_rows(ctl, h,
+                                   _cmss_converter<_input_vav_adapter, _output_bitmap_adapter>(
+                                       _input_vav_adapter(*in, vav2def),
+                                       _output_bitmap_adapter(*out, w, m_impl->m_to->datacount()),
+                                       *m_impl->m_transformation, w));
+        return;
+    }
+
+    const auto* _pin = in;
+    auto* _pout = dynamic_cast<_internal_image*>(&dest);
+    VOV_ASSERT_AT(kLinePinNull, _pin != 0);
+    VOV_ASSERT_AT(kLinePoutNull, _pout != 0);
+    const auto* _in_meta = &_pin->get_meta();
+    const auto* _out_meta = &_pout->get_meta();
+    VOV_ASSERT_AT(kLineWidth, _out_meta->get_width() == _in_meta->get_width());
+    VOV_ASSERT_AT(kLineHeight, _out_meta->get_height() == _in_meta->get_height());
+    image::_generic_image_meta::copy_meta(_pin->get_meta(), _pout->get_meta());
+    const std::size_t n = std::size_t(_in_meta->get_width()) * std::size_t(_in_meta->get_height());
+    std::memmove(_pout->channelb().data(), _pin->channelb().data(), n * sizeof(float));
+    std::memmove(_pout->channele().data(), _pin->channele().data(), n * sizeof(float));
+    std::memmove(_pout->channelf().data(), _pin->channelf().data(), n * sizeof(float));
+    ctl.report_progress(1.0f);
+}
+
+_bitmap_image_common<float>* _converter::bitmap_to_bitmap(const _generic_image& src,
+                                                          _task_controller& ctl) const {
+    VOV_ASSERT_AT(kLineB2BSrcBitmap, src.get_type() == IMGTYPE_BITMAP);
+    // The expression is also the assertion's text.
+    // clang-format off
+    VOV_ASSERT_AT(kLineB2BSrcSource, dynamic_cast< const _bitmap_image_source* >( &src ) != 0);
+    // clang-format on
+    VOV_ASSERT_AT(kLineB2BChannels,
+                  src.get_meta().get_colorspace().datacount() == m_impl->get_from().datacount());
+    const auto& in = dynamic_cast<const _bitmap_image_source&>(src);
+    const int w = src.get_meta().get_width();
+    const int h = src.get_meta().get_height();
+
+    auto* meta = new _bitmap_image_meta(w, h, m_impl->m_to->clone());
+    std::unique_ptr<_bitmap_image_common<float>> out;
+    {
+        std::unique_ptr<_bitmap_image_meta> owned(meta);
+        image::_generic_image_meta::copy_meta(src.get_meta(), *meta);
+        out = std::make_unique<_bitmap_image_common<float>>(owned.release());
+    }
+    threads::parallel_for_rows(ctl, h,
+                               _cmss_converter<_input_bitmap_adapter, _output_bitmap_adapter>(
+                                   _input_bitmap_adapter(in, w, m_impl->m_from->datacount()),
+                                   _output_bitmap_adapter(*out, w, m_impl->m_to->datacount()),
+                                   *m_impl->m_transformation, w));
+    return out.release();
+}
+
+// The facade.
+
+namespace {
+
+// A copy of a bitmap's colour space, an unknown state read as the device's.
+std::unique_ptr<_colorspace> device_clone(const _generic_image& img) {
+    std::unique_ptr<_colorspace> cs(img.get_meta().get_colorspace().clone());
+    if (cs->get_state() == _colorspace::STATE_UNKNOWN) cs->set_state(_colorspace::STATE_DEVICE);
+    return cs;
+}
+
+}  // namespace
+
+_internal_image* _cmss::convert_to_internal(_generic_image* src_in, _task_controller& ctl,
+                                            _rendering_intent intent) const {
+    if (src_in && src_in->get_type() == image::IMGTYPE_INTERNAL) {
+        if (auto* internal = dynamic_cast<_internal_image*>(src_in)) {
+            ctl.report_progress(1.0f);
+            return internal;
+        }
+    }
+    std::unique_ptr<_generic_image> src(src_in);
+    if (!src || src->get_type() != image::IMGTYPE_BITMAP ||
+        !dynamic_cast<const _bitmap_image_source*>(src.get()))
+        refuse(kLineIllegal, "Illegal image passed");
+    const std::unique_ptr<_colorspace> from = device_clone(*src);
+    const std::unique_ptr<_colorspace> vav(color::_colorspace_Vav::create());
+    const _converter converter(*from, *vav, intent, true);
+    return converter.convert_to_internal(src.release(), ctl);
+}
+
+_internal_image* _cmss::convert_to_internal(_generic_image* src, _rendering_intent intent) const {
+    return convert_to_internal(src, g_task_controller_dummy, intent);
+}
+
+void _cmss::convert_from_internal(const _generic_image& src, _generic_image& dest,
+                                  _task_controller& ctl, _rendering_intent intent) const {
+    const std::unique_ptr<_colorspace> vav(color::_colorspace_Vav::create());
+    VOV_ASSERT_AT(kLineSrcNotInternal, src.get_type() == vov::image::IMGTYPE_INTERNAL);
+    if (dest.get_type() == image::IMGTYPE_INTERNAL && dynamic_cast<_internal_image*>(&dest)) {
+        const _converter converter(*vav, *vav, intent, true);
+        converter.convert_from_internal(src, dest, ctl);
+        return;
+    }
+    if (dest.get_type() != image::IMGTYPE_BITMAP || !dynamic_cast<_bitmap_image_dest*>(&dest))
+        refuse(kLineIllegalDest, "Illegal image passed");
+    auto& meta = dynamic_cast<_bitmap_image_meta&>(dest.get_meta());
+    _colorspace& space = meta.get_colorspace();
+    if (space.get_state() == _colorspace::STATE_UNKNOWN) space.set_state(_colorspace::STATE_DEVICE);
+    const _converter converter(*vav, space, intent, true);
+    converter.convert_from_internal(src, dest, ctl);
+}
+
+void _cmss::convert_from_internal(const _generic_image& src, _generic_image& dest,
+                                  _rendering_intent intent) const {
+    convert_from_internal(src, dest, g_task_controller_dummy, intent);
+}
+
+_bitmap_image_common<float>* _cmss::bitmap_to_bitmap(const _generic_image& src,
+                                                     const _colorspace::_state& state,
+                                                     _task_controller& ctl,
+                                                     _rendering_intent intent) const {
+    if (src.get_type() != image::IMGTYPE_BITMAP ||
+        !dynamic_cast<const _bitmap_image_source*>(&src)) {
+        ctl.report_progress(1.0f);
+        refuse(kLineIllegalB2B, "Illegal image passed");
+    }
+    const auto& meta = dynamic_cast<const _bitmap_image_meta&>(src.get_meta());
+    std::unique_ptr<_colorspace> from(meta.get_colorspace().clone());
+    if (from->get_state() == _colorspace::STATE_UNKNOWN) from->set_state(_colorspace::STATE_DEVICE);
+    std::unique_ptr<_colorspace> to(from->clone());
+    to->set_state(state);
+    const _converter converter(*from, *to, intent, true);
+    return converter.bitmap_to_bitmap(src, ctl);
+}
+
+_bitmap_image_common<float>* _cmss::bitmap_to_bitmap(const _generic_image& src,
+                                                     const _colorspace::_state& state,
+                                                     _rendering_intent intent) const {
+    return bitmap_to_bitmap(src, state, g_task_controller_dummy, intent);
+}
+
+}  // namespace vov::cmss

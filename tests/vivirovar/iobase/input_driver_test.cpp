@@ -2,12 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "iobase_test_support.h"
+#include "vivirovar/bitmap_image.h"
+#include "vivirovar/cmss/cms.h"
+#include "vivirovar/color.h"
+#include "vivirovar/colorspace.h"
+#include "vivirovar/internal_image.h"
 #include "vivirovar/iobase/driver_log.h"
 #include "vivirovar/zorerror.h"
 
@@ -203,6 +211,113 @@ TEST(InputDriver, SchemaHoldsEveryFormatAndTheDriversKeys) {
     ASSERT_TRUE(schema.has_param("format"));
     EXPECT_EQ(schema.get_param("format").default_text, L"auto");
     EXPECT_TRUE(schema.has_param("file"));
+}
+
+// Decodes a 4 x 3 image, reporting half-way and done: an internal image
+// for "toyimg", a grey sRGB bitmap for "toybmp".
+class ToyImageFile : public ToyFile {
+public:
+    using ToyFile::ToyFile;
+    vov::image::_generic_image* create_image(vov::_task_controller& ctl) override {
+        ctl.report_progress(0.5f);
+        vov::image::_generic_image* img;
+        if (name() == "toyimg") {
+            img = new vov::image::_internal_image(new vov::image::_internal_image_meta(4, 3, 10.f));
+        } else {
+            auto* bmp = new vov::image::_bitmap_image_uint8(
+                new vov::image::_bitmap_image_meta(4, 3, vov::color::_colorspace_sRGB::create(true)));
+            std::fill(bmp->get_raster().begin(), bmp->get_raster().end(), (unsigned char)128);
+            img = bmp;
+        }
+        ctl.report_progress(1.f);
+        return img;
+    }
+};
+
+class ToyImageFactory : public _common_subdriver, public _input_factory_itf {
+public:
+    ToyImageFactory(std::string name, std::string magic) : name_(std::move(name)), magic_(std::move(magic)) {}
+    _config_node get_schema() const override { return _config_node(name_, "toy image format", {}); }
+    _input_file_itf* create_file(std::istream& stream) const override {
+        std::string head(magic_.size(), '\0');
+        if (!stream.read(head.data(), std::streamsize(head.size())) || head != magic_)
+            throw _brxerror_runtime("not " + name_, "", "toy", 3);
+        return new ToyImageFile(name_, 0);
+    }
+
+private:
+    std::string name_, magic_;
+};
+
+void register_toy_image_formats() {
+    register_toy_formats();
+    static const bool registered = [] {
+        _common_driver::register_subdriver(get_input_driver_id(), new ToyImageFactory("toyimg", "IMGI"));
+        _common_driver::register_subdriver(get_input_driver_id(), new ToyImageFactory("toybmp", "BMP8"));
+        return true;
+    }();
+    static_cast<void>(registered);
+}
+
+class Progress : public vov::_task_controller {
+public:
+    void report_progress(float p) override { seen.push_back(p); }
+    std::vector<float> seen;
+};
+
+class InputDriverImage : public testing::Test {
+protected:
+    static void SetUpTestSuite() { vov::color::color_init(); }
+    void SetUp() override { register_toy_image_formats(); }
+    vov::cmss::_cmss cmss{true};
+};
+
+TEST_F(InputDriverImage, DecodesInTheFirstHalfAndConvertsInTheSecond) {
+    Progress progress;
+    std::istringstream stream("IMGI");
+    const std::unique_ptr<vov::image::_internal_image> img(
+        _input_driver().create_image(progress, cmss, params_of({{"format", L"auto"}}), stream));
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->get_B0(), 10.f);
+    EXPECT_EQ(progress.seen, (std::vector<float>{0.25f, 0.5f, 1.f}));
+}
+
+TEST_F(InputDriverImage, ConvertsADecodedBitmap) {
+    Progress progress;
+    std::istringstream stream("BMP8");
+    const std::unique_ptr<vov::image::_internal_image> img(
+        _input_driver().create_image(progress, cmss, params_of({}), stream));
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->get_width(), 4);
+    EXPECT_EQ(img->get_height(), 3);
+    EXPECT_GT(img->get_B0(), 0.f);
+    ASSERT_FALSE(progress.seen.empty());
+    EXPECT_EQ(progress.seen.front(), 0.25f);
+    EXPECT_FLOAT_EQ(progress.seen.back(), 1.f);
+}
+
+TEST_F(InputDriverImage, OpensTheNamedFile) {
+    vov_test::TempFolder folder;
+    const std::string path = folder.path() + "/image.toy";
+    vov_test::write_bytes(path, "IMGI");
+    const std::wstring name(path.begin(), path.end());
+    const std::unique_ptr<vov::image::_internal_image> img(_input_driver().create_image(
+        vov::g_task_controller_dummy, cmss, params_of({{"file", name.c_str()}})));
+    EXPECT_TRUE(img);
+
+    const std::wstring missing = name + L".missing";
+    try {
+        _input_driver().create_image(vov::g_task_controller_dummy, cmss,
+                                     params_of({{"file", missing.c_str()}}));
+        ADD_FAILURE() << "no error";
+    } catch (const _brxerror_runtime& e) {
+        EXPECT_EQ(e.what(), "Input file '" + path + ".missing' can't be opened");
+        EXPECT_STREQ(e.where(), "zuzivu/vivirovar/iobase/input_driver, 78");
+    }
+    EXPECT_EQ(runtime_error_of([&] {
+                  _input_driver().create_image(vov::g_task_controller_dummy, cmss, params_of({}));
+              }),
+              "Parameter file was not set");
 }
 
 }  // namespace

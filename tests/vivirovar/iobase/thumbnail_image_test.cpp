@@ -6,7 +6,10 @@
 #include <memory>
 #include <vector>
 
+#include "vivirovar/cmss/cms.h"
+#include "vivirovar/color.h"
 #include "vivirovar/colorspace.h"
+#include "vivirovar/internal_image.h"
 #include "vivirovar/zorerror.h"
 
 namespace {
@@ -136,6 +139,59 @@ TEST(BitmapThumbnail, UnchangedSizeIsAnExactCopy) {
     ASSERT_EQ(thumb->get_raster().size(), source->get_raster().size());
     EXPECT_TRUE(std::equal(source->get_raster().begin(), source->get_raster().end(),
                            thumb->get_raster().begin()));
+}
+
+// A 300 x 200 internal image with brightness and chroma that vary over it.
+std::unique_ptr<vov::image::_internal_image> varied_internal_image() {
+    auto img = std::make_unique<vov::image::_internal_image>(
+        new vov::image::_internal_image_meta(300, 200, 80.f));
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x) {
+            const int i = y * 300 + x;
+            img->channelb().data()[i] = 0.05f + 1.4f * float((x * 7 + y * 3) % 97) / 96.f;
+            img->channele().data()[i] = 0.25f * float(x % 13 - 6) / 6.f;
+            img->channelf().data()[i] = 0.25f * float(y % 11 - 5) / 5.f;
+        }
+    return img;
+}
+
+class InternalThumbnail : public testing::Test {
+protected:
+    static void SetUpTestSuite() { vov::color::color_init(); }
+    vov::cmss::_cmss cmss{true};
+};
+
+TEST_F(InternalThumbnail, EqualsTheFullRenderAtTheSampledPixels) {
+    const auto source = varied_internal_image();
+    _bitmap_image_uint8 full(
+        new vov::image::_bitmap_image_meta(300, 200, vov::color::_colorspace_sRGB::create(true)));
+    cmss.convert_from_internal(*source, full, vov::cmss::RI_PERCEPTUAL);
+
+    const std::unique_ptr<_bitmap_image_uint8> thumb(vov::io::create_thumbnail(cmss, *source));
+    ASSERT_EQ(thumb->get_meta().get_width(), 256);
+    ASSERT_EQ(thumb->get_meta().get_height(), 170);
+    for (int y = 0; y < 170; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const int sx = thumbnail::source_index(x, 300, 256), sy = thumbnail::source_index(y, 200, 170);
+            const unsigned char* got = thumb->get_raster().data() + 3 * (y * 256 + x);
+            const unsigned char* want = full.get_raster().data() + 3 * (sy * 300 + sx);
+            ASSERT_EQ(std::string(got, got + 3), std::string(want, want + 3))
+                << "thumbnail pixel " << x << ", " << y;
+        }
+    const auto& cs = thumb->get_meta().get_colorspace();
+    EXPECT_EQ(cs.get_state(), vov::color::_colorspace::STATE_DEVICE);
+    ASSERT_NE(dynamic_cast<const vov::color::_colorspace_sRGB*>(&cs), nullptr);
+    EXPECT_TRUE(dynamic_cast<const vov::color::_colorspace_sRGB&>(cs).is_nonlinear());
+}
+
+TEST_F(InternalThumbnail, RefusesABitmap) {
+    const auto bitmap = coordinate_bitmap(4, 4);
+    try {
+        std::unique_ptr<_bitmap_image_uint8> thumb(vov::io::create_thumbnail(cmss, *bitmap));
+        ADD_FAILURE() << "no error";
+    } catch (const vov::_brxerror_runtime& e) {
+        EXPECT_STREQ(e.what(), "Invalid image in thumbnail computing");
+    }
 }
 
 }  // namespace

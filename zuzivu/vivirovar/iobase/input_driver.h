@@ -19,6 +19,15 @@
 #include "vivirovar/config_node.h"
 #include "vivirovar/config_params.h"
 #include "vivirovar/iobase/input_factories.h"
+#include "vivirovar/task_controller.h"
+
+namespace vov::image {
+class _internal_image;
+}  // namespace vov::image
+
+namespace vov::cmss {
+class _cmss;
+}  // namespace vov::cmss
 
 namespace vov::io {
 
@@ -32,6 +41,17 @@ public:
     // stream, which must outlive it.
     _input_file_itf* create_ifile(const configuration::_config_params& params,
                                   std::istream& stream) const;
+
+    // Loads the image from the stream: decoding reports progress from 0 to
+    // 0.5, the conversion into the internal image from 0.5 to 1. The image is
+    // owned by the caller.
+    image::_internal_image* create_image(_task_controller& ctl, const cmss::_cmss& cmss,
+                                         const configuration::_config_params& params,
+                                         std::istream& stream) const;
+    // Loads the file named by "file"; _brxerror_runtime "Input file '<name>'
+    // can't be opened" when it cannot be read.
+    image::_internal_image* create_image(_task_controller& ctl, const cmss::_cmss& cmss,
+                                         const configuration::_config_params& params) const;
 };
 
 }  // namespace vov::io

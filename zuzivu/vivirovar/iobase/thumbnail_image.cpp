@@ -5,7 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "vivirovar/cmss/cms.h"
+#include "vivirovar/internal_image.h"
 #include "vivirovar/intl/gettext.h"
+#include "vivirovar/meta/meta_adapter_float.h"
 #include "vivirovar/iobase/basic_types.h"
 #include "vivirovar/task_controller.h"
 #include "zuzivu/threads.h"
@@ -72,6 +75,33 @@ image::_bitmap_image_uint8* create_thumbnail(const image::_bitmap_image_uint8& s
         for (int x = 0; x < size.width; ++x)
             std::memcpy(out + 3 * x, row + std::int64_t(thumbnail::source_index(x, w, size.width)) * 3, 3);
     });
+    return thumb.release();
+}
+
+image::_bitmap_image_uint8* create_thumbnail(const cmss::_cmss& cmss,
+                                             const image::_generic_image& source) {
+    const auto* src = dynamic_cast<const image::_internal_image*>(&source);
+    if (!src) invalid_image();
+    const int w = src->get_width(), h = src->get_height();
+    const thumbnail::_size size = thumbnail::size(w, h);
+
+    // The sampled planes keep the source's B0, so they render as the full
+    // image does.
+    auto* meta = new image::_internal_image_meta(size.width, size.height, -1.f);
+    meta->put_tag(image::get_meta_B0(), image::_meta_tag_write_float::create_tag(src->get_B0()));
+    image::_internal_image small(meta);
+    const float* planes[] = {src->channelb().data(), src->channele().data(), src->channelf().data()};
+    float* outs[] = {small.channelb().data(), small.channele().data(), small.channelf().data()};
+    threads::parallel_for_rows(g_task_controller_dummy, size.height, [&](int y) {
+        const std::int64_t row = std::int64_t(thumbnail::source_index(y, h, size.height)) * w;
+        const std::int64_t out = std::int64_t(y) * size.width;
+        for (int p = 0; p < 3; ++p)
+            for (int x = 0; x < size.width; ++x)
+                outs[p][out + x] = planes[p][row + thumbnail::source_index(x, w, size.width)];
+    });
+
+    auto thumb = srgb_bitmap(size);
+    cmss.convert_from_internal(small, *thumb, cmss::RI_PERCEPTUAL);
     return thumb.release();
 }
 

@@ -17,12 +17,23 @@
 
 #include "vivirovar/bitmap_image.h"
 
+namespace vov::cmss {
+class _cmss;
+}  // namespace vov::cmss
+
 namespace vov::io {
 
 // The thumbnail of an 8-bit three-channel bitmap, owned by the caller: the
 // sampled bytes, unchanged, labelled as non-linear sRGB whatever the
 // source's colour space.
 image::_bitmap_image_uint8* create_thumbnail(const image::_bitmap_image_uint8& source);
+
+// The thumbnail of an internal image, owned by the caller: the sampled
+// pixels, with the source's B0, rendered to 8-bit non-linear sRGB through
+// the colour management (intent perceptual). Any other image is
+// _brxerror_runtime "Invalid image in thumbnail computing".
+image::_bitmap_image_uint8* create_thumbnail(const cmss::_cmss& cmss,
+                                             const image::_generic_image& source);
 
 }  // namespace vov::io
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -170,6 +171,40 @@ TEST(OutputDriver, SchemaHoldsEveryFormatAndTheDriversKeys) {
     ASSERT_TRUE(schema.has_param("original"));
     EXPECT_EQ(schema.get_param("original").default_text, L"false");
     EXPECT_TRUE(schema.has_param("file"));
+}
+
+TEST(OutputDriver, TemporaryFolderDecidesHowTheTargetIsReplaced) {
+    register_toy_formats();
+    OtherDeviceFolder shm;
+    struct Case {
+        const char* name;
+        std::string tmpdir;  // empty: skipped here
+        const char* message;
+        const char* content;
+    };
+    TempFolder base;
+    const Case cases[] = {
+        {"missing temporary folder", base.path() + "/missing", "Can't create temporary file",
+         "old image"},
+        {"temporary folder on another file system", shm.path(), "", "tiff 3x2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.tmpdir.empty()) {
+            std::printf("skipped '%s': /dev/shm is not another file system here\n", c.name);
+            continue;
+        }
+        SaveFixture f;
+        ScopedTmpdir tmpdir(c.tmpdir);
+        const std::string target = f.dest.path() + "/a.tif";
+        write_bytes(target, "old image");
+        _config_params params;
+        params.set_string("file", wide(target));
+        EXPECT_EQ(f.save(params), c.message);
+        EXPECT_EQ(read_bytes(target), std::string(c.content));
+        EXPECT_FALSE(exists(target + ".bak0"));
+        if (!shm.path().empty()) EXPECT_TRUE(entries_with_prefix(shm.path(), "zorl_").empty());
+    }
 }
 
 }  // namespace

@@ -40,7 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const _icc_profile profile(std::string(reinterpret_cast<const char*>(data), size));
         check(profile.adaptation.size() == 9);
-        check(profile.pcs == 1 || profile.pcs == 2);
+        check(profile.pcs == vov::color::_colorspace::SPACE_XYZ ||
+              profile.pcs == vov::color::_colorspace::SPACE_LAB);
+        check(profile.channels ==
+              std::uint64_t(vov::color::_colorspace::datacount(profile.data_space)));
         for (const auto& [tag, record] : profile.tags) {
             check(record != nullptr);
             check(record->signature().size() == 4);

@@ -292,6 +292,16 @@ TEST(GaussAverage, RadiusZeroMixesAboutTwoPercentOfEachNeighbour) {
     EXPECT_NEAR(at(g, 5, 0), 0.018, 0.0005);
 }
 
+TEST(GaussAverage, AnInfiniteSampleReachesOnlyItsKernel) {
+    // Radius 0 reaches 2 pixels; a pixel 3 away must not pick up 0 * inf.
+    plane src(21, 1);
+    src.row_begin(0)[10] = std::numeric_limits<float>::infinity();
+    const _gauss_average g(src, quiet(), 0.f);
+    EXPECT_EQ(at(g, 8, 0), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(at(g, 7, 0), 0.f);
+    EXPECT_EQ(at(g, 13, 0), 0.f);
+}
+
 TEST(AveragingFilters, ConstantPlanesStayConstant) {
     const float v = 3.25f;
     for (const auto& [w, h] : {std::pair{31, 17}, std::pair{1, 23}, std::pair{23, 1}}) {

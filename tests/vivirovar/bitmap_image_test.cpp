@@ -71,7 +71,8 @@ TEST(BitmapImage, EightBitSamplesAreTruncatedAndClamped) {
 
     _autobuf<float> back(9);
     img.read_scan(0, back);
-    const std::vector<float> expected = {0.f, 0.49803925f, 1.f, 1.f, 0.9960785f, 0.f, 0.f, 1.f, 0.f};
+    const std::vector<float> expected = {0.f, 0.49803925f, 1.f, 1.f, 0.9960785f,
+                                         0.f, 0.f,         1.f, 0.f};
     for (int i = 0; i < 9; ++i) EXPECT_FLOAT_EQ(back[i], expected[i]) << "sample " << i;
 }
 
@@ -164,7 +165,8 @@ TEST(BitmapImage, DeletingThroughAnyBaseFreesEverything) {
     // Leaks show under the sanitiser.
     delete static_cast<_generic_image*>(new _bitmap_image_uint8(rgb_meta(3, 3)));
     delete static_cast<_bitmap_image_source*>(new _bitmap_image_common<float>(rgb_meta(3, 3)));
-    delete static_cast<_bitmap_image_dest*>(new _bitmap_image_common<unsigned short>(rgb_meta(3, 3)));
+    delete static_cast<_bitmap_image_dest*>(
+        new _bitmap_image_common<unsigned short>(rgb_meta(3, 3)));
     delete static_cast<_serializable*>(new _bitmap_image_uint8(rgb_meta(3, 3)));
 }
 
@@ -327,7 +329,8 @@ TEST(BitmapImage, ImageMagickReadsThePpm) {
 
     // And its pixels are the raster: ImageMagick writes them back as raw RGB.
     const std::string rgb = folder.path() + "/image.rgb";
-    ASSERT_EQ(std::system(("/usr/bin/convert '" + path + "' -depth 8 'rgb:" + rgb + "'").c_str()), 0);
+    const std::string convert = "/usr/bin/convert '" + path + "' -depth 8 'rgb:" + rgb + "'";
+    ASSERT_EQ(std::system(convert.c_str()), 0);
     std::ifstream in(rgb, std::ios::binary);
     const std::string pixels{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     EXPECT_EQ(pixels, std::string(img->get_raster().begin(), img->get_raster().end()));

@@ -75,7 +75,8 @@ TEST_F(ColorspaceIcc, DebianProfilesMatchLcms) {
             });
         const cmsHPROFILE lcms = *guard;
         ASSERT_NE(lcms, nullptr);
-        const auto* wtpt = static_cast<const cmsCIEXYZ*>(cmsReadTag(lcms, cmsSigMediaWhitePointTag));
+        const auto* wtpt =
+            static_cast<const cmsCIEXYZ*>(cmsReadTag(lcms, cmsSigMediaWhitePointTag));
         ASSERT_NE(wtpt, nullptr);
 
         std::unique_ptr<_colorspace_ICC> cs;
@@ -100,7 +101,8 @@ std::string patched(std::string bytes, std::size_t at, const std::string& with) 
 // Where the tag data of entry i of a make_profile table begins.
 std::uint32_t tag_offset(const std::string& profile, int i) {
     const std::string entry = profile.substr(132 + 12 * i + 4, 4);
-    return (std::uint32_t(std::uint8_t(entry[0])) << 24) | (std::uint32_t(std::uint8_t(entry[1])) << 16) |
+    return (std::uint32_t(std::uint8_t(entry[0])) << 24) |
+           (std::uint32_t(std::uint8_t(entry[1])) << 16) |
            (std::uint32_t(std::uint8_t(entry[2])) << 8) | std::uint8_t(entry[3]);
 }
 

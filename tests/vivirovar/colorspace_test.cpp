@@ -236,7 +236,12 @@ TEST_F(Colorspace, CloneAndFromMetaKeepKindStateAndHighlight) {
 }
 
 TEST_F(Colorspace, HighlightIsOptional) {
-    struct Case { const char* name; vov::image::_meta_tag highlight; bool present; float expected; };
+    struct Case {
+        const char* name;
+        vov::image::_meta_tag highlight;
+        bool present;
+        float expected;
+    };
     const Case kCases[] = {
         {"float", _meta_tag_write_float::create_tag(1.5f), true, 1.5f},
         {"string", _meta_tag_write_string::create_tag(L"1.5"), true, 0.f},
@@ -255,15 +260,15 @@ TEST_F(Colorspace, HighlightIsOptional) {
 
 TEST_F(Colorspace, UnknownTypeIsRefused) {
     for (const wchar_t* type : {L"Lab", L"", L"srgb", L"sRGB "}) {
-        SCOPED_TRACE(std::string(type, type + std::wcslen(type)));
+        const std::string text(type, type + std::wcslen(type));
+        SCOPED_TRACE(text);
         _meta_collection block;
         block.put_tag("Type", _meta_tag_write_string::create_tag(type));
         try {
             delete _colorspace::from_meta(block);
             ADD_FAILURE() << "accepted";
         } catch (const vov::_brxerror_runtime& e) {
-            EXPECT_EQ(std::string(e.what()),
-                      "Unsupported external colorspace " + std::string(type, type + std::wcslen(type)));
+            EXPECT_EQ(std::string(e.what()), "Unsupported external colorspace " + text);
             EXPECT_STREQ(e.why(), "Broken or unsupported input file?");
             EXPECT_STREQ(e.where(), "zuzivu/vivirovar/colorspace, 244");
         }

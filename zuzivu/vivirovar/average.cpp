@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "zuzivu/threads.h"
@@ -24,8 +26,6 @@ constexpr plane::_uninitialized kUnset{};
 constexpr float kCut = 2.1459660f;
 // Kernels wider than this are refused before their size is computed in int.
 constexpr double kMaxIntRadius = double(1 << 28);
-// Pixels of a row handled together by the vectorised edge-aware pass.
-constexpr int kBlock = 256;
 
 // ---------------------------------------------------------------------------
 // Kernels and the range-weight table
@@ -150,17 +150,13 @@ _grid grid_for(float radius, float gridradius, int width, int height) {
     return grid;
 }
 
-// The plane of block means of step x step blocks (smaller at the far edges);
-// a copy of the source for step 1.
+// The plane of block means of step x step blocks (smaller at the far edges),
+// for steps of 2 and more.
 plane reduce(const plane& source, const _grid& grid, _task_controller& ctl) {
     plane reduced(grid.width, grid.height, kUnset);
     const int W = source.width(), H = source.height(), t = grid.step;
     threads::parallel_for_rows(ctl, grid.height, [&](int yr) {
         float* out = reduced.row_begin(yr);
-        if (t == 1) {
-            std::copy_n(source.row_begin(yr), W, out);
-            return;
-        }
         const std::int64_t y_begin = std::int64_t(yr) * t;
         const int y_end = int(std::min<std::int64_t>(y_begin + t, H));
         // Adding whole rows, left to right, into the blocks' sums keeps each
@@ -184,6 +180,18 @@ plane reduce(const plane& source, const _grid& grid, _task_controller& ctl) {
         }
     });
     return reduced;
+}
+
+// The source on the grid: itself for step 1 (only the progress of the pass
+// is reported), else the plane of block means, kept in `room`.
+const plane& reduced_source(const plane& source, const _grid& grid, _task_controller& ctl,
+                            std::optional<plane>& room) {
+    if (grid.step == 1) {
+        threads::parallel_for_rows(ctl, grid.height, [](int) {});
+        return source;
+    }
+    room.emplace(reduce(source, grid, ctl));
+    return *room;
 }
 
 // Where each full-size column (or row) falls between the reduced ones: the
@@ -275,19 +283,34 @@ void fill_gauss_average(const plane& source, _task_controller& ctl, float radius
     const int W = source.width(), H = source.height();
     const _grid grid = grid_for(radius, gridradius, W, H);
     _task_controller_scaled reduce_ctl(ctl, 0.f, 0.1f);
-    const plane P = reduce(source, grid, reduce_ctl);
+    std::optional<plane> reduced;
+    const plane& P = reduced_source(source, grid, reduce_ctl, reduced);
     const _convolution_kernel_1D kernel(grid.radius);
 
     plane R(grid.width, grid.height, kUnset);
     _task_controller_scaled row_ctl(ctl, 0.1f, 0.4f);
     convolve_rows(P, R, kernel, row_ctl);
 
-    plane Q(grid.width, grid.height, kUnset);
     _task_controller_scaled col_ctl(ctl, 0.4f, 0.7f);
+    _task_controller_scaled interp_ctl(ctl, 0.7f, 1.f);
+    if (grid.step == 1) {
+        // At full resolution the interpolation is the identity: the column
+        // pass writes the result, and only the mask remains to apply.
+        convolve_cols(R, destination, kernel, col_ctl);
+        threads::parallel_for_rows(interp_ctl, H, [&](int y) {
+            if (!mask) return;
+            const float* m = mask->row_begin(y);
+            const float* src = source.row_begin(y);
+            float* out = destination.row_begin(y);
+            for (int x = 0; x < W; ++x)
+                out[x] = m[x] <= 0.f ? src[x] : (1.f - m[x]) * src[x] + m[x] * out[x];
+        });
+        return;
+    }
+    plane Q(grid.width, grid.height, kUnset);
     convolve_cols(R, Q, kernel, col_ctl);
 
     const _axis cols(W, grid.width, grid.step), rows(H, grid.height, grid.step);
-    _task_controller_scaled interp_ctl(ctl, 0.7f, 1.f);
     threads::parallel_for_rows(interp_ctl, H, [&](int y) {
         const std::size_t yi = std::size_t(y);
         const float* s0 = Q.row_begin(rows.near[yi]);
@@ -335,54 +358,65 @@ float convolution_2d_at_point_center_changed(const plane& P, int x, int y,
     return (N + z * h) / (D + h);
 }
 
+typedef float v4sf __attribute__((vector_size(16)));
+typedef int v4si __attribute__((vector_size(16)));
+
+inline v4sf load4(const float* p) {
+    v4sf v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
 // Edge-aware samples of row y of P around the row's own values, for the
-// columns [x_begin, x_end), all of which have the full window across.
-// Accumulates each pixel in the order of the single-sample form.
+// columns [x_begin, x_end), all of which have the full window across. Four
+// pixels at a time, each lane accumulating in the order of the single-sample
+// form, so the results are the same to the bit.
 void edge_aware_inner(const plane& P, int y, int x_begin, int x_end,
                       const _convolution_kernel_2D& K, const _tabulated_exp2& T, float* out) {
     const int J = K.radius(), Hp = P.height();
     const int a = std::min(J, y), b = std::min(J, Hp - 1 - y);
     const float* table = T.table();
-    const float scale = T.scale();
-    const float steps = float(T.steps());
-    const int last = T.steps();
+    const v4sf scale = {T.scale(), T.scale(), T.scale(), T.scale()};
+    const float s = float(T.steps());
+    const v4sf steps = {s, s, s, s};
+    const v4si abs_mask = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
     const float* centre = P.row_begin(y);
-    const float K00 = K.at(0, 0);
-    alignas(64) float N[kBlock];
-    alignas(64) float D[kBlock];
-    for (int x0 = x_begin; x0 < x_end; x0 += kBlock) {
-        const int n = std::min(kBlock, x_end - x0);
-        const float* z = centre + x0;
-        std::fill_n(N, n, 0.f);
-        std::fill_n(D, n, 0.f);
+    int x = x_begin;
+    for (; x + 4 <= x_end; x += 4) {
+        const v4sf z = load4(centre + x);
+        v4sf N = {0.f, 0.f, 0.f, 0.f}, D = N;
         for (int dy = -a; dy <= b; ++dy) {
-            const float* prow = P.row_begin(y + dy) + x0;
+            const float* prow = P.row_begin(y + dy) + x;
             const float* kr = K.row(dy);
             for (int dx = J; dx >= -J; --dx) {
+                const v4sf v = load4(prow + dx);
+                const v4sf m = (v4sf)((v4si)((v - z) * scale) & abs_mask);
+                // Beyond the table (also NaN): the last entry, weight 0.
+                const v4si inside = m < steps;
+                const v4sf capped = (v4sf)(((v4si)m & inside) | ((v4si)steps & ~inside));
+                const v4si idx = __builtin_convertvector(capped, v4si);
+                const v4sf w = {table[idx[0]], table[idx[1]], table[idx[2]], table[idx[3]]};
                 const float kw = kr[dx];
-                const float* p = prow + dx;
-                for (int i = 0; i < n; ++i) {
-                    const float v = p[i];
-                    const float m = std::fabs((v - z[i]) * scale);
-                    const int idx = m < steps ? int(m) : last;
-                    const float u = kw * table[idx];
-                    N[i] += u == 0.f ? 0.f : u * v;
-                    D[i] += u;
-                }
+                const v4sf u = v4sf{kw, kw, kw, kw} * w;
+                const v4sf uv = u * v;
+                N += (v4sf)((v4si)uv & (u != 0.f));
+                D += u;
             }
         }
         // The centre value is the pixel itself: the correction is 0 unless
         // the pixel is NaN.
-        for (int i = 0; i < n; ++i) {
-            const float h = K00 * table[0] - K00 * T(centre[x0 + i] - z[i]);
-            out[i + x0] = (N[i] + z[i] * h) / (D[i] + h);
+        const float K00 = K.at(0, 0);
+        for (int i = 0; i < 4; ++i) {
+            const float h = K00 * table[0] - K00 * T(centre[x + i] - z[i]);
+            out[x + i] = (N[i] + z[i] * h) / (D[i] + h);
         }
     }
+    for (; x < x_end; ++x)
+        out[x] = convolution_2d_at_point_center_changed(P, x, y, K, T, centre[x]);
 }
 
 // The edge-aware average of every pixel of P around its own value, row by
-// row into out (same size); pixels whose mask value is <= 0 are left as out
-// has them.
+// row into out (same size); pixels whose mask value is <= 0 become 0.
 void convolve_2d(const plane& P, plane& out, const _convolution_kernel_2D& K,
                  const _tabulated_exp2& T, const plane* mask, _task_controller& ctl) {
     const int Wp = P.width(), J = K.radius();
@@ -453,7 +487,8 @@ void fill_fast_advanced_average(const plane& source, _task_controller& ctl, floa
     const int W = source.width(), H = source.height();
     const _grid grid = grid_for(radius, gridradius, W, H);
     _task_controller_scaled reduce_ctl(ctl, 0.f, 0.1f);
-    const plane P = reduce(source, grid, reduce_ctl);
+    std::optional<plane> reduced;
+    const plane& P = reduced_source(source, grid, reduce_ctl, reduced);
     const _convolution_kernel_2D K(grid.radius);
     const _tabulated_exp2 T(sigma);
 

@@ -178,7 +178,8 @@ std::string _bitmap_image_uint8::serial_data() const {
     out.reserve(8 + std::size_t(get_raster().size()));
     put_be32(out, meta.get_width());
     put_be32(out, meta.get_height());
-    out.append(reinterpret_cast<const char*>(get_raster().data()), std::size_t(get_raster().size()));
+    out.append(reinterpret_cast<const char*>(get_raster().data()),
+               std::size_t(get_raster().size()));
     return out;
 }
 

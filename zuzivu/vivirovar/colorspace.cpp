@@ -139,7 +139,8 @@ private:
 std::uint32_t be32(const std::string& bytes, std::uint64_t at) {
     return (std::uint32_t(std::uint8_t(bytes[at])) << 24) |
            (std::uint32_t(std::uint8_t(bytes[at + 1])) << 16) |
-           (std::uint32_t(std::uint8_t(bytes[at + 2])) << 8) | std::uint32_t(std::uint8_t(bytes[at + 3]));
+           (std::uint32_t(std::uint8_t(bytes[at + 2])) << 8) |
+           std::uint32_t(std::uint8_t(bytes[at + 3]));
 }
 
 std::string_view signature_at(const std::string& bytes, std::uint64_t at) {
@@ -289,11 +290,11 @@ _colorspace* _colorspace::from_meta(const _meta_collection& meta) {
         const float rx = r.at(0), ry = r.at(1);
         cs.reset(_colorspace_RGB::create(rx, ry, gx, gy, bx, by, wx, wy));
     } else {
-        brxthrowif_impl<_brxerror_runtime>(
-            kSource, kLineUnknownType,
-            utils::_mformat(intl::_dgettext(G_CORE_DOMAIN).tr("Unsupported external colorspace {0}")) %
-                type,
-            "Broken or unsupported input file?");
+        const std::string pattern =
+            intl::_dgettext(G_CORE_DOMAIN).tr("Unsupported external colorspace {0}");
+        brxthrowif_impl<_brxerror_runtime>(kSource, kLineUnknownType,
+                                           utils::_mformat(pattern) % type,
+                                           "Broken or unsupported input file?");
     }
 
     try {

@@ -57,8 +57,10 @@ public:
     struct _uninitialized {};
 
     // A plane of width x height samples, all T(0).
-    _raster_channel(int width, int height) : _raster_channel(width, height, _uninitialized{}) {
-        std::fill_n(m_buffer.data(), std::max(m_size, 1), T(0));
+    _raster_channel(int width, int height)
+        : m_width(width), m_height(height), m_size(0),
+          m_buffer(checked_count(width, height), utils::_zeroed{}) {
+        m_size = m_buffer.size();
     }
 
     // A plane of width x height samples whose values are not set.

@@ -5,6 +5,7 @@
 
 #include <cinttypes>
 #include <climits>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <cstdint>
@@ -238,6 +239,23 @@ bool kernel_offers_huge_pages() {
     std::string text;
     std::getline(mode, text);
     return !text.empty() && text.find("[never]") == std::string::npos;
+}
+
+TEST_F(Autobuf, ZeroedBuffersStartAtZero) {
+    // Small and large (fresh mapping) arrays, after memory was dirtied and
+    // freed, and elements with a constructor of their own.
+    { _autobuf<float> dirty(1 << 20); std::fill_n(dirty.data(), 1 << 20, 7.f); }
+    for (const int count : {0, 1, 1000, 1 << 20, 16 << 20}) {
+        SCOPED_TRACE(count);
+        _autobuf<float> buf(count, vov::utils::_zeroed{});
+        EXPECT_EQ(buf.size(), count);
+        for (int i = 0; i < std::max(count, 1); ++i) ASSERT_EQ(buf[i], 0.f) << i;
+    }
+    struct Tagged {
+        int tag = 5;
+    };
+    _autobuf<Tagged> tagged(3, vov::utils::_zeroed{});
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(tagged[i].tag, 5);
 }
 
 TEST_F(Autobuf, LargeBuffersAskForHugePages) {

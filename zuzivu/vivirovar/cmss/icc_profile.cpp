@@ -434,15 +434,6 @@ _record parse_tag(int pcs, const std::string& tag, const char* data, long length
     return row->parser(pcs, type, data, length);
 }
 
-// Channels of a data space as the library's colour spaces count them.
-std::uint64_t space_channels(int space) {
-    if (space == 7) return 1;                   // GRAY
-    if (space == 12) return 2;                  // 2CLR
-    if (space == 10 || space == 14) return 4;   // CMYK, 4CLR
-    if (space >= 15 && space <= 25) return static_cast<std::uint64_t>(space - 10);  // 5..15CLR
-    return 3;
-}
-
 _genmatrix identity_matrix() {
     const std::unique_ptr<_elem_matrix3_itf> identity(create_matrix3());
     return static_cast<_genmatrix>(*identity);
@@ -486,10 +477,11 @@ _icc_profile::_icc_profile(const std::string& bytes) {
 
     data_space = decode_colorspace(at(p, size, 16), size - 16);
     if (data_space == G_ICC_NO_SPACE) fail(__LINE__, "Incorrect ICC profile data colorspace");
-    channels = space_channels(data_space);
+    channels = static_cast<std::uint64_t>(color::_colorspace::datacount(data_space));
 
     pcs = decode_colorspace(at(p, size, 20), size - 20);
-    if (pcs != 1 && pcs != 2) fail(__LINE__, "Incorrect ICC profile PCS");
+    if (pcs != color::_colorspace::SPACE_XYZ && pcs != color::_colorspace::SPACE_LAB)
+        fail(__LINE__, "Incorrect ICC profile PCS");
 
     const std::uint32_t count = decode_u32(at(p, size, 128), size - 128);
     for (std::uint32_t i = 0; i < count; ++i) {

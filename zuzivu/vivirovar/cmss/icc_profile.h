@@ -34,6 +34,7 @@
 #include "vivirovar/cmss/transformation_op.h"
 #include "vivirovar/cmss/elem_mdcurves.h"
 #include "vivirovar/cmss/elem_mdlut.h"
+#include "vivirovar/colorspace.h"
 
 namespace vov::cmss {
 
@@ -169,10 +170,9 @@ public:
     // Device class: 0 "scnr", 1 "mntr", 2 "prtr", 3 "link", 4 "spac",
     // 5 "abst", 6 "nmcl".
     int device_class = 7;
-    // Data colour space and PCS, numbered as the library's data spaces
-    // (1 XYZ, 2 Lab, 6 RGB, 7 GRAY, 10 CMYK, ...).
-    int data_space = 1;
-    int pcs = 1;
+    // Data colour space and PCS (SPACE_XYZ or SPACE_LAB).
+    color::_colorspace::_type data_space = color::_colorspace::SPACE_XYZ;
+    color::_colorspace::_type pcs = color::_colorspace::SPACE_XYZ;
     // Always the ICC D50; the header's illuminant field is not read.
     _xyz pcs_white{0.9642f, 1.0f, 0.8249f};
     // The first value of "wtpt".

@@ -23,17 +23,6 @@ constexpr _signature_row STRING2CLASS[] = {
     {"spac", 4}, {"abst", 5}, {"nmcl", 6}, {"", G_ICC_NO_CLASS},
 };
 
-// Colour spaces, valued as the library's data spaces; the closing row
-// carries the no-match value.
-constexpr _signature_row STRING2SPACE[] = {
-    {"XYZ ", 1},  {"Lab ", 2},  {"Luv ", 3},  {"YCbr", 4},  {"Yxy ", 5},
-    {"RGB ", 6},  {"GRAY", 7},  {"HSV ", 8},  {"HLS ", 9},  {"CMYK", 10},
-    {"CMY ", 11}, {"2CLR", 12}, {"3CLR", 13}, {"4CLR", 14}, {"5CLR", 15},
-    {"6CLR", 16}, {"7CLR", 17}, {"8CLR", 18}, {"9CLR", 19}, {"ACLR", 20},
-    {"BCLR", 21}, {"CCLR", 22}, {"DCLR", 23}, {"ECLR", 24}, {"FCLR", 25},
-    {"", G_ICC_NO_SPACE},
-};
-
 template <std::size_t N>
 int lookup(const _signature_row (&table)[N], const std::string& signature) {
     const _signature_row* row = table;
@@ -95,8 +84,8 @@ std::string decode_signature(const char* data, long length) {
     return std::string(data, 4);
 }
 
-int decode_colorspace(const char* data, long length) {
-    return lookup(STRING2SPACE, decode_signature(data, length));
+color::_colorspace::_type decode_colorspace(const char* data, long length) {
+    return color::_colorspace::signature_space(decode_signature(data, length));
 }
 
 int decode_deviceclass(const char* data, long length) {

@@ -18,13 +18,12 @@
 #include <string>
 
 #include "vivirovar/cmss/transformation_op.h"
+#include "vivirovar/colorspace.h"
 
 namespace vov::cmss {
 
-// Data spaces as numbered by the library's colour spaces (1 XYZ, 2 Lab,
-// 6 RGB, 7 GRAY, 10 CMYK, 12..25 the 2- to 15-colour spaces); 27 when a
-// signature names no known space.
-constexpr int G_ICC_NO_SPACE = 27;
+// What decode_colorspace answers when a signature names no known space.
+constexpr color::_colorspace::_type G_ICC_NO_SPACE = color::_colorspace::SPACE_UNKNOWN;
 // Device classes: 0 "scnr", 1 "mntr", 2 "prtr", 3 "link", 4 "spac",
 // 5 "abst", 6 "nmcl"; 7 when a signature names no known class.
 constexpr int G_ICC_NO_CLASS = 7;
@@ -49,8 +48,9 @@ _xyz decode_XYZ(const char* data, long length);
 // The four bytes exactly as stored (a trailing blank stays).
 std::string decode_signature(const char* data, long length);
 // The data space of a colour-space signature ("RGB ", "CMYK", ...), exact
-// match; G_ICC_NO_SPACE when none matches.
-int decode_colorspace(const char* data, long length);
+// match, as the colour-space descriptors number it; G_ICC_NO_SPACE when none
+// matches.
+color::_colorspace::_type decode_colorspace(const char* data, long length);
 // The device class of a class signature ("mntr", ...), exact match;
 // G_ICC_NO_CLASS when none matches.
 int decode_deviceclass(const char* data, long length);

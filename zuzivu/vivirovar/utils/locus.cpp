@@ -4,6 +4,9 @@
 #include <cmath>
 #include <memory>
 
+#include "vivirovar/internal_image.h"
+#include "vivirovar/task_controller.h"
+#include "zuzivu/threads.h"
 #include "zuzivu/throwif.h"
 
 namespace vov::utils::locus {
@@ -133,6 +136,96 @@ void init() {
     _locus_polar_impl::m_minrad = lowest;
     _locus_polar_impl::m_maxrad = highest;
     _locus_polar_impl::m_avrad = sum / static_cast<float>(kPolarSamples);
+}
+
+// ---------------------------------------------------------------------------
+// Gamut pictures
+
+float picture_x(int column, int size) {
+    if (size < 2) return 0.f;
+    return static_cast<float>(column) / static_cast<float>(size - 1) * 2.f - 1.f;
+}
+
+float picture_y(int row, int size) {
+    if (size < 2) return 0.f;
+    return 1.f + static_cast<float>(row) / static_cast<float>(size - 1) * -2.f;
+}
+
+_ch_image_filler::_ch_image_filler(int size, float b_inside, float b_outside, float* b, float* e,
+                                   float* f)
+    : m_size(size), m_b_inside(b_inside), m_b_outside(b_outside), m_b(b), m_e(e), m_f(f),
+      m_ch_to_ef(std::make_shared<const color::_colorconverter>(color::G_CCS_ch, color::G_CCS_ef)) {}
+
+void _ch_image_filler::operator()(int row) const {
+    const int n = m_size;
+    const std::size_t offset = static_cast<std::size_t>(row) * static_cast<std::size_t>(n);
+    std::vector<float> radius(n), c(n), h(n), e(n), f(n);
+    const float y = picture_y(row, n);
+    for (int j = 0; j < n; ++j) {
+        const float x = picture_x(j, n);
+        radius[j] = std::sqrt(x * x + y * y);
+        c[j] = radius[j];
+        h[j] = std::atan2(y, x);
+    }
+    // Pixels outside the disc are converted too and then overwritten.
+    m_ch_to_ef->separated_to_separated(c.data(), h.data(), nullptr, e.data(), f.data(), nullptr, n,
+                                       -1.f);
+    float* b_row = m_b + offset;
+    float* e_row = m_e + offset;
+    float* f_row = m_f + offset;
+    for (int j = 0; j < n; ++j) {
+        const bool inside = radius[j] <= 1.f;
+        b_row[j] = inside ? m_b_inside : m_b_outside;
+        e_row[j] = inside ? e[j] : 0.f;
+        f_row[j] = inside ? f[j] : 0.f;
+    }
+}
+
+_ef_image_filler::_ef_image_filler(int size, float b_inside, float b_outside, float* b, float* e,
+                                   float* f)
+    : m_size(size), m_b_inside(b_inside), m_b_outside(b_outside), m_b(b), m_e(e), m_f(f),
+      m_boundary(_locus_polar::get()) {}
+
+void _ef_image_filler::operator()(int row) const {
+    const int n = m_size;
+    const std::size_t offset = static_cast<std::size_t>(row) * static_cast<std::size_t>(n);
+    const float y = picture_y(row, n);
+    const float minrad = _locus_polar_impl::m_minrad;
+    const float maxrad = _locus_polar_impl::m_maxrad;
+    float* b_row = m_b + offset;
+    float* e_row = m_e + offset;
+    float* f_row = m_f + offset;
+    for (int j = 0; j < n; ++j) {
+        const float x = picture_x(j, n);
+        const float d = std::sqrt(x * x + y * y);
+        const bool inside =
+            d < minrad || (d <= maxrad && d <= (*m_boundary)(std::atan2(y, x)));
+        b_row[j] = inside ? m_b_inside : m_b_outside;
+        e_row[j] = inside ? x : 0.f;
+        f_row[j] = inside ? y : 0.f;
+    }
+}
+
+namespace {
+
+template <class Filler>
+image::_internal_image* draw_gamut(int size, float B0, float b_inside, float b_outside) {
+    auto picture =
+        std::make_unique<image::_internal_image>(new image::_internal_image_meta(size, size, B0));
+    const Filler filler(size, b_inside, b_outside, picture->channelb().data(),
+                        picture->channele().data(), picture->channelf().data());
+    threads::parallel_for_rows(g_task_controller_dummy, size, filler);
+    return picture.release();
+}
+
+}  // namespace
+
+image::_internal_image* draw_gamut_ch(int size, float B0, float b_inside, float b_outside) {
+    return draw_gamut<_ch_image_filler>(size, B0, b_inside, b_outside);
+}
+
+image::_internal_image* draw_gamut_ef(int size, float B0, float b_inside, float b_outside) {
+    return draw_gamut<_ef_image_filler>(size, B0, b_inside, b_outside);
 }
 
 }  // namespace vov::utils::locus

@@ -14,9 +14,14 @@
 
 #include <cmath>
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "vivirovar/color.h"
+
+namespace vov::image {
+class _internal_image;
+}
 
 namespace vov::utils::locus {
 
@@ -85,6 +90,55 @@ struct _locus_polar_impl {
     static float m_minrad;
     static float m_maxrad;
     static float m_avrad;
+};
+
+// Gamut pictures: size x size pictures of the chroma/hue disc and of the
+// (e, f) plane, with the colours inside the boundary at log brightness
+// b_inside and everything outside at b_outside with e = f = 0. Column j and
+// row i stand for x = j / (size - 1) * 2 - 1 (-1 at the left, 1 at the
+// right) and y = 1 + i / (size - 1) * -2 (1 at the top, -1 at the bottom); a
+// picture of one pixel is its centre, x = y = 0.
+//
+//   std::unique_ptr<_internal_image> disc(draw_gamut_ch(256, B0, 0.18f, 0.018f));
+//
+// Both return a new image (the caller's) with reference brightness B0, drawn
+// row-parallel; they need the converter graph and the locus.
+image::_internal_image* draw_gamut_ch(int size, float B0, float b_inside, float b_outside);
+image::_internal_image* draw_gamut_ef(int size, float B0, float b_inside, float b_outside);
+
+float picture_x(int column, int size);
+float picture_y(int row, int size);
+
+// Fills one row of the chroma/hue picture into row-major planes b, e, f of
+// size x size floats: inside the unit disc the pixel is the colour of chroma
+// sqrt(x^2 + y^2) and hue atan2(y, x), so the unit circle lands on the
+// boundary. Needs the converter graph and the locus. Copies may fill
+// different rows at the same time.
+class _ch_image_filler {
+public:
+    _ch_image_filler(int size, float b_inside, float b_outside, float* b, float* e, float* f);
+    void operator()(int row) const;
+
+private:
+    int m_size;
+    float m_b_inside, m_b_outside;
+    float *m_b, *m_e, *m_f;
+    std::shared_ptr<const color::_colorconverter> m_ch_to_ef;
+};
+
+// Fills one row of the (e, f) picture: a pixel is inside, with e = x and
+// f = y, when its radius is below the smallest boundary radius, or at most
+// the largest and at most the boundary radius at its angle. Needs the locus.
+class _ef_image_filler {
+public:
+    _ef_image_filler(int size, float b_inside, float b_outside, float* b, float* e, float* f);
+    void operator()(int row) const;
+
+private:
+    int m_size;
+    float m_b_inside, m_b_outside;
+    float *m_b, *m_e, *m_f;
+    const _locus_polar* m_boundary;
 };
 
 }  // namespace vov::utils::locus

@@ -21,13 +21,18 @@
 // Arrays of G_HUGE_PAGE_BYTES or more (image planes) ask the kernel for
 // transparent huge pages, so that filling a fresh plane faults once per
 // 2 MiB instead of once per 4 KiB. Where the kernel cannot, nothing changes.
+// A buffer made with the _zeroed tag starts with every element T() (for
+// plain types straight from zeroed memory, which a fresh mapping gives
+// without a pass of its own).
 
 #include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <cstdlib>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 #include "vivirovar/utils/swap.h"
@@ -42,11 +47,30 @@ constexpr std::size_t G_HUGE_PAGE_BYTES = std::size_t(4) << 20;
 // pages; failures are ignored (the memory then stays on ordinary pages).
 void advise_huge_pages(void* data, std::size_t bytes) noexcept;
 
+// Tag of the constructors whose elements start as T().
+struct _zeroed {};
+
 template <class T>
 class _autobuf {
+    // Plain element types live in malloc'ed memory, so that zeroed buffers
+    // come from calloc; the others are made with new[].
+    static constexpr bool kPlain = std::is_trivial_v<T>;
+
+    struct _release_array {
+        void operator()(T* p) const noexcept {
+            if constexpr (kPlain)
+                std::free(p);
+            else
+                delete[] p;
+        }
+    };
+
 public:
+    using _storage = std::unique_ptr<T[], _release_array>;
+
     _autobuf() : _autobuf(0) {}
     explicit _autobuf(std::int64_t count) : m_data(_allocate(count)), m_count(int(count)) {}
+    _autobuf(std::int64_t count, _zeroed) : m_data(_allocate(count, true)), m_count(int(count)) {}
     ~_autobuf() = default;
 
     _autobuf(const _autobuf&) = delete;
@@ -101,19 +125,26 @@ public:
     }
 
 protected:
-    static std::unique_ptr<T[]> _allocate(std::int64_t count) {
+    static _storage _allocate(std::int64_t count, bool zeroed = false) {
         if (count < 0 || count > INT_MAX ||
             std::uint64_t(count) > std::uint64_t(PTRDIFF_MAX) / sizeof(T))
             throw std::bad_array_new_length();
         const std::size_t n = std::size_t(std::max<std::int64_t>(count, 1));
-        auto data = std::make_unique_for_overwrite<T[]>(n);
+        _storage data;
+        if constexpr (kPlain) {
+            void* p = zeroed ? std::calloc(n, sizeof(T)) : std::malloc(n * sizeof(T));
+            if (!p) throw std::bad_alloc();
+            data.reset(static_cast<T*>(p));
+        } else {
+            data.reset(zeroed ? new T[n]() : new T[n]);
+        }
         if (n * sizeof(T) >= G_HUGE_PAGE_BYTES) advise_huge_pages(data.get(), n * sizeof(T));
         return data;
     }
 
     std::size_t _bytes() const { return std::size_t(m_count) * sizeof(T); }
 
-    std::unique_ptr<T[]> m_data;
+    _storage m_data;
     std::unique_ptr<_swap> m_swap;
     int m_count = 0;
 };
@@ -142,7 +173,7 @@ public:
     }
 
     // A new uninitialised array of count elements (at least one).
-    std::unique_ptr<T[]> _checked_alloc(std::int64_t count) const {
+    typename _autobuf<T>::_storage _checked_alloc(std::int64_t count) const {
         return _autobuf<T>::_allocate(count);
     }
 };

@@ -1,0 +1,65 @@
+// Throughput of the pictures of the editor's colour controls at 24
+// megapixels: the chroma/hue disc and the (e, f) plane (rows over the
+// library's thread pool), and a chroma/hue gradient strip.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "vivirovar/init.h"
+#include "vivirovar/internal_image.h"
+#include "vivirovar/utils/gradient.h"
+#include "vivirovar/utils/locus.h"
+
+namespace {
+
+constexpr int kSide = 4899;  // 4899 x 4899 is 24 megapixels
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;
+
+void init_once() {
+    static const bool done = [] {
+        vov::init();
+        return true;
+    }();
+    (void)done;
+}
+
+void BM_GamutChromaHue(benchmark::State& state) {
+    init_once();
+    for (auto _ : state) {
+        std::unique_ptr<vov::image::_internal_image> picture(
+            vov::utils::locus::draw_gamut_ch(kSide, 1.416372f, 0.18f, 0.018f));
+        benchmark::DoNotOptimize(picture->channele().data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kSide) * kSide);
+}
+BENCHMARK(BM_GamutChromaHue)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_GamutChromaticity(benchmark::State& state) {
+    init_once();
+    for (auto _ : state) {
+        std::unique_ptr<vov::image::_internal_image> picture(
+            vov::utils::locus::draw_gamut_ef(kSide, 1.416372f, 0.18f, 0.018f));
+        benchmark::DoNotOptimize(picture->channele().data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kSide) * kSide);
+}
+BENCHMARK(BM_GamutChromaticity)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BchGradient(benchmark::State& state) {
+    init_once();
+    namespace g = vov::utils::_gradient;
+    const g::_gradient_bch_range range{0.25494695f, 1.f, 1.f, 0.f, 1.f, 0.f, 6.2831855f};
+    for (auto _ : state) {
+        std::unique_ptr<vov::image::_internal_image> strip(
+            g::bch_gradient(kWidth, kHeight, range, g::HORIZONTAL));
+        benchmark::DoNotOptimize(strip->channele().data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kWidth) * kHeight);
+}
+BENCHMARK(BM_BchGradient)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

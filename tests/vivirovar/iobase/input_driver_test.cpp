@@ -191,6 +191,16 @@ TEST(InputDriver, HandsTheFormatOnlyItsOwnKeys) {
     EXPECT_EQ(file->params(), params_of({{"libraw", L"yes"}}));
 }
 
+TEST(InputDriver, LogsOneLinePerOpenedFile) {
+    register_toy_formats();
+    vov_test::ScopedLogCapture log;
+    std::istringstream stream("RAW!");
+    const auto file = open(params_of({{"file", L"/tmp/a.crw"}, {"format", L"auto"}, {"raw.libraw", L"yes"}}),
+                           stream);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"input (raw) file /tmp/a.crw format auto raw.libraw yes"});
+}
+
 TEST(InputDriver, LogLineListsEveryParameterInKeyOrder) {
     EXPECT_EQ(vov::io::detail::driver_log_line(
                   "input", "tiff", params_of({{"format", L"auto"}, {"file", L"/tmp/a.tif"}})),

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/temp_folder.h"
+#include "vivirovar/utils/logger.h"
 
 namespace vov_test {
 
@@ -86,6 +87,31 @@ public:
 
 private:
     std::string path_;
+};
+
+// Collects the library's log lines while it lives.
+class ScopedLogCapture {
+public:
+    ScopedLogCapture() {
+        auto* logger = new Logger;
+        lines_ = &logger->lines;
+        vov::utils::logger::register_logger(logger);
+    }
+    ~ScopedLogCapture() { vov::utils::logger::unregister_logger(); }
+    ScopedLogCapture(const ScopedLogCapture&) = delete;
+    ScopedLogCapture& operator=(const ScopedLogCapture&) = delete;
+
+    const std::vector<std::string>& lines() const { return *lines_; }
+
+private:
+    struct Logger : vov::utils::logger::_logger {
+        void log(const std::string& text) override { lines.push_back(text); }
+        void log(const std::string& text, const vov::image::_generic_image&) override {
+            lines.push_back(text);
+        }
+        std::vector<std::string> lines;
+    };
+    std::vector<std::string>* lines_;
 };
 
 }  // namespace vov_test

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "iobase_test_support.h"
 #include "vivirovar/bitmap_image.h"
@@ -205,6 +206,20 @@ TEST(OutputDriver, TemporaryFolderDecidesHowTheTargetIsReplaced) {
         EXPECT_FALSE(exists(target + ".bak0"));
         if (!shm.path().empty()) EXPECT_TRUE(entries_with_prefix(shm.path(), "zorl_").empty());
     }
+}
+
+TEST(OutputDriver, LogsOneLinePerSave) {
+    register_toy_formats();
+    SaveFixture f;
+    ScopedLogCapture log;
+    const std::string target = f.dest.path() + "/a.JPG";
+    _config_params params;
+    params.set_string("file", wide(target));
+    params.set_string("jpeg.quality", L"90");
+    EXPECT_EQ(f.save(params), "");
+    params.set_string("format", L"none");
+    EXPECT_EQ(f.save(params), "");
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"output (jpeg) file " + target + " jpeg.quality 90"});
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "vivirovar/iobase/driver_log.h"
 
 #include "vivirovar/utils/charconv.h"
+#include "vivirovar/utils/logger.h"
 
 namespace vov::io::detail {
 
@@ -14,10 +15,7 @@ std::string driver_log_line(const std::string& direction, const std::string& for
 
 void log_driver_call(const std::string& direction, const std::string& format,
                      const configuration::_config_params& params) {
-    const std::string line = driver_log_line(direction, format, params);
-    // TODO: hand the line to vov::utils::logger::log when the library's
-    // logger is merged; until then loads and saves are not traced.
-    static_cast<void>(line);
+    utils::logger::log(driver_log_line(direction, format, params));
 }
 
 }  // namespace vov::io::detail

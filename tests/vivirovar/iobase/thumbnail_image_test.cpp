@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "vivirovar/cmss/icc_fixture.h"
 #include "vivirovar/cmss/cms.h"
 #include "vivirovar/color.h"
 #include "vivirovar/colorspace.h"
@@ -130,6 +131,22 @@ TEST(BitmapThumbnail, CopiesTheSampledBytesAsSRGB) {
         ASSERT_NE(cs, nullptr);
         EXPECT_TRUE(cs->is_nonlinear());
         EXPECT_EQ(cs->get_state(), vov::color::_colorspace::STATE_UNKNOWN);
+    }
+}
+
+// A grey bitmap holds one byte per pixel: reading three would run past its
+// raster.
+TEST(BitmapThumbnail, RefusesABitmapWithoutThreeChannels) {
+    icc_fixture::header h;
+    h.space = "GRAY";
+    const _bitmap_image_uint8 grey(new vov::image::_bitmap_image_meta(
+        300, 200,
+        vov::color::_colorspace_ICC::create(icc_fixture::make_profile({{"wtpt", icc_fixture::d50_wtpt()}}, h))));
+    try {
+        std::unique_ptr<_bitmap_image_uint8> thumb(vov::io::create_thumbnail(grey));
+        ADD_FAILURE() << "no error";
+    } catch (const vov::_brxerror_runtime& e) {
+        EXPECT_STREQ(e.what(), "Invalid image in thumbnail computing");
     }
 }
 

@@ -127,8 +127,8 @@ TEST(InputDriver, ChoosesTheFormat) {
     register_toy_formats();
     const ChoiceCase cases[] = {
         // "greedy" reads to the end and fails first; "toy" would accept too.
-        {"first accepting format after a failed one", params_of({{"format", L"auto"}}),
-         "TOYA...", "toya"},
+        {"first accepting format after a failed one", params_of({{"format", L"auto"}}), "TOYA...",
+         "toya"},
         {"later format accepts", params_of({{"format", L"auto"}}), "TOYB...", "toy"},
         {"no format key means auto", params_of({{"file", L"x"}}), "RAW!...", "raw"},
         {"named", params_of({{"format", L"toy"}}), "TOYA...", "toy"},
@@ -173,7 +173,9 @@ TEST(InputDriver, RefusesWithTheDriversMessages) {
     for (const auto& c : kRefusals) {
         SCOPED_TRACE(c.name);
         std::istringstream stream(c.content);
-        EXPECT_EQ(runtime_error_of([&] { open(params_of({{"format", c.format}}), stream); }),
+        EXPECT_EQ(runtime_error_of([&] {
+                      open(params_of({{"format", c.format}}), stream);
+                  }),
                   c.message);
     }
 }
@@ -195,10 +197,11 @@ TEST(InputDriver, LogsOneLinePerOpenedFile) {
     register_toy_formats();
     vov_test::ScopedLogCapture log;
     std::istringstream stream("RAW!");
-    const auto file = open(params_of({{"file", L"/tmp/a.crw"}, {"format", L"auto"}, {"raw.libraw", L"yes"}}),
-                           stream);
+    const auto file = open(
+        params_of({{"file", L"/tmp/a.crw"}, {"format", L"auto"}, {"raw.libraw", L"yes"}}), stream);
     ASSERT_TRUE(file);
-    EXPECT_EQ(log.lines(), std::vector<std::string>{"input (raw) file /tmp/a.crw format auto raw.libraw yes"});
+    EXPECT_EQ(log.lines(),
+              std::vector<std::string>{"input (raw) file /tmp/a.crw format auto raw.libraw yes"});
 }
 
 TEST(InputDriver, LogLineListsEveryParameterInKeyOrder) {
@@ -217,7 +220,8 @@ TEST(InputDriver, SchemaHoldsEveryFormatAndTheDriversKeys) {
     register_toy_formats();
     const _config_node schema = _input_driver().get_schema();
     EXPECT_EQ(schema.name(), "input");
-    for (const char* format : {"greedy", "toya", "toy", "raw"}) EXPECT_TRUE(schema.has_subnode(format)) << format;
+    for (const char* format : {"greedy", "toya", "toy", "raw"})
+        EXPECT_TRUE(schema.has_subnode(format)) << format;
     ASSERT_TRUE(schema.has_param("format"));
     EXPECT_EQ(schema.get_param("format").default_text, L"auto");
     EXPECT_TRUE(schema.has_param("file"));
@@ -234,8 +238,8 @@ public:
         if (name() == "toyimg") {
             img = new vov::image::_internal_image(new vov::image::_internal_image_meta(4, 3, 10.f));
         } else {
-            auto* bmp = new vov::image::_bitmap_image_uint8(
-                new vov::image::_bitmap_image_meta(4, 3, vov::color::_colorspace_sRGB::create(true)));
+            auto* bmp = new vov::image::_bitmap_image_uint8(new vov::image::_bitmap_image_meta(
+                4, 3, vov::color::_colorspace_sRGB::create(true)));
             std::fill(bmp->get_raster().begin(), bmp->get_raster().end(), (unsigned char)128);
             img = bmp;
         }
@@ -246,7 +250,8 @@ public:
 
 class ToyImageFactory : public _common_subdriver, public _input_factory_itf {
 public:
-    ToyImageFactory(std::string name, std::string magic) : name_(std::move(name)), magic_(std::move(magic)) {}
+    ToyImageFactory(std::string name, std::string magic)
+        : name_(std::move(name)), magic_(std::move(magic)) {}
     _config_node get_schema() const override { return _config_node(name_, "toy image format", {}); }
     _input_file_itf* create_file(std::istream& stream) const override {
         std::string head(magic_.size(), '\0');
@@ -262,8 +267,10 @@ private:
 void register_toy_image_formats() {
     register_toy_formats();
     static const bool registered = [] {
-        _common_driver::register_subdriver(get_input_driver_id(), new ToyImageFactory("toyimg", "IMGI"));
-        _common_driver::register_subdriver(get_input_driver_id(), new ToyImageFactory("toybmp", "BMP8"));
+        _common_driver::register_subdriver(get_input_driver_id(),
+                                           new ToyImageFactory("toyimg", "IMGI"));
+        _common_driver::register_subdriver(get_input_driver_id(),
+                                           new ToyImageFactory("toybmp", "BMP8"));
         return true;
     }();
     static_cast<void>(registered);

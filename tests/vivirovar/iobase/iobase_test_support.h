@@ -70,7 +70,8 @@ private:
 class OtherDeviceFolder {
 public:
     OtherDeviceFolder() {
-        struct stat shm {}, tmp {};
+        struct stat shm {
+        }, tmp{};
         if (::stat("/dev/shm", &shm) != 0 || ::stat("/tmp", &tmp) != 0 || shm.st_dev == tmp.st_dev)
             return;
         std::string pattern = "/dev/shm/vov-test-XXXXXX";

@@ -27,11 +27,12 @@ using namespace vov_test;
 // "failing" format writes half a file and throws.
 class ToyOutputFile : public _output_file_itf {
 public:
-    ToyOutputFile(std::string format, bool original) : format_(std::move(format)), original_(original) {}
+    ToyOutputFile(std::string format, bool original)
+        : format_(std::move(format)), original_(original) {}
     std::string name() const override { return format_; }
     void set_parameters(const _config_params& params) override { params_ = params; }
-    void save(const vov::image::_generic_image& image, std::ostream& stream, const vov::cmss::_cmss&,
-              vov::_task_controller& ctl) const override {
+    void save(const vov::image::_generic_image& image, std::ostream& stream,
+              const vov::cmss::_cmss&, vov::_task_controller& ctl) const override {
         stream << format_ << " " << image.get_meta().get_width() << "x"
                << image.get_meta().get_height() << (original_ ? " original" : "");
         for (const auto& [key, value] : params_)
@@ -52,7 +53,8 @@ public:
     ToyOutputFactory(std::string name, std::set<std::string> aliases)
         : name_(std::move(name)), aliases_(std::move(aliases)) {}
     _config_node get_schema() const override { return _config_node(name_, "toy format", aliases_); }
-    _output_file_itf* create_file(const vov::image::_generic_image_meta&, bool original) const override {
+    _output_file_itf* create_file(const vov::image::_generic_image_meta&,
+                                  bool original) const override {
         return new ToyOutputFile(name_, original);
     }
 
@@ -101,12 +103,12 @@ struct SaveFixture {
 
 struct SaveCase {
     const char* name;
-    const char* file;  // below the target folder
+    const char* file;       // below the target folder
     const wchar_t* format;  // null: no "format" key
     const char* extra_key;
     const wchar_t* extra_value;
-    const char* message;   // "" for success
-    const char* written;   // the target's content after a success
+    const char* message;  // "" for success
+    const char* written;  // the target's content after a success
 };
 
 const SaveCase kSaves[] = {
@@ -124,7 +126,8 @@ const SaveCase kSaves[] = {
      "Illegal output format specified: ''", ""},
     {"dot only in a folder name", "a.b/img", L"auto", nullptr, nullptr,
      "Illegal output format specified: 'b/img'", ""},
-    {"no extension", "img", L"auto", nullptr, nullptr, "Can't guess output format from filename", ""},
+    {"no extension", "img", L"auto", nullptr, nullptr, "Can't guess output format from filename",
+     ""},
     {"format fails halfway", "a.tif", L"failing", nullptr, nullptr, "disk on fire", ""},
 };
 
@@ -166,7 +169,8 @@ TEST(OutputDriver, SchemaHoldsEveryFormatAndTheDriversKeys) {
     register_toy_formats();
     const _config_node schema = _output_driver().get_schema();
     EXPECT_EQ(schema.name(), "output");
-    for (const char* format : {"tiff", "jpeg", "failing"}) EXPECT_TRUE(schema.has_subnode(format)) << format;
+    for (const char* format : {"tiff", "jpeg", "failing"})
+        EXPECT_TRUE(schema.has_subnode(format)) << format;
     ASSERT_TRUE(schema.has_param("format"));
     EXPECT_EQ(schema.get_param("format").default_text, L"auto");
     ASSERT_TRUE(schema.has_param("original"));
@@ -219,7 +223,8 @@ TEST(OutputDriver, LogsOneLinePerSave) {
     EXPECT_EQ(f.save(params), "");
     params.set_string("format", L"none");
     EXPECT_EQ(f.save(params), "");
-    EXPECT_EQ(log.lines(), std::vector<std::string>{"output (jpeg) file " + target + " jpeg.quality 90"});
+    EXPECT_EQ(log.lines(),
+              std::vector<std::string>{"output (jpeg) file " + target + " jpeg.quality 90"});
 }
 
 }  // namespace

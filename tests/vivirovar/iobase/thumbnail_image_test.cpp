@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "vivirovar/cmss/icc_fixture.h"
 #include "vivirovar/cmss/cms.h"
+#include "vivirovar/cmss/icc_fixture.h"
 #include "vivirovar/color.h"
 #include "vivirovar/colorspace.h"
 #include "vivirovar/internal_image.h"
@@ -27,11 +27,11 @@ const SizeCase kSizes[] = {
     {4000, 3000, {256, 192}},
     {3000, 4000, {192, 256}},
     {1000, 1000, {256, 256}},
-    {600, 2, {256, 1}},       // the short side comes out 0 and is raised to 1
+    {600, 2, {256, 1}},  // the short side comes out 0 and is raised to 1
     {2, 600, {1, 256}},
     {100000, 1, {256, 1}},
-    {300, 200, {256, 170}},   // 170.67 truncated
-    {200, 100, {200, 100}},   // never enlarged
+    {300, 200, {256, 170}},  // 170.67 truncated
+    {200, 100, {200, 100}},  // never enlarged
     {256, 256, {256, 256}},
     {255, 1000, {65, 256}},
     {1, 1, {1, 1}},
@@ -70,8 +70,8 @@ const SampleCase kSamples[] = {
     {0, 300, 256, 0},
     {255, 300, 256, 298},
     {169, 200, 170, 198},
-    {199, 200, 200, 199},                 // unchanged size: identity
-    {255, 2000000000, 256, 1992187500},   // 255 * W overflows 32 bits
+    {199, 200, 200, 199},                // unchanged size: identity
+    {255, 2000000000, 256, 1992187500},  // 255 * W overflows 32 bits
 };
 
 TEST(ThumbnailSize, SamplesTheTopLeftPixelOfEachCell) {
@@ -98,8 +98,8 @@ std::unique_ptr<_bitmap_image_uint8> coordinate_bitmap(int w, int h) {
 }
 
 struct PixelCase {
-    int x, y;          // in the thumbnail
-    int sx, sy;        // the sampled source pixel
+    int x, y;    // in the thumbnail
+    int sx, sy;  // the sampled source pixel
 };
 
 struct BitmapCase {
@@ -141,7 +141,8 @@ TEST(BitmapThumbnail, RefusesABitmapWithoutThreeChannels) {
     h.space = "GRAY";
     const _bitmap_image_uint8 grey(new vov::image::_bitmap_image_meta(
         300, 200,
-        vov::color::_colorspace_ICC::create(icc_fixture::make_profile({{"wtpt", icc_fixture::d50_wtpt()}}, h))));
+        vov::color::_colorspace_ICC::create(
+            icc_fixture::make_profile({{"wtpt", icc_fixture::d50_wtpt()}}, h))));
     try {
         std::unique_ptr<_bitmap_image_uint8> thumb(vov::io::create_thumbnail(grey));
         ADD_FAILURE() << "no error";
@@ -189,7 +190,8 @@ TEST_F(InternalThumbnail, EqualsTheFullRenderAtTheSampledPixels) {
     ASSERT_EQ(thumb->get_meta().get_height(), 170);
     for (int y = 0; y < 170; ++y)
         for (int x = 0; x < 256; ++x) {
-            const int sx = thumbnail::source_index(x, 300, 256), sy = thumbnail::source_index(y, 200, 170);
+            const int sx = thumbnail::source_index(x, 300, 256),
+                      sy = thumbnail::source_index(y, 200, 170);
             const unsigned char* got = thumb->get_raster().data() + 3 * (y * 256 + x);
             const unsigned char* want = full.get_raster().data() + 3 * (sy * 300 + sx);
             ASSERT_EQ(std::string(got, got + 3), std::string(want, want + 3))

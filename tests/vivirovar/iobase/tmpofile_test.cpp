@@ -64,7 +64,8 @@ TEST(TmpOFile, ReplacesTheTargetAndLeavesNothingBehind) {
         const std::string target = dest.path() + "/image.tif";
         if (c.target_exists) write_bytes(target, "old image");
         if (std::string(c.leftover) == "file") write_bytes(target + ".bak0", "older image");
-        if (std::string(c.leftover) == "folder") std::filesystem::create_directory(target + ".bak0");
+        if (std::string(c.leftover) == "folder")
+            std::filesystem::create_directory(target + ".bak0");
 
         save(target, c.content);
 
@@ -211,7 +212,7 @@ TEST(TmpOFile, CopiesAcrossFileSystems) {
 // limit; the child's exit status tells whether rename_to threw.
 struct FullDiskCase {
     const char* name;
-    std::size_t size;      // bytes written through the temporary file
+    std::size_t size;        // bytes written through the temporary file
     bool limit_after_write;  // the limit falls between writing and rename_to
     bool other_device;       // the temporary folder lies on /dev/shm
 };

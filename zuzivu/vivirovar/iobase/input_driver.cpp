@@ -19,7 +19,6 @@ namespace {
 constexpr const char* kSource = "zuzivu/vivirovar/iobase/input_driver";
 constexpr int kCantOpenLine = 78;
 
-
 const std::wstring kAuto = L"auto";
 
 std::string tr(const char* text) { return intl::_dgettext(G_IO_DOMAIN).tr(text); }
@@ -45,10 +44,9 @@ _input_file_itf* _input_driver::create_ifile(const configuration::_config_params
     return file.release();
 }
 
-image::_internal_image* _input_driver::create_image(_task_controller& ctl,
-                                                   const cmss::_cmss& cmss,
-                                                   const configuration::_config_params& params,
-                                                   std::istream& stream) const {
+image::_internal_image* _input_driver::create_image(_task_controller& ctl, const cmss::_cmss& cmss,
+                                                    const configuration::_config_params& params,
+                                                    std::istream& stream) const {
     const std::unique_ptr<_input_file_itf> file(create_ifile(params, stream));
     _task_controller_scaled decoding(ctl, 0.f, 0.5f);
     std::unique_ptr<image::_generic_image> decoded(file->create_image(decoding));

@@ -49,7 +49,8 @@ configuration::_config_node _output_driver::get_schema() const {
     configuration::_config_node node = g_ofactories.get_schema();
     node.register_string("file", tr("output file name"), L"");
     node.register_string(
-        "format", tr("output driver name ('auto' means 'file extension', 'none' means 'no output')"),
+        "format",
+        tr("output driver name ('auto' means 'file extension', 'none' means 'no output')"),
         G_FORMAT_DEFAULT);
     node.register_bool(G_ORIGINAL_NAME, tr("Try to save with original compression/data type"),
                        false);

@@ -8,8 +8,8 @@
 #include "vivirovar/cmss/cms.h"
 #include "vivirovar/internal_image.h"
 #include "vivirovar/intl/gettext.h"
-#include "vivirovar/meta/meta_adapter_float.h"
 #include "vivirovar/iobase/basic_types.h"
+#include "vivirovar/meta/meta_adapter_float.h"
 #include "vivirovar/task_controller.h"
 #include "zuzivu/threads.h"
 #include "zuzivu/throwif.h"
@@ -54,8 +54,8 @@ namespace {
 
 // A new 8-bit bitmap of the size, labelled as non-linear sRGB.
 std::unique_ptr<image::_bitmap_image_uint8> srgb_bitmap(thumbnail::_size size) {
-    return std::make_unique<image::_bitmap_image_uint8>(
-        new image::_bitmap_image_meta(size.width, size.height, color::_colorspace_sRGB::create(true)));
+    return std::make_unique<image::_bitmap_image_uint8>(new image::_bitmap_image_meta(
+        size.width, size.height, color::_colorspace_sRGB::create(true)));
 }
 
 }  // namespace
@@ -70,10 +70,12 @@ image::_bitmap_image_uint8* create_thumbnail(const image::_bitmap_image_uint8& s
     const unsigned char* from = source.get_raster().data();
     unsigned char* to = thumb->get_raster().data();
     threads::parallel_for_rows(g_task_controller_dummy, size.height, [&](int y) {
-        const unsigned char* row = from + std::int64_t(thumbnail::source_index(y, h, size.height)) * w * 3;
+        const unsigned char* row =
+            from + std::int64_t(thumbnail::source_index(y, h, size.height)) * w * 3;
         unsigned char* out = to + std::int64_t(y) * size.width * 3;
         for (int x = 0; x < size.width; ++x)
-            std::memcpy(out + 3 * x, row + std::int64_t(thumbnail::source_index(x, w, size.width)) * 3, 3);
+            std::memcpy(out + 3 * x,
+                        row + std::int64_t(thumbnail::source_index(x, w, size.width)) * 3, 3);
     });
     return thumb.release();
 }
@@ -90,7 +92,8 @@ image::_bitmap_image_uint8* create_thumbnail(const cmss::_cmss& cmss,
     auto* meta = new image::_internal_image_meta(size.width, size.height, -1.f);
     meta->put_tag(image::get_meta_B0(), image::_meta_tag_write_float::create_tag(src->get_B0()));
     image::_internal_image small(meta);
-    const float* planes[] = {src->channelb().data(), src->channele().data(), src->channelf().data()};
+    const float* planes[] = {src->channelb().data(), src->channele().data(),
+                             src->channelf().data()};
     float* outs[] = {small.channelb().data(), small.channele().data(), small.channelf().data()};
     threads::parallel_for_rows(g_task_controller_dummy, size.height, [&](int y) {
         const std::int64_t row = std::int64_t(thumbnail::source_index(y, h, size.height)) * w;

@@ -179,8 +179,8 @@ void _tmpofile_impl::restore(const std::wstring& backup, const std::wstring& tar
 void _tmpofile_impl::fail_rename(const std::wstring& target) {
     brxthrowif_impl<_brxerror_runtime>(
         kSource, __LINE__,
-        utf8((vov::utils::_wmformat(vov::intl::_gettext::wdtr(
-                  G_IO_DOMAIN, "Can''t rename file ''{0}'' to ''{1}''")) %
+        utf8((vov::utils::_wmformat(
+                  vov::intl::_gettext::wdtr(G_IO_DOMAIN, "Can''t rename file ''{0}'' to ''{1}''")) %
               name_ % target)
                  .str()));
 }
@@ -250,8 +250,7 @@ void _tmpofile_impl::rename_to(const std::wstring& target) {
 _tmpofile* _tmpofile::create() {
     auto file = std::make_unique<_tmpofile_impl>();
     if (!file->_try_open())
-        brxthrowif_impl<_brxerror_runtime>(kSource, __LINE__,
-                                           tr("Can't create temporary file"));
+        brxthrowif_impl<_brxerror_runtime>(kSource, __LINE__, tr("Can't create temporary file"));
     return file.release();
 }
 

@@ -1,0 +1,118 @@
+#pragma once
+// Test support for saving and loading: file contents, the temporary folder
+// of a test, and the files a save may leave behind.
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/temp_folder.h"
+#include "vivirovar/utils/logger.h"
+
+namespace vov_test {
+
+inline void write_bytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// The file's bytes, or nothing when it cannot be read.
+inline std::optional<std::string> read_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline bool exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Entries of the folder whose names begin with the prefix.
+inline std::vector<std::string> entries_with_prefix(const std::string& folder,
+                                                    const std::string& prefix) {
+    std::vector<std::string> found;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind(prefix, 0) == 0) found.push_back(name);
+    }
+    return found;
+}
+
+// Points TMPDIR at a folder for the life of the object.
+class ScopedTmpdir {
+public:
+    explicit ScopedTmpdir(const std::string& folder) {
+        if (const char* old = std::getenv("TMPDIR")) old_ = old;
+        setenv("TMPDIR", folder.c_str(), 1);
+    }
+    ~ScopedTmpdir() {
+        if (old_)
+            setenv("TMPDIR", old_->c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+    }
+    ScopedTmpdir(const ScopedTmpdir&) = delete;
+    ScopedTmpdir& operator=(const ScopedTmpdir&) = delete;
+
+private:
+    std::optional<std::string> old_;
+};
+
+// A fresh folder on another file system than /tmp, or an empty path when
+// /dev/shm is missing or lies on the same file system.
+class OtherDeviceFolder {
+public:
+    OtherDeviceFolder() {
+        struct stat shm {
+        }, tmp{};
+        if (::stat("/dev/shm", &shm) != 0 || ::stat("/tmp", &tmp) != 0 || shm.st_dev == tmp.st_dev)
+            return;
+        std::string pattern = "/dev/shm/vov-test-XXXXXX";
+        if (mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~OtherDeviceFolder() {
+        std::error_code ignored;  // a failed clean-up must not fail a test
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    OtherDeviceFolder(const OtherDeviceFolder&) = delete;
+    OtherDeviceFolder& operator=(const OtherDeviceFolder&) = delete;
+
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Collects the library's log lines while it lives.
+class ScopedLogCapture {
+public:
+    ScopedLogCapture() {
+        auto* logger = new Logger;
+        lines_ = &logger->lines;
+        vov::utils::logger::register_logger(logger);
+    }
+    ~ScopedLogCapture() { vov::utils::logger::unregister_logger(); }
+    ScopedLogCapture(const ScopedLogCapture&) = delete;
+    ScopedLogCapture& operator=(const ScopedLogCapture&) = delete;
+
+    const std::vector<std::string>& lines() const { return *lines_; }
+
+private:
+    struct Logger : vov::utils::logger::_logger {
+        void log(const std::string& text) override { lines.push_back(text); }
+        void log(const std::string& text, const vov::image::_generic_image&) override {
+            lines.push_back(text);
+        }
+        std::vector<std::string> lines;
+    };
+    std::vector<std::string>* lines_;
+};
+
+}  // namespace vov_test

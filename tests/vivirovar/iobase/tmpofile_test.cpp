@@ -1,0 +1,275 @@
+#include "vivirovar/iobase/tmpofile.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "iobase_test_support.h"
+#include "vivirovar/zorerror.h"
+
+namespace {
+
+using vov::_brxerror_runtime;
+using vov::io::_tmpofile;
+using namespace vov_test;
+
+std::wstring wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+
+// Writes the content through a new temporary file and renames it over the
+// target.
+void save(const std::string& target, const std::string& content) {
+    std::unique_ptr<_tmpofile> out(_tmpofile::create());
+    *out << content;
+    out->rename_to(wide(target));
+}
+
+// The message of the runtime error the call throws, or "" when it throws none.
+template <class F>
+std::string runtime_error_of(F&& call) {
+    try {
+        call();
+    } catch (const _brxerror_runtime& e) {
+        return e.what();
+    }
+    return "";
+}
+
+struct ReplaceCase {
+    const char* name;
+    bool target_exists;
+    const char* leftover;  // what already lies at target.bak0: "", "file" or "folder"
+    const char* content;
+};
+
+const ReplaceCase kReplaceCases[] = {
+    {"new target", false, "", "new image"},
+    {"existing target", true, "", "new image"},
+    {"stale first backup", true, "file", "new image"},
+    {"folder with the first backup name", true, "folder", "new image"},
+    {"empty save over a target", true, "", ""},
+};
+
+TEST(TmpOFile, ReplacesTheTargetAndLeavesNothingBehind) {
+    for (const auto& c : kReplaceCases) {
+        SCOPED_TRACE(c.name);
+        TempFolder tmp, dest;
+        ScopedTmpdir tmpdir(tmp.path());
+        const std::string target = dest.path() + "/image.tif";
+        if (c.target_exists) write_bytes(target, "old image");
+        if (std::string(c.leftover) == "file") write_bytes(target + ".bak0", "older image");
+        if (std::string(c.leftover) == "folder")
+            std::filesystem::create_directory(target + ".bak0");
+
+        save(target, c.content);
+
+        EXPECT_EQ(read_bytes(target), std::string(c.content));
+        EXPECT_TRUE(entries_with_prefix(tmp.path(), "zorl_").empty());
+        EXPECT_EQ(exists(target + ".bak0"), std::string(c.leftover) == "folder");
+        EXPECT_FALSE(exists(target + ".bak1"));
+    }
+}
+
+TEST(TmpOFile, CreatesItsFileExclusivelyInTheTemporaryFolder) {
+    TempFolder tmp;
+    ScopedTmpdir tmpdir(tmp.path());
+    std::unique_ptr<_tmpofile> a(_tmpofile::create());
+    std::unique_ptr<_tmpofile> b(_tmpofile::create());
+    const auto names = entries_with_prefix(tmp.path(), "zorl_");
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_NE(names[0], names[1]);
+
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat st {};
+    ASSERT_EQ(::stat((tmp.path() + "/" + names[0]).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask);
+}
+
+TEST(TmpOFile, AbandonedSaveRemovesTheTemporaryFileAndKeepsTheTarget) {
+    TempFolder tmp, dest;
+    ScopedTmpdir tmpdir(tmp.path());
+    const std::string target = dest.path() + "/image.tif";
+    write_bytes(target, "old image");
+    {
+        std::unique_ptr<_tmpofile> out(_tmpofile::create());
+        *out << "half of a new im";
+        EXPECT_EQ(entries_with_prefix(tmp.path(), "zorl_").size(), 1u);
+    }
+    EXPECT_TRUE(entries_with_prefix(tmp.path(), "zorl_").empty());
+    EXPECT_EQ(read_bytes(target), "old image");
+}
+
+TEST(TmpOFile, SecondRenameTouchesNothing) {
+    TempFolder tmp, dest;
+    ScopedTmpdir tmpdir(tmp.path());
+    const std::string first = dest.path() + "/first.tif";
+    const std::string second = dest.path() + "/second.tif";
+    write_bytes(second, "old image");
+    std::unique_ptr<_tmpofile> out(_tmpofile::create());
+    *out << "new image";
+    out->rename_to(wide(first));
+
+    EXPECT_EQ(runtime_error_of([&] { out->rename_to(wide(second)); }),
+              "Can't rename file '' to '" + second + "'");
+    EXPECT_EQ(read_bytes(second), "old image");
+    EXPECT_EQ(read_bytes(first), "new image");
+    EXPECT_FALSE(exists(second + ".bak0"));
+}
+
+TEST(TmpOFile, TargetInMissingFolderFailsAndCreatesNothing) {
+    TempFolder tmp, dest;
+    ScopedTmpdir tmpdir(tmp.path());
+    const std::string target = dest.path() + "/missing/image.tif";
+    std::unique_ptr<_tmpofile> out(_tmpofile::create());
+    *out << "new image";
+    const std::string message = runtime_error_of([&] { out->rename_to(wide(target)); });
+    EXPECT_EQ(message.rfind("Can't rename file '" + tmp.path() + "/zorl_", 0), 0u) << message;
+    EXPECT_NE(message.find("' to '" + target + "'"), std::string::npos) << message;
+    EXPECT_FALSE(exists(dest.path() + "/missing"));
+    out.reset();
+    EXPECT_TRUE(entries_with_prefix(tmp.path(), "zorl_").empty());
+}
+
+// A move that fails after the target was moved aside puts the backup back.
+TEST(TmpOFile, FailedMoveRestoresTheTargetFromItsBackup) {
+    TempFolder tmp, dest;
+    ScopedTmpdir tmpdir(tmp.path());
+    const std::string target = dest.path() + "/image.tif";
+    write_bytes(target, "old image");
+    std::unique_ptr<_tmpofile> out(_tmpofile::create());
+    *out << "new image";
+    // The temporary file vanishes behind the object's back: the rename fails
+    // with an error other than a move between file systems.
+    for (const auto& name : entries_with_prefix(tmp.path(), "zorl_"))
+        std::filesystem::remove(tmp.path() + "/" + name);
+
+    EXPECT_EQ(runtime_error_of([&] { out->rename_to(wide(target)); }).rfind("Can't rename file", 0),
+              0u);
+    EXPECT_EQ(read_bytes(target), "old image");
+    EXPECT_FALSE(exists(target + ".bak0"));
+}
+
+struct UnusableFolderCase {
+    const char* name;
+    std::string (*folder)(const TempFolder& base);
+};
+
+const UnusableFolderCase kUnusableFolders[] = {
+    {"missing folder", [](const TempFolder& base) { return base.path() + "/missing"; }},
+    {"path through a plain file",
+     [](const TempFolder& base) {
+         write_bytes(base.path() + "/plain", "x");
+         return base.path() + "/plain/sub";
+     }},
+};
+
+TEST(TmpOFile, UnusableTemporaryFolderFailsAtOnce) {
+    for (const auto& c : kUnusableFolders) {
+        SCOPED_TRACE(c.name);
+        TempFolder base;
+        ScopedTmpdir tmpdir(c.folder(base));
+        EXPECT_EQ(runtime_error_of([] { std::unique_ptr<_tmpofile> out(_tmpofile::create()); }),
+                  "Can't create temporary file");
+    }
+}
+
+TEST(TmpOFile, ReadOnlyTemporaryFolderFailsAtOnce) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the super-user";
+    TempFolder tmp;
+    ASSERT_EQ(::chmod(tmp.path().c_str(), 0500), 0);
+    ScopedTmpdir tmpdir(tmp.path());
+    EXPECT_EQ(runtime_error_of([] { std::unique_ptr<_tmpofile> out(_tmpofile::create()); }),
+              "Can't create temporary file");
+    ::chmod(tmp.path().c_str(), 0700);
+}
+
+TEST(TmpOFile, CopiesAcrossFileSystems) {
+    OtherDeviceFolder shm;
+    if (shm.path().empty()) GTEST_SKIP() << "/dev/shm is not another file system here";
+    TempFolder dest;
+    ScopedTmpdir tmpdir(shm.path());
+    const std::string target = dest.path() + "/image.tif";
+    write_bytes(target, "old image");
+    // More than one copy block, with a short block at the end.
+    std::string content((1 << 20) * 2 + 12345, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i) content[i] = char(i * 7 + i / 4096);
+
+    save(target, content);
+
+    EXPECT_EQ(read_bytes(target), content);
+    EXPECT_TRUE(entries_with_prefix(shm.path(), "zorl_").empty());
+    EXPECT_FALSE(exists(target + ".bak0"));
+}
+
+// Runs the save in a child process whose files may not grow beyond the
+// limit; the child's exit status tells whether rename_to threw.
+struct FullDiskCase {
+    const char* name;
+    std::size_t size;        // bytes written through the temporary file
+    bool limit_after_write;  // the limit falls between writing and rename_to
+    bool other_device;       // the temporary folder lies on /dev/shm
+};
+
+const FullDiskCase kFullDiskCases[] = {
+    {"write fails", 1 << 20, false, false},
+    {"only the final flush fails", 3000, false, false},
+    {"cross-device copy fails", 1 << 20, true, true},
+};
+
+constexpr rlim_t kFileLimit = 2048;
+
+TEST(TmpOFile, FullDiskKeepsTheTarget) {
+    for (const auto& c : kFullDiskCases) {
+        SCOPED_TRACE(c.name);
+        OtherDeviceFolder shm;
+        if (c.other_device && shm.path().empty()) {
+            std::printf("skipped '%s': /dev/shm is not another file system here\n", c.name);
+            continue;
+        }
+        TempFolder tmp, dest;
+        const std::string folder = c.other_device ? shm.path() : tmp.path();
+        const std::string target = dest.path() + "/image.tif";
+        write_bytes(target, "old image");
+
+        const pid_t child = ::fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            setenv("TMPDIR", folder.c_str(), 1);
+            const rlimit limit{kFileLimit, kFileLimit};
+            int status = 3;
+            try {
+                if (!c.limit_after_write) ::setrlimit(RLIMIT_FSIZE, &limit);
+                std::unique_ptr<_tmpofile> out(_tmpofile::create());
+                *out << std::string(c.size, 'n');
+                if (c.limit_after_write) {
+                    out->flush();
+                    ::setrlimit(RLIMIT_FSIZE, &limit);
+                }
+                out->rename_to(wide(target));
+                status = 0;
+            } catch (const _brxerror_runtime&) {
+                status = 1;
+            } catch (...) {
+                status = 2;
+            }
+            ::_exit(status);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1) << "0: the save succeeded, 2: another exception";
+        EXPECT_EQ(read_bytes(target), "old image");
+        EXPECT_FALSE(exists(target + ".bak0"));
+        EXPECT_TRUE(entries_with_prefix(folder, "zorl_").empty());
+    }
+}
+
+}  // namespace

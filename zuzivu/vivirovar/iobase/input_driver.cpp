@@ -1,0 +1,71 @@
+#include "vivirovar/iobase/input_driver.h"
+
+#include <memory>
+
+#include "vivirovar/bitmap_image.h"
+#include "vivirovar/cmss/cms.h"
+#include "vivirovar/internal_image.h"
+#include "vivirovar/intl/gettext.h"
+#include "vivirovar/iobase/basic_types.h"
+#include "vivirovar/iobase/driver_log.h"
+#include "vivirovar/iobase/zorfstream.h"
+#include "vivirovar/utils/charconv.h"
+#include "zuzivu/throwif.h"
+
+namespace vov::io {
+
+namespace {
+
+constexpr const char* kSource = "zuzivu/vivirovar/iobase/input_driver";
+constexpr int kCantOpenLine = 78;
+
+const std::wstring kAuto = L"auto";
+
+std::string tr(const char* text) { return intl::_dgettext(G_IO_DOMAIN).tr(text); }
+
+}  // namespace
+
+configuration::_config_node _input_driver::get_schema() const {
+    configuration::_config_node node = g_ifactories.get_schema();
+    node.register_string("file", tr("input file name"), L"");
+    node.register_string("format", tr("explicit input driver name or 'auto'"), kAuto);
+    return node;
+}
+
+_input_file_itf* _input_driver::create_ifile(const configuration::_config_params& params,
+                                             std::istream& stream) const {
+    const std::string format = utils::_charconv::wcs2utf8(params.get_string("format", kAuto));
+    std::unique_ptr<_input_file_itf> file(format != "auto"
+                                              ? g_ifactories.create_named(format, stream)
+                                              : g_ifactories.create_any(stream));
+    const std::string name = file->name();
+    detail::log_driver_call("input", name, params);
+    file->set_parameters(params.subparams(name));
+    return file.release();
+}
+
+image::_internal_image* _input_driver::create_image(_task_controller& ctl, const cmss::_cmss& cmss,
+                                                    const configuration::_config_params& params,
+                                                    std::istream& stream) const {
+    const std::unique_ptr<_input_file_itf> file(create_ifile(params, stream));
+    _task_controller_scaled decoding(ctl, 0.f, 0.5f);
+    std::unique_ptr<image::_generic_image> decoded(file->create_image(decoding));
+    _task_controller_scaled converting(ctl, 0.5f, 1.f);
+    // The conversion takes the decoded image over, on success and failure.
+    return cmss.convert_to_internal(decoded.release(), converting, cmss::RI_PERCEPTUAL);
+}
+
+image::_internal_image* _input_driver::create_image(
+    _task_controller& ctl, const cmss::_cmss& cmss,
+    const configuration::_config_params& params) const {
+    const std::wstring name = params.get_string("file");
+    _basic_zorifstream stream(name, std::ios_base::in | std::ios_base::binary);
+    if (!stream.good())
+        brxthrowif_impl<_brxerror_runtime>(
+            kSource, kCantOpenLine,
+            utils::_mformat(tr("Input file ''{0}'' can''t be opened")) %
+                utils::_charconv::wcs2utf8(name));
+    return create_image(ctl, cmss, params, stream);
+}
+
+}  // namespace vov::io

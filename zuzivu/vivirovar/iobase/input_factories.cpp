@@ -1,0 +1,64 @@
+#include "vivirovar/iobase/input_factories.h"
+
+#include "vivirovar/intl/gettext.h"
+#include "vivirovar/iobase/basic_types.h"
+#include "zuzivu/throwif.h"
+
+namespace vov::io {
+
+namespace {
+
+constexpr const char* kSource = "zuzivu/vivirovar/iobase/input_factories";
+constexpr int kUnknownFormatLine = 91;
+constexpr int kIllegalFormatLine = 110;
+
+std::string tr(const char* text) { return intl::_dgettext(G_IO_DOMAIN).tr(text); }
+
+}  // namespace
+
+std::string get_input_driver_id() { return "input_driver"; }
+
+_input_file_itf::~_input_file_itf() = default;
+_input_factory_itf::~_input_factory_itf() = default;
+
+const _input_factories g_ifactories;
+
+std::string _input_factories::driver_id() const { return get_input_driver_id(); }
+
+_input_factories::~_input_factories() = default;
+
+configuration::_config_node _input_factories::get_schema() const {
+    configuration::_config_node node("input", tr("Input driver"), {});
+    for (const common_driver::_common_subdriver* member : pool()->members())
+        node.register_subnode(member->get_schema());
+    return node;
+}
+
+_input_file_itf* _input_factories::create_any(std::istream& stream) const {
+    for (const common_driver::_common_subdriver* member : pool()->members()) {
+        // The pool holds input factories only; anything else cannot read.
+        const auto* factory = dynamic_cast<const _input_factory_itf*>(member);
+        if (!factory) continue;
+        stream.clear();
+        stream.seekg(0, std::ios_base::beg);
+        try {
+            return factory->create_file(stream);
+        } catch (const std::exception&) {
+            // Not this format: the next one gets the stream from the start.
+        }
+    }
+    brxthrowif_impl<_brxerror_runtime>(kSource, kUnknownFormatLine,
+                                       tr("Input file is of unknown format"));
+}
+
+_input_file_itf* _input_factories::create_named(const std::string& name,
+                                                std::istream& stream) const {
+    const auto* factory = dynamic_cast<const _input_factory_itf*>(pool()->find_subdriver(name));
+    if (!factory)
+        brxthrowif_impl<_brxerror_runtime>(
+            kSource, kIllegalFormatLine,
+            utils::_mformat(tr("Illegal input format ''{0}'' specified")) % name);
+    return factory->create_file(stream);
+}
+
+}  // namespace vov::io

@@ -1,0 +1,79 @@
+#pragma once
+// Input formats: the factories of the pool "input_driver".
+//
+// Every readable format registers one factory, a _common_subdriver that is
+// also an _input_factory_itf; its schema's name is the format's name, its
+// aliases further accepted names, its parameters the format's options:
+//
+//   _common_driver::register_subdriver(get_input_driver_id(), new tiff_factory);
+//
+// Given a stream, a factory recognises its format (or throws a
+// std::exception) and opens the stream as an _input_file_itf, which keeps a
+// reference to the stream: the stream must outlive it. g_ifactories opens a
+// stream with a named format or with the first registered format that
+// accepts the content.
+
+#include <istream>
+#include <string>
+
+#include "vivirovar/common_driver.h"
+#include "vivirovar/config_node.h"
+#include "vivirovar/config_params.h"
+#include "vivirovar/task_controller.h"
+
+namespace vov::image {
+class _generic_image;
+class _generic_image_meta;
+}  // namespace vov::image
+
+namespace vov::io {
+
+// The id of the input formats' pool: "input_driver".
+std::string get_input_driver_id();
+
+// One opened input file.
+class _input_file_itf {
+public:
+    virtual ~_input_file_itf();
+    // The format's name, also the prefix of its keys in a parameter set.
+    virtual std::string name() const = 0;
+    // The format's own parameters, prefix removed.
+    virtual void set_parameters(const configuration::_config_params& params) = 0;
+    // The decoded image, a bitmap naming its colour space or an internal
+    // image; owned by the caller.
+    virtual image::_generic_image* create_image(_task_controller& ctl) = 0;
+    // The file's metadata without the pixels; owned by the caller.
+    virtual image::_generic_image_meta* create_meta() = 0;
+};
+
+// The factory of one input format.
+class _input_factory_itf {
+public:
+    virtual ~_input_factory_itf();
+    // Reads from the stream's position what it needs to recognise the format
+    // and returns the opened file (owned by the caller); throws a
+    // std::exception when the content is not of this format.
+    virtual _input_file_itf* create_file(std::istream& stream) const = 0;
+};
+
+class _input_factories : public common_driver::_common_driver {
+public:
+    std::string driver_id() const override;
+    ~_input_factories() override;
+
+    // Node "input" with the schema of every format, in registration order.
+    configuration::_config_node get_schema() const;
+    // Opens the stream with the first format, in registration order, that
+    // accepts it; every attempt starts from a cleared stream at offset 0.
+    // _brxerror_runtime "Input file is of unknown format" when none does.
+    _input_file_itf* create_any(std::istream& stream) const;
+    // Opens the stream, at its current position, with the format of that name
+    // or alias; _brxerror_runtime "Illegal input format '<name>' specified"
+    // when there is none. The format's own errors pass unchanged.
+    _input_file_itf* create_named(const std::string& name, std::istream& stream) const;
+};
+
+// The front end of the pool "input_driver".
+extern const _input_factories g_ifactories;
+
+}  // namespace vov::io

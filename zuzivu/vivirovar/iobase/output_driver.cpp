@@ -1,0 +1,83 @@
+#include "vivirovar/iobase/output_driver.h"
+
+#include <cwctype>
+#include <memory>
+
+#include "vivirovar/bitmap_image.h"
+#include "vivirovar/intl/gettext.h"
+#include "vivirovar/iobase/basic_types.h"
+#include "vivirovar/iobase/driver_log.h"
+#include "vivirovar/iobase/tmpofile.h"
+#include "vivirovar/utils/charconv.h"
+#include "zuzivu/throwif.h"
+
+namespace vov::io {
+
+namespace {
+
+constexpr const char* kSource = "zuzivu/vivirovar/iobase/output_driver";
+constexpr int kCantGuessLine = 76;
+
+const std::wstring G_FORMAT_DEFAULT = L"auto";
+const char* const G_ORIGINAL_NAME = "original";
+
+std::string tr(const char* text) { return intl::_dgettext(G_IO_DOMAIN).tr(text); }
+
+// The format named by a file name's extension: the text after the last dot,
+// lower-cased. It may be empty or hold a '/' (a dot in a folder name); such
+// names match no format.
+class _guess_format {
+public:
+    explicit _guess_format(const std::wstring& file) {
+        const std::size_t dot = file.rfind(L'.');
+        if (dot == std::wstring::npos)
+            brxthrowif_impl<_brxerror_runtime>(kSource, kCantGuessLine,
+                                               tr("Can't guess output format from filename"));
+        std::wstring ext = file.substr(dot + 1);
+        for (wchar_t& c : ext) c = wchar_t(std::towlower(std::wint_t(c)));
+        format_ = utils::_charconv::wcs2utf8(ext);
+    }
+    const std::string& format() const { return format_; }
+
+private:
+    std::string format_;
+};
+
+}  // namespace
+
+configuration::_config_node _output_driver::get_schema() const {
+    configuration::_config_node node = g_ofactories.get_schema();
+    node.register_string("file", tr("output file name"), L"");
+    node.register_string(
+        "format",
+        tr("output driver name ('auto' means 'file extension', 'none' means 'no output')"),
+        G_FORMAT_DEFAULT);
+    node.register_bool(G_ORIGINAL_NAME, tr("Try to save with original compression/data type"),
+                       false);
+    return node;
+}
+
+void _output_driver::save_image(const cmss::_cmss& cmss, image::_generic_image& image,
+                                const configuration::_config_params& params,
+                                _task_controller& ctl) const {
+    const std::wstring file = params.get_string("file");
+    std::string format = utils::_charconv::wcs2utf8(params.get_string("format", G_FORMAT_DEFAULT));
+    if (format == "none") return;
+    if (format == "auto") format = _guess_format(file).format();
+    const bool original = params.get_bool(G_ORIGINAL_NAME, false);
+
+    // The temporary file goes with its object on every failure, and the
+    // output file object before it.
+    std::unique_ptr<_tmpofile> out(_tmpofile::create());
+    {
+        std::unique_ptr<_output_file_itf> writer(
+            g_ofactories.create_named(format, image.get_meta(), original));
+        const std::string name = writer->name();
+        detail::log_driver_call("output", name, params);
+        writer->set_parameters(params.subparams(name));
+        writer->save(image, *out, cmss, ctl);
+    }
+    out->rename_to(file);
+}
+
+}  // namespace vov::io

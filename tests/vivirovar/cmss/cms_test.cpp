@@ -22,6 +22,7 @@
 #include "vivirovar/internal_image.h"
 #include "vivirovar/meta/meta_adapter_float.h"
 #include "vivirovar/meta/meta_adapter_string.h"
+#include "vivirovar/utils/logger_test_support.h"
 #include "vivirovar/zorerror.h"
 
 namespace {
@@ -381,6 +382,30 @@ TEST_F(CmsConversion, ConverterSubstitutesTheVavSide) {
     } catch (const _brxerror_logic& e) {
         EXPECT_STREQ(e.what(), "Assertion 'm_from->get_state() != _colorspace::STATE_UNKNOWN'");
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Conversions leave one trace line each, with the image they start from.
+TEST_F(CmsConversion, LogsEachConversionWithItsSource) {
+    auto* logger = new vov_test::RecordingLogger;
+    utils::logger::register_logger(logger);
+    struct Unregister {
+        ~Unregister() { utils::logger::unregister_logger(); }
+    } unregister;
+
+    const std::vector<unsigned char> px(4 * 2 * 3, 128);
+    const auto img = to_internal(srgb8(4, 2, px));
+    auto back = srgb8(4, 2, px);
+    _cmss(true).convert_from_internal(*img, *back, RI_PERCEPTUAL);
+    std::unique_ptr<_bitmap_image_common<float>> linear(
+        _cmss(true).bitmap_to_bitmap(*back, _colorspace::STATE_LINEAR, RI_PERCEPTUAL));
+
+    EXPECT_EQ(logger->lines, (std::vector<std::string>{"cmss convert_to_internal [4x2]",
+                                                       "cmss convert_from_internal [4x2]",
+                                                       "cmss bitmap->bitmap [4x2]"}));
 }
 
 }  // namespace

@@ -208,7 +208,9 @@ TEST(OutputDriver, TemporaryFolderDecidesHowTheTargetIsReplaced) {
         EXPECT_EQ(f.save(params), c.message);
         EXPECT_EQ(read_bytes(target), std::string(c.content));
         EXPECT_FALSE(exists(target + ".bak0"));
-        if (!shm.path().empty()) EXPECT_TRUE(entries_with_prefix(shm.path(), "zorl_").empty());
+        if (!shm.path().empty()) {
+            EXPECT_TRUE(entries_with_prefix(shm.path(), "zorl_").empty());
+        }
     }
 }
 

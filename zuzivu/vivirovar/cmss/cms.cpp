@@ -9,6 +9,7 @@
 #include "vivirovar/benchmark.h"
 #include "vivirovar/color.h"
 #include "vivirovar/meta/meta_adapter_float.h"
+#include "vivirovar/utils/logger.h"
 #include "zuzivu/threads.h"
 #include "zuzivu/throwif.h"
 #include "zuzivu/utils/autobuf.h"
@@ -269,6 +270,7 @@ _internal_image* _converter::convert_to_internal(_generic_image* src, _task_cont
     VOV_ASSERT_AT(kLineSrcNull, 0 != src);
     std::unique_ptr<_generic_image> owned(src);
     benchmark::benchmark_annotated scope(std::clog, "CMSS, convert to internal");
+    utils::logger::log("cmss convert_to_internal", *owned);
 
     if (owned->get_type() == image::IMGTYPE_INTERNAL) {
         auto* _dest = dynamic_cast<_internal_image*>(owned.get());
@@ -329,6 +331,7 @@ void _converter::convert_from_internal(const _generic_image& src, _generic_image
     benchmark::benchmark_annotated scope(std::clog, "CMSS, convert from internal");
     const auto* in = dynamic_cast<const _internal_image*>(&src);
     VOV_ASSERT_AT(kLineInNull, in != 0);
+    utils::logger::log("cmss convert_from_internal", src);
 
     if (dest.get_type() != image::IMGTYPE_INTERNAL) {
         const int w = src.get_meta().get_width();
@@ -371,6 +374,7 @@ void _converter::convert_from_internal(const _generic_image& src, _generic_image
 
 _bitmap_image_common<float>* _converter::bitmap_to_bitmap(const _generic_image& src,
                                                           _task_controller& ctl) const {
+    utils::logger::log("cmss bitmap->bitmap", src);
     VOV_ASSERT_AT(kLineB2BSrcBitmap, src.get_type() == IMGTYPE_BITMAP);
     // The expression is also the assertion's text.
     // clang-format off

@@ -59,32 +59,25 @@ const std::vector<float>& source() {
     return xyz;
 }
 
-// Whole image, interleaved at 12 bytes per pixel, row by row as colour
-// management does.
-void BM_XYZ_vav_XYZ_interleaved(benchmark::State& state) {
-    init_once();
-    std::vector<float> work = source();
-    const _colorconverter there(G_CCS_XYZ, G_CCS_vav), back(G_CCS_vav, G_CCS_XYZ);
-    for (auto _ : state) {
-        for (int y = 0; y < kHeight; ++y) {
-            float* row = work.data() + 3 * static_cast<std::size_t>(y) * kWidth;
-            there.interleaved_to_interleaved(row, 12, row, 12, kWidth, kB0);
-            back.interleaved_to_interleaved(row, 12, row, 12, kWidth, kB0);
-        }
-        benchmark::DoNotOptimize(work.data());
-        benchmark::ClobberMemory();
+// Runs body(y) for every row, on this thread or spread over the library's
+// thread pool.
+template <class Body>
+void each_row(bool parallel, const Body& body) {
+    if (parallel) {
+        vov::threads::parallel_for_rows(vov::g_task_controller_dummy, kHeight, body);
+    } else {
+        for (int y = 0; y < kHeight; ++y) body(y);
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<long>(kPixels));
 }
-BENCHMARK(BM_XYZ_vav_XYZ_interleaved)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same, rows spread over the library's thread pool.
-void BM_XYZ_vav_XYZ_interleaved_rows_parallel(benchmark::State& state) {
+// Whole image, interleaved at 12 bytes per pixel, converted in place from
+// XYZ to `middle` and back, row by row as colour management does.
+void BM_interleaved_round_trip(benchmark::State& state, int middle, bool parallel) {
     init_once();
     std::vector<float> work = source();
-    const _colorconverter there(G_CCS_XYZ, G_CCS_vav), back(G_CCS_vav, G_CCS_XYZ);
+    const _colorconverter there(G_CCS_XYZ, middle), back(middle, G_CCS_XYZ);
     for (auto _ : state) {
-        vov::threads::parallel_for_rows(vov::g_task_controller_dummy, kHeight, [&](int y) {
+        each_row(parallel, [&](int y) {
             float* row = work.data() + 3 * static_cast<std::size_t>(y) * kWidth;
             there.interleaved_to_interleaved(row, 12, row, 12, kWidth, kB0);
             back.interleaved_to_interleaved(row, 12, row, 12, kWidth, kB0);
@@ -94,36 +87,15 @@ void BM_XYZ_vav_XYZ_interleaved_rows_parallel(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * static_cast<long>(kPixels));
 }
-BENCHMARK(BM_XYZ_vav_XYZ_interleaved_rows_parallel)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Interleaved XYZ into the planes b, e, f of an internal image and back.
-void BM_XYZ_vav_XYZ_planes(benchmark::State& state) {
+void BM_planes_round_trip(benchmark::State& state, bool parallel) {
     init_once();
     const std::vector<float>& xyz = source();
     std::vector<float> b(kPixels), e(kPixels), f(kPixels), out(3 * static_cast<std::size_t>(kPixels));
     const _colorconverter there(G_CCS_XYZ, G_CCS_vav), back(G_CCS_vav, G_CCS_XYZ);
     for (auto _ : state) {
-        for (int y = 0; y < kHeight; ++y) {
-            const std::size_t o = static_cast<std::size_t>(y) * kWidth;
-            there.interleaved_to_separated(xyz.data() + 3 * o, 12, b.data() + o, e.data() + o,
-                                           f.data() + o, kWidth, kB0);
-            back.separated_to_interleaved(b.data() + o, e.data() + o, f.data() + o,
-                                          out.data() + 3 * o, 12, kWidth, kB0);
-        }
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<long>(kPixels));
-}
-BENCHMARK(BM_XYZ_vav_XYZ_planes)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_XYZ_vav_XYZ_planes_rows_parallel(benchmark::State& state) {
-    init_once();
-    const std::vector<float>& xyz = source();
-    std::vector<float> b(kPixels), e(kPixels), f(kPixels), out(3 * static_cast<std::size_t>(kPixels));
-    const _colorconverter there(G_CCS_XYZ, G_CCS_vav), back(G_CCS_vav, G_CCS_XYZ);
-    for (auto _ : state) {
-        vov::threads::parallel_for_rows(vov::g_task_controller_dummy, kHeight, [&](int y) {
+        each_row(parallel, [&](int y) {
             const std::size_t o = static_cast<std::size_t>(y) * kWidth;
             there.interleaved_to_separated(xyz.data() + 3 * o, 12, b.data() + o, e.data() + o,
                                            f.data() + o, kWidth, kB0);
@@ -135,25 +107,18 @@ void BM_XYZ_vav_XYZ_planes_rows_parallel(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * static_cast<long>(kPixels));
 }
-BENCHMARK(BM_XYZ_vav_XYZ_planes_rows_parallel)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+BENCHMARK_CAPTURE(BM_interleaved_round_trip, XYZ_vav_XYZ, G_CCS_vav, false)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_interleaved_round_trip, XYZ_vav_XYZ_rows_parallel, G_CCS_vav, true)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_planes_round_trip, XYZ_vav_XYZ, false)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_planes_round_trip, XYZ_vav_XYZ_rows_parallel, true)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 // The linear part alone (no logarithm): XYZ -> Vav -> XYZ in place.
-void BM_XYZ_Vav_XYZ_interleaved(benchmark::State& state) {
-    init_once();
-    std::vector<float> work = source();
-    const _colorconverter there(G_CCS_XYZ, G_CCS_Vav), back(G_CCS_Vav, G_CCS_XYZ);
-    for (auto _ : state) {
-        for (int y = 0; y < kHeight; ++y) {
-            float* row = work.data() + 3 * static_cast<std::size_t>(y) * kWidth;
-            there.interleaved_to_interleaved(row, 12, row, 12, kWidth, kB0);
-            back.interleaved_to_interleaved(row, 12, row, 12, kWidth, kB0);
-        }
-        benchmark::DoNotOptimize(work.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<long>(kPixels));
-}
-BENCHMARK(BM_XYZ_Vav_XYZ_interleaved)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_interleaved_round_trip, XYZ_Vav_XYZ, G_CCS_Vav, false)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -93,106 +93,9 @@ std::optional<tbb::global_control> limit(const benchmark::State& state) {
     return std::nullopt;
 }
 
-void Srgb8ToInternal(benchmark::State& state) {
-    init_library();
-    const auto pool = limit(state);
-    const _cmss cms(true);
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto src = make_srgb8();
-        state.ResumeTiming();
-        std::unique_ptr<image::_internal_image> img(
-            cms.convert_to_internal(src.release(), RI_PERCEPTUAL));
-        benchmark::DoNotOptimize(img.get());
-        state.PauseTiming();
-        img.reset();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * kPixels);
-}
-
-void LinearFloatToInternal(benchmark::State& state) {
-    init_library();
-    const auto pool = limit(state);
-    const _cmss cms(true);
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto src = make_linear_float();
-        state.ResumeTiming();
-        std::unique_ptr<image::_internal_image> img(
-            cms.convert_to_internal(src.release(), RI_PERCEPTUAL));
-        benchmark::DoNotOptimize(img.get());
-        state.PauseTiming();
-        img.reset();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * kPixels);
-}
-
-void InternalToSrgb8(benchmark::State& state) {
-    init_library();
-    const _cmss cms(true);
-    std::unique_ptr<image::_internal_image> img(
-        cms.convert_to_internal(make_srgb8().release(), RI_PERCEPTUAL));
-    auto dest = make_srgb8();
-    const auto pool = limit(state);
-    for (auto _ : state) {
-        cms.convert_from_internal(*img, *dest, RI_PERCEPTUAL);
-        benchmark::DoNotOptimize(dest->get_raster().data());
-    }
-    state.SetItemsProcessed(state.iterations() * kPixels);
-}
-
-// lcms2 on the same pixels, rows split over the pool like ours.
-struct LcmsTransform {
-    cmsHTRANSFORM t;
-    LcmsTransform(bool to_xyz) {
-        cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-        cmsHPROFILE xyz = cmsCreateXYZProfile();
-        t = to_xyz ? cmsCreateTransform(srgb, TYPE_RGB_8, xyz, TYPE_XYZ_FLT, INTENT_PERCEPTUAL,
-                                        cmsFLAGS_NOCACHE)
-                   : cmsCreateTransform(xyz, TYPE_XYZ_FLT, srgb, TYPE_RGB_8, INTENT_PERCEPTUAL,
-                                        cmsFLAGS_NOCACHE);
-        cmsCloseProfile(srgb);
-        cmsCloseProfile(xyz);
-    }
-    ~LcmsTransform() { cmsDeleteTransform(t); }
-};
-
-template <class In, class Out>
-void lcms_rows(cmsHTRANSFORM t, const In* in, Out* out) {
-    tbb::parallel_for(tbb::blocked_range<int>(0, kHeight, 1),
-                      [&](const tbb::blocked_range<int>& r) {
-                          for (int y = r.begin(); y != r.end(); ++y)
-                              cmsDoTransform(t, in + std::size_t(y) * kWidth * 3,
-                                             out + std::size_t(y) * kWidth * 3, kWidth);
-                      });
-}
-
-void LcmsRgb8ToXyzFloat(benchmark::State& state) {
-    const LcmsTransform lt(true);
-    std::vector<float> out(std::size_t(kPixels) * 3);
-    const auto pool = limit(state);
-    for (auto _ : state) {
-        lcms_rows(lt.t, srgb8_pixels().data(), out.data());
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.SetItemsProcessed(state.iterations() * kPixels);
-}
-
-void LcmsXyzFloatToRgb8(benchmark::State& state) {
-    const LcmsTransform forward(true);
-    const LcmsTransform lt(false);
-    std::vector<float> xyz(std::size_t(kPixels) * 3);
-    lcms_rows(forward.t, srgb8_pixels().data(), xyz.data());
-    std::vector<unsigned char> out(std::size_t(kPixels) * 3);
-    const auto pool = limit(state);
-    for (auto _ : state) {
-        lcms_rows(lt.t, xyz.data(), out.data());
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.SetItemsProcessed(state.iterations() * kPixels);
-}
+// Source factories for the benchmarks below.
+using Bitmap = std::unique_ptr<image::_generic_image>;
+using MakeBitmap = Bitmap (*)();
 
 // ---- an ICC space: AdobeRGB1998.icc (colord-data) ----
 
@@ -215,16 +118,26 @@ std::unique_ptr<image::_bitmap_image_uint8> make_adobe8() {
     return img;
 }
 
-void Adobe8ToInternal(benchmark::State& state) {
+// Skips the run when the benchmark needs the Adobe profile and it is missing.
+bool missing_profile(benchmark::State& state, bool needs_adobe) {
+    if (!needs_adobe || !adobe_profile().empty()) return false;
+    state.SkipWithError("install colord-data");
+    return true;
+}
+
+// A fresh source image from `make` converted into the internal image; making
+// and freeing the images is not timed.
+void ToInternal(benchmark::State& state, MakeBitmap make, bool needs_adobe) {
     init_library();
-    if (adobe_profile().empty()) return state.SkipWithError("install colord-data");
+    if (missing_profile(state, needs_adobe)) return;
     const auto pool = limit(state);
     const _cmss cms(true);
     for (auto _ : state) {
         state.PauseTiming();
-        auto src = make_adobe8();
+        Bitmap src = make();
         state.ResumeTiming();
-        std::unique_ptr<image::_internal_image> img(cms.convert_to_internal(src.release(), RI_PERCEPTUAL));
+        std::unique_ptr<image::_internal_image> img(
+            cms.convert_to_internal(src.release(), RI_PERCEPTUAL));
         benchmark::DoNotOptimize(img.get());
         state.PauseTiming();
         img.reset();
@@ -233,38 +146,53 @@ void Adobe8ToInternal(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kPixels);
 }
 
-void InternalToAdobe8(benchmark::State& state) {
+// An internal image converted into an 8-bit image from `make`.
+void FromInternal(benchmark::State& state, MakeBitmap make, bool needs_adobe) {
     init_library();
-    if (adobe_profile().empty()) return state.SkipWithError("install colord-data");
+    if (missing_profile(state, needs_adobe)) return;
     const _cmss cms(true);
-    std::unique_ptr<image::_internal_image> img(cms.convert_to_internal(make_adobe8().release(), RI_PERCEPTUAL));
-    auto dest = make_adobe8();
+    std::unique_ptr<image::_internal_image> img(cms.convert_to_internal(make().release(), RI_PERCEPTUAL));
+    Bitmap dest = make();
     const auto pool = limit(state);
     for (auto _ : state) {
         cms.convert_from_internal(*img, *dest, RI_PERCEPTUAL);
-        benchmark::DoNotOptimize(dest->get_raster().data());
+        benchmark::DoNotOptimize(dest.get());
     }
     state.SetItemsProcessed(state.iterations() * kPixels);
 }
 
-// lcms2 with the same profile and an XYZ profile.
-struct LcmsAdobeTransform {
+// lcms2 on the same pixels, rows split over the pool like ours: 8-bit RGB in
+// sRGB, or in the Adobe profile, to float XYZ or back.
+struct LcmsTransform {
     cmsHTRANSFORM t;
-    explicit LcmsAdobeTransform(bool to_xyz) {
+    LcmsTransform(bool adobe, bool to_xyz) {
         const std::string& bytes = adobe_profile();
-        cmsHPROFILE adobe = cmsOpenProfileFromMem(bytes.data(), cmsUInt32Number(bytes.size()));
+        cmsHPROFILE rgb = adobe ? cmsOpenProfileFromMem(bytes.data(), cmsUInt32Number(bytes.size()))
+                                : cmsCreate_sRGBProfile();
         cmsHPROFILE xyz = cmsCreateXYZProfile();
-        t = to_xyz ? cmsCreateTransform(adobe, TYPE_RGB_8, xyz, TYPE_XYZ_FLT, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE)
-                   : cmsCreateTransform(xyz, TYPE_XYZ_FLT, adobe, TYPE_RGB_8, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);
-        cmsCloseProfile(adobe);
+        t = to_xyz ? cmsCreateTransform(rgb, TYPE_RGB_8, xyz, TYPE_XYZ_FLT, INTENT_PERCEPTUAL,
+                                        cmsFLAGS_NOCACHE)
+                   : cmsCreateTransform(xyz, TYPE_XYZ_FLT, rgb, TYPE_RGB_8, INTENT_PERCEPTUAL,
+                                        cmsFLAGS_NOCACHE);
+        cmsCloseProfile(rgb);
         cmsCloseProfile(xyz);
     }
-    ~LcmsAdobeTransform() { cmsDeleteTransform(t); }
+    ~LcmsTransform() { cmsDeleteTransform(t); }
 };
 
-void LcmsAdobe8ToXyzFloat(benchmark::State& state) {
-    if (adobe_profile().empty()) return state.SkipWithError("install colord-data");
-    const LcmsAdobeTransform lt(true);
+template <class In, class Out>
+void lcms_rows(cmsHTRANSFORM t, const In* in, Out* out) {
+    tbb::parallel_for(tbb::blocked_range<int>(0, kHeight, 1),
+                      [&](const tbb::blocked_range<int>& r) {
+                          for (int y = r.begin(); y != r.end(); ++y)
+                              cmsDoTransform(t, in + std::size_t(y) * kWidth * 3,
+                                             out + std::size_t(y) * kWidth * 3, kWidth);
+                      });
+}
+
+void LcmsRgb8ToXyzFloat(benchmark::State& state, bool adobe) {
+    if (missing_profile(state, adobe)) return;
+    const LcmsTransform lt(adobe, true);
     std::vector<float> out(std::size_t(kPixels) * 3);
     const auto pool = limit(state);
     for (auto _ : state) {
@@ -274,10 +202,10 @@ void LcmsAdobe8ToXyzFloat(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kPixels);
 }
 
-void LcmsXyzFloatToAdobe8(benchmark::State& state) {
-    if (adobe_profile().empty()) return state.SkipWithError("install colord-data");
-    const LcmsAdobeTransform forward(true);
-    const LcmsAdobeTransform lt(false);
+void LcmsXyzFloatToRgb8(benchmark::State& state, bool adobe) {
+    if (missing_profile(state, adobe)) return;
+    const LcmsTransform forward(adobe, true);
+    const LcmsTransform lt(adobe, false);
     std::vector<float> xyz(std::size_t(kPixels) * 3);
     lcms_rows(forward.t, srgb8_pixels().data(), xyz.data());
     std::vector<unsigned char> out(std::size_t(kPixels) * 3);
@@ -289,16 +217,27 @@ void LcmsXyzFloatToAdobe8(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kPixels);
 }
 
+Bitmap srgb8() { return make_srgb8(); }
+Bitmap linear_float() { return make_linear_float(); }
+Bitmap adobe8() { return make_adobe8(); }
+
+// Registers every run under the names the ratio report pairs up.
 // Threads: 1, or 0 for all the pool has.
-BENCHMARK(Srgb8ToInternal)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(LcmsRgb8ToXyzFloat)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(InternalToSrgb8)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(LcmsXyzFloatToRgb8)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(LinearFloatToInternal)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Adobe8ToInternal)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(LcmsAdobe8ToXyzFloat)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(InternalToAdobe8)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(LcmsXyzFloatToAdobe8)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+void register_benchmarks() {
+    const auto add = [](const char* name, auto fn, auto... args) {
+        benchmark::RegisterBenchmark(name, fn, args...)
+            ->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+    };
+    add("Srgb8ToInternal", ToInternal, &srgb8, false);
+    add("LcmsRgb8ToXyzFloat", LcmsRgb8ToXyzFloat, false);
+    add("InternalToSrgb8", FromInternal, &srgb8, false);
+    add("LcmsXyzFloatToRgb8", LcmsXyzFloatToRgb8, false);
+    add("LinearFloatToInternal", ToInternal, &linear_float, false);
+    add("Adobe8ToInternal", ToInternal, &adobe8, true);
+    add("LcmsAdobe8ToXyzFloat", LcmsRgb8ToXyzFloat, true);
+    add("InternalToAdobe8", FromInternal, &adobe8, true);
+    add("LcmsXyzFloatToAdobe8", LcmsXyzFloatToRgb8, true);
+}
 
 // Prints ours / lcms2 for each pair after the usual table.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -337,6 +276,7 @@ private:
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    register_benchmarks();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/recording_controller.h"
 #include "vivirovar/task_controller.h"
 #include "vivirovar/zorerror.h"
 
@@ -449,11 +450,7 @@ void expect_assertion(const std::function<void()>& f, const std::string& what) {
     }
 }
 
-class ProgressLog : public vov::_task_controller {
-public:
-    void report_progress(float p) override { reports.push_back(p); }
-    std::vector<float> reports;
-};
+using ProgressLog = vov_test::RecordingController;
 
 TEST(AveragingFilters, RejectBadRadii) {
     const plane src = random_plane(12, 12, 1u);
@@ -505,15 +502,8 @@ TEST(AveragingFilters, ProgressRisesToOne) {
 }
 
 // Cancels at its n-th report.
-class CancelAt : public vov::_task_controller {
-public:
-    explicit CancelAt(int n) : m_left(n) {}
-    void report_progress(float) override {
-        if (--m_left == 0) vov::brxcancel();
-    }
-
-private:
-    int m_left;
+struct CancelAt : vov_test::RecordingController {
+    explicit CancelAt(int n) : RecordingController(n, true) {}
 };
 
 TEST(AveragingFilters, CancellationUnwindsEveryPass) {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "color_setup.h"
+#include "support/recording_controller.h"
 #include "vivirovar/average.h"
 #include "vivirovar/colorspace.h"
 #include "vivirovar/meta/meta_adapter_float.h"
@@ -471,10 +472,7 @@ TEST_F(InternalImage, HeuristicRadiusFollowsTheShortSide) {
 }
 
 TEST_F(InternalImage, InitializeB0ReportsProgressAndCanBeCancelled) {
-    struct Log : vov::_task_controller {
-        std::vector<float> reports;
-        void report_progress(float p) override { reports.push_back(p); }
-    } log;
+    vov_test::RecordingController log;
     auto img = make_image(50, 40, -1.f);
     _internal_image_Vav_recipient in(*img);
     std::fill_n(in.channelB().data(), 2000, 3.f);
@@ -484,16 +482,9 @@ TEST_F(InternalImage, InitializeB0ReportsProgressAndCanBeCancelled) {
     EXPECT_FLOAT_EQ(log.reports.back(), 1.f);
     EXPECT_FLOAT_EQ(img->get_B0(), 3.f);
 
-    struct CancelAt : vov::_task_controller {
-        int left;
-        explicit CancelAt(int n) : left(n) {}
-        void report_progress(float) override {
-            if (--left == 0) vov::brxcancel();
-        }
-    };
     for (int n : {3, 100, 150, 180}) {
         SCOPED_TRACE(n);
-        CancelAt cancel(n);
+        vov_test::RecordingController cancel(n, true);
         EXPECT_THROW(in.initialize_B0(cancel), vov::_brxerror_cancelled);
     }
 }

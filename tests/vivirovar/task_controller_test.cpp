@@ -8,24 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include "support/recording_controller.h"
 #include "vivirovar/zorerror.h"
 
 namespace {
 
 using namespace vov;
 
-// Records every report; optionally throws on the n-th one.
-class RecordingController : public _task_controller {
-public:
-    explicit RecordingController(int throw_on = 0) : throw_on_(throw_on) {}
-    void report_progress(float fraction) override {
-        reports.push_back(fraction);
-        if (int(reports.size()) == throw_on_) brxcancel();
-    }
-    std::vector<float> reports;
-
-private:
-    int throw_on_;
+// Cancels on the n-th report only, so that later reports go through.
+struct RecordingController : vov_test::RecordingController {
+    explicit RecordingController(int throw_on = 0) : vov_test::RecordingController(throw_on, true) {}
 };
 
 TEST(TaskControllerScaled, MapsIntoTheParentsSlice) {

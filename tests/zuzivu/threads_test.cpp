@@ -17,26 +17,16 @@
 #include <tbb/global_control.h>
 #include <tbb/info.h>
 
+#include "support/recording_controller.h"
 #include "vivirovar/zorerror.h"
 
 namespace {
 
 using namespace vov;
 
-// Records every report; from its cancel_from-th report on it throws, as
-// the editor's controller does once the user has asked to stop.
-class RecordingController : public _task_controller {
-public:
-    explicit RecordingController(int cancel_from = 0) : cancel_from_(cancel_from) {}
-    void report_progress(float fraction) override {
-        reports.push_back(fraction);  // reports are serialised by the tick counter
-        if (cancel_from_ > 0 && int(reports.size()) >= cancel_from_) brxcancel();
-    }
-    std::vector<float> reports;
-
-private:
-    int cancel_from_;
-};
+// Cancels from its n-th report on, as the editor's controller does once the
+// user has asked to stop.
+using vov_test::RecordingController;
 
 TEST(Threads, ThreadCountFromText) {
     struct Case {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
@@ -221,16 +222,25 @@ struct Occupancy {
 };
 
 // Runs rows that each take a little while and records how many ran at once
-// and on which threads.
-Occupancy run_slow_rows(int rows) {
+// and on which threads. With `until_helped`, rows on the first thread wait
+// (for at most a minute) until a row has started on another thread, so that
+// whether the pool helps does not depend on how busy the machine is.
+Occupancy run_slow_rows(int rows, bool until_helped = false) {
     std::mutex mutex;
+    std::condition_variable helped;
+    bool gave_up = false;
     int running = 0;
     Occupancy seen;
     threads::parallel_for_rows(g_task_controller_dummy, rows, [&](int) {
         {
-            std::lock_guard<std::mutex> lock(mutex);
+            std::unique_lock<std::mutex> lock(mutex);
             seen.threads.insert(std::this_thread::get_id());
             seen.max_at_once = std::max(seen.max_at_once, ++running);
+            if (seen.threads.size() > 1) helped.notify_all();
+            if (until_helped && !gave_up &&
+                !helped.wait_for(lock, std::chrono::minutes(1),
+                                 [&] { return seen.threads.size() > 1; }))
+                gave_up = true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         std::lock_guard<std::mutex> lock(mutex);
@@ -277,7 +287,7 @@ TEST(ThreadsEnv, UnsetOrZeroMeansAutomatic) {
     threads::init();
     const auto processors = std::size_t(tbb::info::default_concurrency());
     EXPECT_EQ(pool_limit(), processors);
-    const Occupancy seen = run_slow_rows(200);
+    const Occupancy seen = run_slow_rows(200, processors > 1);
     EXPECT_LE(std::size_t(seen.max_at_once), processors);
     if (processors > 1) {
         EXPECT_GT(seen.threads.size(), 1u) << "the pool did not help";

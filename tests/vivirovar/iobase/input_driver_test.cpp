@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "iobase_test_support.h"
+#include "support/recording_controller.h"
 #include "vivirovar/bitmap_image.h"
 #include "vivirovar/cmss/cms.h"
 #include "vivirovar/color.h"
@@ -106,15 +107,7 @@ std::unique_ptr<ToyFile> open(const _config_params& params, std::istream& stream
     return std::unique_ptr<ToyFile>(toy);
 }
 
-template <class F>
-std::string runtime_error_of(F&& call) {
-    try {
-        call();
-    } catch (const _brxerror_runtime& e) {
-        return e.what();
-    }
-    return "";
-}
+using vov_test::runtime_error_of;
 
 struct ChoiceCase {
     const char* name;
@@ -276,11 +269,7 @@ void register_toy_image_formats() {
     static_cast<void>(registered);
 }
 
-class Progress : public vov::_task_controller {
-public:
-    void report_progress(float p) override { seen.push_back(p); }
-    std::vector<float> seen;
-};
+using Progress = vov_test::RecordingController;
 
 class InputDriverImage : public testing::Test {
 protected:
@@ -296,7 +285,7 @@ TEST_F(InputDriverImage, DecodesInTheFirstHalfAndConvertsInTheSecond) {
         _input_driver().create_image(progress, cmss, params_of({{"format", L"auto"}}), stream));
     ASSERT_TRUE(img);
     EXPECT_EQ(img->get_B0(), 10.f);
-    EXPECT_EQ(progress.seen, (std::vector<float>{0.25f, 0.5f, 1.f}));
+    EXPECT_EQ(progress.reports, (std::vector<float>{0.25f, 0.5f, 1.f}));
 }
 
 TEST_F(InputDriverImage, ConvertsADecodedBitmap) {
@@ -308,9 +297,9 @@ TEST_F(InputDriverImage, ConvertsADecodedBitmap) {
     EXPECT_EQ(img->get_width(), 4);
     EXPECT_EQ(img->get_height(), 3);
     EXPECT_GT(img->get_B0(), 0.f);
-    ASSERT_FALSE(progress.seen.empty());
-    EXPECT_EQ(progress.seen.front(), 0.25f);
-    EXPECT_FLOAT_EQ(progress.seen.back(), 1.f);
+    ASSERT_FALSE(progress.reports.empty());
+    EXPECT_EQ(progress.reports.front(), 0.25f);
+    EXPECT_FLOAT_EQ(progress.reports.back(), 1.f);
 }
 
 TEST_F(InputDriverImage, OpensTheNamedFile) {

@@ -12,26 +12,30 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
 #include "support/temp_folder.h"
 #include "vivirovar/utils/logger.h"
+#include "vivirovar/zorerror.h"
 
 namespace vov_test {
-
-inline void write_bytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-// The file's bytes, or nothing when it cannot be read.
-inline std::optional<std::string> read_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 inline bool exists(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0;
+}
+
+// An ASCII path as the wide string the drivers take.
+inline std::wstring wide(const std::string& path) { return std::wstring(path.begin(), path.end()); }
+
+// The message of the runtime error the call throws, or "" when it throws none.
+template <class F>
+std::string runtime_error_of(F&& call) {
+    try {
+        call();
+    } catch (const vov::_brxerror_runtime& e) {
+        return e.what();
+    }
+    return "";
 }
 
 // Entries of the folder whose names begin with the prefix.

@@ -79,8 +79,6 @@ std::unique_ptr<vov::image::_bitmap_image_uint8> small_image() {
         new vov::image::_bitmap_image_meta(3, 2, vov::color::_colorspace_sRGB::create(true)));
 }
 
-std::wstring wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
-
 // A folder for the target and one for temporary files, TMPDIR pointing at
 // the latter.
 struct SaveFixture {

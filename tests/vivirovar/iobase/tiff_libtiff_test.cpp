@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/temp_folder.h"
 #include "tiff_test_support.h"
 #include "vivirovar/iobase/tifffile.h"
 #include "vivirovar/iobase/wtifffile.h"
@@ -53,17 +54,15 @@ std::string convert_tool() {
 class TiffLibtiff : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/vov_tiff_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        ASSERT_FALSE(dir_.empty());
         for (const char* tool : {"tiffdump", "tiffinfo", "tiffcp"})
             ASSERT_EQ(run(std::string("command -v ") + tool + " >/dev/null").status, 0) << tool << " missing";
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     std::string path(const std::string& name) const { return (fs::path(dir_) / name).string(); }
 
-    std::string dir_;
+    vov_test::TempFolder folder_;
+    const std::string dir_ = folder_.path();
 };
 
 // One field as tiffdump lists it.

@@ -261,27 +261,25 @@ TEST(TiffWriter, RefusesOffsetsBeyond32Bits) {
         EXPECT_EQ(out.str().size(), 0u);
         EXPECT_TRUE(offsets.get_unsigned().empty());
     }
-    // A file whose stream starts beyond 4 GiB.
-    {
-        far_buffer buffer(0x100000000ull);
+    // A file whose stream starts beyond 4 GiB is refused; just below the
+    // limit the same file is written.
+    struct Start {
+        unsigned long long offset;
+        bool fits;
+    };
+    for (const Start start : {Start{0x100000000ull, false}, Start{0xFFFFFF00ull, true}}) {
+        SCOPED_TRACE(start.offset);
+        far_buffer buffer(start.offset);
         std::ostream out(&buffer);
         _writer_be w(out);
         _wtifffile file;
         auto* ifd = new _ifd;
         file.get().push_back(ifd);
         ifd->_add(uint_tag(256, T::LONG, {1}));
-        EXPECT_THROW(file.save(w), vov::_brxerror_runtime);
-    }
-    // Just below the limit the same file is written.
-    {
-        far_buffer buffer(0xFFFFFF00ull);
-        std::ostream out(&buffer);
-        _writer_be w(out);
-        _wtifffile file;
-        auto* ifd = new _ifd;
-        file.get().push_back(ifd);
-        ifd->_add(uint_tag(256, T::LONG, {1}));
-        EXPECT_NO_THROW(file.save(w));
+        if (start.fits)
+            EXPECT_NO_THROW(file.save(w));
+        else
+            EXPECT_THROW(file.save(w), vov::_brxerror_runtime);
     }
 }
 

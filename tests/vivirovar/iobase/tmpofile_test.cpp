@@ -20,25 +20,12 @@ using vov::_brxerror_runtime;
 using vov::io::_tmpofile;
 using namespace vov_test;
 
-std::wstring wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
-
 // Writes the content through a new temporary file and renames it over the
 // target.
 void save(const std::string& target, const std::string& content) {
     std::unique_ptr<_tmpofile> out(_tmpofile::create());
     *out << content;
     out->rename_to(wide(target));
-}
-
-// The message of the runtime error the call throws, or "" when it throws none.
-template <class F>
-std::string runtime_error_of(F&& call) {
-    try {
-        call();
-    } catch (const _brxerror_runtime& e) {
-        return e.what();
-    }
-    return "";
 }
 
 struct ReplaceCase {

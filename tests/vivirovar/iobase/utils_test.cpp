@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/files.h"
+#include "support/temp_folder.h"
 #include "vivirovar/iobase/zorfstream.h"
 #include "vivirovar/utils/charconv.h"
 #include "vivirovar/zorerror.h"
@@ -48,12 +50,7 @@ TEST(FileUtils, DirnameAndBasename) {
 
 class FileUtilsFolder : public testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/vov_utils_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    void SetUp() override { ASSERT_FALSE(dir_.empty()); }
 
     std::wstring wpath(const std::wstring& name) const {
         return _charconv::mbs2wcs(dir_) + L"/" + name;
@@ -61,14 +58,12 @@ protected:
     std::string npath(const std::string& name) const { return dir_ + "/" + name; }
 
     static void write(const std::string& name, const std::string& text) {
-        std::ofstream(name, std::ios::binary) << text;
+        vov_test::write_bytes(name, text);
     }
-    static std::string read(const std::string& name) {
-        std::ifstream in(name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    static std::string read(const std::string& name) { return vov_test::read_file(name); }
 
-    std::string dir_;
+    vov_test::TempFolder folder_;
+    const std::string dir_ = folder_.path();
 };
 
 TEST_F(FileUtilsFolder, ListRenameRemove) {

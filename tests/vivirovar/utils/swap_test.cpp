@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/files.h"
 #include "support/temp_folder.h"
 #include "vivirovar/zorerror.h"
 
@@ -51,10 +52,7 @@ bool numbered(const std::string& text, const std::string& prefix, const std::str
     return digits.find_first_not_of("0123456789") == std::string::npos;
 }
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using vov_test::read_file;
 
 class Swap : public testing::Test {
 protected:

@@ -1,0 +1,30 @@
+#pragma once
+// Test support: whole files as bytes, read and written in one call.
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+namespace vov_test {
+
+// The file's bytes, or nothing when it cannot be opened.
+inline std::optional<std::string> read_bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The file's bytes, or "" when it cannot be opened.
+inline std::string read_file(const std::filesystem::path& path) {
+    return read_bytes(path).value_or(std::string());
+}
+
+// Replaces the file's content with the bytes.
+inline void write_bytes(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+}  // namespace vov_test

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "curve_builders.h"
 #include "line_helpers.h"
 #include "vivirovar/cmss/chain_optimizer.h"
 #include "vivirovar/cmss/elem_matrix3.h"
@@ -33,12 +34,7 @@ std::vector<std::string> names(const _transop_vect& chain) {
     return out;
 }
 
-_transformation_op_itf* gamma_curves(float g) {
-    _1dcurve c;
-    c.kind = _1dcurve::PARAMETRIC;
-    c.g = g;
-    return create_mdcurves(_mdcurve(3, c));
-}
+_transformation_op_itf* gamma_curves(float g) { return create_mdcurves(_mdcurve(3, parametric(g))); }
 
 _transformation_op_itf* full_matrix(float k) {
     return create_matrix3(std::vector<float>{0.5f * k, 0.3f, 0.1f, 0.2f, 0.6f * k, 0.1f, 0.05f,

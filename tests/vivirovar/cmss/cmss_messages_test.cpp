@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "vivirovar/cmss/create_transform_icc.h"
+#include "vivirovar/cmss/curve_builders.h"
 #include "vivirovar/cmss/elem_mdcurves.h"
 #include "vivirovar/cmss/icc_fixture.h"
 #include "vivirovar/cmss/icc_profile.h"
@@ -17,6 +18,7 @@
 namespace {
 
 using namespace vov::cmss;
+using vov::cmss::testing::tabulated;
 
 // Prefixes every message with its domain, so a test sees what went through
 // the hook and in which domain.
@@ -41,13 +43,6 @@ std::string what_of(const std::function<void()>& call) {
     return "no error";
 }
 
-_1dcurve table_of(std::vector<float> values) {
-    _1dcurve c;
-    c.kind = _1dcurve::TABLE;
-    c.table = std::move(values);
-    return c;
-}
-
 struct Case {
     const char* name;
     std::function<void()> call;
@@ -63,7 +58,7 @@ void check(const Case& c) {
 TEST(CmssMessages, ElementErrorsAreTranslated) {
     const Case cases[] = {
         {"one-entry curve table",
-         [] { delete create_mdcurves({table_of({0.5f})}); }, "vov_cmss:Invalid 1d table"},
+         [] { delete create_mdcurves({tabulated({0.5f})}); }, "vov_cmss:Invalid 1d table"},
     };
     for (const auto& c : cases) check(c);
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "curve_builders.h"
 #include "line_helpers.h"
 #include "vivirovar/zorerror.h"
 
@@ -18,27 +19,6 @@ using namespace vov::cmss::elem_mdcurves;
 using namespace vov::cmss::testing;
 
 using Curves = std::unique_ptr<_elem_mdcurve>;
-
-_1dcurve parametric(float g, float a = 1, float b = 0, float e = 0, float c = 1, float f = 0,
-                    float d = 0) {
-    _1dcurve r;
-    r.kind = _1dcurve::PARAMETRIC;
-    r.g = g;
-    r.a = a;
-    r.b = b;
-    r.e = e;
-    r.c = c;
-    r.f = f;
-    r.d = d;
-    return r;
-}
-
-_1dcurve tabulated(std::vector<float> values) {
-    _1dcurve r;
-    r.kind = _1dcurve::TABLE;
-    r.table = std::move(values);
-    return r;
-}
 
 _1dcurve of_kind(std::int32_t kind) {
     _1dcurve r = parametric(2.0f);

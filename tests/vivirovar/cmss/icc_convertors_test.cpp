@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "vivirovar/cmss/chain_helpers.h"
+#include "vivirovar/cmss/curve_builders.h"
 #include "vivirovar/cmss/line_helpers.h"
 
 namespace {
@@ -18,19 +19,9 @@ using vov::cmss::testing::run_one;
 
 _1dcurve identity() { return {}; }
 
-_1dcurve gamma(float g) {
-    _1dcurve c;
-    c.kind = _1dcurve::PARAMETRIC;
-    c.g = g;
-    return c;
-}
+_1dcurve gamma(float g) { return vov::cmss::testing::parametric(g); }
 
-_1dcurve table(std::vector<float> values) {
-    _1dcurve c;
-    c.kind = _1dcurve::TABLE;
-    c.table = std::move(values);
-    return c;
-}
+_1dcurve table(std::vector<float> values) { return vov::cmss::testing::tabulated(std::move(values)); }
 
 std::vector<_1dcurve> three(const _1dcurve& c) { return {c, c, c}; }
 

@@ -1,0 +1,36 @@
+#pragma once
+// Helpers of the colour-management tests: one-channel curves built in a
+// single expression.
+
+#include <utility>
+#include <vector>
+
+#include "vivirovar/cmss/elem_mdcurves.h"
+
+namespace vov::cmss::testing {
+
+// y = (a x + b)^g + e for x >= d, y = c x + f below d; by default a pure
+// power g.
+inline _1dcurve parametric(float g, float a = 1, float b = 0, float e = 0, float c = 1,
+                           float f = 0, float d = 0) {
+    _1dcurve r;
+    r.kind = _1dcurve::PARAMETRIC;
+    r.g = g;
+    r.a = a;
+    r.b = b;
+    r.e = e;
+    r.c = c;
+    r.f = f;
+    r.d = d;
+    return r;
+}
+
+// A table of values at equally spaced inputs from 0 to 1.
+inline _1dcurve tabulated(std::vector<float> values) {
+    _1dcurve r;
+    r.kind = _1dcurve::TABLE;
+    r.table = std::move(values);
+    return r;
+}
+
+}  // namespace vov::cmss::testing

@@ -27,6 +27,7 @@ namespace {
 using namespace vov::image;
 using vov::testing::_test_meta;
 using vov::testing::deserialize_text;
+using vov::testing::make_tag;
 using vov::testing::serialized;
 
 const char* const kSevenLines =
@@ -37,14 +38,6 @@ const char* const kSevenLines =
     "    <tag name=\"width\" type=\"meta::type::integer\" size=\"1\">640\t</tag>\n"
     "  </internal>\n"
     "</meta>\n";
-
-_meta_tag make_tag(const char* type, unsigned long size, const std::string& data) {
-    _meta_tag tag;
-    tag.type() = type;
-    tag.size() = size;
-    tag.data() = data;
-    return tag;
-}
 
 class Blob : public _serializable {
 public:

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "vivirovar/generic_meta.h"
+#include "vivirovar/meta_tag.h"
 #include "vivirovar/zorerror.h"
 
 namespace vov::testing {
@@ -17,6 +18,15 @@ public:
         throw _brxerror_logic("no colour space in metadata tests", "", "tests", 0);
     }
 };
+
+// A tag with the given type name, element count and stored text.
+inline image::_meta_tag make_tag(const char* type, unsigned long size, const std::string& data) {
+    image::_meta_tag tag;
+    tag.type() = type;
+    tag.size() = size;
+    tag.data() = data;
+    return tag;
+}
 
 inline std::string serialized(const image::_generic_image_meta& meta) {
     std::ostringstream out;

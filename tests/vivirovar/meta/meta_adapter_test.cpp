@@ -14,19 +14,14 @@
 #include "vivirovar/meta/meta_adapter_object.h"
 #include "vivirovar/meta/meta_adapter_rational.h"
 #include "vivirovar/meta/meta_adapter_string.h"
+#include "vivirovar/meta_fixtures.h"
 #include "vivirovar/zorerror.h"
 
 namespace {
 
 using namespace vov::image;
 
-_meta_tag make_tag(const char* type, unsigned long size, const std::string& data) {
-    _meta_tag tag;
-    tag.type() = type;
-    tag.size() = size;
-    tag.data() = data;
-    return tag;
-}
+using vov::testing::make_tag;
 
 // Runs the call and returns the runtime error it raises ("" when none).
 std::string runtime_error_of(const std::function<void()>& call, std::string* where = nullptr) {

@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "support/debian_profiles.h"
+#include "support/files.h"
+#include "support/lcms.h"
 #include "vivirovar/cmss/icc_fixture.h"
 #include "vivirovar/color_setup.h"
 #include "vivirovar/colorspace.h"
@@ -30,24 +33,8 @@ protected:
     static void SetUpTestSuite() { vov::testing::init_color_model(); }
 };
 
-std::vector<fs::path> debian_profiles() {
-    std::vector<fs::path> found;
-    const fs::path root = "/usr/share/color/icc";
-    if (!fs::exists(root)) return found;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        std::string ext = entry.path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
-        if (entry.is_regular_file() && (ext == ".icc" || ext == ".icm"))
-            found.push_back(entry.path());
-    }
-    std::sort(found.begin(), found.end());
-    return found;
-}
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using vov_test::debian_profiles;
+using vov_test::read_file;
 
 _colorspace::_type lcms_space(cmsColorSpaceSignature sig) {
     switch (sig) {
@@ -67,13 +54,8 @@ TEST_F(ColorspaceIcc, DebianProfilesMatchLcms) {
     for (const fs::path& path : profiles) {
         SCOPED_TRACE(path.string());
         const std::string bytes = read_file(path);
-        const std::unique_ptr<cmsHPROFILE, void (*)(cmsHPROFILE*)> guard(
-            new cmsHPROFILE(cmsOpenProfileFromMem(bytes.data(), cmsUInt32Number(bytes.size()))),
-            [](cmsHPROFILE* h) {
-                if (*h) cmsCloseProfile(*h);
-                delete h;
-            });
-        const cmsHPROFILE lcms = *guard;
+        const vov_test::LcmsProfile guard(bytes);
+        const cmsHPROFILE lcms = guard.handle;
         ASSERT_NE(lcms, nullptr);
         const auto* wtpt =
             static_cast<const cmsCIEXYZ*>(cmsReadTag(lcms, cmsSigMediaWhitePointTag));

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "support/files.h"
 #include "vivirovar/bitmap_image.h"
 #include "vivirovar/cmss/cms.h"
 #include "vivirovar/color.h"
@@ -29,10 +30,7 @@ protected:
     static void SetUpTestSuite() { color::color_init(); }
 };
 
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using vov_test::read_file;
 
 std::unique_ptr<_bitmap_image_uint8> tagged(const std::string& profile, int width, int height) {
     auto* meta = new _bitmap_image_meta(width, height, color::_colorspace_ICC::create(profile));

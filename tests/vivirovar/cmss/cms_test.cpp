@@ -4,7 +4,6 @@
 #include "vivirovar/cmss/cms.h"
 
 #include <gtest/gtest.h>
-#include <lcms2.h>
 #include <tbb/global_control.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/lcms.h"
 #include "vivirovar/bitmap_image.h"
 #include "vivirovar/cmss/bradford.h"
 #include "vivirovar/color.h"
@@ -127,10 +127,11 @@ TEST_F(CmsConversion, AgreesWithLcmsOnSrgbToXyz) {
     _cmss(true).convert_from_internal(*img, *xyz, RI_PERCEPTUAL);
 
     // lcms2 answers in XYZ relative to D50; adapt back to the D65 of sRGB.
-    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-    cmsHPROFILE xyz_profile = cmsCreateXYZProfile();
-    cmsHTRANSFORM t = cmsCreateTransform(srgb, TYPE_RGB_8, xyz_profile, TYPE_XYZ_DBL,
-                                         INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE);
+    const vov_test::LcmsProfile srgb(cmsCreate_sRGBProfile());
+    const vov_test::LcmsProfile xyz_profile(cmsCreateXYZProfile());
+    const vov_test::LcmsTransform transform(srgb.handle, TYPE_RGB_8, xyz_profile.handle,
+                                            TYPE_XYZ_DBL, INTENT_RELATIVE_COLORIMETRIC);
+    const cmsHTRANSFORM t = transform.handle;
     ASSERT_NE(t, nullptr);
     const cmsCIEXYZ d50 = *cmsD50_XYZ();
     const cmsCIEXYZ d65 = {0.95047, 1.0, 1.08883};
@@ -143,9 +144,6 @@ TEST_F(CmsConversion, AgreesWithLcmsOnSrgbToXyz) {
         ASSERT_NEAR(ours[3 * i + 1], expected.Y, 1e-3) << "pixel " << i;
         ASSERT_NEAR(ours[3 * i + 2], expected.Z, 1e-3) << "pixel " << i;
     }
-    cmsDeleteTransform(t);
-    cmsCloseProfile(srgb);
-    cmsCloseProfile(xyz_profile);
 }
 
 TEST_F(CmsConversion, XyzD65AndSrgbWhiteReachTheSameDef) {

@@ -15,6 +15,7 @@
 #include <iterator>
 #include <memory>
 
+#include "support/files.h"
 #include "vivirovar/cmss/bradford.h"
 #include "vivirovar/cmss/chain_helpers.h"
 #include "vivirovar/cmss/create_transform_icc.h"
@@ -27,6 +28,8 @@
 
 // After the library's headers: lcms2 defines the intents' names as macros.
 #include <lcms2.h>
+
+#include "support/lcms.h"
 
 namespace {
 
@@ -43,10 +46,7 @@ const _xyz kD50{0.9642f, 1.0f, 0.8249f};
 const double kXYZ2DEF[9] = {0.205306172, 0.712507367, 0.467030764, 1.8536675, -1.27965927,
                             -0.442858607, -0.365451038, 1.01199818, -0.610424519};
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using vov_test::read_file;
 
 // The profiles of icc-profiles-free and colord-data.
 std::vector<fs::path> rgb_display_profiles() {
@@ -61,23 +61,14 @@ std::vector<fs::path> rgb_display_profiles() {
     return found;
 }
 
-struct lcms_handle {
-    explicit lcms_handle(cmsHPROFILE p) : profile(p) {}
-    ~lcms_handle() {
-        if (profile) cmsCloseProfile(profile);
-    }
-    cmsHPROFILE profile;
-};
+using vov_test::LcmsProfile;
 
-struct lcms_transform {
+// lcms2's transforms, unoptimised so that they run the profile's own tables.
+struct lcms_transform : vov_test::LcmsTransform {
     lcms_transform(cmsHPROFILE in, cmsUInt32Number in_format, cmsHPROFILE out,
                    cmsUInt32Number out_format, cmsUInt32Number intent)
-        : handle(cmsCreateTransform(in, in_format, out, out_format, intent,
-                                    cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE)) {}
-    ~lcms_transform() {
-        if (handle) cmsDeleteTransform(handle);
-    }
-    cmsHTRANSFORM handle;
+        : LcmsTransform(in, in_format, out, out_format, intent,
+                        cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE) {}
 };
 
 // The PCS white onto D65, as a double matrix (inverse of the D65 -> D50
@@ -164,9 +155,9 @@ TEST(IccTransformLcms, RgbDisplayProfilesToDefAndBack) {
         SCOPED_TRACE(path.string());
         checked.push_back(path.filename().string() + " v" + std::to_string(profile.version));
 
-        lcms_handle theirs(cmsOpenProfileFromMem(bytes.data(), cmsUInt32Number(bytes.size())));
-        lcms_handle xyz(cmsCreateXYZProfile());
-        lcms_transform to_xyz(theirs.profile, TYPE_RGB_FLT, xyz.profile, TYPE_XYZ_DBL,
+        LcmsProfile theirs(bytes);
+        LcmsProfile xyz(cmsCreateXYZProfile());
+        lcms_transform to_xyz(theirs.handle, TYPE_RGB_FLT, xyz.handle, TYPE_XYZ_DBL,
                               INTENT_RELATIVE_COLORIMETRIC);
         ASSERT_NE(to_xyz.handle, nullptr);
 
@@ -216,11 +207,11 @@ TEST(IccTransformLcms, CmykTableWithLabPcs) {
     const fs::path path = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
     ASSERT_TRUE(fs::exists(path)) << "install libgs-common";
     const std::string bytes = read_file(path);
-    lcms_handle theirs(cmsOpenProfileFromMem(bytes.data(), cmsUInt32Number(bytes.size())));
+    LcmsProfile theirs(bytes);
     // A version 2 Lab profile: with a version 4 one lcms2 forces black-point
     // compensation on perceptual conversions.
-    lcms_handle lab(cmsCreateLab2Profile(nullptr));
-    lcms_transform to_lab(theirs.profile, TYPE_CMYK_DBL, lab.profile, TYPE_Lab_DBL, INTENT_PERCEPTUAL);
+    LcmsProfile lab(cmsCreateLab2Profile(nullptr));
+    lcms_transform to_lab(theirs.handle, TYPE_CMYK_DBL, lab.handle, TYPE_Lab_DBL, INTENT_PERCEPTUAL);
     ASSERT_NE(to_lab.handle, nullptr);
 
     // DEF back to XYZ under D50, then Lab: the inverse of what the chain did
@@ -276,10 +267,10 @@ TEST(IccTransformLcms, CmykLut8TowardsTheDevice) {
     const fs::path path = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
     ASSERT_TRUE(fs::exists(path)) << "install libgs-common";
     const std::string bytes = read_file(path);
-    lcms_handle theirs(cmsOpenProfileFromMem(bytes.data(), cmsUInt32Number(bytes.size())));
-    lcms_handle lab(cmsCreateLab2Profile(nullptr));
-    lcms_transform to_lab(theirs.profile, TYPE_CMYK_DBL, lab.profile, TYPE_Lab_DBL, INTENT_PERCEPTUAL);
-    lcms_transform to_cmyk(lab.profile, TYPE_Lab_DBL, theirs.profile, TYPE_CMYK_DBL, INTENT_PERCEPTUAL);
+    LcmsProfile theirs(bytes);
+    LcmsProfile lab(cmsCreateLab2Profile(nullptr));
+    lcms_transform to_lab(theirs.handle, TYPE_CMYK_DBL, lab.handle, TYPE_Lab_DBL, INTENT_PERCEPTUAL);
+    lcms_transform to_cmyk(lab.handle, TYPE_Lab_DBL, theirs.handle, TYPE_CMYK_DBL, INTENT_PERCEPTUAL);
     ASSERT_NE(to_cmyk.handle, nullptr);
 
     // Colours the printer makes (CMY with no black), as DEF.

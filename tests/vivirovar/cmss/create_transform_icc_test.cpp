@@ -23,11 +23,7 @@ using vov::cmss::testing::own;
 using vov::cmss::testing::run_one;
 namespace fx = icc_fixture;
 
-#ifdef VOV_PLUGIN_BUILD
-constexpr bool kPlugin = true;
-#else
-constexpr bool kPlugin = false;
-#endif
+using icc_fixture::kPlugin;
 
 struct profile_spec {
     const char* space = "RGB ";

@@ -15,6 +15,14 @@
 
 namespace icc_fixture {
 
+// Whether the tests run against the plug-in's build of the reader (own tag
+// tables and chain rules) rather than the library's.
+#ifdef VOV_PLUGIN_BUILD
+inline constexpr bool kPlugin = true;
+#else
+inline constexpr bool kPlugin = false;
+#endif
+
 inline std::string be16(unsigned v) {
     return {static_cast<char>((v >> 8) & 0xFF), static_cast<char>(v & 0xFF)};
 }

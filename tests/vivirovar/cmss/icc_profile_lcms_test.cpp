@@ -13,6 +13,10 @@
 #include <iterator>
 #include <memory>
 
+#include "support/debian_profiles.h"
+#include "support/files.h"
+#include "support/lcms.h"
+#include "vivirovar/cmss/icc_fixture.h"
 #include "vivirovar/cmss/icc_profile.h"
 #include "vivirovar/zorerror.h"
 
@@ -21,29 +25,9 @@ namespace {
 using namespace vov::cmss;
 namespace fs = std::filesystem;
 
-#ifdef VOV_PLUGIN_BUILD
-constexpr bool kPlugin = true;
-#else
-constexpr bool kPlugin = false;
-#endif
-
-std::vector<fs::path> debian_profiles() {
-    std::vector<fs::path> found;
-    const fs::path root = "/usr/share/color/icc";
-    if (!fs::exists(root)) return found;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        std::string ext = entry.path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
-        if (entry.is_regular_file() && (ext == ".icc" || ext == ".icm")) found.push_back(entry.path());
-    }
-    std::sort(found.begin(), found.end());
-    return found;
-}
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using icc_fixture::kPlugin;
+using vov_test::debian_profiles;
+using vov_test::read_file;
 
 std::string sig_text(cmsUInt32Number sig) {
     return {char(sig >> 24), char(sig >> 16), char(sig >> 8), char(sig)};
@@ -55,14 +39,7 @@ cmsTagSignature tag_of(const std::string& s) {
                                         std::uint8_t(s[3]));
 }
 
-struct lcms_profile {
-    explicit lcms_profile(const std::string& bytes)
-        : handle(cmsOpenProfileFromMem(bytes.data(), cmsUInt32Number(bytes.size()))) {}
-    ~lcms_profile() {
-        if (handle) cmsCloseProfile(handle);
-    }
-    cmsHPROFILE handle;
-};
+using vov_test::LcmsProfile;
 
 float eval(const _1dcurve& c, float x) {
     return x >= c.d ? std::pow(c.a * x + c.b, c.g) + c.e : c.c * x + c.f;
@@ -183,7 +160,7 @@ TEST(IccProfileDebian, EveryProfileReadsAsLcmsReadsIt) {
     for (const auto& path : paths) {
         SCOPED_TRACE(path.string());
         const std::string bytes = read_file(path);
-        const lcms_profile theirs(bytes);
+        const LcmsProfile theirs(bytes);
         ASSERT_NE(theirs.handle, nullptr);
         std::unique_ptr<_icc_profile> ours;
         try {
@@ -307,7 +284,7 @@ std::string lcms_v4_lut_profile() {
 
 TEST(IccProfileLcms, MultiElementLutsAsLcmsWritesThem) {
     const std::string bytes = lcms_v4_lut_profile();
-    const lcms_profile theirs(bytes);
+    const LcmsProfile theirs(bytes);
     ASSERT_NE(theirs.handle, nullptr);
     ASSERT_EQ(raw_type(theirs.handle, cmsSigAToB0Tag), "mAB ");
     ASSERT_EQ(raw_type(theirs.handle, cmsSigBToA0Tag), "mBA ");

@@ -12,11 +12,7 @@ namespace {
 using namespace vov::cmss;
 namespace fx = icc_fixture;
 
-#ifdef VOV_PLUGIN_BUILD
-constexpr bool kPlugin = true;
-#else
-constexpr bool kPlugin = false;
-#endif
+using icc_fixture::kPlugin;
 
 std::unique_ptr<_icc_profile> profile_with(const std::string& tag, const std::string& data,
                                            const char* pcs = "XYZ ") {

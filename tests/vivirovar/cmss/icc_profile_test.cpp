@@ -14,11 +14,7 @@ namespace {
 using namespace vov::cmss;
 namespace fx = icc_fixture;
 
-#ifdef VOV_PLUGIN_BUILD
-constexpr bool kPlugin = true;
-#else
-constexpr bool kPlugin = false;
-#endif
+using icc_fixture::kPlugin;
 
 std::string error_of(const std::string& bytes) {
     try {

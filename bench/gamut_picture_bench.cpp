@@ -25,27 +25,23 @@ void init_once() {
     (void)done;
 }
 
-void BM_GamutChromaHue(benchmark::State& state) {
-    init_once();
-    for (auto _ : state) {
-        std::unique_ptr<vov::image::_internal_image> picture(
-            vov::utils::locus::draw_gamut_ch(kSide, 1.416372f, 0.18f, 0.018f));
-        benchmark::DoNotOptimize(picture->channele().data());
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kSide) * kSide);
-}
-BENCHMARK(BM_GamutChromaHue)->Unit(benchmark::kMillisecond)->UseRealTime();
+using DrawGamut = vov::image::_internal_image* (*)(int size, float B0, float b_inside,
+                                                   float b_outside);
 
-void BM_GamutChromaticity(benchmark::State& state) {
+// A square gamut picture drawn by `draw`: the chroma/hue disc or the (e, f)
+// plane.
+void BM_GamutPicture(benchmark::State& state, DrawGamut draw) {
     init_once();
     for (auto _ : state) {
-        std::unique_ptr<vov::image::_internal_image> picture(
-            vov::utils::locus::draw_gamut_ef(kSide, 1.416372f, 0.18f, 0.018f));
+        std::unique_ptr<vov::image::_internal_image> picture(draw(kSide, 1.416372f, 0.18f, 0.018f));
         benchmark::DoNotOptimize(picture->channele().data());
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kSide) * kSide);
 }
-BENCHMARK(BM_GamutChromaticity)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_GamutPicture, ChromaHue, &vov::utils::locus::draw_gamut_ch)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_GamutPicture, Chromaticity, &vov::utils::locus::draw_gamut_ef)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BchGradient(benchmark::State& state) {
     init_once();

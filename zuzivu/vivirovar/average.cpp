@@ -466,22 +466,16 @@ void convolve_2d(const plane& P, plane& out, const _convolution_kernel_2D& K,
     const int Wp = P.width(), J = K.radius();
     threads::parallel_for_rows(ctl, P.height(), [&, Wp, J](int y) {
         const int inner_begin = std::min(J, Wp), inner_end = std::max(inner_begin, Wp - J);
-        std::vector<float> v(static_cast<std::size_t>(Wp));
         const float* row = P.row_begin(y);
-        for (int x = 0; x < inner_begin; ++x)
-            v[std::size_t(x)] = convolution_2d_at_point_center_changed(P, x, y, K, T, row[x]);
-        for (int x = inner_end; x < Wp; ++x)
-            v[std::size_t(x)] = convolution_2d_at_point_center_changed(P, x, y, K, T, row[x]);
-        edge_aware_inner(P, y, inner_begin, inner_end, K, T, v.data());
         float* o = out.row_begin(y);
-        if (!mask) {
-            std::copy_n(v.data(), Wp, o);
-            return;
-        }
+        for (int x = 0; x < inner_begin; ++x)
+            o[x] = convolution_2d_at_point_center_changed(P, x, y, K, T, row[x]);
+        for (int x = inner_end; x < Wp; ++x)
+            o[x] = convolution_2d_at_point_center_changed(P, x, y, K, T, row[x]);
+        edge_aware_inner(P, y, inner_begin, inner_end, K, T, o);
+        if (!mask) return;
         const float* m = mask->row_begin(y);
-        for (int x = 0; x < Wp; ++x) {
-            o[x] = m[x] <= 0.f ? 0.f : (1.f - m[x]) * row[x] + m[x] * v[std::size_t(x)];
-        }
+        for (int x = 0; x < Wp; ++x) o[x] = m[x] <= 0.f ? 0.f : (1.f - m[x]) * row[x] + m[x] * o[x];
     });
 }
 
@@ -585,11 +579,10 @@ void fill_fast_advanced_average(const plane& source, _task_controller& ctl, floa
                     P, std::max(cols.lower[std::size_t(x)], 0), yr, K, T, src[x]);
             }
         }
-        for (int x = 0; x < W; ++x) {
-            if (!m) break;
-            // Left out of the averaging: 0; otherwise blended with the source.
-            out[x] = m[x] <= 0.f ? 0.f : (1.f - m[x]) * src[x] + m[x] * out[x];
-        }
+        // Left out of the averaging: 0; otherwise blended with the source.
+        if (m)
+            for (int x = 0; x < W; ++x)
+                out[x] = m[x] <= 0.f ? 0.f : (1.f - m[x]) * src[x] + m[x] * out[x];
     });
 }
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <new>
 #include <optional>
 #include <vector>
 
+#include "vivirovar/cmss/simd4.h"
 #include "zuzivu/threads.h"
 #include "zuzivu/throwif.h"
 #include "zuzivu/utils/autobuf.h"
@@ -358,14 +358,9 @@ float convolution_2d_at_point_center_changed(const plane& P, int x, int y,
     return (N + z * h) / (D + h);
 }
 
-typedef float v4sf __attribute__((vector_size(16)));
-typedef int v4si __attribute__((vector_size(16)));
-
-inline v4sf load4(const float* p) {
-    v4sf v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
+using cmss::simd::load4;
+using cmss::simd::v4sf;
+using cmss::simd::v4si;
 
 // The range weights of four samples at once, as the single-sample form
 // takes them from the table.

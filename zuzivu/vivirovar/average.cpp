@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <new>
 #include <optional>
 #include <vector>
 
+#include "vivirovar/cmss/simd4.h"
 #include "zuzivu/threads.h"
 #include "zuzivu/throwif.h"
 #include "zuzivu/utils/autobuf.h"
@@ -358,14 +358,41 @@ float convolution_2d_at_point_center_changed(const plane& P, int x, int y,
     return (N + z * h) / (D + h);
 }
 
-typedef float v4sf __attribute__((vector_size(16)));
-typedef int v4si __attribute__((vector_size(16)));
+using cmss::simd::load4;
+using cmss::simd::v4sf;
+using cmss::simd::v4si;
 
-inline v4sf load4(const float* p) {
-    v4sf v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
+// The range weights of four samples at once, as the single-sample form
+// takes them from the table.
+class _lane_weights {
+public:
+    explicit _lane_weights(const _tabulated_exp2& T)
+        : m_table(T.table()), m_scale{T.scale(), T.scale(), T.scale(), T.scale()} {
+        const float s = float(T.steps());
+        m_steps = v4sf{s, s, s, s};
+    }
+
+    // Adds the sample v of each lane, weighted by kw and its range weight
+    // around z, to N and the weight to D; a weight of 0 adds nothing to N.
+    void add(v4sf v, v4sf z, float kw, v4sf& N, v4sf& D) const {
+        const v4si abs_mask = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
+        const v4sf m = (v4sf)((v4si)((v - z) * m_scale) & abs_mask);
+        // Beyond the table (also NaN): the last entry, weight 0.
+        const v4si inside = m < m_steps;
+        const v4sf capped = (v4sf)(((v4si)m & inside) | ((v4si)m_steps & ~inside));
+        const v4si idx = __builtin_convertvector(capped, v4si);
+        const v4sf w = {m_table[idx[0]], m_table[idx[1]], m_table[idx[2]], m_table[idx[3]]};
+        const v4sf u = v4sf{kw, kw, kw, kw} * w;
+        const v4sf uv = u * v;
+        N += (v4sf)((v4si)uv & (u != 0.f));
+        D += u;
+    }
+
+private:
+    const float* m_table;
+    v4sf m_scale;
+    v4sf m_steps;
+};
 
 // Edge-aware samples of row y of P around the row's own values, for the
 // columns [x_begin, x_end), all of which have the full window across. Four
@@ -376,10 +403,7 @@ void edge_aware_inner(const plane& P, int y, int x_begin, int x_end,
     const int J = K.radius(), Hp = P.height();
     const int a = std::min(J, y), b = std::min(J, Hp - 1 - y);
     const float* table = T.table();
-    const v4sf scale = {T.scale(), T.scale(), T.scale(), T.scale()};
-    const float s = float(T.steps());
-    const v4sf steps = {s, s, s, s};
-    const v4si abs_mask = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
+    const _lane_weights weights(T);
     const float* centre = P.row_begin(y);
     int x = x_begin;
     for (; x + 4 <= x_end; x += 4) {
@@ -388,20 +412,7 @@ void edge_aware_inner(const plane& P, int y, int x_begin, int x_end,
         for (int dy = -a; dy <= b; ++dy) {
             const float* prow = P.row_begin(y + dy) + x;
             const float* kr = K.row(dy);
-            for (int dx = J; dx >= -J; --dx) {
-                const v4sf v = load4(prow + dx);
-                const v4sf m = (v4sf)((v4si)((v - z) * scale) & abs_mask);
-                // Beyond the table (also NaN): the last entry, weight 0.
-                const v4si inside = m < steps;
-                const v4sf capped = (v4sf)(((v4si)m & inside) | ((v4si)steps & ~inside));
-                const v4si idx = __builtin_convertvector(capped, v4si);
-                const v4sf w = {table[idx[0]], table[idx[1]], table[idx[2]], table[idx[3]]};
-                const float kw = kr[dx];
-                const v4sf u = v4sf{kw, kw, kw, kw} * w;
-                const v4sf uv = u * v;
-                N += (v4sf)((v4si)uv & (u != 0.f));
-                D += u;
-            }
+            for (int dx = J; dx >= -J; --dx) weights.add(load4(prow + dx), z, kr[dx], N, D);
         }
         // The centre value is the pixel itself: the correction is 0 unless
         // the pixel is NaN.
@@ -423,10 +434,7 @@ void edge_aware_gather4(const plane& P, const int xr[4], int yr, const float z4[
     const int J = K.radius(), Hp = P.height();
     const int a = std::min(J, yr), b = std::min(J, Hp - 1 - yr);
     const float* table = T.table();
-    const v4sf scale = {T.scale(), T.scale(), T.scale(), T.scale()};
-    const float s = float(T.steps());
-    const v4sf steps = {s, s, s, s};
-    const v4si abs_mask = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
+    const _lane_weights weights(T);
     const v4sf z = load4(z4);
     v4sf N = {0.f, 0.f, 0.f, 0.f}, D = N;
     for (int dy = -a; dy <= b; ++dy) {
@@ -436,19 +444,8 @@ void edge_aware_gather4(const plane& P, const int xr[4], int yr, const float z4[
         const float* p2 = prow + xr[2];
         const float* p3 = prow + xr[3];
         const float* kr = K.row(dy);
-        for (int dx = J; dx >= -J; --dx) {
-            const v4sf v = {p0[dx], p1[dx], p2[dx], p3[dx]};
-            const v4sf m = (v4sf)((v4si)((v - z) * scale) & abs_mask);
-            const v4si inside = m < steps;
-            const v4sf capped = (v4sf)(((v4si)m & inside) | ((v4si)steps & ~inside));
-            const v4si idx = __builtin_convertvector(capped, v4si);
-            const v4sf w = {table[idx[0]], table[idx[1]], table[idx[2]], table[idx[3]]};
-            const float kw = kr[dx];
-            const v4sf u = v4sf{kw, kw, kw, kw} * w;
-            const v4sf uv = u * v;
-            N += (v4sf)((v4si)uv & (u != 0.f));
-            D += u;
-        }
+        for (int dx = J; dx >= -J; --dx)
+            weights.add(v4sf{p0[dx], p1[dx], p2[dx], p3[dx]}, z, kr[dx], N, D);
     }
     const float K00 = K.at(0, 0);
     for (int i = 0; i < 4; ++i) {
@@ -464,22 +461,16 @@ void convolve_2d(const plane& P, plane& out, const _convolution_kernel_2D& K,
     const int Wp = P.width(), J = K.radius();
     threads::parallel_for_rows(ctl, P.height(), [&, Wp, J](int y) {
         const int inner_begin = std::min(J, Wp), inner_end = std::max(inner_begin, Wp - J);
-        std::vector<float> v(static_cast<std::size_t>(Wp));
         const float* row = P.row_begin(y);
-        for (int x = 0; x < inner_begin; ++x)
-            v[std::size_t(x)] = convolution_2d_at_point_center_changed(P, x, y, K, T, row[x]);
-        for (int x = inner_end; x < Wp; ++x)
-            v[std::size_t(x)] = convolution_2d_at_point_center_changed(P, x, y, K, T, row[x]);
-        edge_aware_inner(P, y, inner_begin, inner_end, K, T, v.data());
         float* o = out.row_begin(y);
-        if (!mask) {
-            std::copy_n(v.data(), Wp, o);
-            return;
-        }
+        for (int x = 0; x < inner_begin; ++x)
+            o[x] = convolution_2d_at_point_center_changed(P, x, y, K, T, row[x]);
+        for (int x = inner_end; x < Wp; ++x)
+            o[x] = convolution_2d_at_point_center_changed(P, x, y, K, T, row[x]);
+        edge_aware_inner(P, y, inner_begin, inner_end, K, T, o);
+        if (!mask) return;
         const float* m = mask->row_begin(y);
-        for (int x = 0; x < Wp; ++x) {
-            o[x] = m[x] <= 0.f ? 0.f : (1.f - m[x]) * row[x] + m[x] * v[std::size_t(x)];
-        }
+        for (int x = 0; x < Wp; ++x) o[x] = m[x] <= 0.f ? 0.f : (1.f - m[x]) * row[x] + m[x] * o[x];
     });
 }
 
@@ -583,11 +574,10 @@ void fill_fast_advanced_average(const plane& source, _task_controller& ctl, floa
                     P, std::max(cols.lower[std::size_t(x)], 0), yr, K, T, src[x]);
             }
         }
-        for (int x = 0; x < W; ++x) {
-            if (!m) break;
-            // Left out of the averaging: 0; otherwise blended with the source.
-            out[x] = m[x] <= 0.f ? 0.f : (1.f - m[x]) * src[x] + m[x] * out[x];
-        }
+        // Left out of the averaging: 0; otherwise blended with the source.
+        if (m)
+            for (int x = 0; x < W; ++x)
+                out[x] = m[x] <= 0.f ? 0.f : (1.f - m[x]) * src[x] + m[x] * out[x];
     });
 }
 

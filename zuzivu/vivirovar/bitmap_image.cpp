@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <string>
 #include <utility>
@@ -25,30 +26,29 @@ constexpr float kInv65535 = std::bit_cast<float>(0x37800080u);
 // 0 at or below 0, otherwise truncated toward zero. Written as selects so
 // that the row loop vectorises.
 template <class T>
+T scaled_sample(float v) {
+    constexpr float max = float(std::numeric_limits<T>::max());
+    float p = v * max;
+    p = p < max ? p : max;
+    p = p > 0.f ? p : 0.f;
+    return static_cast<T>(p);
+}
+
+template <class T>
 struct _sample_traits;
 
 template <>
 struct _sample_traits<unsigned char> {
     static constexpr bool hdr = false;
     static float read(unsigned char v) { return float(v) * kInv255; }
-    static unsigned char write(float v) {
-        float p = v * 255.f;
-        p = p < 255.f ? p : 255.f;
-        p = p > 0.f ? p : 0.f;
-        return static_cast<unsigned char>(p);
-    }
+    static unsigned char write(float v) { return scaled_sample<unsigned char>(v); }
 };
 
 template <>
 struct _sample_traits<unsigned short> {
     static constexpr bool hdr = false;
     static float read(unsigned short v) { return float(v) * kInv65535; }
-    static unsigned short write(float v) {
-        float p = v * 65535.f;
-        p = p < 65535.f ? p : 65535.f;
-        p = p > 0.f ? p : 0.f;
-        return static_cast<unsigned short>(p);
-    }
+    static unsigned short write(float v) { return scaled_sample<unsigned short>(v); }
 };
 
 template <>

@@ -66,6 +66,22 @@ using image::IMGTYPE_BITMAP;
     brxthrowif_impl<_brxerror_logic>(kSource, line, text);
 }
 
+// The first `channels` samples of `width` pixels, from records `from_step`
+// floats apart to records `to_step` floats apart.
+void copy_pixels(const float* from, int from_step, float* to, int to_step, int width,
+                 int channels) {
+    if (channels == 3) {
+        for (int x = 0; x < width; ++x, from += from_step, to += to_step) {
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
+        }
+    } else {
+        for (int x = 0; x < width; ++x, from += from_step, to += to_step)
+            for (int k = 0; k < channels; ++k) to[k] = from[k];
+    }
+}
+
 // Row adapters. Each parallel task works on its own copy; buffers are made
 // on the first row a copy handles, never per row.
 
@@ -81,18 +97,8 @@ public:
         if (!m_row)
             m_row = std::make_unique<utils::_autobuf<float>>(std::int64_t(m_width) * m_channels);
         m_src->read_scan(y, *m_row);
-        const float* in = m_row->data();
-        float* p = line.data();
-        if (m_channels == 3) {
-            for (int x = 0; x < m_width; ++x, in += 3, p += _cmss_line::CHANNELS) {
-                p[0] = in[0];
-                p[1] = in[1];
-                p[2] = in[2];
-            }
-        } else {
-            for (int x = 0; x < m_width; ++x, in += m_channels, p += _cmss_line::CHANNELS)
-                for (int k = 0; k < m_channels; ++k) p[k] = in[k];
-        }
+        copy_pixels(m_row->data(), m_channels, line.data(), _cmss_line::CHANNELS, m_width,
+                    m_channels);
     }
 
 private:
@@ -132,18 +138,8 @@ public:
     void take(int y, const _cmss_line& line) {
         if (!m_row)
             m_row = std::make_unique<utils::_autobuf<float>>(std::int64_t(m_width) * m_channels);
-        float* out = m_row->data();
-        const float* p = line.data();
-        if (m_channels == 3) {
-            for (int x = 0; x < m_width; ++x, out += 3, p += _cmss_line::CHANNELS) {
-                out[0] = p[0];
-                out[1] = p[1];
-                out[2] = p[2];
-            }
-        } else {
-            for (int x = 0; x < m_width; ++x, out += m_channels, p += _cmss_line::CHANNELS)
-                for (int k = 0; k < m_channels; ++k) out[k] = p[k];
-        }
+        copy_pixels(line.data(), _cmss_line::CHANNELS, m_row->data(), m_channels, m_width,
+                    m_channels);
         m_dest->write_scan(y, *m_row);
     }
 

@@ -22,7 +22,7 @@ constexpr int kWriteCheckLine = 118;
 
 const std::uint32_t _ONE = 1;
 
-// Elements converted per pass of a put: the private copy stays small however
+// Elements swapped per pass of a put: the private copy stays small however
 // long the caller's array is.
 constexpr size_t kPutChunkBytes = 64 * 1024;
 
@@ -41,14 +41,19 @@ void reverse_each(T* data, size_t n) {
 
 template <class T>
 void put_data(std::ostream& stream, _endian_type order, const T* data, size_t n) {
-    const bool swap = sizeof(T) > 1 && must_swap(order);
+    // Values already in the stream's order are written as they are.
+    if (sizeof(T) == 1 || !must_swap(order)) {
+        stream.write(reinterpret_cast<const char*>(data), std::streamsize(n * sizeof(T)));
+        if (!stream.good()) impl::throw_write_error();
+        return;
+    }
     constexpr size_t chunk = kPutChunkBytes / sizeof(T);
     T copy[chunk];
     size_t done = 0;
     do {
         const size_t m = std::min(chunk, n - done);
         if (m) std::memcpy(copy, data + done, m * sizeof(T));
-        if (swap) reverse_each(copy, m);
+        reverse_each(copy, m);
         stream.write(reinterpret_cast<const char*>(copy), std::streamsize(m * sizeof(T)));
         if (!stream.good()) impl::throw_write_error();
         done += m;

@@ -15,6 +15,27 @@ using detail::fail;
 using detail::tr;
 constexpr const char* kSource = detail::kTiffSource;
 
+namespace {
+
+// The reader's position and the length of its stream; the position is kept.
+struct _stream_extent {
+    std::uint64_t position;
+    std::uint64_t end;
+};
+
+_stream_extent stream_extent(_reader& reader) {
+    std::istream& s = *reader;
+    const std::streamoff pos = s.tellg();
+    if (pos < 0) basic_types::impl::throw_read_error();
+    s.seekg(0, std::ios::end);
+    const std::streamoff end = s.tellg();
+    s.seekg(pos);
+    if (end < pos || !s.good()) basic_types::impl::throw_read_error();
+    return {std::uint64_t(pos), std::uint64_t(end)};
+}
+
+}  // namespace
+
 // The limits of one reading pass: the stream's length, the IFDs claimed so
 // far (by position and extent) and the bytes their value blocks claimed.
 struct _read_context {
@@ -22,16 +43,7 @@ struct _read_context {
     std::map<std::uint64_t, std::uint64_t> ifds;  // start -> end
     std::uint64_t value_bytes = 0;
 
-    explicit _read_context(_reader& reader) {
-        std::istream& s = *reader;
-        const std::streamoff pos = s.tellg();
-        if (pos < 0) basic_types::impl::throw_read_error();
-        s.seekg(0, std::ios::end);
-        const std::streamoff end = s.tellg();
-        s.seekg(pos);
-        if (end < 0 || !s.good()) basic_types::impl::throw_read_error();
-        length = std::uint64_t(end);
-    }
+    explicit _read_context(_reader& reader) : length(stream_extent(reader).end) {}
 
     // Refuses a block that does not lie inside the stream.
     void check_block(std::uint64_t offset, std::uint64_t size) const {
@@ -61,21 +73,11 @@ struct _read_context {
 
 namespace {
 
-std::uint64_t stream_remaining(_reader& reader) {
-    std::istream& s = *reader;
-    const std::streamoff pos = s.tellg();
-    if (pos < 0) basic_types::impl::throw_read_error();
-    s.seekg(0, std::ios::end);
-    const std::streamoff end = s.tellg();
-    s.seekg(pos);
-    if (end < pos || !s.good()) basic_types::impl::throw_read_error();
-    return std::uint64_t(end - pos);
-}
-
 // size bytes at the reader's position, checked against what the stream
 // still holds before anything is allocated.
 std::string read_block(_reader& reader, std::uint64_t size) {
-    if (size > stream_remaining(reader)) basic_types::impl::throw_read_error();
+    const _stream_extent extent = stream_extent(reader);
+    if (size > extent.end - extent.position) basic_types::impl::throw_read_error();
     std::string bytes(std::size_t(size), '\0');
     if (size) reader.get_bytes(reinterpret_cast<unsigned char*>(bytes.data()), std::size_t(size));
     return bytes;

@@ -67,16 +67,12 @@ void _tifflayout::advance(_writer& writer, unsigned long n) {
 void _tag_uint::_save_data(_writer& writer, _tifflayout&, _task_controller& controller) {
     switch (type_) {
         case BYTE: {
-            std::vector<unsigned char> out(values_.size());
-            std::transform(values_.begin(), values_.end(), out.begin(),
-                           [](unsigned v) { return (unsigned char)v; });
+            const std::vector<unsigned char> out(values_.begin(), values_.end());
             writer.put_bytes(out.data(), out.size());
             break;
         }
         case SHORT: {
-            std::vector<unsigned short> out(values_.size());
-            std::transform(values_.begin(), values_.end(), out.begin(),
-                           [](unsigned v) { return (unsigned short)v; });
+            const std::vector<unsigned short> out(values_.begin(), values_.end());
             writer.put_words(out.data(), out.size());
             break;
         }
@@ -88,16 +84,12 @@ void _tag_uint::_save_data(_writer& writer, _tifflayout&, _task_controller& cont
 void _tag_int::_save_data(_writer& writer, _tifflayout&, _task_controller& controller) {
     switch (type_) {
         case SBYTE: {
-            std::vector<unsigned char> out(values_.size());
-            std::transform(values_.begin(), values_.end(), out.begin(),
-                           [](int v) { return (unsigned char)v; });
+            const std::vector<unsigned char> out(values_.begin(), values_.end());
             writer.put_bytes(out.data(), out.size());
             break;
         }
         case SSHORT: {
-            std::vector<unsigned short> out(values_.size());
-            std::transform(values_.begin(), values_.end(), out.begin(),
-                           [](int v) { return (unsigned short)v; });
+            const std::vector<unsigned short> out(values_.begin(), values_.end());
             writer.put_words(out.data(), out.size());
             break;
         }

@@ -113,12 +113,11 @@ std::string _charconv::wcs2utf8(const std::wstring& text) {
 }
 
 std::wstring _charconv::utf82wcs(const std::string& bytes) {
-    std::size_t count = 0;
-    for (std::size_t pos = 0; pos < bytes.size(); ++count) utf8_decode(bytes, pos);
-    std::wstring result(count, L'\0');
-    std::size_t pos = 0;
-    for (std::size_t k = 0; k < count; ++k)
-        result[k] = static_cast<wchar_t>(utf8_decode(bytes, pos));
+    // Every character takes at least one byte.
+    std::wstring result;
+    result.reserve(bytes.size());
+    for (std::size_t pos = 0; pos < bytes.size();)
+        result.push_back(static_cast<wchar_t>(utf8_decode(bytes, pos)));
     return result;
 }
 
@@ -175,29 +174,26 @@ std::wstring _charconv::ucs22wcs(const std::string& bytes, ucs2order_t order) {
 }
 
 std::wstring _charconv::mbs2wcs(const std::string& bytes) {
-    // Walks the text once per pass; an invalid or incomplete sequence gives
-    // "?" and the walk resumes at the next byte. A NUL byte is a character.
-    const auto walk = [&bytes](wchar_t* out) {
-        std::mbstate_t state{};
-        std::size_t count = 0;
-        std::size_t pos = 0;
-        while (pos < bytes.size()) {
-            wchar_t c = L'\0';
-            const std::size_t n = std::mbrtowc(&c, bytes.data() + pos, bytes.size() - pos, &state);
-            if (n == static_cast<std::size_t>(-1) || n == static_cast<std::size_t>(-2)) {
-                c = L'?';
-                state = std::mbstate_t{};
-                pos += 1;
-            } else {
-                pos += n == 0 ? 1 : n;
-            }
-            if (out) out[count] = c;
-            ++count;
+    // An invalid or incomplete sequence gives "?" and the walk resumes at the
+    // next byte. A NUL byte is a character. Every character takes at least
+    // one byte, so the text's length bounds the result.
+    std::wstring result(bytes.size(), L'\0');
+    std::size_t count = 0;
+    std::mbstate_t state{};
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        wchar_t c = L'\0';
+        const std::size_t n = std::mbrtowc(&c, bytes.data() + pos, bytes.size() - pos, &state);
+        if (n == static_cast<std::size_t>(-1) || n == static_cast<std::size_t>(-2)) {
+            c = L'?';
+            state = std::mbstate_t{};
+            pos += 1;
+        } else {
+            pos += n == 0 ? 1 : n;
         }
-        return count;
-    };
-    std::wstring result(walk(nullptr), L'\0');
-    walk(result.data());
+        result[count++] = c;
+    }
+    result.resize(count);
     return result;
 }
 

@@ -63,12 +63,7 @@ void run_image(benchmark::State& state, const _transformation_op_itf* element) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kWidth * kHeight));
 }
 
-_1dcurve gamma_curve(float g) {
-    _1dcurve c;
-    c.kind = _1dcurve::PARAMETRIC;
-    c.g = g;
-    return c;
-}
+_1dcurve gamma_curve(float g) { return _1dcurve::parametric(g); }
 
 _lutdata grid_table(std::uint64_t n_in, std::uint64_t g, std::uint64_t n_out) {
     _lutdata lut;

@@ -13,24 +13,12 @@ namespace vov::cmss::testing {
 // power g.
 inline _1dcurve parametric(float g, float a = 1, float b = 0, float e = 0, float c = 1,
                            float f = 0, float d = 0) {
-    _1dcurve r;
-    r.kind = _1dcurve::PARAMETRIC;
-    r.g = g;
-    r.a = a;
-    r.b = b;
-    r.e = e;
-    r.c = c;
-    r.f = f;
-    r.d = d;
-    return r;
+    return _1dcurve::parametric(g, a, b, e, c, f, d);
 }
 
 // A table of values at equally spaced inputs from 0 to 1.
 inline _1dcurve tabulated(std::vector<float> values) {
-    _1dcurve r;
-    r.kind = _1dcurve::TABLE;
-    r.table = std::move(values);
-    return r;
+    return _1dcurve::tabulated(std::move(values));
 }
 
 }  // namespace vov::cmss::testing

@@ -78,20 +78,9 @@ void check_matrix(const std::vector<float>& m) {
 
 // The sRGB tone curve (encoded -> linear) or, for linear sRGB, the identity.
 _1dcurve srgb_curve(bool nonlinear) {
-    _1dcurve c;
-    if (!nonlinear) {
-        c.kind = _1dcurve::IDENTITY;
-        return c;
-    }
-    c.kind = _1dcurve::PARAMETRIC;
-    c.g = 2.4f;
-    c.a = 1.0f / 1.055f;
-    c.b = 0.055f / 1.055f;
-    c.e = 0.0f;
-    c.c = 1.0f / 12.92f;
-    c.f = 0.0f;
-    c.d = 0.04045f;
-    return c;
+    if (!nonlinear) return _1dcurve{};  // identity
+    return _1dcurve::parametric(2.4f, 1.0f / 1.055f, 0.055f / 1.055f, 0.0f, 1.0f / 12.92f, 0.0f,
+                                0.04045f);
 }
 
 }  // namespace

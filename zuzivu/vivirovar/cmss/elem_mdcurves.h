@@ -8,10 +8,7 @@
 // (NaN reads the last entry), without interpolation. Identity curves leave
 // their channel alone.
 //
-//   _mdcurve trc(3);
-//   trc[0].kind = _1dcurve::PARAMETRIC;
-//   trc[0].g = 2.2f;                   // y = x^2.2
-//   ...
+//   _mdcurve trc(3, _1dcurve::parametric(2.2f));   // y = x^2.2 on each channel
 //   std::unique_ptr<elem_mdcurves::_elem_mdcurve> curves(create_mdcurves(trc));
 //   curves->invert();                  // now y^(1/2.2), by table
 //
@@ -22,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "vivirovar/cmss/transformation_op.h"
@@ -40,6 +38,29 @@ struct _1dcurve {
     float g = 1.0f, a = 1.0f, b = 0.0f, e = 0.0f, c = 1.0f, f = 0.0f, d = 0.0f;
     // Table kind: values at equally spaced inputs from 0 to 1 (at least two).
     std::vector<float> table;
+
+    // A parametric curve; by default a pure power g.
+    static _1dcurve parametric(float g, float a = 1.0f, float b = 0.0f, float e = 0.0f,
+                               float c = 1.0f, float f = 0.0f, float d = 0.0f) {
+        _1dcurve curve;
+        curve.kind = PARAMETRIC;
+        curve.g = g;
+        curve.a = a;
+        curve.b = b;
+        curve.e = e;
+        curve.c = c;
+        curve.f = f;
+        curve.d = d;
+        return curve;
+    }
+
+    // A table curve of the given values.
+    static _1dcurve tabulated(std::vector<float> values) {
+        _1dcurve curve;
+        curve.kind = TABLE;
+        curve.table = std::move(values);
+        return curve;
+    }
 };
 
 // One curve per channel, curve i for channel i (at most 16).

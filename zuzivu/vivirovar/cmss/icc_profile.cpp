@@ -86,26 +86,6 @@ std::uint64_t table_size(unsigned out, const std::vector<int>& grid, unsigned in
     return n;
 }
 
-_1dcurve table_curve(std::vector<float> samples) {
-    _1dcurve curve;
-    curve.kind = _1dcurve::TABLE;
-    curve.table = std::move(samples);
-    return curve;
-}
-
-_1dcurve parametric_curve(float g, float a, float b, float e, float c, float f, float d) {
-    _1dcurve curve;
-    curve.kind = _1dcurve::PARAMETRIC;
-    curve.g = g;
-    curve.a = a;
-    curve.b = b;
-    curve.e = e;
-    curve.c = c;
-    curve.f = f;
-    curve.d = d;
-    return curve;
-}
-
 // ---- parsers: (PCS, type signature, tag data, tag length) -> record ----
 
 _record parsenull(int, const std::string& type, const char*, long) {
@@ -140,11 +120,11 @@ _record parsecurve(int, const std::string& type, const char* data, long length,
     record->type = type;
     const std::uint32_t n = decode_u32(at(data, length, 8), length - 8);
     if (n == 0) {
-        record->curve = parametric_curve(1, 1, 0, 0, 1, 0, 0);
+        record->curve = _1dcurve::parametric(1, 1, 0, 0, 1, 0, 0);
         occupied = 12;
     } else if (n == 1) {
-        record->curve = parametric_curve(decode_u8f8(at(data, length, 12), length - 12), 1, 0, 0,
-                                         1, 0, 0);
+        record->curve =
+            _1dcurve::parametric(decode_u8f8(at(data, length, 12), length - 12), 1, 0, 0, 1, 0, 0);
         occupied = 14;
     } else {
         if (static_cast<std::int64_t>(n) * 2 > length - 12) fail_short(__LINE__);
@@ -153,7 +133,7 @@ _record parsecurve(int, const std::string& type, const char* data, long length,
             const long pos = 12 + 2 * static_cast<long>(k);
             samples[k] = static_cast<float>(decode_u16(data + pos, length - pos) / 65535.0);
         }
-        record->curve = table_curve(std::move(samples));
+        record->curve = _1dcurve::tabulated(std::move(samples));
         occupied = 12 + 2 * static_cast<long>(n);
     }
     return record;
@@ -179,31 +159,31 @@ _record parsecurve4(int, const std::string& type, const char* data, long length,
     switch (function) {
         case 1: {
             const float a = param(1), b = param(2);
-            record->curve = parametric_curve(g, a, b, 0, 0, 0, -b / a);
+            record->curve = _1dcurve::parametric(g, a, b, 0, 0, 0, -b / a);
             occupied = 24;
             break;
         }
         case 2: {
             const float a = param(1), b = param(2), c = param(3);
-            record->curve = parametric_curve(g, a, b, c, 0, c, -b / a);
+            record->curve = _1dcurve::parametric(g, a, b, c, 0, c, -b / a);
             occupied = 28;
             break;
         }
         case 3: {
             const float a = param(1), b = param(2), c = param(3), d = param(4);
-            record->curve = parametric_curve(g, a, b, 0, c, 0, d);
+            record->curve = _1dcurve::parametric(g, a, b, 0, c, 0, d);
             occupied = 32;
             break;
         }
         case 4: {
             const float a = param(1), b = param(2), c = param(3), d = param(4);
             const float e = param(5), f = param(6);
-            record->curve = parametric_curve(g, a, b, e, c, f, d);
+            record->curve = _1dcurve::parametric(g, a, b, e, c, f, d);
             occupied = 40;
             break;
         }
         default:
-            record->curve = parametric_curve(g, 1, 0, 0, 0, 0, 0);
+            record->curve = _1dcurve::parametric(g, 1, 0, 0, 0, 0, 0);
             occupied = 16;
             break;
     }
@@ -249,7 +229,8 @@ _record parselut2(int pcs, const std::string& type, const char* data, long lengt
         return values;
     };
 
-    for (unsigned k = 0; k < in; ++k) record->input_curves.push_back(table_curve(block(n)));
+    for (unsigned k = 0; k < in; ++k)
+        record->input_curves.push_back(_1dcurve::tabulated(block(n)));
 
     _lutdata& lut = record->lut;
     lut.n_in = in;
@@ -259,7 +240,8 @@ _record parselut2(int pcs, const std::string& type, const char* data, long lengt
     const long left = length - pos;
     lut.values = block(table_size(out, grids, in, left > 0 ? left / size : 0));
 
-    for (unsigned k = 0; k < out; ++k) record->output_curves.push_back(table_curve(block(m)));
+    for (unsigned k = 0; k < out; ++k)
+        record->output_curves.push_back(_1dcurve::tabulated(block(m)));
     return record;
 }
 

@@ -3,11 +3,19 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <optional>
 #include <string>
 
 namespace vov_test {
+
+// The bytes of the given values (0 to 255), in order.
+inline std::string bytes(std::initializer_list<int> values) {
+    std::string s;
+    for (int v : values) s += static_cast<char>(v);
+    return s;
+}
 
 // The file's bytes, or nothing when it cannot be opened.
 inline std::optional<std::string> read_bytes(const std::filesystem::path& path) {

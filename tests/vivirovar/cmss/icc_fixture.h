@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
+
 namespace icc_fixture {
 
 // Whether the tests run against the plug-in's build of the reader (own tag
@@ -33,11 +35,7 @@ inline std::string s15f16(double v) {
     return be32(static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(v * 65536.0))));
 }
 
-inline std::string bytes(std::initializer_list<int> values) {
-    std::string s;
-    for (int v : values) s += static_cast<char>(v);
-    return s;
-}
+using vov_test::bytes;
 
 // A tag body: the type signature, four reserved bytes and the payload.
 inline std::string tag_body(const std::string& type, const std::string& payload) {

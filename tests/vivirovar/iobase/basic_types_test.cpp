@@ -13,16 +13,13 @@
 #include <gtest/gtest.h>
 
 #include "vivirovar/zorerror.h"
+#include "support/files.h"
 
 namespace {
 
 using namespace vov::io::basic_types;
 
-std::string bytes(std::initializer_list<int> list) {
-    std::string s;
-    for (int b : list) s.push_back(char(b));
-    return s;
-}
+using vov_test::bytes;
 
 const char* order_name(_endian_type o) { return o == ENDIAN_BIG ? "big" : "little"; }
 

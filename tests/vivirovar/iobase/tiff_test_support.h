@@ -9,14 +9,11 @@
 #include <vector>
 
 #include "vivirovar/iobase/tiff.h"
+#include "support/files.h"
 
 namespace tiff_test {
 
-inline std::string bytes(std::initializer_list<int> list) {
-    std::string s;
-    for (int b : list) s.push_back(char(b));
-    return s;
-}
+using vov_test::bytes;
 
 // Appends numbers in one byte order.
 struct packer {

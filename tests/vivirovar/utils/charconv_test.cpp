@@ -9,17 +9,14 @@
 #include <gtest/gtest.h>
 
 #include "vivirovar/zorerror.h"
+#include "support/files.h"
 
 namespace {
 
 using vov::_brxerror_runtime;
 using vov::utils::_charconv;
 
-std::string bytes(std::initializer_list<int> values) {
-    std::string s;
-    for (int v : values) s += static_cast<char>(v);
-    return s;
-}
+using vov_test::bytes;
 
 std::string hex(const std::string& s) {
     static const char* digits = "0123456789ABCDEF";

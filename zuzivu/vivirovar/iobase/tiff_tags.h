@@ -1,0 +1,94 @@
+#pragma once
+// Tag numbers of TIFF directories, by name.
+//
+// Every reader and writer of TIFF structures (the TIFF and Vav formats, the
+// EXIF reader and writer, camera raw metadata) names tags through these
+// constants; a bare tag number appears nowhere else.
+
+#include <cstdint>
+
+namespace vov::io::tiff::tags {
+
+using tag_id = std::uint16_t;
+
+// Baseline and extension tags (TIFF 6.0).
+inline constexpr tag_id NewSubfileType = 254;
+inline constexpr tag_id SubfileType = 255;
+inline constexpr tag_id ImageWidth = 256;
+inline constexpr tag_id ImageLength = 257;
+inline constexpr tag_id BitsPerSample = 258;
+inline constexpr tag_id Compression = 259;
+inline constexpr tag_id PhotometricInterpretation = 262;
+inline constexpr tag_id Threshholding = 263;
+inline constexpr tag_id FillOrder = 266;
+inline constexpr tag_id DocumentName = 269;
+inline constexpr tag_id ImageDescription = 270;
+inline constexpr tag_id Make = 271;
+inline constexpr tag_id Model = 272;
+inline constexpr tag_id StripOffsets = 273;
+inline constexpr tag_id Orientation = 274;
+inline constexpr tag_id SamplesPerPixel = 277;
+inline constexpr tag_id RowsPerStrip = 278;
+inline constexpr tag_id StripByteCounts = 279;
+inline constexpr tag_id MinSampleValue = 280;
+inline constexpr tag_id MaxSampleValue = 281;
+inline constexpr tag_id XResolution = 282;
+inline constexpr tag_id YResolution = 283;
+inline constexpr tag_id PlanarConfiguration = 284;
+inline constexpr tag_id PageName = 285;
+inline constexpr tag_id XPosition = 286;
+inline constexpr tag_id YPosition = 287;
+inline constexpr tag_id ResolutionUnit = 296;
+inline constexpr tag_id PageNumber = 297;
+inline constexpr tag_id TransferFunction = 301;
+inline constexpr tag_id Software = 305;
+inline constexpr tag_id DateTime = 306;
+inline constexpr tag_id Artist = 315;
+inline constexpr tag_id HostComputer = 316;
+inline constexpr tag_id Predictor = 317;
+inline constexpr tag_id WhitePoint = 318;
+inline constexpr tag_id PrimaryChromaticities = 319;
+inline constexpr tag_id ColorMap = 320;
+inline constexpr tag_id TileWidth = 322;
+inline constexpr tag_id TileLength = 323;
+inline constexpr tag_id TileOffsets = 324;
+inline constexpr tag_id TileByteCounts = 325;
+inline constexpr tag_id SubIFDs = 330;
+inline constexpr tag_id InkSet = 332;
+inline constexpr tag_id ExtraSamples = 338;
+inline constexpr tag_id SampleFormat = 339;
+inline constexpr tag_id SMinSampleValue = 340;
+inline constexpr tag_id SMaxSampleValue = 341;
+inline constexpr tag_id JPEGInterchangeFormat = 513;
+inline constexpr tag_id JPEGInterchangeFormatLength = 514;
+inline constexpr tag_id YCbCrCoefficients = 529;
+inline constexpr tag_id YCbCrSubSampling = 530;
+inline constexpr tag_id YCbCrPositioning = 531;
+inline constexpr tag_id ReferenceBlackWhite = 532;
+inline constexpr tag_id XMLPacket = 700;
+inline constexpr tag_id CFARepeatPatternDim = 33421;
+inline constexpr tag_id CFAPattern = 33422;
+inline constexpr tag_id Copyright = 33432;
+inline constexpr tag_id IPTC = 33723;
+inline constexpr tag_id Photoshop = 34377;
+inline constexpr tag_id ExifIFD = 34665;
+inline constexpr tag_id ICCProfile = 34675;
+inline constexpr tag_id GPSIFD = 34853;
+inline constexpr tag_id InteroperabilityIFD = 40965;
+
+// Private tags of the Vav format: IFDOffset points at the first IFD of the
+// file's IFD list (the metalayer).
+inline constexpr tag_id IFDOffset = 32790;
+
+// Digital negative (DNG) tags used by camera raw files.
+inline constexpr tag_id DNGVersion = 50706;
+inline constexpr tag_id UniqueCameraModel = 50708;
+inline constexpr tag_id CFAPlaneColor = 50710;
+inline constexpr tag_id CFALayout = 50711;
+inline constexpr tag_id BlackLevel = 50714;
+inline constexpr tag_id WhiteLevel = 50717;
+inline constexpr tag_id ColorMatrix1 = 50721;
+inline constexpr tag_id AsShotNeutral = 50728;
+inline constexpr tag_id CalibrationIlluminant1 = 50778;
+
+}  // namespace vov::io::tiff::tags

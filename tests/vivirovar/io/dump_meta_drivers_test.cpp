@@ -20,10 +20,10 @@
 #include "vivirovar/io/Meta_output.h"
 #include "vivirovar/io/format_drivers.h"
 #include "vivirovar/iobase/input_driver.h"
+#include "vivirovar/iobase/iobase_test_support.h"
 #include "vivirovar/iobase/output_driver.h"
 #include "vivirovar/meta/meta_adapter_string.h"
 #include "vivirovar/zorerror.h"
-#include "vivirovar/iobase/iobase_test_support.h"
 
 namespace {
 
@@ -116,7 +116,8 @@ TEST_F(DumpInput, AForeignDumpFailsThroughTheLoaderWithTheReadersText) {
     vov::_task_controller_dummy ctl;
     std::istringstream in("0123\n1 1\n0\n" + std::string(12, '\0'));
     EXPECT_EQ(runtime_error_of([&] {
-                  delete vov::io::_input_driver().create_image(ctl, cmss, format_params(L"auto"), in);
+                  delete vov::io::_input_driver().create_image(ctl, cmss, format_params(L"auto"),
+                                                               in);
               }),
               "Invalid signature");
 }

@@ -27,7 +27,7 @@ struct Expected {
     std::set<std::string> aliases;
 };
 const Expected kInputOrder[] = {
-    {"vav", {}}, {"bmp", {}}, {"bin", {}}, {"jpeg", {"jpg"}},
+    {"vav", {}}, {"bmp", {}},      {"bin", {}}, {"jpeg", {"jpg"}},
     {"exr", {}}, {"pic", {"hdr"}}, {"raw", {}}, {"tiff", {"tif"}},
 };
 const Expected kOutputOrder[] = {

@@ -36,7 +36,9 @@ constexpr _driver_row kDrivers[] = {
     {_driver_pool::output, false, make<meta_output::_meta_output_factory>},
 };
 
-bool registered_in(const _driver_row& row, bool plugin_build) { return row.plugin || !plugin_build; }
+bool registered_in(const _driver_row& row, bool plugin_build) {
+    return row.plugin || !plugin_build;
+}
 
 }  // namespace
 

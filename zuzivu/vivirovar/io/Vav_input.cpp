@@ -122,9 +122,9 @@ image::_bitmap_image_uint8* _vav_tifffile::_read_thumbnail(tiff::_reader& reader
     } catch (const std::exception&) {
         _throw("error reading file data");
     }
-    auto* meta = new image::_bitmap_image_meta(int(width), int(height),
-                                               color::_colorspace_sRGB::create(true));
-    auto bitmap = std::make_unique<image::_bitmap_image_uint8>(meta);
+    std::unique_ptr<image::_bitmap_image_uint8> bitmap(
+        new image::_bitmap_image_uint8(new image::_bitmap_image_meta(
+            int(width), int(height), color::_colorspace_sRGB::create(true))));
     std::copy(pixels.begin(), pixels.end(), reinterpret_cast<char*>(bitmap->get_raster().data()));
     return bitmap.release();
 }

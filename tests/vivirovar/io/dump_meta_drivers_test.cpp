@@ -2,11 +2,14 @@
 // written as "meta".
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <memory>
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <vector>
 
 #include "support/files.h"
 #include "vivirovar/bitmap_image.h"
@@ -168,6 +171,48 @@ TEST_F(MetaOutput, AFailedWriteIsAnError) {
     vov::_task_controller_dummy ctl;
     const vov::io::meta_output::_meta_output_file file;
     EXPECT_EQ(runtime_error_of([&] { file.save(*img, out, cmss, ctl); }), "Can't write data");
+}
+
+// Files may grow to a few bytes only while it lives; writes past that fail
+// (the signal the kernel would send is ignored meanwhile).
+class SmallFileLimit {
+public:
+    explicit SmallFileLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~SmallFileLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, old_handler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*old_handler_)(int) = nullptr;
+};
+
+TEST_F(MetaOutput, AFailedSaveLeavesTheTargetAsItWas) {
+    vov_test::TempFolder folder;
+    const std::string target = folder.path() + "/kept.meta";
+    vov_test::write_bytes(target, "old content");
+    const auto img = small_internal(2, 2);
+
+    _config_params params = format_params(L"meta");
+    params.set_string("file", vov_test::wide(target));
+    vov::cmss::_cmss cmss(true);
+    vov::_task_controller_dummy ctl;
+    {
+        vov_test::ScopedTmpdir tmp(folder.path());
+        SmallFileLimit limit(64);
+        EXPECT_EQ(runtime_error_of(
+                      [&] { vov::io::_output_driver().save_image(cmss, *img, params, ctl); }),
+                  "Can't write data");
+    }
+    EXPECT_EQ(vov_test::read_file(target), "old content");
+    EXPECT_EQ(vov_test::entries_with_prefix(folder.path(), "zorl_"), std::vector<std::string>{});
 }
 
 TEST_F(MetaOutput, ABitmapsMetadataIsWrittenToo) {

@@ -1,0 +1,33 @@
+#include "vivirovar/transform/init.h"
+
+#include "vivirovar/transform/Contrast.h"
+#include "vivirovar/transform/None.h"
+#include "vivirovar/transformbase/transform_driver.h"
+
+namespace vov::transformation {
+
+namespace {
+
+template <class T>
+common_driver::_common_subdriver* create() {
+    return new T;
+}
+
+// Every transformation, in registration order: a new transformation is one
+// row here.
+constexpr common_driver::_common_subdriver* (*G_REGISTRY[])() = {
+    create<_brightness>,
+    create<_contrast>,
+    create<_none>,
+    create<_toning>,
+};
+
+}  // namespace
+
+void init() {
+    // A refused registration ends start-up there: those before it stay.
+    for (auto create_one : G_REGISTRY)
+        common_driver::_common_driver::register_subdriver(get_transform_driver_id(), create_one());
+}
+
+}  // namespace vov::transformation

@@ -151,9 +151,12 @@ TEST_F(TransformDriver, SchemaHoldsEveryTransformationsOwnSchema) {
 TEST_F(TransformDriver, RegistryKeepsItsOrderAndRefusesASecondStart) {
     std::vector<std::string> names;
     for (const auto* member : driver.pool()->members()) names.push_back(member->get_schema().name());
-    const std::vector<std::string> expected = {"brightness", "contrast", "none", "toning"};
+    const std::vector<std::string> expected = {"brightness", "contrast", "crop",   "none",
+                                               "resize",     "rotate",   "rotcw",  "rotccw",
+                                               "toning"};
     ASSERT_GE(names.size(), expected.size());
-    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 4), expected);
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + std::ptrdiff_t(expected.size())),
+              expected);
 
     const auto e = vov_test::error_of<vov::_brxerror_logic>([] { vov::transformation::init(); });
     EXPECT_EQ(e.what,

@@ -1,7 +1,10 @@
 #include "vivirovar/transform/init.h"
 
 #include "vivirovar/transform/Contrast.h"
+#include "vivirovar/transform/Crop.h"
 #include "vivirovar/transform/None.h"
+#include "vivirovar/transform/Resize.h"
+#include "vivirovar/transform/Rotate.h"
 #include "vivirovar/transformbase/transform_driver.h"
 
 namespace vov::transformation {
@@ -18,7 +21,12 @@ common_driver::_common_subdriver* create() {
 constexpr common_driver::_common_subdriver* (*G_REGISTRY[])() = {
     create<_brightness>,
     create<_contrast>,
+    create<_crop>,
     create<_none>,
+    create<_resize>,
+    create<_rotate_arbitrary>,
+    create<_rotate_cw>,
+    create<_rotate_ccw>,
     create<_toning>,
 };
 

@@ -9,89 +9,25 @@
 
 #include <cmath>
 #include <cstring>
-#include <cstdio>
-#include <map>
-#include <memory>
-#include <string>
-#include <utility>
-#include <vector>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #include <tbb/blocked_range.h>
-#include <tbb/info.h>
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 
-#include "vivirovar/init.h"
-#include "vivirovar/internal_image.h"
+#include "transform_bench_support.h"
 #include "vivirovar/task_controller.h"
 #include "vivirovar/transform/impl/geometry.h"
 
 namespace {
 
+using namespace vov_bench;
 using vov::image::_internal_image;
-using vov::image::_internal_image_meta;
 namespace tr = vov::transformation;
 
-constexpr int kWidth = 6000;
-constexpr int kHeight = 4000;
-constexpr float kB0 = 0.5f;
-
-const _internal_image& source() {
-    static const std::unique_ptr<_internal_image> image = [] {
-        vov::init();
-        auto img = std::make_unique<_internal_image>(new _internal_image_meta(kWidth, kHeight, kB0));
-        for (int y = 0; y < kHeight; ++y) {
-            float* b = img->channelb().row_begin(y);
-            float* e = img->channele().row_begin(y);
-            float* f = img->channelf().row_begin(y);
-            for (int x = 0; x < kWidth; ++x) {
-                b[x] = 0.3f + 0.6f * std::fabs(std::sin(0.002f * float(x) + 0.001f * float(y))) +
-                       0.02f * float((x * 7919 + y * 104729) % 101) / 101.f;
-                e[x] = 0.2f * std::sin(0.0013f * float(y));
-                f[x] = 0.2f * std::cos(0.0017f * float(x));
-            }
-        }
-        return img;
-    }();
-    return *image;
-}
-
-std::unique_ptr<_internal_image> fresh_copy() {
-    const auto& src = source();
-    auto img = std::make_unique<_internal_image>(new _internal_image_meta(kWidth, kHeight, kB0));
-    img->resize_raster(kWidth, kHeight, src.channelb(), src.channele(), src.channelf());
-    return img;
-}
-
-void report(benchmark::State& state) {
-    state.SetItemsProcessed(state.iterations() * std::int64_t(kWidth) * kHeight);
-}
-
-// Threads: the argument is 1, or 0 for all the machine has.
-int threads_of(const benchmark::State& state) {
-    return state.range(0) == 1 ? 1 : int(tbb::info::default_concurrency());
-}
-
-template <class Op>
-void run_ours(benchmark::State& state, Op op) {
-    tbb::task_arena arena(threads_of(state));
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto img = fresh_copy();
-        state.ResumeTiming();
-        arena.execute([&] { op(*img); });
-        benchmark::DoNotOptimize(img->channelb().data());
-        state.PauseTiming();
-        img.reset();
-        state.ResumeTiming();
-    }
-    report(state);
-}
-
 void BM_CopyThreePlanes(benchmark::State& state) {
-    const auto& src = source();
+    const auto& src = scene();
     auto dst = fresh_copy();
     tbb::task_arena arena(threads_of(state));
     const std::size_t n = std::size_t(kWidth) * kHeight;
@@ -106,32 +42,32 @@ void BM_CopyThreePlanes(benchmark::State& state) {
         });
         benchmark::DoNotOptimize(dst->channelb().data());
     }
-    report(state);
+    report_pixels(state);
 }
 
 void Ours_Halve(benchmark::State& state) {
-    run_ours(state, [](_internal_image& i) {
+    run_on_fresh_copies(state, [](_internal_image& i) {
         tr::resize_implementation(i, vov::g_task_controller_dummy, kWidth / 2, kHeight / 2);
     });
 }
 void Ours_Enlarge150(benchmark::State& state) {
-    run_ours(state, [](_internal_image& i) {
+    run_on_fresh_copies(state, [](_internal_image& i) {
         tr::resize_implementation(i, vov::g_task_controller_dummy, kWidth * 3 / 2, kHeight * 3 / 2);
     });
 }
 void Ours_Rotate3(benchmark::State& state) {
-    run_ours(state, [](_internal_image& i) {
+    run_on_fresh_copies(state, [](_internal_image& i) {
         tr::rotate_arbitrary_implementation(i, vov::g_task_controller_dummy, 3.f * 0.017453292f);
     });
 }
 void Ours_QuarterTurn(benchmark::State& state) {
-    run_ours(state, [](_internal_image& i) { tr::rotate_cw_implementation(i, vov::g_task_controller_dummy); });
+    run_on_fresh_copies(state, [](_internal_image& i) { tr::rotate_cw_implementation(i, vov::g_task_controller_dummy); });
 }
 
 // OpenCV over the three planes of the same image.
 template <class Op>
 void run_opencv(benchmark::State& state, Op op) {
-    const auto& src = source();
+    const auto& src = scene();
     const cv::Mat planes[3] = {
         cv::Mat(kHeight, kWidth, CV_32FC1, const_cast<float*>(src.channelb().data())),
         cv::Mat(kHeight, kWidth, CV_32FC1, const_cast<float*>(src.channele().data())),
@@ -143,7 +79,7 @@ void run_opencv(benchmark::State& state, Op op) {
         benchmark::DoNotOptimize(out[0].data);
     }
     cv::setNumThreads(-1);
-    report(state);
+    report_pixels(state);
 }
 
 void OpenCV_Halve(benchmark::State& state) {
@@ -168,14 +104,6 @@ void OpenCV_Rotate3(benchmark::State& state) {
     });
 }
 
-// The pairs whose ratio (ours / peer) is printed after the table.
-const std::pair<const char*, const char*> kPairs[] = {
-    {"Ours_Halve", "OpenCV_Halve"},
-    {"Ours_Enlarge150", "OpenCV_Enlarge150"},
-    {"Ours_Rotate3", "OpenCV_Rotate3"},
-    {"Ours_QuarterTurn", "CopyThreePlanes"},
-};
-
 void register_benchmarks() {
     const auto add = [](const char* name, auto fn) {
         benchmark::RegisterBenchmark(name, fn)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -190,39 +118,13 @@ void register_benchmarks() {
     add("Ours_QuarterTurn", Ours_QuarterTurn);
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs) {
-            const auto it = run.counters.find("items_per_second");
-            if (it != run.counters.end()) m_rates[run.benchmark_name()] = it->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        for (const auto& [ours, theirs] : kPairs)
-            for (const char* arg : {"/1", "/0"}) {
-                const auto a = m_rates.find(std::string(ours) + arg + "/real_time");
-                const auto b = m_rates.find(std::string(theirs) + arg + "/real_time");
-                if (a == m_rates.end() || b == m_rates.end() || b->second <= 0) continue;
-                std::printf("%s vs %s (threads %s): %.2fx\n", ours, theirs,
-                            arg[1] == '1' ? "1" : "all", a->second / b->second);
-            }
-    }
-
-private:
-    std::map<std::string, double> m_rates;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     register_benchmarks();
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return run_with_ratios(argc, argv,
+                           {{"Ours_Halve", "OpenCV_Halve"},
+                            {"Ours_Enlarge150", "OpenCV_Enlarge150"},
+                            {"Ours_Rotate3", "OpenCV_Rotate3"},
+                            {"Ours_QuarterTurn", "CopyThreePlanes"}});
 }

@@ -151,9 +151,13 @@ TEST_F(TransformDriver, SchemaHoldsEveryTransformationsOwnSchema) {
 TEST_F(TransformDriver, RegistryKeepsItsOrderAndRefusesASecondStart) {
     std::vector<std::string> names;
     for (const auto* member : driver.pool()->members()) names.push_back(member->get_schema().name());
-    const std::vector<std::string> expected = {"brightness", "contrast", "crop",   "none",
-                                               "resize",     "rotate",   "rotcw",  "rotccw",
-                                               "toning"};
+    const std::vector<std::string> expected = {
+        "brightness",         "contrast",           "crop",
+        "local-contrast",     "2local-contrast",    "3local-contrast",
+        "none",               "resize",             "rotate",
+        "rotcw",              "rotccw",             "shadow-highlight",
+        "2shadow-highlight",  "3shadow-highlight",  "shadow-highlight2",
+        "2shadow-highlight2", "3shadow-highlight2", "toning"};
     ASSERT_GE(names.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + std::ptrdiff_t(expected.size())),
               expected);

@@ -2,9 +2,11 @@
 
 #include "vivirovar/transform/Contrast.h"
 #include "vivirovar/transform/Crop.h"
+#include "vivirovar/transform/LocalContrast.h"
 #include "vivirovar/transform/None.h"
 #include "vivirovar/transform/Resize.h"
 #include "vivirovar/transform/Rotate.h"
+#include "vivirovar/transform/ShadowHighlight2.h"
 #include "vivirovar/transformbase/transform_driver.h"
 
 namespace vov::transformation {
@@ -22,11 +24,20 @@ constexpr common_driver::_common_subdriver* (*G_REGISTRY[])() = {
     create<_brightness>,
     create<_contrast>,
     create<_crop>,
+    create<_local_contrast>,
+    create<_local_contrast2>,
+    create<_local_contrast3>,
     create<_none>,
     create<_resize>,
     create<_rotate_arbitrary>,
     create<_rotate_cw>,
     create<_rotate_ccw>,
+    create<_shadow_highlight>,
+    create<_shadow_highlight2>,
+    create<_shadow_highlight3>,
+    create<_shadow_highlight21>,
+    create<_shadow_highlight22>,
+    create<_shadow_highlight23>,
     create<_toning>,
 };
 

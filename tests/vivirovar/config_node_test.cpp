@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "vivirovar/config_params.h"
+#include "vivirovar/intl/gettext.h"
 #include "vivirovar/zorerror.h"
 
 namespace {
@@ -132,6 +134,80 @@ TEST(ConfigNode, CopiesAreDeep) {
 
     assigned = assigned;  // self-assignment keeps everything
     EXPECT_TRUE(assigned.get_subnode("tiff").has_param("quality"));
+}
+
+// Translates every text into "<domain>:<text>", so the test sees which
+// domain a description went through.
+class DomainTagger : public vov::intl::_gettext_provider {
+public:
+    std::string translate(const char* domain, const char* key) override {
+        return std::string(domain) + ":" + key;
+    }
+};
+
+constexpr vov::configuration::_float_param kGamma{"gamma", "Gamma", 0.4f};
+constexpr vov::configuration::_int_param kRadius{"radius", "Radius", -3};
+constexpr vov::configuration::_bool_param kOriginal{"original", "Keep", true};
+constexpr vov::configuration::_string_param kMode{"mode", "Mode", L"auto"};
+
+TEST(ConfigNode, DeclaredParametersDescribeThemselves) {
+    vov::intl::_gettext::set_provider(new DomainTagger);
+    _config_node node("contrast", "", {});
+    const vov::intl::_dgettext tr("zuzivu_transform");
+    node.register_param(kGamma, tr);
+    node.register_param(kRadius, tr);
+    node.register_param(kOriginal, tr);
+    node.register_param(kMode, tr);
+    vov::intl::_gettext::remove_provider();
+
+    struct Case {
+        const char* key;
+        _config_node::_valuetype_t type;
+        const wchar_t* text;
+        const char* description;
+    };
+    const Case cases[] = {
+        {"gamma", _config_node::vt_float, L"0.4", "zuzivu_transform:Gamma"},
+        {"radius", _config_node::vt_int, L"-3", "zuzivu_transform:Radius"},
+        {"original", _config_node::vt_bool, L"true", "zuzivu_transform:Keep"},
+        {"mode", _config_node::vt_string, L"auto", "zuzivu_transform:Mode"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        const auto& desc = node.get_param(c.key);
+        EXPECT_EQ(desc.type, c.type);
+        EXPECT_EQ(desc.default_text, c.text);
+        EXPECT_EQ(desc.description, c.description);
+    }
+    // A declaration is refused like any other parameter of the same name.
+    expect_logic_error([&] { node.register_param(kGamma, tr); },
+                       "Subnode or parameter gamma already registered",
+                       "zuzivu/vivirovar/config_node, 218");
+}
+
+TEST(ConfigNode, DeclaredParametersReadTheirDefaultWhenUnset) {
+    vov::configuration::_config_params params;
+    EXPECT_EQ(kGamma.get(params), 0.4f);
+    EXPECT_EQ(kRadius.get(params), -3);
+    EXPECT_TRUE(kOriginal.get(params));
+    EXPECT_EQ(kMode.get(params), L"auto");
+
+    // A text that is not wholly a value of the type gives the default too.
+    params.set_string("gamma", L"2x");
+    params.set_string("radius", L"1.5");
+    params.set_string("original", L"maybe");
+    EXPECT_EQ(kGamma.get(params), 0.4f);
+    EXPECT_EQ(kRadius.get(params), -3);
+    EXPECT_TRUE(kOriginal.get(params));
+
+    params.set_float("gamma", 2.5f);
+    params.set_int("radius", 7);
+    params.set_bool("original", false);
+    params.set_string("mode", L"none");
+    EXPECT_EQ(kGamma.get(params), 2.5f);
+    EXPECT_EQ(kRadius.get(params), 7);
+    EXPECT_FALSE(kOriginal.get(params));
+    EXPECT_EQ(kMode.get(params), L"none");
 }
 
 }  // namespace

@@ -214,6 +214,41 @@ TEST(Threads, LimitsLoopHandsOutWholeSubranges) {
     EXPECT_FALSE(ran);
 }
 
+// A functor that checks it is a fresh copy whenever it is handed a piece of
+// work: functors with scratch state (row buffers, converters, running
+// positions) rely on that.
+struct FreshCopyProbe {
+    std::atomic<int>* reused;
+    std::atomic<int>* calls;
+    mutable bool used = false;
+
+    FreshCopyProbe(std::atomic<int>* r, std::atomic<int>* c) : reused(r), calls(c) {}
+    FreshCopyProbe(const FreshCopyProbe& other) : reused(other.reused), calls(other.calls) {}
+
+    void touch() const {
+        if (used) ++*reused;
+        used = true;
+        ++*calls;
+        // Enough work per piece for the pool to split the range and steal.
+        volatile float sink = 0.f;
+        for (int k = 0; k < 2000; ++k) sink = sink + float(k);
+    }
+    void operator()(const tbb::blocked_range<int>&) const { touch(); }
+};
+
+TEST(Threads, EverySubrangeGetsItsOwnFunctorCopy) {
+    threads::init();
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        SCOPED_TRACE(attempt);
+        std::atomic<int> reused{0};
+        std::atomic<int> calls{0};
+        threads::parallel_for_limits(tbb::blocked_range<int>(0, 20000, 1),
+                                     FreshCopyProbe(&reused, &calls));
+        EXPECT_GT(calls.load(), 0);
+        ASSERT_EQ(reused.load(), 0) << "a copy ran " << calls.load() << " pieces";
+    }
+}
+
 // --- Pool size from the environment: each runs in a process of its own. ---
 
 struct Occupancy {

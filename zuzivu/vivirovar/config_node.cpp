@@ -3,6 +3,8 @@
 #include <locale>
 #include <sstream>
 
+#include "vivirovar/config_params.h"
+#include "vivirovar/intl/gettext.h"
 #include "zuzivu/throwif.h"
 
 namespace vov::configuration {
@@ -86,6 +88,43 @@ void _config_node::register_pointer(const std::string& name, const std::string& 
 void _config_node::register_subnode(const _config_node& node) {
     if (has(node.name())) throw_already_registered(322, node.name());
     subnodes_.emplace(node.name(), std::make_unique<_config_node>(node));
+}
+
+void _config_node::register_param(const _float_param& param, const intl::_dgettext& tr) {
+    register_float(param.name, tr.tr(param.description), param.default_value);
+}
+
+void _config_node::register_param(const _int_param& param, const intl::_dgettext& tr) {
+    register_int(param.name, tr.tr(param.description), param.default_value);
+}
+
+void _config_node::register_param(const _bool_param& param, const intl::_dgettext& tr) {
+    register_bool(param.name, tr.tr(param.description), param.default_value);
+}
+
+void _config_node::register_param(const _string_param& param, const intl::_dgettext& tr) {
+    register_string(param.name, tr.tr(param.description), param.default_value);
+}
+
+template <>
+float _float_param::get(const _config_params& params) const {
+    return params.get_float(name, default_value);
+}
+
+template <>
+int _int_param::get(const _config_params& params) const {
+    return params.get_int(name, default_value);
+}
+
+template <>
+bool _bool_param::get(const _config_params& params) const {
+    return params.get_bool(name, default_value);
+}
+
+template <>
+std::wstring _string_param::get(const _config_params& params) const {
+    // Copied before the temporary default goes.
+    return params.get_string(name, std::wstring(default_value));
 }
 
 bool _config_node::has_param(const std::string& name) const { return params_.count(name) != 0; }

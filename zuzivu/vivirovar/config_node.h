@@ -11,13 +11,68 @@
 //
 // The declared defaults only describe a parameter; getters of
 // _config_params never consult them.
+//
+// A driver or transformation therefore writes each parameter once, as a
+// _param declaration (key, English description, typed default), and both
+// builds its schema from it and reads the value through it, so the schema
+// and the value read can never disagree:
+//
+//   static constexpr _float_param m_EV{"EV", "Exposure compensation in EV", 0.f};
+//
+//   node.register_param(m_EV, tr);       // key, type, default, translated text
+//   const float ev = m_EV.get(params);   // the value, or the declared default
 
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 
+namespace vov::intl {
+class _dgettext;
+}
+
 namespace vov::configuration {
+
+class _config_params;
+
+// The value type a declaration's getter returns.
+template <class T>
+struct _param_value {
+    using type = T;
+};
+template <>
+struct _param_value<const wchar_t*> {
+    using type = std::wstring;
+};
+
+// One parameter, declared once: its key, its English description (translated
+// when a schema is built) and its default. T is float, int, bool or
+// const wchar_t* (a text parameter).
+template <class T>
+struct _param {
+    const char* name;
+    const char* description;
+    T default_value;
+
+    // The value under the key, read by the typed getter of _config_params
+    // with the declared default: a missing key or a text that is not wholly a
+    // value of the type gives the default. Never throws.
+    typename _param_value<T>::type get(const _config_params& params) const;
+};
+
+using _float_param = _param<float>;
+using _int_param = _param<int>;
+using _bool_param = _param<bool>;
+using _string_param = _param<const wchar_t*>;
+
+template <>
+float _float_param::get(const _config_params& params) const;
+template <>
+int _int_param::get(const _config_params& params) const;
+template <>
+bool _bool_param::get(const _config_params& params) const;
+template <>
+std::wstring _string_param::get(const _config_params& params) const;
 
 class _config_node {
 public:
@@ -62,6 +117,13 @@ public:
     void register_pointer(const std::string& name, const std::string& description);
     // Stores a deep copy of the node under its name.
     void register_subnode(const _config_node& node);
+
+    // Registers a declared parameter with its description translated by tr;
+    // the same refusal as above.
+    void register_param(const _float_param& param, const intl::_dgettext& tr);
+    void register_param(const _int_param& param, const intl::_dgettext& tr);
+    void register_param(const _bool_param& param, const intl::_dgettext& tr);
+    void register_param(const _string_param& param, const intl::_dgettext& tr);
 
     bool has_param(const std::string& name) const;
     // True for a subnode's name or one of its aliases.

@@ -206,6 +206,22 @@ void _internal_image::resize_raster(int new_width, int new_height, const plane& 
     set_size_tags(new_width, new_height);
 }
 
+void _internal_image::resize_raster(int new_width, int new_height, plane&& new_chnb,
+                                    plane&& new_chne, plane&& new_chnf) {
+    VOV_ASSERT_AT(186, 0 != new_width);
+    VOV_ASSERT_AT(187, 0 != new_height);
+    VOV_ASSERT_AT(188, new_width == new_chnb.width());
+    VOV_ASSERT_AT(189, new_width == new_chne.width());
+    VOV_ASSERT_AT(190, new_width == new_chnf.width());
+    VOV_ASSERT_AT(191, new_height == new_chnb.height());
+    VOV_ASSERT_AT(192, new_height == new_chne.height());
+    VOV_ASSERT_AT(193, new_height == new_chnf.height());
+    m_b = std::move(new_chnb);
+    m_e = std::move(new_chne);
+    m_f = std::move(new_chnf);
+    set_size_tags(new_width, new_height);
+}
+
 bool _internal_image::is_valid() const {
     const float B0 = get_B0();
     check_B0(B0);

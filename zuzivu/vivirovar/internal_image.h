@@ -84,6 +84,9 @@ public:
     void resize_raster(int new_width, int new_height, const _raster_channel<float>& new_chnb,
                        const _raster_channel<float>& new_chne,
                        const _raster_channel<float>& new_chnf);
+    // The same, taking over the three planes instead of copying them.
+    void resize_raster(int new_width, int new_height, _raster_channel<float>&& new_chnb,
+                       _raster_channel<float>&& new_chne, _raster_channel<float>&& new_chnf);
 
     // True when no sample is out of range.
     bool is_valid() const;

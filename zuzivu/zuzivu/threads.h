@@ -19,8 +19,9 @@
 //   threads::catch_exceptions(
 //       threads::internal::_execute_parallel_for_with_helper<int, F>(rows, helper));
 //
-// The functor is copied into the pool's tasks and must only write its own
-// rows. An error thrown in any row cancels the rows not yet started and
+// Every sub-range the pool hands out runs on a fresh copy of the functor,
+// made by its copy constructor, so a functor may keep scratch state (a row
+// buffer, a converter) and change it; it must only write its own rows. An error thrown in any row cancels the rows not yet started and
 // reaches the caller as an error of the same library class with the
 // original what text, an empty why and this header as its where text;
 // _brxerror_cancelled arrives as brxcancel()'s "Cancelled by user". Any
@@ -54,23 +55,44 @@ int thread_count_from(const char* text);
 [[noreturn]] void rethrow_translated(std::exception_ptr error);
 
 // Loop body of a row loop: ticks the counter, then runs the functor, for
-// every index of a sub-range in increasing order.
+// every index of a sub-range in increasing order. Each sub-range gets a
+// fresh copy of the functor (see _fresh_body).
 template <class I, class F>
 class _helper {
 public:
     _helper(const F& f, _task_controller_tickable* ticks) : m_f(f), m_ticks(ticks) {}
 
     void operator()(const tbb::blocked_range<I>& range) const {
+        std::remove_cv_t<F> f(m_f);
         for (I i = range.begin(); i != range.end(); ++i) {
             m_ticks->tick();
-            m_f(i);
+            f(i);
         }
     }
 
 private:
-    // Each task owns its copy; a functor with scratch state may change it.
-    mutable std::remove_cv_t<F> m_f;
+    F m_f;
     _task_controller_tickable* m_ticks;
+};
+
+// A pool body that runs a fresh copy of the caller's body on every sub-range
+// it is given. The pool's tasks keep one body each and may run several
+// pieces with it, one after another; bodies with scratch state (row buffers,
+// converters, a position taken from the first row) must start clean on each
+// piece, and the copy may change itself.
+template <class B>
+class _fresh_body {
+public:
+    explicit _fresh_body(const B& body) : m_body(body) {}
+
+    template <class R>
+    void operator()(const R& range) const {
+        std::remove_cv_t<B> body(m_body);
+        body(range);
+    }
+
+private:
+    B m_body;
 };
 
 // Runs the pool loop of a row loop over a range the caller keeps alive.
@@ -105,14 +127,16 @@ void catch_exceptions(F f) {
     }
 }
 
-// A pool loop in which copies of body receive whole sub-ranges of range;
-// the body walks them and reports progress itself.
+// A pool loop in which copies of body receive whole sub-ranges of range,
+// one fresh copy per sub-range, each called once; the body walks its piece
+// and reports progress itself.
 template <class I, class B>
 void parallel_for_limits(const tbb::blocked_range<I>& range, const B& body) {
     catch_exceptions([&range, &body] {
         if (range.empty()) return;
         tbb::task_group_context context;
-        tbb::parallel_for(range, body, tbb::auto_partitioner(), context);
+        tbb::parallel_for(range, internal::_fresh_body<B>(body), tbb::auto_partitioner(),
+                          context);
     });
 }
 

@@ -19,7 +19,8 @@ constexpr const char* kSource = "zuzivu/vivirovar/iobase/output_driver";
 constexpr int kCantGuessLine = 76;
 
 const std::wstring G_FORMAT_DEFAULT = L"auto";
-const char* const G_ORIGINAL_NAME = "original";
+constexpr configuration::_bool_param G_ORIGINAL{
+    "original", "Try to save with original compression/data type", false};
 
 std::string tr(const char* text) { return intl::_dgettext(G_IO_DOMAIN).tr(text); }
 
@@ -52,8 +53,7 @@ configuration::_config_node _output_driver::get_schema() const {
         "format",
         tr("output driver name ('auto' means 'file extension', 'none' means 'no output')"),
         G_FORMAT_DEFAULT);
-    node.register_bool(G_ORIGINAL_NAME, tr("Try to save with original compression/data type"),
-                       false);
+    node.register_param(G_ORIGINAL, intl::_dgettext(G_IO_DOMAIN));
     return node;
 }
 
@@ -64,7 +64,7 @@ void _output_driver::save_image(const cmss::_cmss& cmss, image::_generic_image& 
     std::string format = utils::_charconv::wcs2utf8(params.get_string("format", G_FORMAT_DEFAULT));
     if (format == "none") return;
     if (format == "auto") format = _guess_format(file).format();
-    const bool original = params.get_bool(G_ORIGINAL_NAME, false);
+    const bool original = G_ORIGINAL.get(params);
 
     // The temporary file goes with its object on every failure, and the
     // output file object before it.

@@ -1,0 +1,129 @@
+#pragma once
+// Shared by the transformation benchmarks: a 24-megapixel internal image of
+// an HDR-like scene, fresh copies of it, the thread-count argument, and a
+// reporter that prints, after the usual table, the ratio of each pair of
+// runs (ours / peer) in items per second.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <tbb/info.h>
+#include <tbb/task_arena.h>
+
+#include "vivirovar/init.h"
+#include "vivirovar/internal_image.h"
+#include "vivirovar/transform/init.h"
+
+namespace vov_bench {
+
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;
+constexpr float kB0 = 0.5f;
+
+// Smooth gradients with sharp steps and grain, b on both sides of 1.
+inline const vov::image::_internal_image& scene() {
+    static const std::unique_ptr<vov::image::_internal_image> image = [] {
+        vov::init();
+        vov::transformation::init();
+        auto img = std::make_unique<vov::image::_internal_image>(
+            new vov::image::_internal_image_meta(kWidth, kHeight, kB0));
+        for (int y = 0; y < kHeight; ++y) {
+            float* b = img->channelb().row_begin(y);
+            float* e = img->channele().row_begin(y);
+            float* f = img->channelf().row_begin(y);
+            for (int x = 0; x < kWidth; ++x) {
+                const float step = ((x / 700 + y / 500) % 2) ? 1.5f : 0.f;
+                b[x] = 0.3f + 0.6f * std::fabs(std::sin(0.002f * float(x) + 0.001f * float(y))) +
+                       step + 0.02f * float((x * 7919 + y * 104729) % 101) / 101.f;
+                e[x] = 0.2f * std::sin(0.0013f * float(y));
+                f[x] = 0.2f * std::cos(0.0017f * float(x));
+            }
+        }
+        return img;
+    }();
+    return *image;
+}
+
+inline std::unique_ptr<vov::image::_internal_image> fresh_copy() {
+    const auto& src = scene();
+    auto img = std::make_unique<vov::image::_internal_image>(
+        new vov::image::_internal_image_meta(kWidth, kHeight, kB0));
+    img->resize_raster(kWidth, kHeight, src.channelb(), src.channele(), src.channelf());
+    return img;
+}
+
+inline void report_pixels(benchmark::State& state) {
+    state.SetItemsProcessed(state.iterations() * std::int64_t(kWidth) * kHeight);
+}
+
+// The benchmark argument is 1, or 0 for all the machine has.
+inline int threads_of(const benchmark::State& state) {
+    return state.range(0) == 1 ? 1 : int(tbb::info::default_concurrency());
+}
+
+// Times op on a fresh copy of the scene per iteration (the copy is not
+// timed), on as many threads as the argument says.
+template <class Op>
+void run_on_fresh_copies(benchmark::State& state, Op op) {
+    tbb::task_arena arena(threads_of(state));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto img = fresh_copy();
+        state.ResumeTiming();
+        arena.execute([&] { op(*img); });
+        benchmark::DoNotOptimize(img->channelb().data());
+        state.PauseTiming();
+        img.reset();
+        state.ResumeTiming();
+    }
+    report_pixels(state);
+}
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    explicit RatioReporter(std::vector<std::pair<std::string, std::string>> pairs)
+        : m_pairs(std::move(pairs)) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& run : runs) {
+            const auto it = run.counters.find("items_per_second");
+            if (it != run.counters.end()) m_rates[run.benchmark_name()] = it->second.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        for (const auto& [ours, theirs] : m_pairs)
+            for (const char* arg : {"/1", "/0"}) {
+                const auto a = m_rates.find(ours + arg + "/real_time");
+                const auto b = m_rates.find(theirs + arg + "/real_time");
+                if (a == m_rates.end() || b == m_rates.end() || b->second <= 0) continue;
+                std::printf("%s vs %s (threads %s): %.2fx\n", ours.c_str(), theirs.c_str(),
+                            arg[1] == '1' ? "1" : "all", a->second / b->second);
+            }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::string>> m_pairs;
+    std::map<std::string, double> m_rates;
+};
+
+// Runs the registered benchmarks with the ratio report of pairs.
+inline int run_with_ratios(int argc, char** argv,
+                           std::vector<std::pair<std::string, std::string>> pairs) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter(std::move(pairs));
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
+
+}  // namespace vov_bench

@@ -1,0 +1,368 @@
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "vivirovar/color.h"
+#include "vivirovar/transform/impl/geometry.h"
+#include "zuzivu/threads.h"
+
+namespace vov::transformation {
+
+namespace {
+
+using plane = image::_raster_channel<float>;
+
+// One row of linear DEF values, one array per component.
+class _DEF_row {
+public:
+    explicit _DEF_row(int width) : m_width(width), m_values(std::size_t(width) * 3) {}
+    int width() const { return m_width; }
+    float* D() { return m_values.data(); }
+    float* E() { return m_values.data() + m_width; }
+    float* F() { return m_values.data() + 2 * std::size_t(m_width); }
+    float* component(int c) { return m_values.data() + std::size_t(c) * m_width; }
+    const float* component(int c) const { return m_values.data() + std::size_t(c) * m_width; }
+
+private:
+    int m_width;
+    std::vector<float> m_values;
+};
+
+// A source of DEF rows of a fixed size: the image itself, or a resampling
+// step over the accessor before it. Rows may be asked for in any order;
+// steps that keep running state restart when a row is not the next one.
+class _accessor_base {
+public:
+    _accessor_base(int width, int height) : m_width(width), m_height(height) {}
+    virtual ~_accessor_base() = default;
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    // out holds width() values per component.
+    virtual void get_DEF_row(int row, _DEF_row& out) = 0;
+
+private:
+    int m_width, m_height;
+};
+
+// The image's rows, converted from vav.
+class _accessor_img_id : public _accessor_base {
+public:
+    explicit _accessor_img_id(const image::_internal_image& image)
+        : _accessor_base(image.get_width(), image.get_height()), m_image(&image),
+          m_conv(color::G_CCS_vav, color::G_CCS_DEF), m_B0(image.get_B0()) {}
+    void get_DEF_row(int row, _DEF_row& out) override {
+        m_conv.separated_to_separated(m_image->channelb().row_begin(row),
+                                      m_image->channele().row_begin(row),
+                                      m_image->channelf().row_begin(row), out.D(), out.E(), out.F(),
+                                      width(), m_B0);
+    }
+
+private:
+    const image::_internal_image* m_image;
+    color::_colorconverter m_conv;
+    float m_B0;
+};
+
+// The threefold subdivision of M between neighbours L and R: three values
+// whose mean is M, the means over the thirds of the pixel of the parabola
+// whose pixel means are L, M and R.
+inline void subdivide(float L, float M, float R, float* out3) {
+    const float d = (L - 2.f * M + R) / 54.f;
+    const float g = (R - L) / 6.f;
+    out3[0] = M + d - g;
+    out3[1] = M - 2.f * d;
+    out3[2] = M + d + g;
+}
+
+class _accessor_img_3x : public _accessor_base {
+public:
+    explicit _accessor_img_3x(_accessor_base& source)
+        : _accessor_base(source.width() * 3, source.height()), m_source(&source),
+          m_row(source.width()) {}
+    void get_DEF_row(int row, _DEF_row& out) override {
+        m_source->get_DEF_row(row, m_row);
+        const int w = m_row.width();
+        for (int c = 0; c < 3; ++c) {
+            const float* s = m_row.component(c);
+            float* o = out.component(c);
+            if (w == 1) {
+                o[0] = o[1] = o[2] = s[0];
+                continue;
+            }
+            // The missing neighbour at a border is the inner one mirrored.
+            subdivide(s[1], s[0], s[1], o);
+            for (int j = 1; j + 1 < w; ++j) subdivide(s[j - 1], s[j], s[j + 1], o + 3 * j);
+            subdivide(s[w - 2], s[w - 1], s[w - 2], o + 3 * (w - 1));
+        }
+    }
+
+private:
+    _accessor_base* m_source;
+    _DEF_row m_row;
+};
+
+// Area averaging along a row: output sample i is the mean of the source
+// over [i r, (i + 1) r), r = m / n, partial samples weighted by their share.
+class _accessor_img_shrink_x : public _accessor_base {
+public:
+    _accessor_img_shrink_x(_accessor_base& source, int target_width)
+        : _accessor_base(target_width, source.height()), m_source(&source),
+          m_row(source.width()), m_j1(target_width), m_t1(target_width) {
+        const int m = source.width();
+        m_ratio = float(m) / float(target_width);
+        for (int i = 0; i < target_width; ++i) {
+            const float v = float(i + 1) * m_ratio;
+            const float j = std::floor(v);
+            m_j1[i] = int(j);
+            m_t1[i] = v - j;
+        }
+    }
+    void get_DEF_row(int row, _DEF_row& out) override {
+        m_source->get_DEF_row(row, m_row);
+        const int m = m_row.width(), n = width();
+        const float scale = 1.f / m_ratio;
+        for (int c = 0; c < 3; ++c) {
+            const float* s = m_row.component(c);
+            float* o = out.component(c);
+            int j0 = 0;
+            float t0 = 0.f;
+            for (int i = 0; i < n; ++i) {
+                const int j1 = m_j1[i];
+                const float t1 = m_t1[i];
+                float sum = (1.f - t0) * s[j0];
+                for (int j = j0 + 1; j < j1 && j < m; ++j) sum += s[j];
+                if (j1 < m) sum += t1 * s[j1];
+                o[i] = sum * scale;
+                j0 = j1;
+                t0 = t1;
+            }
+        }
+    }
+
+private:
+    _accessor_base* m_source;
+    _DEF_row m_row;
+    float m_ratio;
+    std::vector<int> m_j1;
+    std::vector<float> m_t1;
+};
+
+// Threefold subdivision along columns. The three output rows of a source
+// row are made once and served to the three requests for them; moving on by
+// one or two source rows keeps the source rows already fetched.
+class _accessor_img_3y : public _accessor_base {
+public:
+    explicit _accessor_img_3y(_accessor_base& source)
+        : _accessor_base(source.width(), source.height() * 3), m_source(&source),
+          m_h(source.height()) {
+        for (int k = 0; k < 3; ++k) {
+            m_in.emplace_back(source.width());
+            m_out.emplace_back(source.width());
+            m_in_row[k] = kNone;
+        }
+    }
+    void get_DEF_row(int row, _DEF_row& out) override {
+        const int s = row / 3;
+        if (s != m_held) {
+            load_rows({mirrored(s - 1), s, mirrored(s + 1)});
+            const int w = width();
+            for (int c = 0; c < 3; ++c) {
+                const float* L = m_in[m_slot[0]].component(c);
+                const float* M = m_in[m_slot[1]].component(c);
+                const float* R = m_in[m_slot[2]].component(c);
+                float* o0 = m_out[0].component(c);
+                float* o1 = m_out[1].component(c);
+                float* o2 = m_out[2].component(c);
+                for (int x = 0; x < w; ++x) {
+                    const float d = (L[x] - 2.f * M[x] + R[x]) / 54.f;
+                    const float g = (R[x] - L[x]) / 6.f;
+                    o0[x] = M[x] + d - g;
+                    o1[x] = M[x] - 2.f * d;
+                    o2[x] = M[x] + d + g;
+                }
+            }
+            m_held = s;
+        }
+        const _DEF_row& src = m_out[row - 3 * s];
+        for (int c = 0; c < 3; ++c) std::copy_n(src.component(c), width(), out.component(c));
+    }
+
+private:
+    static constexpr int kNone = -100;
+
+    // Row -1 stands for row 1 and row h for row h - 2; a single row stands
+    // for both of its neighbours (three copies of it come out).
+    int mirrored(int r) const {
+        if (m_h == 1) return 0;
+        if (r < 0) return 1;
+        if (r >= m_h) return m_h - 2;
+        return r;
+    }
+
+    // Makes the buffers hold the wanted rows (above, centre, below), keeping
+    // those already there and fetching only the others.
+    void load_rows(const std::array<int, 3>& wanted) {
+        bool in_use[3] = {false, false, false};
+        for (int k = 0; k < 3; ++k) {
+            m_slot[k] = -1;
+            for (int b = 0; b < 3; ++b)
+                if (m_in_row[b] == wanted[k]) {
+                    m_slot[k] = b;
+                    in_use[b] = true;
+                    break;
+                }
+        }
+        for (int k = 0; k < 3; ++k) {
+            if (m_slot[k] >= 0) continue;
+            int b = 0;
+            while (in_use[b]) ++b;
+            m_source->get_DEF_row(wanted[k], m_in[b]);
+            m_in_row[b] = wanted[k];
+            in_use[b] = true;
+            m_slot[k] = b;
+            // Another role may want the same (mirrored) row.
+            for (int q = k + 1; q < 3; ++q)
+                if (m_slot[q] < 0 && wanted[q] == wanted[k]) m_slot[q] = b;
+        }
+    }
+
+    _accessor_base* m_source;
+    int m_h;
+    std::vector<_DEF_row> m_in, m_out;
+    int m_in_row[3];
+    int m_slot[3] = {0, 1, 2};
+    int m_held = kNone;
+};
+
+// Area averaging along columns with the same weights as along a row. It
+// keeps the current source row and the fraction of it already used, so
+// consecutive rows read every source row once; any other request starts
+// afresh, with the same result.
+class _accessor_img_shrink_y : public _accessor_base {
+public:
+    _accessor_img_shrink_y(_accessor_base& source, int target_height)
+        : _accessor_base(source.width(), target_height), m_source(&source),
+          m_row(source.width()),
+          m_ratio(float(source.height()) / float(target_height)) {}
+    void get_DEF_row(int row, _DEF_row& out) override {
+        const int h = m_source->height(), w = width();
+        const float v1 = float(row + 1) * m_ratio;
+        const int j1 = int(std::floor(v1));
+        const float t1 = v1 - std::floor(v1);
+        float weight;
+        if (row != m_last + 1 || m_current < 0) {
+            const float v0 = float(row) * m_ratio;
+            m_current = int(std::floor(v0));
+            m_source->get_DEF_row(m_current, m_row);
+            weight = 1.f - (v0 - std::floor(v0));
+        } else {
+            weight = 1.f - m_carried;
+        }
+        for (int c = 0; c < 3; ++c) {
+            const float* s = m_row.component(c);
+            float* o = out.component(c);
+            for (int x = 0; x < w; ++x) o[x] = weight * s[x];
+        }
+        for (++m_current; m_current < j1 && m_current < h; ++m_current) {
+            m_source->get_DEF_row(m_current, m_row);
+            add(out, m_row, 1.f, false);
+        }
+        if (j1 < h) {
+            m_source->get_DEF_row(j1, m_row);
+            add(out, m_row, t1, true);
+        }
+        m_current = j1;  // the buffer holds row j1 (when it exists)
+        const float scale = 1.f / m_ratio;
+        for (int c = 0; c < 3; ++c) {
+            float* o = out.component(c);
+            for (int x = 0; x < w; ++x) o[x] *= scale;
+        }
+        m_carried = t1;
+        m_last = row;
+    }
+
+private:
+    void add(_DEF_row& out, const _DEF_row& in, float weight, bool weighted) {
+        const int w = width();
+        for (int c = 0; c < 3; ++c) {
+            const float* s = in.component(c);
+            float* o = out.component(c);
+            if (weighted)
+                for (int x = 0; x < w; ++x) o[x] += weight * s[x];
+            else
+                for (int x = 0; x < w; ++x) o[x] += s[x];
+        }
+    }
+
+    _accessor_base* m_source;
+    _DEF_row m_row;
+    float m_ratio;
+    int m_current = -1;
+    int m_last = -2;
+    float m_carried = 0.f;
+};
+
+// Row functor: each copy made for a pool task builds its own pipeline.
+class _resizer {
+public:
+    _resizer(const image::_internal_image& source, plane& b, plane& e, plane& f, float B0)
+        : m_source(&source), m_b(&b), m_e(&e), m_f(&f), m_B0(B0) {}
+    _resizer(const _resizer& o)
+        : m_source(o.m_source), m_b(o.m_b), m_e(o.m_e), m_f(o.m_f), m_B0(o.m_B0) {}
+
+    void operator()(int row) {
+        if (m_pipeline.empty()) _fill_pipeline();
+        m_pipeline.back()->get_DEF_row(row, *m_row);
+        m_conv->separated_to_separated(m_row->D(), m_row->E(), m_row->F(), m_b->row_begin(row),
+                                       m_e->row_begin(row), m_f->row_begin(row), m_b->width(),
+                                       m_B0);
+    }
+
+private:
+    void _fill_pipeline() {
+        const int W = m_source->get_width(), H = m_source->get_height();
+        const int TW = m_b->width(), TH = m_b->height();
+        m_pipeline.push_back(std::make_unique<_accessor_img_id>(*m_source));
+        std::int64_t w = W;
+        while (w < TW) {
+            m_pipeline.push_back(std::make_unique<_accessor_img_3x>(*m_pipeline.back()));
+            w *= 3;
+        }
+        if (w != TW)
+            m_pipeline.push_back(std::make_unique<_accessor_img_shrink_x>(*m_pipeline.back(), TW));
+        std::int64_t h = H;
+        while (h < TH) {
+            m_pipeline.push_back(std::make_unique<_accessor_img_3y>(*m_pipeline.back()));
+            h *= 3;
+        }
+        if (h != TH)
+            m_pipeline.push_back(std::make_unique<_accessor_img_shrink_y>(*m_pipeline.back(), TH));
+        m_row = std::make_unique<_DEF_row>(TW);
+        m_conv = std::make_unique<color::_colorconverter>(color::G_CCS_DEF, color::G_CCS_vav);
+    }
+
+    const image::_internal_image* m_source;
+    plane *m_b, *m_e, *m_f;
+    float m_B0;
+    std::vector<std::unique_ptr<_accessor_base>> m_pipeline;
+    std::unique_ptr<_DEF_row> m_row;
+    std::unique_ptr<color::_colorconverter> m_conv;
+};
+
+}  // namespace
+
+void resize_implementation(image::_internal_image& image, _task_controller& ctl, int width,
+                           int height) {
+    const float B0 = image.get_B0();
+    plane b(width, height, plane::_uninitialized{});
+    plane e(width, height, plane::_uninitialized{});
+    plane f(width, height, plane::_uninitialized{});
+    threads::parallel_for_rows(ctl, height, _resizer(image, b, e, f, B0));
+    // The image changes only here, after every row is done.
+    image.resize_raster(width, height, std::move(b), std::move(e), std::move(f));
+}
+
+}  // namespace vov::transformation

@@ -1,0 +1,52 @@
+#include "vivirovar/transform/init.h"
+
+#include "vivirovar/transform/Contrast.h"
+#include "vivirovar/transform/Crop.h"
+#include "vivirovar/transform/LocalContrast.h"
+#include "vivirovar/transform/None.h"
+#include "vivirovar/transform/Resize.h"
+#include "vivirovar/transform/Rotate.h"
+#include "vivirovar/transform/ShadowHighlight2.h"
+#include "vivirovar/transformbase/transform_driver.h"
+
+namespace vov::transformation {
+
+namespace {
+
+template <class T>
+common_driver::_common_subdriver* create() {
+    return new T;
+}
+
+// Every transformation, in registration order: a new transformation is one
+// row here.
+constexpr common_driver::_common_subdriver* (*G_REGISTRY[])() = {
+    create<_brightness>,
+    create<_contrast>,
+    create<_crop>,
+    create<_local_contrast>,
+    create<_local_contrast2>,
+    create<_local_contrast3>,
+    create<_none>,
+    create<_resize>,
+    create<_rotate_arbitrary>,
+    create<_rotate_cw>,
+    create<_rotate_ccw>,
+    create<_shadow_highlight>,
+    create<_shadow_highlight2>,
+    create<_shadow_highlight3>,
+    create<_shadow_highlight21>,
+    create<_shadow_highlight22>,
+    create<_shadow_highlight23>,
+    create<_toning>,
+};
+
+}  // namespace
+
+void init() {
+    // A refused registration ends start-up there: those before it stay.
+    for (auto create_one : G_REGISTRY)
+        common_driver::_common_driver::register_subdriver(get_transform_driver_id(), create_one());
+}
+
+}  // namespace vov::transformation

@@ -1,0 +1,24 @@
+#pragma once
+// How a transformation refuses a parameter value: _brxerror_bad_argument
+// with the message translated in the transformations' domain, an empty why,
+// and the transformation's source and the line of the check as where.
+
+#include "vivirovar/intl/gettext.h"
+#include "vivirovar/transformbase/transform_itf.h"
+#include "zuzivu/throwif.h"
+
+namespace vov::transformation {
+
+[[noreturn]] inline void refuse(const char* source, int line, const char* message) {
+    brxthrowif_impl<_brxerror_bad_argument>(source, line,
+                                            intl::_dgettext(G_TRANSFORM_DOMAIN).tr(message));
+}
+
+}  // namespace vov::transformation
+
+// Refuses with message when the condition does not hold; the translation
+// unit defines kSource.
+#define VOV_REFUSE_UNLESS(condition, message)                                           \
+    do {                                                                                \
+        if (!(condition)) ::vov::transformation::refuse(kSource, __LINE__, (message));  \
+    } while (false)

@@ -37,6 +37,18 @@ constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 constexpr std::int64_t kPixels = std::int64_t(kWidth) * kHeight;
 
+// The memory pass: the three planes copied row-parallel into the other image.
+void copy_planes(const _internal_image& from, _internal_image& to) {
+    vov::threads::parallel_for_limits(
+        tbb::blocked_range<int>(0, kHeight, 1), [&](const tbb::blocked_range<int>& rows) {
+            const std::size_t offset = std::size_t(rows.begin()) * kWidth;
+            const std::size_t bytes = std::size_t(rows.size()) * kWidth * sizeof(float);
+            std::memcpy(to.channelb().data() + offset, from.channelb().data() + offset, bytes);
+            std::memcpy(to.channele().data() + offset, from.channele().data() + offset, bytes);
+            std::memcpy(to.channelf().data() + offset, from.channelf().data() + offset, bytes);
+        });
+}
+
 struct Fixture {
     std::unique_ptr<_internal_image> image;
     std::unique_ptr<_internal_image> copy;  // target of the memory pass
@@ -64,21 +76,12 @@ Fixture& fixture() {
                 m[x] = float((x / 64 + y / 64) % 5) / 4.f;
             }
         }
+        // The copy's planes are written once here, so that no benchmark
+        // pays for their first touch.
+        copy_planes(*made.image, *made.copy);
         return made;
     }();
     return f;
-}
-
-// The memory pass: the three planes copied row-parallel into the other image.
-void copy_planes(const _internal_image& from, _internal_image& to) {
-    vov::threads::parallel_for_limits(
-        tbb::blocked_range<int>(0, kHeight, 1), [&](const tbb::blocked_range<int>& rows) {
-            const std::size_t offset = std::size_t(rows.begin()) * kWidth;
-            const std::size_t bytes = std::size_t(rows.size()) * kWidth * sizeof(float);
-            std::memcpy(to.channelb().data() + offset, from.channelb().data() + offset, bytes);
-            std::memcpy(to.channele().data() + offset, from.channele().data() + offset, bytes);
-            std::memcpy(to.channelf().data() + offset, from.channelf().data() + offset, bytes);
-        });
 }
 
 double seconds_of_copy() {

@@ -58,7 +58,7 @@ void brightness_implementation(image::_internal_image& image, _task_controller& 
         for (int x = 0; x < width; ++x) {
             const float factor = (k_finite - 1.f) * m[x] + 1.f;
             // A pixel whose factor is 1 (m = 0) keeps b exactly.
-            if (factor != 1.f) b[x] = std::fmin(to_b(to_B(b[x]) * factor), b_max);
+            if (factor != 1.f) b[x] = std::min(to_b(to_B(b[x]) * factor), b_max);
         }
     });
 }

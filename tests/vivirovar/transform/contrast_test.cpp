@@ -102,6 +102,30 @@ TEST_F(ToneTransformations, MaskedBrightnessScalesEachPixel) {
     EXPECT_TRUE(vov_test::same_plane(image->channele(), before->channele()));
 }
 
+TEST_F(ToneTransformations, MaskedBrightnessKeepsUnweightedPixelsExactly) {
+    // Also with an exposure so large that 2^EV is infinite: brightness then
+    // stops at the largest float, as B0 does.
+    for (float EV : {1.f, 200.f}) {
+        SCOPED_TRACE(EV);
+        auto image = vov_test::make_image(6, 4, 0.5f);
+        const auto before = vov_test::copy_image(*image);
+        _raster_channel<float> mask(6, 4);
+        for (int i = 0; i < mask.size(); i += 2) mask.data()[i] = 1.f;
+        _config_params params;
+        params.set_float("brightness.EV", EV);
+        params.set_pointer("brightness.mask", &mask);
+        run("brightness", *image, params);
+        for (int i = 0; i < mask.size(); ++i) {
+            SCOPED_TRACE(i);
+            const float b = image->channelb().data()[i];
+            if (i % 2)
+                EXPECT_EQ(b, before->channelb().data()[i]);
+            else
+                EXPECT_TRUE(std::isfinite(b)) << b;
+        }
+    }
+}
+
 TEST_F(ToneTransformations, ContrastRefusesNonPositiveValues) {
     struct Case {
         const wchar_t* gamma;

@@ -17,9 +17,6 @@ namespace {
 // The largest log brightness contrast writes: ln(FLT_MAX) + 1 (89.72284).
 const float G_MAX_LOGB = std::log(FLT_MAX) + 1.f;
 
-// Pixels converted at a time through a row's stack buffer.
-constexpr int kChunk = 512;
-
 // B0 * k kept a usable reference brightness: a product below the smallest
 // normal float (or NaN) gives FLT_MIN, one above the largest gives FLT_MAX.
 float scaled_B0(float B0, float k) {
@@ -48,17 +45,20 @@ void brightness_implementation(image::_internal_image& image, _task_controller& 
     }
     const color::_b2B to_B(B0);
     const color::_B2b to_b(B0);
+    // Brightness stays finite as B0 does above: an infinite 2^EV would turn
+    // a black pixel into NaN (0 * inf), and a product beyond the largest
+    // float gives b = inf; b stops at b_max, the log of the largest float.
+    const float k_finite = std::fmin(k, FLT_MAX);
+    const float b_max = to_B.b_max();
     const int width = image.get_width();
     image::_raster_channel<float>& plane = image.channelb();
     threads::parallel_for_rows(controller, image.get_height(), [&](int y) {
         float* b = plane.row_begin(y);
         const float* m = mask_row(*mask, y);
-        float B[kChunk];
-        for (int x0 = 0; x0 < width; x0 += kChunk) {
-            const int n = std::min(kChunk, width - x0);
-            to_B(b + x0, B, n);
-            for (int i = 0; i < n; ++i) B[i] *= (k - 1.f) * m[x0 + i] + 1.f;
-            to_b(B, b + x0, n);
+        for (int x = 0; x < width; ++x) {
+            const float factor = (k_finite - 1.f) * m[x] + 1.f;
+            // A pixel whose factor is 1 (m = 0) keeps b exactly.
+            if (factor != 1.f) b[x] = std::min(to_b(to_B(b[x]) * factor), b_max);
         }
     });
 }

@@ -26,7 +26,9 @@ namespace vov::transformation {
 // Multiplies every pixel's linear brightness by k = 2^EV.
 // Without a mask only B0 changes: B0 * k in double precision, kept within
 // FLT_MIN .. FLT_MAX (a NaN product gives FLT_MIN). With a mask B0 stays
-// and each pixel's B is multiplied by (k - 1) * m + 1.
+// and each pixel's B is multiplied by (k - 1) * m + 1, with k at most
+// FLT_MAX and the new b at most that of FLT_MAX; pixels whose factor is 1
+// (m = 0 among them) keep b exactly.
 void brightness_implementation(image::_internal_image& image, _task_controller& controller,
                                float EV, const image::_raster_channel<float>* mask);
 

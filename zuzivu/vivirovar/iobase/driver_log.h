@@ -1,5 +1,6 @@
 #pragma once
-// The log line of a load or a save (private to the input and output drivers).
+// The log line of a driver call: a load, a save or a transformation
+// (private to the library's drivers).
 //
 //   driver_log_line("input", "tiff", params)
 //     == "input (tiff) file /tmp/a.tif format auto"

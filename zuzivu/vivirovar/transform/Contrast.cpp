@@ -5,6 +5,7 @@
 
 #include "vivirovar/color.h"
 #include "vivirovar/transform/impl/contrast.h"
+#include "vivirovar/transform/refusal.h"
 #include "vivirovar/transformbase/transform_mask.h"
 #include "zuzivu/throwif.h"
 
@@ -13,11 +14,6 @@ namespace vov::transformation {
 namespace {
 
 constexpr const char* kSource = "zuzivu/vivirovar/transform/Contrast";
-
-[[noreturn]] void refuse(int line, const char* message) {
-    brxthrowif_impl<_brxerror_bad_argument>(kSource, line,
-                                            intl::_dgettext(G_TRANSFORM_DOMAIN).tr(message));
-}
 
 }  // namespace
 
@@ -36,8 +32,8 @@ void _contrast::run(image::_internal_image& image, const configuration::_config_
     const float gamma = m_gamma.get(params);
     const float Binvariant = m_Binvariant.get(params);
     // Written so that NaN fails too.
-    if (!(gamma > 0.f)) refuse(__LINE__, "contrast gamma should be positive");
-    if (!(Binvariant > 0.f)) refuse(__LINE__, "contrast Binvariant should be positive");
+    VOV_REFUSE_UNLESS(gamma > 0.f, "contrast gamma should be positive");
+    VOV_REFUSE_UNLESS(Binvariant > 0.f, "contrast Binvariant should be positive");
     if (std::fabs(gamma - 1.f) <= FLT_EPSILON) return;
     contrast_impl(image, controller, gamma, Binvariant, get_mask(params, image));
 }

@@ -157,7 +157,10 @@ TEST_F(TransformDriver, RegistryKeepsItsOrderAndRefusesASecondStart) {
         "none",               "resize",             "rotate",
         "rotcw",              "rotccw",             "shadow-highlight",
         "2shadow-highlight",  "3shadow-highlight",  "shadow-highlight2",
-        "2shadow-highlight2", "3shadow-highlight2", "toning"};
+        "2shadow-highlight2", "3shadow-highlight2", "toning",
+        "wand-contrast",      "2wand-contrast",     "3wand-contrast",
+        "wand-highlights",    "wand-shl",           "2wand-shl",
+        "3wand-shl"};
     ASSERT_GE(names.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + std::ptrdiff_t(expected.size())),
               expected);

@@ -7,6 +7,9 @@
 #include "vivirovar/transform/Resize.h"
 #include "vivirovar/transform/Rotate.h"
 #include "vivirovar/transform/ShadowHighlight2.h"
+#include "vivirovar/transform/Wand-contrast.h"
+#include "vivirovar/transform/Wand-highlights.h"
+#include "vivirovar/transform/Wand-shl.h"
 #include "vivirovar/transformbase/transform_driver.h"
 
 namespace vov::transformation {
@@ -39,6 +42,13 @@ constexpr common_driver::_common_subdriver* (*G_REGISTRY[])() = {
     create<_shadow_highlight22>,
     create<_shadow_highlight23>,
     create<_toning>,
+    create<_wand_contrast>,
+    create<_wand_contrast2>,
+    create<_wand_contrast3>,
+    create<_wand_highlights>,
+    create<_wand_shl>,
+    create<_wand_shl2>,
+    create<_wand_shl3>,
 };
 
 }  // namespace

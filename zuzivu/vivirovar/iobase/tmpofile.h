@@ -19,7 +19,9 @@
 // the target, flushed, and that file is renamed over the target. So the
 // target's name always holds either the complete previous content or the
 // complete new one, also when the process is killed or the power fails
-// midway; a failure leaves the previous content and removes the backup.
+// midway; a failure leaves the previous content and removes the backup. A
+// process killed midway may leave a "zorl_" file behind (in the temporary
+// folder or beside the target) and the backup.
 // Deleting the object without a successful rename_to() removes the
 // temporary file.
 //

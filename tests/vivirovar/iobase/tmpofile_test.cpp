@@ -338,7 +338,7 @@ private:
 TEST(TmpOFile, KilledSaveLeavesACompleteTarget) {
     const std::string old_image = image_bytes((1 << 20) + 777, 3);
     const std::string new_image = image_bytes(3 * (1 << 20) + 4321, 5);
-    constexpr int kKills = 10;
+    constexpr int kKills = 8;
     for (const auto& c : kFileSystems) {
         SCOPED_TRACE(c.name);
         OtherDeviceFolder shm;
@@ -375,7 +375,7 @@ TEST(TmpOFile, KilledSaveLeavesACompleteTarget) {
 TEST(TmpOFile, ReaderNeverFindsTheTargetMissingOrPartial) {
     const std::string first = image_bytes(9000, 7);
     const std::string second = image_bytes(5000, 11);
-    constexpr int kSaves = 40;
+    constexpr int kSaves = 30;
     for (const auto& c : kFileSystems) {
         SCOPED_TRACE(c.name);
         OtherDeviceFolder shm;

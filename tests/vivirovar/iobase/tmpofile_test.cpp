@@ -268,8 +268,8 @@ TEST(TmpOFile, FullDiskKeepsTheTarget) {
     }
 }
 
-// Where the temporary file lies: beside the target's folder on the same file
-// system, or on another one, where rename_to copies.
+// Where the temporary file lies: on the file system of the target, or on
+// another one, from which rename_to copies.
 struct FileSystemCase {
     const char* name;
     bool other_device;

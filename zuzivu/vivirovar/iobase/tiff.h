@@ -135,6 +135,9 @@ public:
     [[noreturn]] void _throw_not_type(const std::string& word) const;
 
 protected:
+    // The reading pass records where each value was read from.
+    friend struct _read_context;
+
     unsigned id_;
     _tagtype type_;
     unsigned dataoffset_ = 0;

@@ -1,6 +1,5 @@
 // Reading of the TIFF model from a stream.
 
-#include <cstring>
 #include <iterator>
 #include <memory>
 #include <set>
@@ -8,6 +7,7 @@
 #include "vivirovar/iobase/tiff.h"
 #include "vivirovar/iobase/tiff_errors.h"
 #include "vivirovar/iobase/tifffile.h"
+#include "vivirovar/utils/byte_cursor.h"
 
 namespace vov::io::tiff {
 
@@ -32,6 +32,51 @@ _stream_extent stream_extent(_reader& reader) {
     s.seekg(pos);
     if (end < pos || !s.good()) basic_types::impl::throw_read_error();
     return {std::uint64_t(pos), std::uint64_t(end)};
+}
+
+// size bytes at the reader's position, checked against what the stream
+// still holds before anything is allocated.
+std::string read_block(_reader& reader, std::uint64_t size) {
+    const _stream_extent extent = stream_extent(reader);
+    if (size > extent.end - extent.position) basic_types::impl::throw_read_error();
+    std::string bytes(std::size_t(size), '\0');
+    if (size) reader.get_bytes(reinterpret_cast<unsigned char*>(bytes.data()), std::size_t(size));
+    return bytes;
+}
+
+// A cursor over a value block or a run of entries, in the file's byte order;
+// running out of bytes is the reader's read error.
+utils::_byte_cursor cursor_over(const std::string& block, const _reader& reader) {
+    return utils::_byte_cursor(utils::as_bytes(block), basic_types::byte_order(reader.get_endianness()),
+                               basic_types::impl::throw_read_error);
+}
+
+// The stream's position.
+std::uint64_t position(_reader& reader) {
+    const std::streamoff at = reader->tellg();
+    if (at < 0) basic_types::impl::throw_read_error();
+    return std::uint64_t(at);
+}
+
+std::uint32_t magnitude(std::int32_t v) {
+    return v < 0 ? std::uint32_t(0) - std::uint32_t(v) : std::uint32_t(v);
+}
+
+_tagbase* make_tag(unsigned id, _tagbase::_tagtype type) {
+    switch (type) {
+        case _tagbase::BYTE:
+        case _tagbase::SHORT:
+        case _tagbase::LONG: return new _tag_uint(id, type);
+        case _tagbase::ASCII: return new _tag_string(id, type);
+        case _tagbase::SBYTE:
+        case _tagbase::SSHORT:
+        case _tagbase::SLONG: return new _tag_int(id, type);
+        case _tagbase::RATIONAL:
+        case _tagbase::SRATIONAL: return new _tag_rational(id, type);
+        case _tagbase::FLOAT:
+        case _tagbase::DOUBLE: return new _tag_double(id, type);
+        default: return new _tag_undefined(id, _tagbase::OTHER == type ? type : _tagbase::UNDEFINED);
+    }
 }
 
 }  // namespace
@@ -69,97 +114,66 @@ struct _read_context {
         value_bytes += size;
         if (value_bytes > length) fail(533, tr("Malformed TIFF file (tag values overlap)"));
     }
+
+    // The directory entry under the cursor (12 bytes, from the stream
+    // position at) and its value; the stream is left where the value ended.
+    std::unique_ptr<_tagbase> read_entry(_reader& reader, utils::_byte_cursor& entry, std::uint64_t at) {
+        const unsigned id = entry.u16();
+        unsigned code = entry.u16();
+        const unsigned count = entry.u32();
+        if (code < 1 || code > 12) code = _tagbase::OTHER;
+        const auto type = _tagbase::_tagtype(code);
+
+        const std::uint64_t size = _tagbase::_datasize(type, count);
+        std::uint64_t offset;
+        if (size > 4) {
+            offset = entry.u32();
+        } else {
+            offset = at + 8;  // the inline value, decoded from its place
+            entry.skip(4);
+        }
+        check_block(offset, size);
+        if (size > 4) charge_values(size);
+
+        std::unique_ptr<_tagbase> tag(make_tag(id, type));
+        tag->dataoffset_ = unsigned(offset);
+        reader->seekg(std::streamoff(offset));
+        tag->_read_data(reader, count);
+        return tag;
+    }
 };
-
-namespace {
-
-// size bytes at the reader's position, checked against what the stream
-// still holds before anything is allocated.
-std::string read_block(_reader& reader, std::uint64_t size) {
-    const _stream_extent extent = stream_extent(reader);
-    if (size > extent.end - extent.position) basic_types::impl::throw_read_error();
-    std::string bytes(std::size_t(size), '\0');
-    if (size) reader.get_bytes(reinterpret_cast<unsigned char*>(bytes.data()), std::size_t(size));
-    return bytes;
-}
-
-std::uint32_t load(const unsigned char* p, unsigned width, basic_types::_endian_type order) {
-    std::uint32_t v = 0;
-    if (order == basic_types::ENDIAN_BIG) {
-        for (unsigned k = 0; k < width; ++k) v = (v << 8) | p[k];
-    } else {
-        for (unsigned k = width; k-- > 0;) v = (v << 8) | p[k];
-    }
-    return v;
-}
-
-std::uint64_t load64(const unsigned char* p, basic_types::_endian_type order) {
-    const std::uint64_t a = load(p, 4, order), b = load(p + 4, 4, order);
-    return order == basic_types::ENDIAN_BIG ? (a << 32) | b : (b << 32) | a;
-}
-
-const unsigned char* bytes_of(const std::string& s) {
-    return reinterpret_cast<const unsigned char*>(s.data());
-}
-
-std::uint32_t magnitude(std::int32_t v) {
-    return v < 0 ? std::uint32_t(0) - std::uint32_t(v) : std::uint32_t(v);
-}
-
-_tagbase* make_tag(unsigned id, _tagbase::_tagtype type) {
-    switch (type) {
-        case _tagbase::BYTE:
-        case _tagbase::SHORT:
-        case _tagbase::LONG: return new _tag_uint(id, type);
-        case _tagbase::ASCII: return new _tag_string(id, type);
-        case _tagbase::SBYTE:
-        case _tagbase::SSHORT:
-        case _tagbase::SLONG: return new _tag_int(id, type);
-        case _tagbase::RATIONAL:
-        case _tagbase::SRATIONAL: return new _tag_rational(id, type);
-        case _tagbase::FLOAT:
-        case _tagbase::DOUBLE: return new _tag_double(id, type);
-        default: return new _tag_undefined(id, _tagbase::OTHER == type ? type : _tagbase::UNDEFINED);
-    }
-}
-
-}  // namespace
 
 // ---- values ---------------------------------------------------------------
 
 void _tag_uint::_read_data(_reader& reader, unsigned count) {
     const unsigned width = unsigned(_datasize(type_, 1));
     const std::string block = read_block(reader, _datasize(type_, count));
+    utils::_byte_cursor cur = cursor_over(block, reader);
     values_.reserve(values_.size() + count);
-    for (unsigned k = 0; k < count; ++k)
-        values_.push_back(load(bytes_of(block) + std::size_t(k) * width, width, reader.get_endianness()));
+    for (unsigned k = 0; k < count; ++k) values_.push_back(unsigned(cur.uint(width)));
 }
 
 void _tag_int::_read_data(_reader& reader, unsigned count) {
-    const unsigned width = unsigned(_datasize(type_, 1));
     const std::string block = read_block(reader, _datasize(type_, count));
+    utils::_byte_cursor cur = cursor_over(block, reader);
     values_.reserve(values_.size() + count);
     for (unsigned k = 0; k < count; ++k) {
-        const std::uint32_t raw =
-            load(bytes_of(block) + std::size_t(k) * width, width, reader.get_endianness());
-        int v;
-        if (width == 1)
-            v = std::int8_t(raw);
-        else if (width == 2)
-            v = std::int16_t(raw);
+        if (type_ == SBYTE)
+            values_.push_back(cur.i8());
+        else if (type_ == SSHORT)
+            values_.push_back(cur.i16());
         else
-            v = std::int32_t(raw);
-        values_.push_back(v);
+            values_.push_back(cur.i32());
     }
 }
 
 void _tag_rational::_read_data(_reader& reader, unsigned count) {
     const std::string block = read_block(reader, _datasize(type_, count));
+    utils::_byte_cursor cur = cursor_over(block, reader);
     values_.reserve(values_.size() + count);
     for (unsigned k = 0; k < count; ++k) {
-        const unsigned char* p = bytes_of(block) + std::size_t(k) * 8;
-        const std::uint32_t n = load(p, 4, reader.get_endianness());
-        const std::uint32_t d = load(p + 4, 4, reader.get_endianness());
+        const std::uint32_t n = cur.u32();
+        const std::uint32_t d = cur.u32();
         if (type_ == RATIONAL) {
             values_.emplace_back(1, n, d);
         } else {
@@ -172,20 +186,9 @@ void _tag_rational::_read_data(_reader& reader, unsigned count) {
 
 void _tag_double::_read_data(_reader& reader, unsigned count) {
     const std::string block = read_block(reader, _datasize(type_, count));
+    utils::_byte_cursor cur = cursor_over(block, reader);
     values_.reserve(values_.size() + count);
-    for (unsigned k = 0; k < count; ++k) {
-        if (type_ == FLOAT) {
-            const std::uint32_t bits = load(bytes_of(block) + std::size_t(k) * 4, 4, reader.get_endianness());
-            float f;
-            std::memcpy(&f, &bits, 4);
-            values_.push_back(double(f));
-        } else {
-            const std::uint64_t bits = load64(bytes_of(block) + std::size_t(k) * 8, reader.get_endianness());
-            double d;
-            std::memcpy(&d, &bits, 8);
-            values_.push_back(d);
-        }
-    }
+    for (unsigned k = 0; k < count; ++k) values_.push_back(type_ == FLOAT ? double(cur.f32()) : cur.f64());
 }
 
 void _tag_undefined::_read_data(_reader& reader, unsigned count) { value_ = read_block(reader, count); }
@@ -214,32 +217,11 @@ _tagbase* _tagbase::read(_reader& reader) {
 }
 
 _tagbase* _tagbase::read(_reader& reader, _read_context& context) {
-    const unsigned id = reader.get_word();
-    unsigned code = reader.get_word();
-    const unsigned count = reader.get_dword();
-    if (code < 1 || code > 12) code = OTHER;
-    const _tagtype type = _tagtype(code);
-
-    const std::uint64_t size = _datasize(type, count);
-    std::uint64_t offset;
-    if (size > 4) {
-        offset = reader.get_dword();
-    } else {
-        const std::streamoff field = reader->tellg();
-        if (field < 0) basic_types::impl::throw_read_error();
-        offset = std::uint64_t(field);
-        reader.get_dword();  // the inline value, decoded below from its place
-    }
-    context.check_block(offset, size);
-    if (size > 4) context.charge_values(size);
-
-    std::unique_ptr<_tagbase> tag(make_tag(id, type));
-    tag->dataoffset_ = unsigned(offset);
-
-    const std::streamoff after = reader->tellg();
-    reader->seekg(std::streamoff(offset));
-    tag->_read_data(reader, count);
-    reader->seekg(after);
+    const std::uint64_t at = position(reader);
+    const std::string bytes = read_block(reader, 12);
+    utils::_byte_cursor entry = cursor_over(bytes, reader);
+    std::unique_ptr<_tagbase> tag = context.read_entry(reader, entry, at);
+    reader->seekg(std::streamoff(at + 12));
     return tag.release();
 }
 
@@ -252,13 +234,16 @@ _ifd::_ifd(_reader& reader, _read_context& context) { _read(reader, context); }
 
 void _ifd::_read(_reader& reader, _read_context& context) {
     try {
-        const std::streamoff start = reader->tellg();
-        if (start < 0) basic_types::impl::throw_read_error();
+        const std::uint64_t start = position(reader);
         const unsigned count = reader.get_word();
         if (count == 0) fail(607, tr("Wrong TIFF IFD (tag count == 0)"));
-        context.claim_ifd(std::uint64_t(start), 2 + 12ull * count + 4);
-        context.check_block(std::uint64_t(start), 2 + 12ull * count);
-        for (unsigned k = 0; k < count; ++k) _add(_tagbase::read(reader, context));
+        context.claim_ifd(start, 2 + 12ull * count + 4);
+        context.check_block(start, 2 + 12ull * count);
+        const std::string bytes = read_block(reader, 12ull * count);
+        utils::_byte_cursor entries = cursor_over(bytes, reader);
+        for (unsigned k = 0; k < count; ++k)
+            _add(context.read_entry(reader, entries, start + 2 + 12ull * k).release());
+        reader->seekg(std::streamoff(start + 2 + 12ull * count));
     } catch (...) {
         _cleanup();
         throw;

@@ -44,6 +44,15 @@ inline std::uint64_t load_uint(const std::byte* p, unsigned width, _byte_order o
     return v;
 }
 
+// Writes the low `width` bytes (1..8) of v at p in the given order.
+inline void store_uint(std::byte* p, std::uint64_t v, unsigned width, _byte_order order) {
+    if (order == _byte_order::big) {
+        for (unsigned k = width; k-- > 0; v >>= 8) p[k] = std::byte(v & 0xFF);
+    } else {
+        for (unsigned k = 0; k < width; ++k, v >>= 8) p[k] = std::byte(v & 0xFF);
+    }
+}
+
 inline std::uint16_t load_u16(const std::byte* p, _byte_order order) {
     return std::uint16_t(load_uint(p, 2, order));
 }

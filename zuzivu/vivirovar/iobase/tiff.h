@@ -11,10 +11,10 @@
 // Building a directory for writing:
 //
 //   auto* ifd = new _ifd;
-//   auto* width = new _tag_uint(256, _tagbase::LONG);
+//   auto* width = new _tag_uint(tags::ImageWidth, _tagbase::LONG);
 //   width->get_unsigned().push_back(640);
 //   ifd->_add(width);                        // the IFD owns its tags
-//   unsigned w = ifd->find_uint(256);        // 640
+//   unsigned w = ifd->find_uint(tags::ImageWidth);   // 640
 //
 // An _ifdlist owns its IFDs, an _ifd its tags and pseudo-tags, a _tag_uint
 // the IFD lists it read (read_ifdlists), a _tag_ifds the lists it writes.
@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "vivirovar/iobase/basic_types.h"
+#include "vivirovar/iobase/tiff_tags.h"
 #include "vivirovar/task_controller.h"
 
 namespace vov::io::tiff {
@@ -251,7 +252,7 @@ public:
     _tag_striped_data(_tag_uint& offsets, _tag_uint& counts);
     // For reading: the strips named by the two tags.
     _tag_striped_data(_reader& reader, const _tag_uint& offsets, const _tag_uint& counts);
-    // For reading: the strips of StripOffsets (273) and StripByteCounts (279).
+    // For reading: the strips of the IFD's StripOffsets and StripByteCounts.
     _tag_striped_data(_reader& reader, const _ifd& ifd);
 
     void _read_data(_reader& reader, unsigned count) override;

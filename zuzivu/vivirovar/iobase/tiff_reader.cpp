@@ -305,8 +305,8 @@ const _tag_uint& strip_tag(const _ifd& ifd, unsigned id, const char* missing) {
 }  // namespace
 
 _tag_striped_data::_tag_striped_data(_reader& reader, const _ifd& ifd) : _tag_string(0x10000, ASCII) {
-    read_offsets_ = &strip_tag(ifd, 273, "Missing StripOffsets tag");
-    read_counts_ = &strip_tag(ifd, 279, "Missing StripByteCount tag");
+    read_offsets_ = &strip_tag(ifd, tags::StripOffsets, "Missing StripOffsets tag");
+    read_counts_ = &strip_tag(ifd, tags::StripByteCounts, "Missing StripByteCount tag");
     _read_data(reader, 0);
 }
 

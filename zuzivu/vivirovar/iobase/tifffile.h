@@ -10,7 +10,7 @@
 //   _tifffile file(stream);
 //   const _ifd& first = *file.get().front();
 //   _tag_striped_data strips(file.get_reader(), first);    // StripOffsets/StripByteCounts
-//   file.get_reader()->seekg(first.find_uint(34665));
+//   file.get_reader()->seekg(first.find_uint(tags::ExifIFD));
 //   _ifd exif(file.get_reader());
 //
 // The input is untrusted: every size is checked against the stream's length

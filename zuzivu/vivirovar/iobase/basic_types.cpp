@@ -6,9 +6,8 @@
 #include <cstring>
 #include <type_traits>
 
-#include "vivirovar/intl/gettext.h"
+#include "vivirovar/iobase/io_errors.h"
 #include "vivirovar/utils/byte_cursor.h"
-#include "zuzivu/throwif.h"
 
 namespace vov::io {
 const char* const G_IO_DOMAIN = "vov_io";
@@ -19,8 +18,6 @@ namespace vov::io::basic_types {
 namespace {
 
 constexpr const char* kSource = "zuzivu/vivirovar/iobase/basic_types";
-constexpr int kReadCheckLine = 64;
-constexpr int kWriteCheckLine = 118;
 
 const std::uint32_t _ONE = 1;
 
@@ -102,13 +99,11 @@ bool is_little_endian() {
 }
 
 void throw_read_error() {
-    brxthrowif_impl<_brxerror_runtime>(kSource, kReadCheckLine,
-                                       intl::_dgettext(G_IO_DOMAIN).tr("Can't read data"));
+    VOV_IO_FAIL(tr("Can't read data"));
 }
 
 void throw_write_error() {
-    brxthrowif_impl<_brxerror_runtime>(kSource, kWriteCheckLine,
-                                       intl::_dgettext(G_IO_DOMAIN).tr("Can't write data"));
+    VOV_IO_FAIL(tr("Can't write data"));
 }
 
 template <class T>

@@ -33,8 +33,8 @@ enum _endian_type { ENDIAN_LITTLE = 0, ENDIAN_BIG = 1 };
 
 // The same order for the byte cursor (utils/byte_cursor.h), which decodes
 // numbers held in memory.
-inline utils::_byte_order byte_order(_endian_type order) {
-    return order == ENDIAN_BIG ? utils::_byte_order::big : utils::_byte_order::little;
+inline ::vov::utils::_byte_order byte_order(_endian_type order) {
+    return order == ENDIAN_BIG ? ::vov::utils::_byte_order::big : ::vov::utils::_byte_order::little;
 }
 
 namespace impl {

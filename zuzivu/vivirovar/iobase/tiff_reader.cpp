@@ -4,16 +4,14 @@
 #include <memory>
 #include <set>
 
+#include "vivirovar/iobase/io_errors.h"
 #include "vivirovar/iobase/tiff.h"
-#include "vivirovar/iobase/tiff_errors.h"
 #include "vivirovar/iobase/tifffile.h"
 #include "vivirovar/utils/byte_cursor.h"
 
 namespace vov::io::tiff {
 
-using detail::fail;
-using detail::tr;
-constexpr const char* kSource = detail::kTiffSource;
+constexpr const char* kSource = G_TIFF_SOURCE;
 
 namespace {
 
@@ -98,13 +96,13 @@ struct _read_context {
     // Claims the extent of an IFD: no two IFDs of one pass may overlap (a
     // chain pointing back at an IFD would never end).
     void claim_ifd(std::uint64_t start, std::uint64_t size) {
-        if (ifds.size() >= kMaxIfds) fail(520, tr("Malformed TIFF file (too many IFDs)"));
+        if (ifds.size() >= kMaxIfds) VOV_IO_FAIL(tr("Malformed TIFF file (too many IFDs)"));
         const std::uint64_t end = start + size;
         auto next = ifds.lower_bound(start);
         if (next != ifds.end() && next->first < end)
-            fail(524, tr("Malformed TIFF file (IFD loop or overlapping IFDs)"));
+            VOV_IO_FAIL(tr("Malformed TIFF file (IFD loop or overlapping IFDs)"));
         if (next != ifds.begin() && std::prev(next)->second > start)
-            fail(524, tr("Malformed TIFF file (IFD loop or overlapping IFDs)"));
+            VOV_IO_FAIL(tr("Malformed TIFF file (IFD loop or overlapping IFDs)"));
         ifds.emplace(start, end);
     }
 
@@ -112,7 +110,7 @@ struct _read_context {
     // never need more than the stream holds.
     void charge_values(std::uint64_t size) {
         value_bytes += size;
-        if (value_bytes > length) fail(533, tr("Malformed TIFF file (tag values overlap)"));
+        if (value_bytes > length) VOV_IO_FAIL(tr("Malformed TIFF file (tag values overlap)"));
     }
 
     // The directory entry under the cursor (12 bytes, from the stream
@@ -236,7 +234,7 @@ void _ifd::_read(_reader& reader, _read_context& context) {
     try {
         const std::uint64_t start = position(reader);
         const unsigned count = reader.get_word();
-        if (count == 0) fail(607, tr("Wrong TIFF IFD (tag count == 0)"));
+        if (count == 0) VOV_IO_FAIL(tr("Wrong TIFF IFD (tag count == 0)"));
         context.claim_ifd(start, 2 + 12ull * count + 4);
         context.check_block(start, 2 + 12ull * count);
         const std::string bytes = read_block(reader, 12ull * count);
@@ -299,7 +297,7 @@ _tag_striped_data::_tag_striped_data(_reader& reader, const _tag_uint& offsets, 
 namespace {
 const _tag_uint& strip_tag(const _ifd& ifd, unsigned id, const char* missing) {
     const _tag_uint* tag = dynamic_cast<const _tag_uint*>(&ifd[id]);
-    if (!tag) fail(690, tr(missing));
+    if (!tag) VOV_IO_FAIL(tr(missing));
     return *tag;
 }
 }  // namespace
@@ -311,11 +309,11 @@ _tag_striped_data::_tag_striped_data(_reader& reader, const _ifd& ifd) : _tag_st
 }
 
 void _tag_striped_data::_read_data(_reader& reader, unsigned) {
-    VOV_ASSERT_AT(700, read_offsets_ && read_counts_);
+    VOV_ASSERT(read_offsets_ && read_counts_);
     const std::vector<unsigned>& offsets = read_offsets_->get_unsigned();
     const std::vector<unsigned>& counts = read_counts_->get_unsigned();
     if (offsets.size() != counts.size())
-        fail(704, tr("StripOffsets and StripByteCount length mismatch"));
+        VOV_IO_FAIL(tr("StripOffsets and StripByteCount length mismatch"));
 
     const _read_context context(reader);
     std::uint64_t total = 0;
@@ -340,12 +338,12 @@ _tifffile::_tifffile(std::istream& stream) : reader_(stream, basic_types::ENDIAN
     if (mark == 0x4D4D)
         reader_.set_endianness(basic_types::ENDIAN_BIG);
     else if (mark != 0x4949)
-        fail(760, tr("File is not TIFF (illegal byte order marker)"));
-    if (reader_.get_word() != 42) fail(762, tr("File is not TIFF (invalid signature)"));
+        VOV_IO_FAIL(tr("File is not TIFF (illegal byte order marker)"));
+    if (reader_.get_word() != 42) VOV_IO_FAIL(tr("File is not TIFF (invalid signature)"));
     first_offset_ = reader_.get_dword();
     const std::streamoff header_end = stream.tellg();
     if (header_end < 0 || std::uint64_t(first_offset_) < std::uint64_t(header_end))
-        fail(766, tr("Malformed TIFF file (0ifd offset out of range)"));
+        VOV_IO_FAIL(tr("Malformed TIFF file (0ifd offset out of range)"));
     _read_context context(reader_);
     _ifdlist chain(reader_, first_offset_, context);
     list_.swap(chain);

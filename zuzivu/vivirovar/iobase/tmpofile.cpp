@@ -12,10 +12,9 @@
 #include <vector>
 
 #include "vivirovar/intl/gettext.h"
-#include "vivirovar/iobase/basic_types.h"
+#include "vivirovar/iobase/io_errors.h"
 #include "vivirovar/iobase/utils.h"
 #include "vivirovar/utils/charconv.h"
-#include "zuzivu/throwif.h"
 
 namespace vov::io {
 
@@ -31,8 +30,6 @@ constexpr const char* kPrefix = "zorl_";
 constexpr int kCreateAttempts = 64;
 constexpr int kBackupCount = 100;
 constexpr std::size_t kCopyBlock = 1 << 20;
-
-std::string tr(const char* text) { return intl::_dgettext(G_IO_DOMAIN).tr(text); }
 
 std::string utf8(const std::wstring& name) { return vov::utils::_charconv::wcs2utf8(name); }
 
@@ -177,12 +174,10 @@ void _tmpofile_impl::restore(const std::wstring& backup, const std::wstring& tar
 }
 
 void _tmpofile_impl::fail_rename(const std::wstring& target) {
-    brxthrowif_impl<_brxerror_runtime>(
-        kSource, __LINE__,
-        utf8((vov::utils::_wmformat(
-                  vov::intl::_gettext::wdtr(G_IO_DOMAIN, "Can''t rename file ''{0}'' to ''{1}''")) %
-              name_ % target)
-                 .str()));
+    VOV_IO_FAIL(utf8((vov::utils::_wmformat(vov::intl::_gettext::wdtr(
+                          G_IO_DOMAIN, "Can''t rename file ''{0}'' to ''{1}''")) %
+                      name_ % target)
+                         .str()));
 }
 
 void _tmpofile_impl::rename_to(const std::wstring& target) {
@@ -195,9 +190,7 @@ void _tmpofile_impl::rename_to(const std::wstring& target) {
     const bool written = !fail() && !bad();
     close();
     if (!written || fail() || bad())
-        brxthrowif_impl<_brxerror_runtime>(
-            kSource, __LINE__,
-            vov::utils::_mformat(tr("Can''t write temporary file ''{0}''")) % utf8(name_));
+        VOV_IO_FAIL(vov::utils::_mformat(tr("Can''t write temporary file ''{0}''")) % utf8(name_));
 
     std::wstring backup;
     if (target_exists(target)) {
@@ -211,9 +204,7 @@ void _tmpofile_impl::rename_to(const std::wstring& target) {
             }
         }
         if (backup.empty())
-            brxthrowif_impl<_brxerror_runtime>(
-                kSource, __LINE__,
-                vov::utils::_mformat(tr("Can''t backup file ''{0}''")) % utf8(target));
+            VOV_IO_FAIL(vov::utils::_mformat(tr("Can''t backup file ''{0}''")) % utf8(target));
     }
 
     bool moved = false;
@@ -250,7 +241,7 @@ void _tmpofile_impl::rename_to(const std::wstring& target) {
 _tmpofile* _tmpofile::create() {
     auto file = std::make_unique<_tmpofile_impl>();
     if (!file->_try_open())
-        brxthrowif_impl<_brxerror_runtime>(kSource, __LINE__, tr("Can't create temporary file"));
+        VOV_IO_FAIL(tr("Can't create temporary file"));
     return file.release();
 }
 

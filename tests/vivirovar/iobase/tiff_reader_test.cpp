@@ -1,5 +1,6 @@
 #include "vivirovar/iobase/tifffile.h"
 
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <sstream>
@@ -175,11 +176,19 @@ TEST(TiffReader, HostileChainsEndQuickly) {
         {"count overflowing 32 bits",
          packer{false, {}}.header(8).u16(1).entry(tags::StripOffsets, 12, 0x20000001, 8).u32(0).out,
          "Can't read data"},
-        {"values claimed twice", [] {
+        {"overlapping values claiming more than the stream", [] {
              packer p{false, {}};
              p.header(8).u16(3);
-             for (unsigned id : {700u, 701u, 702u}) p.entry(id, 1, 30, 8);
+             for (unsigned k : {0u, 1u, 2u}) p.entry(700 + k, 1, 30, 8 + k);
              return p.u32(0).raw(std::string(20, 'x')).out;
+         }(),
+         "Malformed TIFF file (tag values overlap)"},
+        {"one block named by every entry", [] {
+             packer p{false, {}};
+             const unsigned n = 400;
+             p.header(8).u16(n);
+             for (unsigned k = 0; k < n; ++k) p.entry(1000 + k, 7, 1 << 16, 8 + 2 + 12 * n + 4);
+             return p.u32(0).raw(std::string(1 << 16, 'x')).out;
          }(),
          "Malformed TIFF file (tag values overlap)"},
     };
@@ -191,6 +200,144 @@ TEST(TiffReader, HostileChainsEndQuickly) {
     // The longest chain allowed is read.
     std::istringstream in(chain(1000, 0));
     EXPECT_EQ(_tifffile(in).get().size(), 1000u);
+}
+
+TEST(TiffReader, DirectoriesSharingOneValueBlock) {
+    // Three IFDs whose colour maps are one 600-byte table: 662 bytes.
+    packer p{false, {}};
+    p.header(8);
+    const std::uint32_t table = 8 + 3 * 18;
+    for (unsigned k = 0; k < 3; ++k) {
+        const std::uint32_t next = k < 2 ? std::uint32_t(p.size() + 18) : 0;
+        p.u16(1).entry(tags::ColorMap, 3, 300, table).u32(next);
+    }
+    for (unsigned v = 0; v < 300; ++v) p.u16(v * 7);
+    ASSERT_EQ(p.size(), 662u);
+
+    std::istringstream in(p.out);
+    const _tifffile file(in);
+    ASSERT_EQ(file.get().size(), 3u);
+    for (const _ifd* ifd : file.get()) {
+        const std::vector<unsigned>& map = (*ifd)[tags::ColorMap].get_unsigned();
+        ASSERT_EQ(map.size(), 300u);
+        EXPECT_EQ(map[299], 299u * 7);
+        EXPECT_EQ((*ifd)[tags::ColorMap].get_dataoffset(), table);
+    }
+}
+
+// Follows SubIFDs down to max_depth as a user of the reader would, counting
+// the IFDs met and the lists refused.
+struct walk_count {
+    unsigned ifds = 0;
+    unsigned refused = 0;
+};
+
+void walk(_ifd& ifd, _reader& reader, unsigned depth, unsigned max_depth, walk_count& count) {
+    ++count.ifds;
+    if (depth == max_depth || !ifd->count(tags::SubIFDs)) return;
+    _tagbase& tag = ifd[tags::SubIFDs];
+    try {
+        tag.read_ifdlists(reader);
+    } catch (const vov::_brxerror_runtime& e) {
+        ++count.refused;
+        EXPECT_STREQ(e.what(), "Malformed TIFF file (IFD loop or overlapping IFDs)");
+    }
+    for (_ifdlist* list : tag.get_ifdlists())
+        for (_ifd* sub : *list) walk(*sub, reader, depth + 1, max_depth, count);
+}
+
+// A chain of n IFDs, each with a SubIFDs entry naming the offsets that
+// `targets` gives for it (in a block of its own when there are several).
+std::string listing_chain(unsigned n, const std::function<std::vector<std::uint32_t>(
+                                          unsigned k, const std::vector<std::uint32_t>& ifds)>& targets,
+                          unsigned lists) {
+    std::vector<std::uint32_t> at(n);
+    const std::uint32_t step = 18 + (lists > 1 ? 4 * lists : 0);
+    for (unsigned k = 0; k < n; ++k) at[k] = 8 + k * step;
+    packer p{false, {}};
+    p.header(8);
+    for (unsigned k = 0; k < n; ++k) {
+        const std::vector<std::uint32_t> t = targets(k, at);
+        const std::uint32_t next = k + 1 < n ? at[k + 1] : 0;
+        if (t.size() == 1) {
+            p.u16(1).entry(tags::SubIFDs, 4, 1, t[0]).u32(next);
+        } else {
+            p.u16(1).entry(tags::SubIFDs, 4, std::uint32_t(t.size()), at[k] + 18).u32(next);
+            for (std::uint32_t v : t) p.u32(v);
+        }
+    }
+    return p.out;
+}
+
+TEST(TiffReader, SubIfdWalksReadEachIfdOnce) {
+    struct Case {
+        const char* name;
+        std::string data;
+        std::size_t size;
+        unsigned ifds, refused;
+    };
+    const auto own_chain = [](unsigned, const std::vector<std::uint32_t>& at) {
+        return std::vector<std::uint32_t>{at[0]};
+    };
+    const auto all = [](unsigned, const std::vector<std::uint32_t>& at) { return at; };
+    // A root listing 120 leaves (a chain of their own), each leaf listing all of them.
+    const std::string shared_leaves = [] {
+        const unsigned n = 120;
+        const std::uint32_t leaves = 8 + 18 + 4 * n;
+        packer p{false, {}};
+        p.header(8).u16(1).entry(tags::SubIFDs, 4, n, 26).u32(0);
+        for (unsigned k = 0; k < n; ++k) p.u32(leaves + k * (18 + 4 * n));
+        for (unsigned k = 0; k < n; ++k) {
+            const std::uint32_t here = std::uint32_t(p.size());
+            p.u16(1).entry(tags::SubIFDs, 4, n, here + 18).u32(0);
+            for (unsigned j = 0; j < n; ++j) p.u32(leaves + j * (18 + 4 * n));
+        }
+        return p.out;
+    }();
+    const Case cases[] = {
+        {"60 IFDs each listing their own chain", listing_chain(60, own_chain, 1), 1088, 60, 60},
+        {"120 IFDs each listing all 120", listing_chain(120, all, 120), 59768, 120, 120},
+        {"120 leaves each listing all leaves", shared_leaves, 60266, 121, 120},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.data.size(), c.size);
+        const auto start = std::chrono::steady_clock::now();
+        std::istringstream in(c.data);
+        _tifffile file(in);
+        walk_count count;
+        for (_ifd* ifd : file.get()) walk(*ifd, file.get_reader(), 0, 2, count);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(count.ifds, c.ifds);
+        EXPECT_EQ(count.refused, c.refused);
+        EXPECT_LT(took.count(), 2.0);
+    }
+}
+
+TEST(TiffReader, SubIfdListsNestAtMostTheDepthCap) {
+    // IFD k lists IFD k + 1, one level deeper each time, beyond the cap.
+    const unsigned n = kMaxIfdDepth + 2;
+    packer p{false, {}};
+    p.header(8);
+    for (unsigned k = 0; k + 1 < n; ++k) p.u16(1).entry(tags::SubIFDs, 4, 1, 8 + 18 * (k + 1)).u32(0);
+    p.u16(1).entry(tags::ImageWidth, 3, 1, 1).u32(0);
+    std::istringstream in(p.out);
+    _tifffile file(in);
+    _ifd* ifd = file.get()[0];
+    unsigned depth = 0;
+    for (;;) {
+        _tagbase& tag = (*ifd)[tags::SubIFDs];
+        if (depth == kMaxIfdDepth) {
+            expect_error([&] { tag.read_ifdlists(file.get_reader()); },
+                         "Malformed TIFF file (IFD lists nested too deeply)");
+            break;
+        }
+        tag.read_ifdlists(file.get_reader());
+        ASSERT_EQ(tag.get_ifdlists().size(), 1u);
+        ifd = tag.get_ifdlists()[0]->front();
+        ++depth;
+    }
+    EXPECT_EQ(depth, kMaxIfdDepth);
 }
 
 TEST(TiffReader, EveryTruncationFailsCleanly) {

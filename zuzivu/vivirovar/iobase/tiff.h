@@ -142,6 +142,9 @@ protected:
     unsigned id_;
     _tagtype type_;
     unsigned dataoffset_ = 0;
+    // How deeply the IFD the tag was read in lies in lists of IFD lists
+    // (0: a chain read directly).
+    unsigned depth_ = 0;
 };
 
 // SBYTE, SSHORT, SLONG.
@@ -170,7 +173,10 @@ public:
     const std::vector<_ifdlist*>& get_ifdlists() const override { return lists_; }
     std::vector<_ifdlist*>& get_ifdlists() override { return lists_; }
     // Reads, once, the IFD list at each value (0 gives an empty list). IFDs
-    // of all the lists must not overlap one another.
+    // of all the lists must not overlap one another. Through the reader of a
+    // _tifffile, every IFD of the file is read at most once: an IFD read
+    // before (by the chain, or by any tag's lists) is refused as a loop. Lists
+    // nest at most kMaxIfdDepth deep.
     void read_ifdlists(_reader& reader) override;
     unsigned get_size() const override;
 
@@ -347,7 +353,9 @@ class _ifdlist : public std::vector<_ifd*> {
 public:
     _ifdlist();
     // The chain of IFDs starting at offset (0: an empty list). A chain that
-    // comes back to an IFD read before, or whose IFDs overlap, is malformed.
+    // comes back to an IFD read before, or whose IFDs overlap, is malformed;
+    // through the reader of a _tifffile, so is one that reaches an IFD the
+    // file's other walks read.
     _ifdlist(_reader& reader, unsigned offset);
     _ifdlist(_reader& reader, unsigned offset, _read_context& context);
     _ifdlist(const _ifdlist&) = delete;

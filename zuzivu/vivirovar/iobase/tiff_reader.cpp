@@ -1,8 +1,12 @@
 // Reading of the TIFF model from a stream.
 
+#include <algorithm>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <optional>
 #include <set>
+#include <utility>
 
 #include "vivirovar/iobase/io_errors.h"
 #include "vivirovar/iobase/tiff.h"
@@ -79,12 +83,22 @@ _tagbase* make_tag(unsigned id, _tagbase::_tagtype type) {
 
 }  // namespace
 
-// The limits of one reading pass: the stream's length, the IFDs claimed so
-// far (by position and extent) and the bytes their value blocks claimed.
+// Bytes that value blocks read again for further entries may claim, beyond
+// the stream's length: a few directories sharing a table is common, a file
+// that names one block from every entry is not.
+constexpr std::uint64_t kSharedValueBytes = 16u << 20;
+
+// The limits of one reading pass, or of every directory walk of one file:
+// the stream's length, the IFDs claimed so far (by position and extent), the
+// value blocks read (each distinct block counts once against the stream's
+// length) and the nesting of the IFD lists being read.
 struct _read_context {
     std::uint64_t length = 0;
     std::map<std::uint64_t, std::uint64_t> ifds;  // start -> end
+    std::set<std::pair<std::uint64_t, std::uint64_t>> blocks;  // offset, size
     std::uint64_t value_bytes = 0;
+    std::uint64_t shared_value_bytes = 0;
+    unsigned depth = 0;
 
     explicit _read_context(_reader& reader) : length(stream_extent(reader).end) {}
 
@@ -93,8 +107,9 @@ struct _read_context {
         if (offset > length || size > length - offset) basic_types::impl::throw_read_error();
     }
 
-    // Claims the extent of an IFD: no two IFDs of one pass may overlap (a
-    // chain pointing back at an IFD would never end).
+    // Claims the extent of an IFD: no two IFDs of one pass may overlap, and
+    // none is read twice (a chain pointing back at an IFD would never end,
+    // and an IFD named from many places would be read again for each).
     void claim_ifd(std::uint64_t start, std::uint64_t size) {
         if (ifds.size() >= kMaxIfds) VOV_IO_FAIL(tr("Malformed TIFF file (too many IFDs)"));
         const std::uint64_t end = start + size;
@@ -106,11 +121,19 @@ struct _read_context {
         ifds.emplace(start, end);
     }
 
-    // Value blocks of a well-formed file do not share bytes, so together they
-    // never need more than the stream holds.
-    void charge_values(std::uint64_t size) {
-        value_bytes += size;
-        if (value_bytes > length) VOV_IO_FAIL(tr("Malformed TIFF file (tag values overlap)"));
+    // Distinct value blocks of a well-formed file do not share bytes, so
+    // together they never need more than the stream holds; a block named
+    // again (directories sharing one table) is read again within a bound of
+    // its own.
+    void charge_values(std::uint64_t offset, std::uint64_t size) {
+        if (blocks.emplace(offset, size).second) {
+            value_bytes += size;
+            if (value_bytes > length) VOV_IO_FAIL(tr("Malformed TIFF file (tag values overlap)"));
+        } else {
+            shared_value_bytes += size;
+            if (shared_value_bytes > std::max(length, kSharedValueBytes))
+                VOV_IO_FAIL(tr("Malformed TIFF file (tag values overlap)"));
+        }
     }
 
     // The directory entry under the cursor (12 bytes, from the stream
@@ -131,10 +154,11 @@ struct _read_context {
             entry.skip(4);
         }
         check_block(offset, size);
-        if (size > 4) charge_values(size);
+        if (size > 4) charge_values(offset, size);
 
         std::unique_ptr<_tagbase> tag(make_tag(id, type));
         tag->dataoffset_ = unsigned(offset);
+        tag->depth_ = depth;
         reader->seekg(std::streamoff(offset));
         tag->_read_data(reader, count);
         return tag;
@@ -248,9 +272,38 @@ void _ifd::_read(_reader& reader, _read_context& context) {
     }
 }
 
+namespace {
+
+// The walks of the file whose reader this is, if it is a file's.
+_read_context* file_context(_reader& reader) {
+    const auto* file_reader = dynamic_cast<const _tiff_reader*>(&reader);
+    return file_reader ? file_reader->walks() : nullptr;
+}
+
+// The nesting of the IFD lists being read, for the time of one list.
+class nesting {
+public:
+    nesting(_read_context& context, unsigned depth) : context_(context), outer_(context.depth) {
+        context_.depth = depth;
+    }
+    ~nesting() { context_.depth = outer_; }
+    nesting(const nesting&) = delete;
+    nesting& operator=(const nesting&) = delete;
+
+private:
+    _read_context& context_;
+    unsigned outer_;
+};
+
+}  // namespace
+
 _ifdlist::_ifdlist(_reader& reader, unsigned offset) {
-    _read_context context(reader);
-    _read(reader, offset, context);
+    if (_read_context* walks = file_context(reader)) {
+        _read(reader, offset, *walks);
+    } else {
+        _read_context context(reader);
+        _read(reader, offset, context);
+    }
 }
 
 _ifdlist::_ifdlist(_reader& reader, unsigned offset, _read_context& context) {
@@ -275,7 +328,11 @@ void _ifdlist::_read(_reader& reader, unsigned offset, _read_context& context) {
 void _tag_uint::read_ifdlists(_reader& reader) {
     if (lists_read_) return;
     lists_read_ = true;
-    _read_context context(reader);
+    std::optional<_read_context> own;
+    _read_context* walks = file_context(reader);
+    _read_context& context = walks ? *walks : own.emplace(reader);
+    if (depth_ >= kMaxIfdDepth) VOV_IO_FAIL(tr("Malformed TIFF file (IFD lists nested too deeply)"));
+    const nesting lists(context, depth_ + 1);
     for (unsigned value : values_) {
         lists_.push_back(nullptr);
         try {
@@ -344,8 +401,9 @@ _tifffile::_tifffile(std::istream& stream) : reader_(stream, basic_types::ENDIAN
     const std::streamoff header_end = stream.tellg();
     if (header_end < 0 || std::uint64_t(first_offset_) < std::uint64_t(header_end))
         VOV_IO_FAIL(tr("Malformed TIFF file (0ifd offset out of range)"));
-    _read_context context(reader_);
-    _ifdlist chain(reader_, first_offset_, context);
+    walks_ = std::make_unique<_read_context>(reader_);
+    reader_.walks_ = walks_.get();
+    _ifdlist chain(reader_, first_offset_, *walks_);
     list_.swap(chain);
 }
 

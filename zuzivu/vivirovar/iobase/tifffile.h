@@ -18,8 +18,9 @@
 // back on itself or whose IFDs overlap, or that holds more than
 // kMaxIfds IFDs, is refused as "Malformed TIFF file (...)", and so are IFDs
 // whose distinct value blocks together claim more bytes than the stream
-// holds. Value blocks shared by several entries (directories sharing one
-// table) are read for each of them.
+// holds. A value block shared by several entries (directories sharing one
+// table) is read for each of them; such repeated reads may claim the stream's
+// length or 16 MiB, whichever is more.
 //
 // Every directory walk through the file's reader (the chain, read_ifdlists
 // of any tag, an _ifdlist read there) shares one record of the IFDs read:

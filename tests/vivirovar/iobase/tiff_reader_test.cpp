@@ -246,25 +246,21 @@ void walk(_ifd& ifd, _reader& reader, unsigned depth, unsigned max_depth, walk_c
         for (_ifd* sub : *list) walk(*sub, reader, depth + 1, max_depth, count);
 }
 
-// A chain of n IFDs, each with a SubIFDs entry naming the offsets that
-// `targets` gives for it (in a block of its own when there are several).
-std::string listing_chain(unsigned n, const std::function<std::vector<std::uint32_t>(
-                                          unsigned k, const std::vector<std::uint32_t>& ifds)>& targets,
-                          unsigned lists) {
-    std::vector<std::uint32_t> at(n);
-    const std::uint32_t step = 18 + (lists > 1 ? 4 * lists : 0);
-    for (unsigned k = 0; k < n; ++k) at[k] = 8 + k * step;
+// A chain of n IFDs, each with a SubIFDs entry naming the chain's first IFD
+// (its own chain) or, in a block of its own, every IFD of the chain.
+std::string listing_chain(unsigned n, bool every_ifd) {
+    const std::uint32_t step = every_ifd ? 18 + 4 * n : 18;
     packer p{false, {}};
     p.header(8);
     for (unsigned k = 0; k < n; ++k) {
-        const std::vector<std::uint32_t> t = targets(k, at);
-        const std::uint32_t next = k + 1 < n ? at[k + 1] : 0;
-        if (t.size() == 1) {
-            p.u16(1).entry(tags::SubIFDs, 4, 1, t[0]).u32(next);
-        } else {
-            p.u16(1).entry(tags::SubIFDs, 4, std::uint32_t(t.size()), at[k] + 18).u32(next);
-            for (std::uint32_t v : t) p.u32(v);
+        const std::uint32_t at = 8 + k * step;
+        const std::uint32_t next = k + 1 < n ? at + step : 0;
+        if (!every_ifd) {
+            p.u16(1).entry(tags::SubIFDs, 4, 1, 8).u32(next);
+            continue;
         }
+        p.u16(1).entry(tags::SubIFDs, 4, n, at + 18).u32(next);
+        for (unsigned j = 0; j < n; ++j) p.u32(8 + j * step);
     }
     return p.out;
 }
@@ -276,11 +272,7 @@ TEST(TiffReader, SubIfdWalksReadEachIfdOnce) {
         std::size_t size;
         unsigned ifds, refused;
     };
-    const auto own_chain = [](unsigned, const std::vector<std::uint32_t>& at) {
-        return std::vector<std::uint32_t>{at[0]};
-    };
-    const auto all = [](unsigned, const std::vector<std::uint32_t>& at) { return at; };
-    // A root listing 120 leaves (a chain of their own), each leaf listing all of them.
+    // A root listing 120 leaves, each leaf listing all of them.
     const std::string shared_leaves = [] {
         const unsigned n = 120;
         const std::uint32_t leaves = 8 + 18 + 4 * n;
@@ -295,8 +287,8 @@ TEST(TiffReader, SubIfdWalksReadEachIfdOnce) {
         return p.out;
     }();
     const Case cases[] = {
-        {"60 IFDs each listing their own chain", listing_chain(60, own_chain, 1), 1088, 60, 60},
-        {"120 IFDs each listing all 120", listing_chain(120, all, 120), 59768, 120, 120},
+        {"60 IFDs each listing their own chain", listing_chain(60, false), 1088, 60, 60},
+        {"120 IFDs each listing all 120", listing_chain(120, true), 59768, 120, 120},
         {"120 leaves each listing all leaves", shared_leaves, 60266, 121, 120},
     };
     for (const Case& c : cases) {

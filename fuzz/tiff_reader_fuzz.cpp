@@ -1,6 +1,6 @@
 // Parses arbitrary bytes as a TIFF structure and walks everything a user of
 // the reader would: every tag's values, strip data and sub-IFD lists, and the
-// EXIF directory at the offset of tag 34665.
+// EXIF directory at the offset of the ExifIFD tag.
 //
 // Multi-page files with EXIF directories are far longer than libFuzzer's
 // default limit of 4,096 bytes, so the target raises it to 1 MiB unless
@@ -27,7 +27,7 @@ namespace {
 void walk(_ifd& ifd, _reader& reader, int depth) {
     for (auto& [id, tag] : *ifd) {
         (void)tag->get_size();
-        if (depth < 2 && (id == 330 || id == 32790 || id == 34665)) {
+        if (depth < 2 && (id == tags::SubIFDs || id == tags::IFDOffset || id == tags::ExifIFD)) {
             try {
                 tag->read_ifdlists(reader);
                 for (_ifdlist* list : tag->get_ifdlists())
@@ -43,7 +43,7 @@ void walk(_ifd& ifd, _reader& reader, int depth) {
     }
     try {
         reader->clear();
-        reader->seekg(ifd.find_uint(34665));
+        reader->seekg(ifd.find_uint(tags::ExifIFD));
         _ifd exif(reader);
         (void)exif->size();
     } catch (const std::exception&) {

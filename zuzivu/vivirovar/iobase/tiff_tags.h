@@ -74,6 +74,7 @@ inline constexpr tag_id Photoshop = 34377;
 inline constexpr tag_id ExifIFD = 34665;
 inline constexpr tag_id ICCProfile = 34675;
 inline constexpr tag_id GPSIFD = 34853;
+inline constexpr tag_id ExifVersion = 36864;
 inline constexpr tag_id InteroperabilityIFD = 40965;
 
 // Private tags of the Vav format: IFDOffset points at the first IFD of the

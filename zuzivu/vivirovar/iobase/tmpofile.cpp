@@ -12,10 +12,9 @@
 #include <vector>
 
 #include "vivirovar/intl/gettext.h"
-#include "vivirovar/iobase/basic_types.h"
+#include "vivirovar/iobase/io_errors.h"
 #include "vivirovar/iobase/utils.h"
 #include "vivirovar/utils/charconv.h"
-#include "zuzivu/throwif.h"
 
 namespace vov::io {
 
@@ -31,8 +30,6 @@ constexpr const char* kPrefix = "zorl_";
 constexpr int kCreateAttempts = 64;
 constexpr int kBackupCount = 100;
 constexpr std::size_t kCopyBlock = 1 << 20;
-
-std::string tr(const char* text) { return intl::_dgettext(G_IO_DOMAIN).tr(text); }
 
 std::string utf8(const std::wstring& name) { return vov::utils::_charconv::wcs2utf8(name); }
 
@@ -247,12 +244,10 @@ bool _tmpofile_impl::_try_open() {
 }
 
 void _tmpofile_impl::fail_rename(const std::wstring& target) {
-    brxthrowif_impl<_brxerror_runtime>(
-        kSource, __LINE__,
-        utf8((vov::utils::_wmformat(
-                  vov::intl::_gettext::wdtr(G_IO_DOMAIN, "Can''t rename file ''{0}'' to ''{1}''")) %
-              name_ % target)
-                 .str()));
+    VOV_IO_FAIL(utf8((vov::utils::_wmformat(vov::intl::_gettext::wdtr(
+                          G_IO_DOMAIN, "Can''t rename file ''{0}'' to ''{1}''")) %
+                      name_ % target)
+                         .str()));
 }
 
 bool _tmpofile_impl::replace(const std::string& temporary, const std::string& target) {
@@ -283,9 +278,7 @@ void _tmpofile_impl::rename_to(const std::wstring& target) {
     close();
     const std::string temporary = zorfstream::wcs2mbs(name_);
     if (!written || fail() || bad() || !sync_file(temporary))
-        brxthrowif_impl<_brxerror_runtime>(
-            kSource, __LINE__,
-            vov::utils::_mformat(tr("Can''t write temporary file ''{0}''")) % utf8(name_));
+        VOV_IO_FAIL(vov::utils::_mformat(tr("Can''t write temporary file ''{0}''")) % utf8(name_));
 
     std::string narrow_target;
     try {
@@ -303,9 +296,7 @@ void _tmpofile_impl::rename_to(const std::wstring& target) {
             if (link_backup(narrow_target, candidate)) backup = candidate;
         }
         if (backup.empty())
-            brxthrowif_impl<_brxerror_runtime>(
-                kSource, __LINE__,
-                vov::utils::_mformat(tr("Can''t backup file ''{0}''")) % utf8(target));
+            VOV_IO_FAIL(vov::utils::_mformat(tr("Can''t backup file ''{0}''")) % utf8(target));
     }
 
     const bool replaced = replace(temporary, narrow_target);
@@ -322,7 +313,7 @@ void _tmpofile_impl::rename_to(const std::wstring& target) {
 _tmpofile* _tmpofile::create() {
     auto file = std::make_unique<_tmpofile_impl>();
     if (!file->_try_open())
-        brxthrowif_impl<_brxerror_runtime>(kSource, __LINE__, tr("Can't create temporary file"));
+        VOV_IO_FAIL(tr("Can't create temporary file"));
     return file.release();
 }
 

@@ -5,11 +5,10 @@
 #include <utility>
 #include <vector>
 
+#include "vivirovar/cmss/cmss_errors.h"
 #include "vivirovar/cmss/elem_matrix3.h"
 #include "vivirovar/cmss/elem_mdcurves.h"
 #include "vivirovar/cmss/elem_simple.h"
-#include "vivirovar/intl/gettext.h"
-#include "zuzivu/throwif.h"
 
 namespace vov::cmss {
 
@@ -71,9 +70,7 @@ void check_matrix(const std::vector<float>& m) {
         }
     }
     if (!usable)
-        brxthrowif_impl<_brxerror_runtime>(
-            kSource, kLineBadMatrix,
-            intl::_gettext::dtr(G_CMSS_DOMAIN, "Colour-space matrix is singular or not finite"));
+        cmss_fail(kSource, kLineBadMatrix, cmss_tr("Colour-space matrix is singular or not finite"));
 }
 
 // The sRGB tone curve (encoded -> linear) or, for linear sRGB, the identity.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "vivirovar/cmss/bradford.h"
+#include "vivirovar/cmss/cmss_errors.h"
 #include "vivirovar/cmss/create_transform.h"
 #include "vivirovar/cmss/elem_matrix3.h"
 #include "vivirovar/cmss/elem_simple.h"
@@ -14,9 +15,6 @@
 #include "vivirovar/cmss/tags_selector.h"
 #include "vivirovar/cmss/transop_holder.h"
 #include "vivirovar/colorspace.h"
-#include "vivirovar/intl/gettext.h"
-#include "zuzivu/throwif.h"
-#include "zuzivu/utils/mformat.h"
 
 namespace vov::cmss {
 
@@ -33,12 +31,6 @@ constexpr int kLab = 2;
 constexpr int kRGB = 6;
 constexpr int kCMYK = 10;
 constexpr int kCMY = 11;
-
-[[noreturn]] void fail(int line, const std::string& message) {
-    brxthrowif_impl<_brxerror_runtime>(kSource, line, message);
-}
-
-std::string tr(const char* text) { return intl::_dgettext(G_CMSS_DOMAIN).tr(text); }
 
 bool finite(const _genmatrix& m) {
     for (float v : m)
@@ -61,7 +53,7 @@ void check_colorants(const _xyz& r, const _xyz& g, const _xyz& b) {
         lengths *= std::sqrt(double(col->X) * col->X + double(col->Y) * col->Y +
                              double(col->Z) * col->Z);
     if (!std::isfinite(det) || !std::isfinite(lengths) || !(std::fabs(det) > 1e-6 * lengths))
-        fail(__LINE__, tr("Bad profile: zero or collinear colorants"));
+        VOV_CMSS_FAIL(cmss_tr("Bad profile: zero or collinear colorants"));
 }
 
 // Channel counts a table must have: the data space's on the device side,
@@ -87,10 +79,8 @@ void check_lut_channels(const std::string& tag, bool a2b, std::uint64_t device,
                (table ? lut.n_in == in && lut.n_out == out : device == 3);
     }
     if (!fits)
-        fail(__LINE__,
-             (utils::_mformat(tr("Bad profile: channel counts of tag ''{0}'' do not match the profile")) %
-              tag)
-                 .str());
+        VOV_CMSS_FAIL(
+            cmss_format("Bad profile: channel counts of tag ''{0}'' do not match the profile", tag));
 }
 
 // The white-point matrix of one intent, carrying the PCS white onto the
@@ -162,7 +152,7 @@ _prepared<Convertor> prepare(_transform_direction direction, _rendering_intent i
 
     switch (use) {
         case USE_MATRIX_TRC: {
-            if (profile.channels != 3) fail(__LINE__, tr("Incorrect use of Matrix/TRC model"));
+            if (profile.channels != 3) VOV_CMSS_FAIL(cmss_tr("Incorrect use of Matrix/TRC model"));
             const _mdcurve curves = {profile.get_curve("rTRC"), profile.get_curve("gTRC"),
                                      profile.get_curve("bTRC")};
             const _xyz& r = profile.get_xyz("rXYZ");
@@ -188,11 +178,11 @@ _prepared<Convertor> prepare(_transform_direction direction, _rendering_intent i
         }
         case USE_MONO_TRC:
             if (profile.channels != 1)
-                fail(__LINE__, tr("Incorrect use of monochrome TRC model"));
+                VOV_CMSS_FAIL(cmss_tr("Incorrect use of monochrome TRC model"));
             p.convertor = std::make_unique<Mono>(profile.get_curve("kTRC"), profile.pcs_white, p.pcs);
             break;
         default:
-            fail(__LINE__, tr("Can't find suitable conversion tags"));
+            VOV_CMSS_FAIL(cmss_tr("Can't find suitable conversion tags"));
     }
     return p;
 }
@@ -221,7 +211,7 @@ _elem_matrix3_itf* build_xyz2mediarelative(const _genmatrix& m, const _xyz& w_to
     if (!usable_component(v.X) || !usable_component(v.Y) || !usable_component(v.Z) ||
         !std::isfinite(s.X) || !std::isfinite(s.Y) || !std::isfinite(s.Z) ||
         !finite(static_cast<_genmatrix>(*a)))
-        fail(__LINE__, tr("Bad profile: zero or invalid white point"));
+        VOV_CMSS_FAIL(cmss_tr("Bad profile: zero or invalid white point"));
     const std::unique_ptr<_elem_matrix3_itf> d(create_matrix3(s.X, s.Y, s.Z));
     std::unique_ptr<_elem_matrix3_itf> r(create_matrix3());
     r->multby(*d);
@@ -265,7 +255,7 @@ _transop_vect build_icc_DEV2DEF(_rendering_intent intent, const std::string& byt
         std::unique_ptr<_elem_matrix3_itf> white = white_point(intent, profile);
         white->invert();
         if (!finite(static_cast<_genmatrix>(*white)))
-            fail(__LINE__, tr("Bad profile: zero or invalid white point"));
+            VOV_CMSS_FAIL(cmss_tr("Bad profile: zero or invalid white point"));
         chain.add(white.release());
         chain.add(matrix_of(_create_transform::XYZ2DEF));
     }

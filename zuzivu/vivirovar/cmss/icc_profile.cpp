@@ -5,10 +5,9 @@
 #include <string_view>
 
 #include "vivirovar/cmss/bradford.h"
+#include "vivirovar/cmss/cmss_errors.h"
 #include "vivirovar/cmss/elem_matrix3.h"
 #include "vivirovar/cmss/icc_profile_decoders.h"
-#include "vivirovar/intl/gettext.h"
-#include "zuzivu/throwif.h"
 
 namespace vov::cmss {
 
@@ -18,34 +17,15 @@ constexpr const char* kSource = "zuzivu/vivirovar/cmss/icc_profile";
 
 using _record = std::unique_ptr<_tagdata_itf>;
 
-// The reader's own messages, translated in the colour-management domain.
-[[noreturn]] void fail(int line, const char* message) {
-    brxthrowif_impl<_brxerror_runtime>(kSource, line, intl::_dgettext(G_CMSS_DOMAIN).tr(message));
-}
-
-// A translated pattern with the tag bound to {0}.
-[[noreturn]] void fail_tag(int line, const char* pattern, const std::string& tag) {
-    brxthrowif_impl<_brxerror_runtime>(
-        kSource, line, utils::_mformat(intl::_dgettext(G_CMSS_DOMAIN).tr(pattern)) % tag);
-}
-
-// Messages that are kept as written, untranslated.
-[[noreturn]] void fail_untranslated(int line, const std::string& message) {
-    brxthrowif_impl<_brxerror_runtime>(kSource, line, message);
-}
-
 using utils::_byte_cursor;
 
-// What a failed number read reports; used where a whole block is checked
-// against the remaining bytes before it is read.
-[[noreturn]] void fail_short(int line) { fail(line, "Can't decode u8"); }
-
 // count values of `stride` bytes each from the start of data, read and
-// scaled. The whole block must fit in data before anything is allocated.
+// scaled. The whole block must fit in data before anything is allocated
+// (the cursor's "Can't decode u8" otherwise).
 template <class T, class Read>
 std::vector<T> read_block(_byte_cursor data, std::uint64_t count, std::uint64_t stride, Read read,
                           T scale) {
-    if (count > 0 && count > data.remaining() / stride) fail_short(__LINE__);
+    data.checked_size(count, stride);
     std::vector<T> values(count);
     for (T& v : values) v = static_cast<T>(read(data)) * scale;
     return values;
@@ -62,19 +42,19 @@ constexpr unsigned kMaxLutChannels = 15;
 
 void check_lut_channels(unsigned in, unsigned out) {
     if (in == 0 || in > kMaxLutChannels || out == 0 || out > kMaxLutChannels)
-        fail(__LINE__, "Invalid LUT dimensions");
+        VOV_CMSS_FAIL(cmss_tr("Invalid LUT dimensions"));
 }
 
 // out x the product of the grid sizes, the number of table values; a
-// product beyond `limit` (the values the data can hold) is refused as soon
-// as it exceeds it.
+// product beyond what `values` can hold in values of `size` bytes is refused
+// as soon as it exceeds it.
 std::uint64_t table_size(unsigned out, const std::vector<int>& grid, unsigned in,
-                         std::uint64_t limit) {
+                         const _byte_cursor& values, std::uint64_t size) {
     std::uint64_t n = out;
     for (unsigned d = 0; d < in; ++d) {
-        if (grid[d] < 2) fail(__LINE__, "Invalid LUT dimensions");
+        if (grid[d] < 2) VOV_CMSS_FAIL(cmss_tr("Invalid LUT dimensions"));
         n *= static_cast<std::uint64_t>(grid[d]);
-        if (n > limit) fail_short(__LINE__);
+        values.checked_size(n, size);
     }
     return n;
 }
@@ -118,7 +98,7 @@ _record parsecurve(int, const std::string& type, const _byte_cursor& data,
         record->curve = _1dcurve::parametric(read_u8f8(values), 1, 0, 0, 1, 0, 0);
         occupied = 14;
     } else {
-        if (n > values.remaining() / 2) fail_short(__LINE__);
+        values.checked_size(n, 2);
         std::vector<float> samples(n);
         for (float& s : samples) s = static_cast<float>(values.u16() / 65535.0);
         record->curve = _1dcurve::tabulated(std::move(samples));
@@ -219,7 +199,7 @@ _record parselut2(int pcs, const std::string& type, const _byte_cursor& data) {
     lut.n_out = out;
     const std::vector<int> grids(in, grid);
     for (unsigned d = 0; d < in; ++d) lut.grid[d] = static_cast<std::uint64_t>(grid);
-    lut.values = block(table_size(out, grids, in, body.remaining() / size));
+    lut.values = block(table_size(out, grids, in, body, size));
 
     for (unsigned k = 0; k < out; ++k)
         record->output_curves.push_back(_1dcurve::tabulated(block(m)));
@@ -242,7 +222,7 @@ std::vector<_1dcurve> read_lut4_curves(int pcs, const _byte_cursor& data, std::u
         else if (type == "para")
             record = parsecurve4(pcs, type, curve, occupied);
         else
-            fail_untranslated(__LINE__, "Can't decode curve");
+            VOV_CMSS_FAIL("Can't decode curve");
         curves.push_back(static_cast<const _type_curve&>(*record).curve);
         pos += (occupied + 3) / 4 * 4;
     }
@@ -280,7 +260,7 @@ _record parselut4(int pcs, const std::string& type, const _byte_cursor& data) {
         const bool narrow = icc_tail(clut, 16).u8() == 1;
         const std::uint64_t size = narrow ? 1 : 2;
         const _byte_cursor values = icc_tail(clut, 20);
-        const std::uint64_t count = table_size(out, grids, in, values.remaining() / size);
+        const std::uint64_t count = table_size(out, grids, in, values, size);
         lut.n_in = in;
         lut.n_out = out;
         for (unsigned d = 0; d < in; ++d) lut.grid[d] = static_cast<std::uint64_t>(grids[d]);
@@ -430,15 +410,14 @@ std::string _type_unhandled_type::signature() const { return text; }
 
 void throw_missing_tag(const std::string& tag) {
     // The pattern is used as stored, not translated.
-    fail_untranslated(__LINE__,
-                      (utils::_mformat("Bad profile: invalid or missing tag ''{0}'") % tag).str());
+    VOV_CMSS_FAIL((utils::_mformat("Bad profile: invalid or missing tag ''{0}'") % tag).str());
 }
 
 _byte_cursor icc_profile_bytes(const std::string& bytes) {
-    if (bytes.size() < icc_layout::HEADER) fail(__LINE__, "Bad ICC profile data");
+    if (bytes.size() < icc_layout::HEADER) VOV_CMSS_FAIL(cmss_tr("Bad ICC profile data"));
     const _byte_cursor all = icc_cursor(utils::as_bytes(bytes));
     const std::uint64_t size = icc_tail(all, icc_layout::SIZE).u32();
-    if (bytes.size() < size) fail(__LINE__, "Invalid ICC profile (too short)");
+    if (bytes.size() < size) VOV_CMSS_FAIL(cmss_tr("Invalid ICC profile (too short)"));
     return all.sub(0, size);
 }
 
@@ -450,7 +429,7 @@ void for_each_icc_tag(const _byte_cursor& profile, const _tag_visitor& visit) {
         const std::uint64_t offset = table.u32();
         const std::uint64_t length = table.u32();
         if (offset + length > profile.size())
-            fail_tag(__LINE__, "Tag data for ''{0}'' is out of range", tag);
+            VOV_CMSS_FAIL(cmss_format("Tag data for ''{0}'' is out of range", tag));
         visit(tag, profile.sub(offset, length));
     }
 }
@@ -464,24 +443,24 @@ _icc_profile::_icc_profile(const std::string& bytes) {
     auto field = [&](std::uint64_t offset) { return icc_tail(profile, offset); };
 
     _byte_cursor magic = field(icc_layout::MAGIC);
-    if (read_signature(magic) != "acsp") fail(__LINE__, "Wrong ICC profile signature");
+    if (read_signature(magic) != "acsp") VOV_CMSS_FAIL(cmss_tr("Wrong ICC profile signature"));
 
     _byte_cursor class_field = field(icc_layout::DEVICE_CLASS);
     device_class = read_deviceclass(class_field);
-    if (device_class == G_ICC_NO_CLASS) fail(__LINE__, "Unknown ICC profile device class");
+    if (device_class == G_ICC_NO_CLASS) VOV_CMSS_FAIL(cmss_tr("Unknown ICC profile device class"));
 
     _byte_cursor space_field = field(icc_layout::DATA_SPACE);
     data_space = read_colorspace(space_field);
-    if (data_space == G_ICC_NO_SPACE) fail(__LINE__, "Incorrect ICC profile data colorspace");
+    if (data_space == G_ICC_NO_SPACE) VOV_CMSS_FAIL(cmss_tr("Incorrect ICC profile data colorspace"));
     channels = static_cast<std::uint64_t>(color::_colorspace::datacount(data_space));
 
     _byte_cursor pcs_field = field(icc_layout::PCS);
     pcs = read_colorspace(pcs_field);
     if (pcs != color::_colorspace::SPACE_XYZ && pcs != color::_colorspace::SPACE_LAB)
-        fail(__LINE__, "Incorrect ICC profile PCS");
+        VOV_CMSS_FAIL(cmss_tr("Incorrect ICC profile PCS"));
 
     for_each_icc_tag(profile, [&](const std::string& tag, const _byte_cursor& data) {
-        if (tags.count(tag)) fail_tag(__LINE__, "Duplicated tag ''{0}''", tag);
+        if (tags.count(tag)) VOV_CMSS_FAIL(cmss_format("Duplicated tag ''{0}''", tag));
         tags[tag] = parse_tag(pcs, tag, data);
     });
 

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "vivirovar/intl/gettext.h"
-#include "zuzivu/throwif.h"
+#include "vivirovar/cmss/cmss_errors.h"
 
 namespace vov::cmss {
 
@@ -16,11 +15,7 @@ constexpr const char* kSource = "zuzivu/vivirovar/cmss/icc_profile_decoders";
 constexpr int kLineU8 = 60;
 constexpr int kLineSignature = 112;
 
-[[noreturn]] void fail(int line, const char* message) {
-    brxthrowif_impl<_brxerror_runtime>(kSource, line, intl::_dgettext(G_CMSS_DOMAIN).tr(message));
-}
-
-[[noreturn]] void fail_u8() { fail(kLineU8, "Can't decode u8"); }
+[[noreturn]] void fail_u8() { cmss_fail(kSource, kLineU8, cmss_tr("Can't decode u8")); }
 
 struct _signature_row {
     std::string_view signature;
@@ -59,7 +54,7 @@ _byte_cursor icc_tail(const _byte_cursor& data, std::uint64_t offset) {
 }
 
 std::string read_signature(_byte_cursor& cur) {
-    if (cur.remaining() < 4) fail(kLineSignature, "Can't decode signature");
+    if (cur.remaining() < 4) cmss_fail(kSource, kLineSignature, cmss_tr("Can't decode signature"));
     const auto bytes = cur.bytes(4);
     return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }

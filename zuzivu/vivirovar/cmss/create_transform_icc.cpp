@@ -25,12 +25,7 @@ namespace {
 
 constexpr const char* kSource = "zuzivu/vivirovar/cmss/create_transform_icc";
 
-// Data spaces and PCS values as the profile reader numbers them.
-constexpr int kXYZ = 1;
-constexpr int kLab = 2;
-constexpr int kRGB = 6;
-constexpr int kCMYK = 10;
-constexpr int kCMY = 11;
+using _space = color::_colorspace::_type;
 
 bool finite(const _genmatrix& m) {
     for (float v : m)
@@ -115,11 +110,7 @@ bool black_point(_rendering_intent intent, const _icc_profile& profile, _use_typ
 }
 
 bool subtractive(const _icc_profile& profile) {
-    return profile.data_space == kCMYK || profile.data_space == kCMY;
-}
-
-_transformation_op_itf* matrix_of(const float (&m)[9]) {
-    return create_matrix3(std::vector<float>(m, m + 9));
+    return profile.data_space == _space::SPACE_CMYK || profile.data_space == _space::SPACE_CMY;
 }
 
 // What both builders share: the parsed profile, its PCS for this chain and
@@ -128,7 +119,7 @@ template <class Convertor>
 struct _prepared {
     std::unique_ptr<_icc_profile> profile;
     _use_type_t use = USE_NOTHING;
-    int pcs = kXYZ;
+    _space pcs = _space::SPACE_XYZ;
     std::unique_ptr<Convertor> convertor;
 };
 
@@ -148,7 +139,7 @@ _prepared<Convertor> prepare(_transform_direction direction, _rendering_intent i
     p.use = use;
     p.pcs = profile.pcs;
     // The matrix/TRC model always yields XYZ.
-    if (p.pcs == kLab && use == USE_MATRIX_TRC) p.pcs = kXYZ;
+    if (p.pcs == _space::SPACE_LAB && use == USE_MATRIX_TRC) p.pcs = _space::SPACE_XYZ;
 
     switch (use) {
         case USE_MATRIX_TRC: {
@@ -241,7 +232,7 @@ _transop_vect build_icc_DEV2DEF(_rendering_intent intent, const std::string& byt
     }
     if (target > 1 && source <= 1) {
         chain.add(p.convertor->build_conversion());
-        if (p.pcs == kLab) {
+        if (p.pcs == _space::SPACE_LAB) {
             chain.add(create_clamplab());
             chain.add(build_lab2xyz(profile.pcs_white));
         } else {
@@ -257,7 +248,7 @@ _transop_vect build_icc_DEV2DEF(_rendering_intent intent, const std::string& byt
         if (!finite(static_cast<_genmatrix>(*white)))
             VOV_CMSS_FAIL(cmss_tr("Bad profile: zero or invalid white point"));
         chain.add(white.release());
-        chain.add(matrix_of(_create_transform::XYZ2DEF));
+        chain.add(create_matrix3(_create_transform::XYZ2DEF));
     }
     return chain.release();
 }
@@ -270,7 +261,7 @@ _transop_vect build_icc_DEF2DEV(_rendering_intent intent, const std::string& byt
     _transop_holder chain;
 
     if (source > 1 && target <= 1) {
-        chain.add(matrix_of(_create_transform::DEF2XYZ));
+        chain.add(create_matrix3(_create_transform::DEF2XYZ));
         chain.add(white_point(intent, profile).release());
         if (black_point(intent, profile, p.use)) {
             const _xyz& k = V4_RELATIVEBLACKPOINT;
@@ -278,7 +269,7 @@ _transop_vect build_icc_DEF2DEV(_rendering_intent intent, const std::string& byt
             chain.add(create_scale3({1.0f - k.X, 1.0f - k.Y, 1.0f - k.Z}));
         }
         chain.add(create_clampxyz(profile.media_white));
-        if (p.pcs == kLab) chain.add(build_xyz2lab(profile.pcs_white));
+        if (p.pcs == _space::SPACE_LAB) chain.add(build_xyz2lab(profile.pcs_white));
         chain.add(p.convertor->build_conversion());
     }
     if (source > 0 && target <= 0) {
@@ -287,7 +278,7 @@ _transop_vect build_icc_DEF2DEV(_rendering_intent intent, const std::string& byt
         // the matrix/TRC model; tables never get it.
         const bool render = allow_rgb_rendering && p.use == USE_MATRIX_TRC;
 #else
-        const bool render = allow_rgb_rendering && profile.data_space == kRGB &&
+        const bool render = allow_rgb_rendering && profile.data_space == _space::SPACE_RGB &&
                             p.convertor->support_rgb_rendering();
 #endif
         if (render) chain.add(create_render_rgb());

@@ -119,6 +119,10 @@ _elem_matrix3_itf* create_matrix3(const std::vector<float>& v) {
                                "Values supplied are not for diagonal or full matrix");
 }
 
+_elem_matrix3_itf* create_matrix3(const float (&m)[9]) {
+    return create_matrix3(std::vector<float>(m, m + 9));
+}
+
 _elem_matrix3_itf* create_matrix3(float d0, float d1, float d2) {
     return create_matrix3(std::vector<float>{d0, d1, d2});
 }

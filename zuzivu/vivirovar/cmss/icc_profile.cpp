@@ -18,6 +18,8 @@ constexpr const char* kSource = "zuzivu/vivirovar/cmss/icc_profile";
 using _record = std::unique_ptr<_tagdata_itf>;
 
 using utils::_byte_cursor;
+// The PCS of the profile being read: SPACE_XYZ or SPACE_LAB.
+using _pcs_type = color::_colorspace::_type;
 
 // count values of `stride` bytes each from the start of data, read and
 // scaled. The whole block must fit in data before anything is allocated
@@ -61,11 +63,11 @@ std::uint64_t table_size(unsigned out, const std::vector<int>& grid, unsigned in
 
 // ---- parsers: (PCS, type signature, tag data) -> record ----
 
-_record parsenull(int, const std::string& type, const _byte_cursor&) {
+_record parsenull(_pcs_type, const std::string& type, const _byte_cursor&) {
     return std::make_unique<_type_unhandled_type>(type);
 }
 
-_record parsexyz(int, const std::string&, const _byte_cursor& data) {
+_record parsexyz(_pcs_type, const std::string&, const _byte_cursor& data) {
     auto record = std::make_unique<_type_xyz>();
     _byte_cursor c = icc_tail(data, 8);
     do {
@@ -74,18 +76,16 @@ _record parsexyz(int, const std::string&, const _byte_cursor& data) {
     return record;
 }
 
-#ifndef VOV_PLUGIN_BUILD
-_record parsesf32(int, const std::string& type, const _byte_cursor& data) {
+_record parsesf32(_pcs_type, const std::string& type, const _byte_cursor& data) {
     auto record = std::make_unique<_type_float>(type);
     const std::uint64_t count = data.size() >= 12 ? (data.size() - 8) / 4 : 0;
     const std::vector<float> values = read_block(icc_tail(data, 8), count, 4, read_s15f16, 1.0f);
     record->assign(values.begin(), values.end());
     return record;
 }
-#endif
 
 // "curv"; occupied receives the bytes the curve takes (12 + 2n).
-_record parsecurve(int, const std::string& type, const _byte_cursor& data,
+_record parsecurve(_pcs_type, const std::string& type, const _byte_cursor& data,
                    std::uint64_t& occupied) {
     auto record = std::make_unique<_type_curve>();
     record->type = type;
@@ -107,14 +107,13 @@ _record parsecurve(int, const std::string& type, const _byte_cursor& data,
     return record;
 }
 
-_record parsecurve(int pcs, const std::string& type, const _byte_cursor& data) {
+_record parsecurve(_pcs_type pcs, const std::string& type, const _byte_cursor& data) {
     std::uint64_t occupied = 0;
     return parsecurve(pcs, type, data, occupied);
 }
 
-#ifndef VOV_PLUGIN_BUILD
 // "para"; occupied receives the bytes the curve takes.
-_record parsecurve4(int, const std::string& type, const _byte_cursor& data,
+_record parsecurve4(_pcs_type, const std::string& type, const _byte_cursor& data,
                     std::uint64_t& occupied) {
     auto record = std::make_unique<_type_curve>();
     record->type = type;
@@ -156,13 +155,12 @@ _record parsecurve4(int, const std::string& type, const _byte_cursor& data,
     return record;
 }
 
-_record parsecurve4(int pcs, const std::string& type, const _byte_cursor& data) {
+_record parsecurve4(_pcs_type pcs, const std::string& type, const _byte_cursor& data) {
     std::uint64_t occupied = 0;
     return parsecurve4(pcs, type, data, occupied);
 }
-#endif
 
-_record parselut2(int pcs, const std::string& type, const _byte_cursor& data) {
+_record parselut2(_pcs_type pcs, const std::string& type, const _byte_cursor& data) {
     auto record = std::make_unique<_type_mdlut2>();
     record->type = type;
     _byte_cursor head = icc_tail(data, 8);
@@ -171,7 +169,7 @@ _record parselut2(int pcs, const std::string& type, const _byte_cursor& data) {
     const int grid = head.u8();
     check_lut_channels(in, out);
 
-    if (pcs == 1 && in == 3) {
+    if (pcs == color::_colorspace::SPACE_XYZ && in == 3) {
         const std::vector<float> matrix = read_block(icc_tail(data, 12), 9, 4, read_s15f16, 1.0f);
         record->matrix.assign(matrix.begin(), matrix.end());
     }
@@ -206,9 +204,8 @@ _record parselut2(int pcs, const std::string& type, const _byte_cursor& data) {
     return record;
 }
 
-#ifndef VOV_PLUGIN_BUILD
 // n curves ("curv" or "para") one after another, each padded to 4 bytes.
-std::vector<_1dcurve> read_lut4_curves(int pcs, const _byte_cursor& data, std::uint64_t n) {
+std::vector<_1dcurve> read_lut4_curves(_pcs_type pcs, const _byte_cursor& data, std::uint64_t n) {
     std::vector<_1dcurve> curves;
     std::uint64_t pos = 0;
     for (std::uint64_t k = 0; k < n; ++k) {
@@ -229,7 +226,7 @@ std::vector<_1dcurve> read_lut4_curves(int pcs, const _byte_cursor& data, std::u
     return curves;
 }
 
-_record parselut4(int pcs, const std::string& type, const _byte_cursor& data) {
+_record parselut4(_pcs_type pcs, const std::string& type, const _byte_cursor& data) {
     auto record = std::make_unique<_type_lutAB>();
     record->type = type;
     _byte_cursor head = icc_tail(data, 8);
@@ -279,44 +276,69 @@ _record parselut4(int pcs, const std::string& type, const _byte_cursor& data) {
     }
     return record;
 }
-#endif
 
 // ---- tables ----
 
-using _parser = _record (*)(int, const std::string&, const _byte_cursor&);
+using _parser = _record (*)(_pcs_type, const std::string&, const _byte_cursor&);
 
+#ifdef VOV_PLUGIN_BUILD
+constexpr bool kPlugin = true;
+#else
+constexpr bool kPlugin = false;
+#endif
+
+// Each type signature with its parser, in the library and in the plug-in.
+// The plug-in reads no multi-element LUTs and no "para" (no parser: such a
+// type is not allowed for any tag either) and does not decode "sf32".
 struct _type_parser_row {
     std::string_view type;
     _parser parser;
+    _parser plugin_parser;
 };
 
+constexpr _type_parser_row TYPE_PARSER[] = {
+    {"crdi", parsenull, parsenull},    {"curv", parsecurve, parsecurve},
+    {"data", parsenull, parsenull},    {"dtim", parsenull, parsenull},
+    {"devs", parsenull, parsenull},    {"mft2", parselut2, parselut2},
+    {"mft1", parselut2, parselut2},    {"mAB ", parselut4, nullptr},
+    {"mBA ", parselut4, nullptr},      {"meas", parsenull, parsenull},
+    {"ncol", parsenull, parsenull},    {"ncl2", parsenull, parsenull},
+    {"para", parsecurve4, nullptr},    {"pseq", parsenull, parsenull},
+    {"rcs2", parsenull, parsenull},    {"sf32", parsesf32, parsenull},
+    {"scrn", parsenull, parsenull},    {"sig ", parsenull, parsenull},
+    {"desc", parsenull, parsenull},    {"text", parsenull, parsenull},
+    {"uf32", parsenull, parsenull},    {"bfd ", parsenull, parsenull},
+    {"ui16", parsenull, parsenull},    {"ui32", parsenull, parsenull},
+    {"ui64", parsenull, parsenull},    {"ui08", parsenull, parsenull},
+    {"view", parsenull, parsenull},    {"XYZ ", parsexyz, parsexyz},
+    {"", nullptr, nullptr},
+};
+
+// The row of a type signature, or null.
+const _type_parser_row* find_type(std::string_view type) {
+    for (const _type_parser_row* row = TYPE_PARSER; !row->type.empty(); ++row)
+        if (row->type == type) return row;
+    return nullptr;
+}
+
+_parser parser_of(const _type_parser_row& row) { return kPlugin ? row.plugin_parser : row.parser; }
+
+// The types each tag may have. The TRC tags take parametric curves as well
+// as sampled ones: ICC v4 matrix/TRC profiles store their tone curves as
+// "para". The plug-in does not know "chad".
 struct _tag_spec_row {
     std::string_view tag;
     std::string_view types[3];
+    bool in_plugin = true;
 };
 
-#ifndef VOV_PLUGIN_BUILD
-
-constexpr _type_parser_row TYPE_PARSER[] = {
-    {"crdi", parsenull},  {"curv", parsecurve}, {"data", parsenull}, {"dtim", parsenull},
-    {"devs", parsenull},  {"mft2", parselut2},  {"mft1", parselut2}, {"mAB ", parselut4},
-    {"mBA ", parselut4},  {"meas", parsenull},  {"ncol", parsenull}, {"ncl2", parsenull},
-    {"para", parsecurve4}, {"pseq", parsenull}, {"rcs2", parsenull}, {"sf32", parsesf32},
-    {"scrn", parsenull},  {"sig ", parsenull},  {"desc", parsenull}, {"text", parsenull},
-    {"uf32", parsenull},  {"bfd ", parsenull},  {"ui16", parsenull}, {"ui32", parsenull},
-    {"ui64", parsenull},  {"ui08", parsenull},  {"view", parsenull}, {"XYZ ", parsexyz},
-    {"", nullptr},
-};
-
-// The TRC tags take parametric curves as well as sampled ones: ICC v4
-// matrix/TRC profiles store their tone curves as "para".
 constexpr _tag_spec_row TAG_SPEC[] = {
     {"A2B0", {"mft1", "mft2", "mAB "}}, {"A2B1", {"mft1", "mft2", "mAB "}},
     {"A2B2", {"mft1", "mft2", "mAB "}}, {"bXYZ", {"XYZ "}},
     {"bTRC", {"curv", "para"}},         {"B2A0", {"mft1", "mft2", "mBA "}},
     {"B2A1", {"mft1", "mft2", "mBA "}}, {"B2A2", {"mft1", "mft2", "mBA "}},
     {"calt", {"dtim"}},                 {"targ", {"text"}},
-    {"chrm", {"chrm"}},                 {"chad", {"sf32"}},
+    {"chrm", {"chrm"}},                 {"chad", {"sf32"}, false},
     {"cprt", {"text"}},                 {"crdi", {"crdi"}},
     {"dmnd", {"desc"}},                 {"dmdd", {"desc"}},
     {"devs", {"devs"}},                 {"gamt", {"mft1", "mft2", "mBA "}},
@@ -337,56 +359,24 @@ constexpr _tag_spec_row TAG_SPEC[] = {
     {"", {}},
 };
 
-#else  // the plug-in's tables: no multi-element LUTs, no "para", no "chad"
-
-constexpr _type_parser_row TYPE_PARSER[] = {
-    {"crdi", parsenull}, {"curv", parsecurve}, {"data", parsenull}, {"dtim", parsenull},
-    {"devs", parsenull}, {"mft2", parselut2},  {"mft1", parselut2}, {"meas", parsenull},
-    {"ncol", parsenull}, {"ncl2", parsenull},  {"pseq", parsenull}, {"rcs2", parsenull},
-    {"sf32", parsenull}, {"scrn", parsenull},  {"sig ", parsenull}, {"desc", parsenull},
-    {"text", parsenull}, {"uf32", parsenull},  {"bfd ", parsenull}, {"ui16", parsenull},
-    {"ui32", parsenull}, {"ui64", parsenull},  {"ui08", parsenull}, {"view", parsenull},
-    {"XYZ ", parsexyz},  {"", nullptr},
-};
-
-constexpr _tag_spec_row TAG_SPEC[] = {
-    {"A2B0", {"mft1", "mft2"}}, {"A2B1", {"mft1", "mft2"}}, {"A2B2", {"mft1", "mft2"}},
-    {"bXYZ", {"XYZ "}},         {"bTRC", {"curv"}},         {"B2A0", {"mft1", "mft2"}},
-    {"B2A1", {"mft1", "mft2"}}, {"B2A2", {"mft1", "mft2"}}, {"calt", {"dtim"}},
-    {"targ", {"text"}},         {"chrm", {"chrm"}},         {"cprt", {"text"}},
-    {"crdi", {"crdi"}},         {"dmnd", {"desc"}},         {"dmdd", {"desc"}},
-    {"devs", {"devs"}},         {"gamt", {"mft1", "mft2"}}, {"kTRC", {"curv"}},
-    {"gXYZ", {"XYZ "}},         {"gTRC", {"curv"}},         {"lumi", {"XYZ "}},
-    {"meas", {"meas"}},         {"bkpt", {"XYZ "}},         {"wtpt", {"XYZ "}},
-    {"ncol", {"ncol"}},         {"ncl2", {"ncl2"}},         {"resp", {"rcs2"}},
-    {"pre0", {"mft1", "mft2"}}, {"pre1", {"mft1", "mft2"}}, {"pre2", {"mft1", "mft2"}},
-    {"desc", {"desc"}},         {"pseq", {"pseq"}},         {"psd0", {"data"}},
-    {"psd1", {"data"}},         {"psd2", {"data"}},         {"ps2s", {"data"}},
-    {"ps2i", {"data"}},         {"rXYZ", {"XYZ "}},         {"rTRC", {"curv"}},
-    {"scrd", {"desc"}},         {"scrn", {"scrn"}},         {"tech", {"sig "}},
-    {"bfd ", {"bfd "}},         {"vued", {"desc"}},         {"view", {"view"}},
-    {"", {}},
-};
-
-#endif
-
 // One record for one tag-table entry; throws only on malformed data of a
 // decoded tag.
-_record parse_tag(int pcs, const std::string& tag, const _byte_cursor& data) {
+_record parse_tag(_pcs_type pcs, const std::string& tag, const _byte_cursor& data) {
     const _tag_spec_row* spec = TAG_SPEC;
     while (!spec->tag.empty() && spec->tag != tag) ++spec;
-    if (spec->tag.empty()) return std::make_unique<_type_unknown_tag>(tag);
+    if (spec->tag.empty() || (kPlugin && !spec->in_plugin))
+        return std::make_unique<_type_unknown_tag>(tag);
 
     _byte_cursor head = data;
     const std::string type = read_signature(head);
     const auto allowed = std::find_if(std::begin(spec->types), std::end(spec->types),
                                       [&](std::string_view t) { return !t.empty() && t == type; });
-    if (allowed == std::end(spec->types)) return std::make_unique<_type_incorrect_type>(type);
-
-    const _type_parser_row* row = TYPE_PARSER;
-    while (!row->type.empty() && row->type != type) ++row;
-    if (row->type.empty()) return std::make_unique<_type_unknown_type>(type);
-    return row->parser(pcs, type, data);
+    // A type this build does not read at all is allowed for no tag.
+    const _type_parser_row* row = find_type(type);
+    if (allowed == std::end(spec->types) || (row && !parser_of(*row)))
+        return std::make_unique<_type_incorrect_type>(type);
+    if (!row) return std::make_unique<_type_unknown_type>(type);
+    return parser_of(*row)(pcs, type, data);
 }
 
 _genmatrix identity_matrix() {

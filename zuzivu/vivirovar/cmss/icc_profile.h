@@ -21,9 +21,10 @@
 // never reads outside the given bytes and allocates only in proportion to
 // them.
 //
-// Builds with VOV_PLUGIN_BUILD defined use the plug-in's tables: no
-// multi-element LUTs ("mAB ", "mBA "), no parametric curves ("para"), and no
-// "chad", so the adaptation always takes the fallback.
+// Builds with VOV_PLUGIN_BUILD defined use the plug-in's column of the type
+// and tag tables: no multi-element LUTs ("mAB ", "mBA "), no parametric
+// curves ("para"), "sf32" not decoded and no "chad", so the adaptation always
+// takes the fallback.
 
 #include <cstdint>
 #include <functional>

@@ -42,9 +42,28 @@ constexpr float kScale8 = 1.0f / 255.0f;
 // Channel counts of a colour table: the format allows 1 to 15.
 constexpr unsigned kMaxLutChannels = 15;
 
-void check_lut_channels(unsigned in, unsigned out) {
+struct _lut_channels {
+    unsigned in, out;
+};
+
+// The channel counts of a table tag (bytes 8 and 9), checked; `grid`, when
+// given, receives byte 10 (read before the check).
+_lut_channels lut_channels(const _byte_cursor& data, int* grid = nullptr) {
+    _byte_cursor head = icc_tail(data, 8);
+    const unsigned in = head.u8();
+    const unsigned out = head.u8();
+    if (grid) *grid = head.u8();
     if (in == 0 || in > kMaxLutChannels || out == 0 || out > kMaxLutChannels)
         VOV_CMSS_FAIL(cmss_tr("Invalid LUT dimensions"));
+    return {in, out};
+}
+
+// A new record of a type that keeps its signature.
+template <class T>
+std::unique_ptr<T> new_record(const std::string& type) {
+    auto record = std::make_unique<T>();
+    record->type = type;
+    return record;
 }
 
 // out x the product of the grid sizes, the number of table values; a
@@ -87,8 +106,7 @@ _record parsesf32(_pcs_type, const std::string& type, const _byte_cursor& data) 
 // "curv"; occupied receives the bytes the curve takes (12 + 2n).
 _record parsecurve(_pcs_type, const std::string& type, const _byte_cursor& data,
                    std::uint64_t& occupied) {
-    auto record = std::make_unique<_type_curve>();
-    record->type = type;
+    auto record = new_record<_type_curve>(type);
     const std::uint32_t n = icc_tail(data, 8).u32();
     _byte_cursor values = icc_tail(data, 12);
     if (n == 0) {
@@ -115,8 +133,7 @@ _record parsecurve(_pcs_type pcs, const std::string& type, const _byte_cursor& d
 // "para"; occupied receives the bytes the curve takes.
 _record parsecurve4(_pcs_type, const std::string& type, const _byte_cursor& data,
                     std::uint64_t& occupied) {
-    auto record = std::make_unique<_type_curve>();
-    record->type = type;
+    auto record = new_record<_type_curve>(type);
     const unsigned function = icc_tail(data, 8).u16();
     _byte_cursor params = icc_tail(data, 12);
     auto param = [&] { return read_s15f16(params); };
@@ -161,13 +178,9 @@ _record parsecurve4(_pcs_type pcs, const std::string& type, const _byte_cursor& 
 }
 
 _record parselut2(_pcs_type pcs, const std::string& type, const _byte_cursor& data) {
-    auto record = std::make_unique<_type_mdlut2>();
-    record->type = type;
-    _byte_cursor head = icc_tail(data, 8);
-    const unsigned in = head.u8();
-    const unsigned out = head.u8();
-    const int grid = head.u8();
-    check_lut_channels(in, out);
+    auto record = new_record<_type_mdlut2>(type);
+    int grid = 0;
+    const auto [in, out] = lut_channels(data, &grid);
 
     if (pcs == color::_colorspace::SPACE_XYZ && in == 3) {
         const std::vector<float> matrix = read_block(icc_tail(data, 12), 9, 4, read_s15f16, 1.0f);
@@ -227,12 +240,8 @@ std::vector<_1dcurve> read_lut4_curves(_pcs_type pcs, const _byte_cursor& data, 
 }
 
 _record parselut4(_pcs_type pcs, const std::string& type, const _byte_cursor& data) {
-    auto record = std::make_unique<_type_lutAB>();
-    record->type = type;
-    _byte_cursor head = icc_tail(data, 8);
-    const unsigned in = head.u8();
-    const unsigned out = head.u8();
-    check_lut_channels(in, out);
+    auto record = new_record<_type_lutAB>(type);
+    const auto [in, out] = lut_channels(data);
     _byte_cursor offsets = icc_tail(data, 12);
     const std::uint64_t b_offset = offsets.u32();
     const std::uint64_t matrix_offset = offsets.u32();

@@ -42,6 +42,13 @@ _byte_cursor over(const char* data, long length) {
                                       static_cast<std::size_t>(std::max(length, 0L))));
 }
 
+// One value read by `read` from the bytes at data.
+template <class Read>
+auto decode_with(const char* data, long length, Read read) {
+    _byte_cursor cur = over(data, length);
+    return read(cur);
+}
+
 }  // namespace
 
 _byte_cursor icc_cursor(std::span<const std::byte> bytes) {
@@ -81,8 +88,7 @@ std::uint32_t decode_u32(const char* data, long length) { return over(data, leng
 std::int32_t decode_s32(const char* data, long length) { return over(data, length).i32(); }
 
 float decode_u8f8(const char* data, long length) {
-    _byte_cursor cur = over(data, length);
-    return read_u8f8(cur);
+    return decode_with(data, length, read_u8f8);
 }
 
 float decode_u1f15(const char* data, long length) {
@@ -94,18 +100,15 @@ float decode_u16f16(const char* data, long length) {
 }
 
 float decode_s15f16(const char* data, long length) {
-    _byte_cursor cur = over(data, length);
-    return read_s15f16(cur);
+    return decode_with(data, length, read_s15f16);
 }
 
 _xyz decode_XYZ(const char* data, long length) {
-    _byte_cursor cur = over(data, length);
-    return read_XYZ(cur);
+    return decode_with(data, length, read_XYZ);
 }
 
 std::string decode_signature(const char* data, long length) {
-    _byte_cursor cur = over(data, length);
-    return read_signature(cur);
+    return decode_with(data, length, read_signature);
 }
 
 color::_colorspace::_type read_colorspace(_byte_cursor& cur) {
@@ -120,18 +123,15 @@ int read_versionmajor(_byte_cursor& cur) {
 }
 
 color::_colorspace::_type decode_colorspace(const char* data, long length) {
-    _byte_cursor cur = over(data, length);
-    return read_colorspace(cur);
+    return decode_with(data, length, read_colorspace);
 }
 
 int decode_deviceclass(const char* data, long length) {
-    _byte_cursor cur = over(data, length);
-    return read_deviceclass(cur);
+    return decode_with(data, length, read_deviceclass);
 }
 
 int decode_versionmajor(const char* data, long length) {
-    _byte_cursor cur = over(data, length);
-    return read_versionmajor(cur);
+    return decode_with(data, length, read_versionmajor);
 }
 
 }  // namespace vov::cmss

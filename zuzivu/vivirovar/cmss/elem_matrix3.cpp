@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "vivirovar/cmss/cmss_errors.h"
-#include "vivirovar/cmss/simd4.h"
 #include "vivirovar/utils/linalg.h"
+#include "vivirovar/utils/simd4.h"
 
 namespace vov::cmss {
 

@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "vivirovar/cmss/cmss_errors.h"
-#include "vivirovar/cmss/simd4.h"
+#include "vivirovar/utils/simd4.h"
 
 namespace vov::cmss {
 

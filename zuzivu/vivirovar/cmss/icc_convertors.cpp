@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "vivirovar/cmss/cmss_errors.h"
 #include "vivirovar/cmss/elem_matrix3.h"
 #include "vivirovar/cmss/elem_mdlut.h"
 #include "vivirovar/cmss/elem_simple.h"
@@ -12,14 +13,23 @@ namespace vov::cmss {
 
 namespace {
 
+constexpr const char* kSource = "zuzivu/vivirovar/cmss/icc_convertors";
+
 constexpr float kTolerance = 1.1920929e-7f;  // 2^-23
 
 bool near(float v, float target) { return std::fabs(v - target) < kTolerance; }
 
-// Channel curves, inverted on request.
+// Channel curves, inverted on request. The element runs by table look-up,
+// so a table holding an infinite or undefined value (a degenerate parametric
+// curve, or the inverse of one) would write it into images: such a profile
+// is refused.
 _transformation_op_itf* curves_of(const std::vector<_1dcurve>& curves, bool inverted = false) {
     std::unique_ptr<elem_mdcurves::_elem_mdcurve> e(create_mdcurves(curves));
     if (inverted) e->invert();
+    for (std::size_t i = 0; i < e->curve_count(); ++i)
+        for (float v : e->curve(i).table)
+            if (!std::isfinite(v))
+                VOV_CMSS_FAIL(cmss_tr("Bad profile: tone curve gives infinite or undefined values"));
     return e.release();
 }
 

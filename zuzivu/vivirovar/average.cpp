@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "vivirovar/cmss/simd4.h"
+#include "vivirovar/utils/simd4.h"
 #include "zuzivu/threads.h"
 #include "zuzivu/throwif.h"
 #include "zuzivu/utils/autobuf.h"

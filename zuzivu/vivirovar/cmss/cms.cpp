@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "vivirovar/benchmark.h"
+#include "vivirovar/cmss/cmss_errors.h"
 #include "vivirovar/color.h"
 #include "vivirovar/meta/meta_adapter_float.h"
 #include "vivirovar/utils/logger.h"
@@ -62,9 +63,7 @@ using image::_internal_image;
 using image::_internal_image_meta;
 using image::IMGTYPE_BITMAP;
 
-[[noreturn]] void refuse(int line, const char* text) {
-    brxthrowif_impl<_brxerror_logic>(kSource, line, text);
-}
+[[noreturn]] void refuse(int line, const char* text) { cmss_fail<_brxerror_logic>(kSource, line, text); }
 
 // The first `channels` samples of `width` pixels, from records `from_step`
 // floats apart to records `to_step` floats apart.

@@ -3,8 +3,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "vivirovar/intl/gettext.h"
-#include "zuzivu/throwif.h"
+#include "vivirovar/cmss/cmss_errors.h"
 
 namespace vov::cmss {
 
@@ -61,8 +60,7 @@ float _1d_functional::backward(float y) const {
 _1d_tabular::_1d_tabular(const _1dcurve& c) : m_ys(c.table) {
     const std::size_t n = m_ys.size();
     if (n < 2)
-        brxthrowif_impl<_brxerror_runtime>(kSource, kLineInvalidTable,
-                                           intl::_dgettext(G_CMSS_DOMAIN).tr("Invalid 1d table"), "");
+        cmss_fail(kSource, kLineInvalidTable, cmss_tr("Invalid 1d table"));
     m_xs.resize(n);
     for (std::size_t k = 0; k < n; ++k)
         m_xs[k] = static_cast<float>(k) / static_cast<float>(n - 1);

@@ -153,6 +153,8 @@ TEST(TiffStrips, LzwOddStreams) {
     EXPECT_EQ(decode(tiff::_tiff_compression::lzw, codes({256, 256, 'A', 'B', 258, 257}), 10), "ABAB");
     // No Clear at the start: the first code adds a one-byte entry (258).
     EXPECT_EQ(decode(tiff::_tiff_compression::lzw, codes({'A', 'B', 259, 257}), 10), "ABAB");
+    // Codes beyond the next free entry stand for the entry being defined.
+    EXPECT_EQ(decode(tiff::_tiff_compression::lzw, codes({256, 'A', 400, 300, 257}), 10), "AAAAAA");
     // EndOfInformation right after Clear: nothing.
     EXPECT_EQ(decode(tiff::_tiff_compression::lzw, codes({256, 257, 'A'}), 10), "");
     // Codes after EndOfInformation are not read.

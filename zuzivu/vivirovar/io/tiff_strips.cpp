@@ -42,7 +42,7 @@ struct _strip_decoder::_lzw_table {
     std::uint8_t last[kTableSize];
     std::uint8_t first[kTableSize];
 
-    _lzw_table() {
+    _lzw_table() : prefix{}, length{}, last{}, first{} {
         for (unsigned k = 0; k < 256; ++k) {
             prefix[k] = 0;
             length[k] = 1;
@@ -127,7 +127,9 @@ std::size_t _strip_decoder::_lzw_table::decode(std::span<const std::byte> strip,
             const unsigned defined = next;
             if (length[previous] == 0 || defined == kTableSize) corrupt_lzw();
             add(previous, first[previous]);
-            previous = code;
+            // The entry just made, not the code read: a code beyond it names
+            // no entry of this table.
+            previous = defined;
             if (emit(defined)) break;
         }
     }

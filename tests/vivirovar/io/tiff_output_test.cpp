@@ -26,6 +26,7 @@
 #include "vivirovar/io/format_drivers.h"
 #include "vivirovar/io/tiff_meta.h"
 #include "vivirovar/iobase/input_driver.h"
+#include "vivirovar/iobase/output_driver.h"
 #include "vivirovar/meta/meta_adapter_float.h"
 #include "vivirovar/task_controller.h"
 #include "vivirovar/zorerror.h"
@@ -322,6 +323,31 @@ TEST_F(TiffOutput, FilesBeyondFourGibAreRefused) {
         EXPECT_STREQ(e.what(), "Can't save TIFF");
     }
     EXPECT_EQ(out.str().size(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Through the registered drivers: the extension chooses "tiff" and the file
+// reads back.
+TEST(TiffOutputDriver, SavesByExtensionAndReadsBack) {
+    const std::unique_ptr<_internal_image> img = internal_from(rgb16_tiff());
+    vov_test::TempFolder folder;
+    for (const char* name : {"/a.tif", "/b.TIFF"}) {
+        SCOPED_TRACE(name);
+        const std::string path = folder.path() + name;
+        vov::configuration::_config_params params;
+        params.set_string("file", vov_test::wide(path));
+        params.set_string("format", L"auto");
+        params.set_string("tiff.type", L"16bit");
+        vov::io::_output_driver().save_image(vov::cmss::_cmss(true), *img, params, vov::g_task_controller_dummy);
+        const auto back = internal_from(vov_test::read_file(path));
+        EXPECT_EQ(back->get_meta().get_width(), 9);
+        EXPECT_EQ(vov::image::_meta_tag_read_string::get(
+                      back->get_meta().get_format(vov::io::G_TIFF_BLOCK).get_tag(vov::io::G_TIFF_DATA_TYPE)),
+                  "16bit");
+    }
 }
 
 }  // namespace

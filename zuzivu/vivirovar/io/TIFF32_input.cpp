@@ -4,6 +4,9 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <span>
+
+#include <tbb/enumerable_thread_specific.h>
 
 #include "vivirovar/colorspace.h"
 #include "vivirovar/intl/gettext.h"
@@ -16,6 +19,7 @@
 #include "vivirovar/meta/meta_adapter_float.h"
 #include "vivirovar/meta/meta_adapter_rational.h"
 #include "vivirovar/meta/meta_adapter_string.h"
+#include "zuzivu/threads.h"
 #include "zuzivu/throwif.h"
 #include "zuzivu/utils/mformat.h"
 
@@ -41,6 +45,8 @@ constexpr unsigned kPlanarChunky = 1;
 constexpr unsigned kRowsPerStripDefault = 0xFFFFFFFFu;
 constexpr const char* kUnitInch = "Inch";
 constexpr const char* kUnitCentimeter = "Centimeter";
+// Compressed strips read ahead of being decoded side by side.
+constexpr std::uint64_t kBatchBytes = std::uint64_t(16) << 20;
 
 std::string tr(const char* text) { return intl::_dgettext(G_IO_DOMAIN).tr(text); }
 
@@ -247,41 +253,26 @@ void _tiff32_decompressor::read_pixels(void* raster, _task_controller& ctl) {
     check_strips(row_bytes);
 
     const bool direct = format_.extra == 0;
+    const bool uncompressed = compression_ == tiff::_tiff_compression::none;
     const bool swap = (reader_.get_endianness() == basic_types::ENDIAN_BIG) != host_is_big();
     const bool differenced = compression_ == tiff::_tiff_compression::lzw && predictor_ == kPredictorHorizontal;
-    _strip_decoder decoder(compression_);
-    std::vector<std::byte> strip;    // compressed bytes of one strip
-    std::vector<std::byte> scratch;  // decoded rows with their extra samples
     std::byte* const out = static_cast<std::byte*>(raster);
     std::istream& s = *reader_;
     _task_controller_tickable ticks(ctl, height_);
 
-    std::uint64_t row = 0;
-    for (std::size_t j = 0; j < strip_offsets_.size() && row < std::uint64_t(height_); ++j) {
-        const std::uint64_t rows = std::min<std::uint64_t>(rows_per_strip_, std::uint64_t(height_) - row);
-        for (std::uint64_t r = 0; r < rows; ++r) ticks.tick();
-        const std::uint64_t need = rows * row_bytes;
-        if (!direct) scratch.resize(std::size_t(need));
-        std::byte* const rows_at = direct ? out + row * out_row_bytes : scratch.data();
+    // One decoder (and its LZW table) per worker thread for the whole file.
+    struct _worker {
+        explicit _worker(tiff::_tiff_compression c) : decoder(c) {}
+        _strip_decoder decoder;
+        std::vector<std::byte> scratch;  // rows with their extra samples
+    };
+    tbb::enumerable_thread_specific<std::unique_ptr<_worker>> workers(
+        [&] { return std::make_unique<_worker>(compression_); });
 
-        const std::uint64_t offset = strip_offsets_[j];
-        if (offset > stream_size_ || strip_counts_[j] > stream_size_ - offset) basic_types::impl::throw_read_error();
-        s.clear();
-        s.seekg(std::streamoff(offset));
-        std::uint64_t got;
-        if (compression_ == tiff::_tiff_compression::none) {
-            const std::uint64_t take = std::min<std::uint64_t>(strip_counts_[j], need);
-            s.read(reinterpret_cast<char*>(rows_at), std::streamsize(take));
-            got = std::uint64_t(s.gcount());
-        } else {
-            strip.resize(strip_counts_[j]);
-            s.read(reinterpret_cast<char*>(strip.data()), std::streamsize(strip.size()));
-            if (std::uint64_t(s.gcount()) != strip.size()) basic_types::impl::throw_read_error();
-            got = decoder.decode(strip, {rows_at, std::size_t(need)});
-        }
-        if (got < need) basic_types::impl::throw_read_error();
-
+    // Colour samples in host order from the decoded rows of one strip.
+    auto finish_rows = [&](std::byte* rows_at, std::uint64_t first_row, std::uint64_t rows) {
         for (std::uint64_t r = 0; r < rows; ++r) {
+            ticks.tick();
             std::byte* const p = rows_at + r * row_bytes;
             if (swap) to_host(p, std::size_t(row_samples), size);
             if (differenced) {
@@ -291,13 +282,73 @@ void _tiff32_decompressor::read_pixels(void* raster, _task_controller& ctl) {
             }
             if (!direct) {
                 // The colour samples of each pixel; the extra ones stay behind.
-                std::byte* const dst = out + (row + r) * out_row_bytes;
+                std::byte* const dst = out + (first_row + r) * out_row_bytes;
                 const std::size_t pixel_in = std::size_t(format_.samples) * size;
                 const std::size_t pixel_out = std::size_t(format_.colour) * size;
                 for (int x = 0; x < width_; ++x) std::memcpy(dst + x * pixel_out, p + x * pixel_in, pixel_out);
             }
         }
-        row += rows;
+    };
+
+    // A strip's place in the image and its bytes in the batch buffer.
+    struct _job {
+        std::size_t strip;
+        std::uint64_t row, rows;
+        std::uint64_t at;  // offset of its bytes in the batch (unless read in place)
+    };
+    std::vector<_job> batch;
+    std::vector<std::byte> bytes;  // the batch's compressed strips
+
+    std::uint64_t row = 0;
+    std::size_t j = 0;
+    while (row < std::uint64_t(height_) && j < strip_offsets_.size()) {
+        // Read strips in file order until the batch holds enough work.
+        batch.clear();
+        std::uint64_t batch_bytes = 0;
+        for (; j < strip_offsets_.size() && row < std::uint64_t(height_) && batch_bytes < kBatchBytes; ++j) {
+            const std::uint64_t rows = std::min<std::uint64_t>(rows_per_strip_, std::uint64_t(height_) - row);
+            if (rows == 0) continue;
+            const std::uint64_t offset = strip_offsets_[j];
+            const std::uint64_t count = strip_counts_[j];
+            if (offset > stream_size_ || count > stream_size_ - offset) basic_types::impl::throw_read_error();
+            s.clear();
+            s.seekg(std::streamoff(offset));
+            if (uncompressed && direct) {
+                // Straight into the image: the strip's bytes are its rows.
+                const std::uint64_t need = rows * row_bytes;
+                s.read(reinterpret_cast<char*>(out + row * out_row_bytes), std::streamsize(std::min(count, need)));
+                if (std::uint64_t(s.gcount()) < need) basic_types::impl::throw_read_error();
+                batch.push_back({j, row, rows, 0});
+            } else {
+                bytes.resize(std::size_t(batch_bytes + count));
+                s.read(reinterpret_cast<char*>(bytes.data() + batch_bytes), std::streamsize(count));
+                if (std::uint64_t(s.gcount()) != count) basic_types::impl::throw_read_error();
+                batch.push_back({j, row, rows, batch_bytes});
+                batch_bytes += count;
+            }
+            row += rows;
+        }
+
+        // Decode the batch's strips side by side.
+        threads::parallel_for_limits(tbb::blocked_range<std::size_t>(0, batch.size(), 1),
+                                     [&](const tbb::blocked_range<std::size_t>& range) {
+            _worker& w = *workers.local();
+            for (std::size_t k = range.begin(); k != range.end(); ++k) {
+                const _job& job = batch[k];
+                const std::uint64_t need = job.rows * row_bytes;
+                std::byte* rows_at = out + job.row * out_row_bytes;
+                if (!(uncompressed && direct)) {
+                    if (!direct) {
+                        w.scratch.resize(std::size_t(need));
+                        rows_at = w.scratch.data();
+                    }
+                    const std::span<const std::byte> strip(bytes.data() + job.at, strip_counts_[job.strip]);
+                    if (w.decoder.decode(strip, {rows_at, std::size_t(need)}) < need)
+                        basic_types::impl::throw_read_error();
+                }
+                finish_rows(rows_at, job.row, job.rows);
+            }
+        });
     }
     if (row < std::uint64_t(height_)) basic_types::impl::throw_read_error();
 }

@@ -88,7 +88,10 @@ public:
     std::wstring _str_dataformat() const;
 
     // Decodes every row's colour samples, host order, into raster (width x
-    // colour samples per row, of the type's size); one tick per row.
+    // colour samples per row, of the type's size); one tick per row. Strips
+    // are read in file order, in batches, and decoded side by side on the
+    // library's pool, each worker with a decoder (and LZW table) of its own
+    // for the whole file.
     void read_pixels(void* raster, _task_controller& ctl);
 
 private:

@@ -69,13 +69,21 @@ const std::vector<std::uint16_t>& rgb16_pixels() {
     return px;
 }
 
+// A temporary folder for the files, removed with them at exit.
 std::string folder() {
-    static const std::string dir = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vov-tiff-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) return std::string(".");
-        return pattern;
-    }();
-    return dir;
+    struct _folder {
+        std::string path;
+        _folder() {
+            std::string pattern = (std::filesystem::temp_directory_path() / "vov-tiff-bench-XXXXXX").string();
+            if (mkdtemp(pattern.data())) path = pattern;
+        }
+        ~_folder() {
+            std::error_code ignored;  // a failed clean-up must not fail the run
+            if (!path.empty()) std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static const _folder dir;
+    return dir.path;
 }
 
 // Writes the raster with libtiff: 16-bit RGB, rows per strip as libtiff

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "../iobase/iobase_test_support.h"
-#include "../color_setup.h"
+#include "vivirovar/iobase/iobase_test_support.h"
+#include "vivirovar/color_setup.h"
 #include "support/command.h"
 #include "support/files.h"
 #include "support/temp_folder.h"

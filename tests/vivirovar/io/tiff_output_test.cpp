@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "../color_setup.h"
-#include "../iobase/iobase_test_support.h"
+#include "vivirovar/color_setup.h"
+#include "vivirovar/iobase/iobase_test_support.h"
 #include "exif_test_support.h"
 #include "support/command.h"
 #include "support/files.h"

@@ -35,21 +35,15 @@ constexpr std::uint64_t kLongestString = kTableSize - kFirstFree + 1;
 
 }  // namespace
 
-// Entries as prefix code plus one byte; strings are written back to front.
+// Every entry past the single bytes is the previous string followed by the
+// byte that comes next in the output, so within one strip each entry's
+// string is already in the output: an entry is where it starts there and
+// its length, and emitting it is a copy from earlier output.
 struct _strip_decoder::_lzw_table {
-    std::uint16_t prefix[kTableSize];
+    std::size_t offset[kTableSize];
     std::uint16_t length[kTableSize];
-    std::uint8_t last[kTableSize];
-    std::uint8_t first[kTableSize];
 
-    _lzw_table() : prefix{}, length{}, last{}, first{} {
-        for (unsigned k = 0; k < 256; ++k) {
-            prefix[k] = 0;
-            length[k] = 1;
-            last[k] = first[k] = std::uint8_t(k);
-        }
-        length[kClear] = length[kEnd] = 0;
-    }
+    _lzw_table() : offset{}, length{} {}
 
     std::size_t decode(std::span<const std::byte> strip, std::span<std::byte> out);
 };
@@ -61,13 +55,19 @@ std::size_t _strip_decoder::_lzw_table::decode(std::span<const std::byte> strip,
     unsigned nbits = 0;
     unsigned width = kMinWidth;
     unsigned next = kFirstFree;
-    unsigned previous = kClear;  // an empty string
     std::size_t pos = 0;
+    // Where the previous string was written and its length (0: none).
+    std::size_t prev_at = 0;
+    std::size_t prev_len = 0;
     const std::size_t size = out.size();
     unsigned char* const dst = reinterpret_cast<unsigned char*>(out.data());
 
     // The next code of the current width; false when the strip has run out.
     auto read_code = [&](unsigned& code) {
+        if (nbits < width && cur.remaining() >= 4) {
+            bits = (bits << 32) | cur.u32();
+            nbits += 32;
+        }
         while (nbits < width) {
             if (cur.at_end()) return false;
             bits = (bits << 8) | cur.u8();
@@ -79,23 +79,30 @@ std::size_t _strip_decoder::_lzw_table::decode(std::span<const std::byte> strip,
     };
     // Writes the string of the code, or what of it fits; true when out is full.
     auto emit = [&](unsigned code) {
+        prev_at = pos;
+        if (code < 256) {
+            dst[pos++] = static_cast<unsigned char>(code);
+            prev_len = 1;
+            return pos == size;
+        }
         const std::size_t len = length[code];
+        const std::size_t from = offset[code];
         const std::size_t n = std::min(len, size - pos);
-        unsigned c = code;
-        for (std::size_t k = len; k > n; --k) c = prefix[c];
-        for (std::size_t k = n; k > 0; --k) {
-            dst[pos + k - 1] = last[c];
-            c = prefix[c];
+        prev_len = len;
+        if (n > 16 && from + n <= pos) {
+            std::memcpy(dst + pos, dst + from, n);
+        } else {
+            // Short, or the entry being defined, whose last byte is its first.
+            for (std::size_t k = 0; k < n; ++k) dst[pos + k] = dst[from + k];
         }
         pos += n;
         return pos == size;
     };
-    auto add = [&](unsigned base, std::uint8_t byte) {
+    // The previous string and the byte that follows it.
+    auto add = [&] {
         if (next == kTableSize) return;
-        prefix[next] = std::uint16_t(base);
-        length[next] = std::uint16_t(length[base] + 1);
-        last[next] = byte;
-        first[next] = length[base] ? first[base] : byte;
+        offset[next] = prev_len ? prev_at : pos;
+        length[next] = std::uint16_t(prev_len + 1);
         ++next;
         if ((next == 511 || next == 1023 || next == 2047) && width < kMaxWidth) ++width;
     };
@@ -113,23 +120,19 @@ std::size_t _strip_decoder::_lzw_table::decode(std::span<const std::byte> strip,
             if (code == kEnd) break;
             // The table holds single bytes only: anything else is corrupt.
             if (code >= kFirstFree) corrupt_lzw();
-            previous = code;
             if (emit(code)) break;
             continue;
         }
         if (code < next) {
-            if (length[code] == 0) corrupt_lzw();
-            add(previous, first[code]);
-            previous = code;
+            add();
             if (emit(code)) break;
         } else {
-            // The code being defined: the previous string and its first byte.
+            // The code being defined: the previous string and its first
+            // byte. A code beyond it names no entry of this table, and the
+            // entry just made becomes the previous string.
             const unsigned defined = next;
-            if (length[previous] == 0 || defined == kTableSize) corrupt_lzw();
-            add(previous, first[previous]);
-            // The entry just made, not the code read: a code beyond it names
-            // no entry of this table.
-            previous = defined;
+            if (prev_len == 0 || defined == kTableSize) corrupt_lzw();
+            add();
             if (emit(defined)) break;
         }
     }

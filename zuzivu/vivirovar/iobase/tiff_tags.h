@@ -79,6 +79,30 @@ inline constexpr tag_id InteroperabilityIFD = 40965;
 // Private tags of the Vav format: IFDOffset points at the first IFD of the
 // file's IFD list (the metalayer).
 inline constexpr tag_id IFDOffset = 32790;
+// The metalayer IFD: versions (four bytes each), the metadata XML and the
+// encoder's precision.
+inline constexpr tag_id VavFormatVersion = 32800;
+inline constexpr tag_id VavCodecVersion = 32810;
+inline constexpr tag_id VavMetaXML = 32820;
+inline constexpr tag_id VavPrecision = 32830;
+// The background IFD: the scalars and three blocks (offsets, byte counts,
+// CRC-32 of each).
+inline constexpr tag_id VavBrightnessLinearThreshold = 34020;
+inline constexpr tag_id VavBrightnessMultiplier = 34040;
+inline constexpr tag_id VavChromaticMultiplier = 34050;
+inline constexpr tag_id VavCodeLengthsBOffsets = 35010;
+inline constexpr tag_id VavCodeLengthsBByteCounts = 35020;
+inline constexpr tag_id VavCodeLengthsBCRC = 35030;
+inline constexpr tag_id VavCodeLengthsCOffsets = 36010;
+inline constexpr tag_id VavCodeLengthsCByteCounts = 36020;
+inline constexpr tag_id VavCodeLengthsCCRC = 36030;
+inline constexpr tag_id VavMiniatureOffsets = 37010;
+inline constexpr tag_id VavMiniatureByteCounts = 37020;
+inline constexpr tag_id VavMiniatureCRC = 37030;
+// A level IFD: the level's bit stream.
+inline constexpr tag_id VavLevelOffsets = 38000;
+inline constexpr tag_id VavLevelByteCounts = 38010;
+inline constexpr tag_id VavLevelCRC = 38020;
 
 // Digital negative (DNG) tags used by camera raw files.
 inline constexpr tag_id DNGVersion = 50706;

@@ -1,5 +1,7 @@
 #include "vivirovar/io/LinLogVav/Huffman/bitistream.h"
 
+#include <algorithm>
+
 #include "zuzivu/throwif.h"
 
 namespace vov::iVav {
@@ -22,6 +24,22 @@ _bitistream::_bitistream(std::span<const std::byte> data)
 
 void _bitistream::too_many_bits() {
     brxthrowif_impl<_brxerror_logic>(kSource, __LINE__, "Assertion 'bitcount <= CACHE_SIZE'");
+}
+
+void _bitistream::skip_bits(std::uint64_t count) {
+    m_consumed += count;
+    const std::uint64_t total = m_position + count;
+    const std::uint64_t words = total / 32;
+    m_position = std::uint32_t(total % 32);
+    if (words == 0) return;
+    if (words == 1) {
+        m_current = m_next;
+    } else {
+        // The reader stands at the word after the next one.
+        m_is.skip(std::min<std::uint64_t>(m_is.remaining(), (words - 2) * 4));
+        m_current = next_word();
+    }
+    m_next = next_word();
 }
 
 std::uint32_t _bitistream::next_word() {

@@ -51,6 +51,9 @@ public:
         return value;
     }
 
+    // Consumes count bits without looking at them.
+    void skip_bits(std::uint64_t count);
+
     // Bits consumed so far.
     std::uint64_t consumed() const { return m_consumed; }
     // True once more bits were consumed than the data holds.

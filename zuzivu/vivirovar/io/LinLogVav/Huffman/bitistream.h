@@ -39,19 +39,21 @@ public:
         if (bitcount > CACHE_SIZE) too_many_bits();
         const std::uint64_t window = (std::uint64_t(m_current) << 32) | m_next;
         const auto value = std::uint32_t((window << m_position) >> (64 - bitcount));
-        if (consume) {
-            m_consumed += bitcount;
-            m_position += bitcount;
-            if (m_position >= 32) {
-                m_position -= 32;
-                m_current = m_next;
-                m_next = next_word();
-            }
-        }
+        if (consume) consume_bits(bitcount);
         return value;
     }
 
-    // Consumes count bits without looking at them.
+    // Consumes bitcount bits (0 to 32) without looking at them.
+    void consume_bits(std::uint32_t bitcount) {
+        m_consumed += bitcount;
+        m_position += bitcount;
+        if (m_position >= 32) {
+            m_position -= 32;
+            m_current = m_next;
+            m_next = next_word();
+        }
+    }
+    // Consumes count bits, any number of them.
     void skip_bits(std::uint64_t count);
 
     // Bits consumed so far.

@@ -17,6 +17,8 @@ decoder<T>::decoder(const codelength<T>& lengths) {
     m_levels.resize(std::size_t(max_codelen) + 1);
     const std::uint64_t hashsize = std::uint64_t(1) << m_width;
     m_lookup.assign(std::size_t(hashsize), 0);
+    m_direct_width = std::min(m_width, kDirectWidth);
+    m_direct.assign(std::size_t(1) << m_direct_width, _direct{T(), 0});
     if (lengths.lengths().size() == 1) return;  // the empty code: nothing to look up
 
     const auto work = canonical_work_list(lengths, kSource);
@@ -43,6 +45,15 @@ decoder<T>::decoder(const codelength<T>& lengths) {
         VOV_ASSERT(end_index < hashsize);
         std::fill(m_lookup.begin() + std::ptrdiff_t(start_index),
                   m_lookup.begin() + std::ptrdiff_t(end_index) + 1, std::uint8_t(l));
+    }
+    for (int l = 1; l <= m_direct_width; ++l) {
+        const level& lv = m_levels[std::size_t(l)];
+        const int shift = m_direct_width - l;
+        for (std::size_t j = 0; j < lv.symbols.size(); ++j) {
+            const std::uint64_t start = (std::uint64_t(lv.first) + j) << shift;
+            std::fill_n(m_direct.begin() + std::ptrdiff_t(start), std::size_t(1) << shift,
+                        _direct{lv.symbols[j], std::uint8_t(l)});
+        }
     }
     const std::uint64_t longer = std::min<std::uint64_t>(m_levels[std::size_t(m_width)].first, hashsize);
     std::fill(m_lookup.begin(), m_lookup.begin() + std::ptrdiff_t(longer), std::uint8_t(m_width + 1));

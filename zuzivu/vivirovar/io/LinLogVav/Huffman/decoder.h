@@ -48,6 +48,12 @@ public:
     // Consumes one code and returns its symbol.
     template <class Fail>
     T decode(_bitistream& in, int max_codelen, Fail&& fail) const {
+        // The short codes, which are the frequent ones, in one step.
+        const _direct& hit = m_direct[in.read_bits(std::uint32_t(m_direct_width), false)];
+        if (hit.length != 0) {
+            in.consume_bits(hit.length);
+            return hit.symbol;
+        }
         std::uint32_t length = m_lookup[in.read_bits(std::uint32_t(m_width), false)];
         if (length == 0) fail(failure::zero_code_length);
         if (int(length) > m_width) {
@@ -73,9 +79,20 @@ private:
         std::vector<T> symbols;
     };
 
+    // Symbol and length of the code each prefix of m_direct_width bits
+    // begins (length 0: a longer code), a small table that stays in the
+    // first-level cache.
+    struct _direct {
+        T symbol;
+        std::uint8_t length;
+    };
+    static constexpr int kDirectWidth = 11;
+
     int m_width = 0;
     std::vector<level> m_levels;
     std::vector<std::uint8_t> m_lookup;
+    int m_direct_width = 0;
+    std::vector<_direct> m_direct;
 };
 
 extern template class decoder<int>;

@@ -21,8 +21,12 @@ using vov::image::_internal_image_meta;
 using vov::iVav::_compressed_data;
 using vov::iVav::_svrx_decompressor;
 
-// A picture with smooth gradients, edges and some noise; B0 = 1.
-std::unique_ptr<_internal_image> picture(int width, int height, bool grey = false) {
+enum class _kind { colour, grey, flat_brightness };
+
+// A picture with smooth gradients, edges and some noise; B0 = 1. Grey: e and
+// f are 0; flat brightness: b is the same everywhere.
+std::unique_ptr<_internal_image> picture(int width, int height, _kind kind = _kind::colour) {
+    const bool grey = kind == _kind::grey, flat = kind == _kind::flat_brightness;
     auto image = std::make_unique<_internal_image>(new _internal_image_meta(width, height, 1.0f));
     unsigned seed = 7;
     for (int y = 0; y < height; ++y) {
@@ -30,7 +34,7 @@ std::unique_ptr<_internal_image> picture(int width, int height, bool grey = fals
             seed = seed * 1103515245u + 12345u;
             const float noise = float((seed >> 16) % 1000) / 1000.0f - 0.5f;
             const std::size_t i = std::size_t(y) * std::size_t(width) + std::size_t(x);
-            image->channelb().data()[i] = 1.5f + std::sin(float(x) * 0.05f) * std::cos(float(y) * 0.03f) +
+            image->channelb().data()[i] = flat ? 1.25f : 1.5f + std::sin(float(x) * 0.05f) * std::cos(float(y) * 0.03f) +
                                           (x > width / 2 ? 0.4f : 0.0f) + 0.05f * noise;
             image->channele().data()[i] = grey ? 0.0f : 0.3f * std::sin(float(x + y) * 0.02f);
             image->channelf().data()[i] = grey ? 0.0f : 0.2f * std::cos(float(x) * 0.04f) + 0.02f * noise;
@@ -86,20 +90,25 @@ TEST(SvrxDecoder, RebuildsEveryLevelWithinHalfAQuantisationStep) {
     struct Case {
         int width, height;
         float precision;
-        bool grey;
+        _kind kind;
         std::size_t tiles;
     };
     const Case kCases[] = {
-        {100, 1000, 1.0f, false, 2},  // miniature 12 x 112, tiles 34 x 334, 100 x 1000
-        {20, 20, 1.0f, false, 0},     // the miniature alone
-        {90, 31, 0.2f, false, 1},
-        {82, 90, 5.0f, true, 2},      // one chroma symbol: a zero bit per e and f value
+        {100, 1000, 1.0f, _kind::colour, 2},  // miniature 12 x 112, tiles 34 x 334, 100 x 1000
+        {20, 20, 1.0f, _kind::colour, 0},     // the miniature alone
+        {90, 31, 0.2f, _kind::colour, 1},
+        {82, 90, 5.0f, _kind::grey, 2},       // one chroma symbol: a zero bit per e and f value
+        {300, 250, 1.0f, _kind::flat_brightness, 3},  // brightness filler bits before chroma codes
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
-        const auto original = picture(c.width, c.height, c.grey);
+        const auto original = picture(c.width, c.height, c.kind);
         const auto data = encoded(*original, c.precision);
         ASSERT_EQ(data.m_tiles.size(), c.tiles);
+        if (c.kind == _kind::flat_brightness) {
+            // Every brightness residual the same: a single-symbol block (20 bytes).
+            EXPECT_EQ(data.m_background.codelengthsB.size(), 20u);
+        }
         auto decoded = blank_like(data);
         vov_test::RecordingController ctl;
         decoder_of(data).decompress(decoded.get(), ctl);

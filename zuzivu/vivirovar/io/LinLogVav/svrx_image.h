@@ -84,10 +84,10 @@ public:
 
     // Upsizes src (src_width x src_height, each at least 2 and covering
     // this image's size as (size + 2) / 3) into dst (this image's size):
-    // a vertical pass, then a horizontal one.
+    // a vertical pass, then a horizontal one, each row-parallel on the
+    // pool (the result does not depend on the number of threads).
     void upsize_channel_3x(float* dst, const float* src, int src_width, int src_height) const;
-    // The same, row-parallel on the pool with one tick of ctl per row of
-    // each pass; the result is the same bit for bit.
+    // The same with one tick of ctl per row of each pass.
     void upsize_channel_3x(float* dst, const float* src, int src_width, int src_height,
                            _task_controller& ctl) const;
 

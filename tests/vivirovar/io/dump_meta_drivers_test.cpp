@@ -2,11 +2,14 @@
 // written as "meta".
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <memory>
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <vector>
 
 #include "support/files.h"
 #include "vivirovar/bitmap_image.h"
@@ -20,10 +23,10 @@
 #include "vivirovar/io/Meta_output.h"
 #include "vivirovar/io/format_drivers.h"
 #include "vivirovar/iobase/input_driver.h"
+#include "vivirovar/iobase/iobase_test_support.h"
 #include "vivirovar/iobase/output_driver.h"
 #include "vivirovar/meta/meta_adapter_string.h"
 #include "vivirovar/zorerror.h"
-#include "vivirovar/iobase/iobase_test_support.h"
 
 namespace {
 
@@ -116,7 +119,8 @@ TEST_F(DumpInput, AForeignDumpFailsThroughTheLoaderWithTheReadersText) {
     vov::_task_controller_dummy ctl;
     std::istringstream in("0123\n1 1\n0\n" + std::string(12, '\0'));
     EXPECT_EQ(runtime_error_of([&] {
-                  delete vov::io::_input_driver().create_image(ctl, cmss, format_params(L"auto"), in);
+                  delete vov::io::_input_driver().create_image(ctl, cmss, format_params(L"auto"),
+                                                               in);
               }),
               "Invalid signature");
 }
@@ -167,6 +171,48 @@ TEST_F(MetaOutput, AFailedWriteIsAnError) {
     vov::_task_controller_dummy ctl;
     const vov::io::meta_output::_meta_output_file file;
     EXPECT_EQ(runtime_error_of([&] { file.save(*img, out, cmss, ctl); }), "Can't write data");
+}
+
+// Files may grow to a few bytes only while it lives; writes past that fail
+// (the signal the kernel would send is ignored meanwhile).
+class SmallFileLimit {
+public:
+    explicit SmallFileLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~SmallFileLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, old_handler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*old_handler_)(int) = nullptr;
+};
+
+TEST_F(MetaOutput, AFailedSaveLeavesTheTargetAsItWas) {
+    vov_test::TempFolder folder;
+    const std::string target = folder.path() + "/kept.meta";
+    vov_test::write_bytes(target, "old content");
+    const auto img = small_internal(2, 2);
+
+    _config_params params = format_params(L"meta");
+    params.set_string("file", vov_test::wide(target));
+    vov::cmss::_cmss cmss(true);
+    vov::_task_controller_dummy ctl;
+    {
+        vov_test::ScopedTmpdir tmp(folder.path());
+        SmallFileLimit limit(64);
+        EXPECT_EQ(runtime_error_of(
+                      [&] { vov::io::_output_driver().save_image(cmss, *img, params, ctl); }),
+                  "Can't write data");
+    }
+    EXPECT_EQ(vov_test::read_file(target), "old content");
+    EXPECT_EQ(vov_test::entries_with_prefix(folder.path(), "zorl_"), std::vector<std::string>{});
 }
 
 TEST_F(MetaOutput, ABitmapsMetadataIsWrittenToo) {

@@ -27,7 +27,7 @@ struct Expected {
     std::set<std::string> aliases;
 };
 const Expected kInputOrder[] = {
-    {"vav", {}}, {"bmp", {}}, {"bin", {}}, {"jpeg", {"jpg"}},
+    {"vav", {}}, {"bmp", {}},      {"bin", {}}, {"jpeg", {"jpg"}},
     {"exr", {}}, {"pic", {"hdr"}}, {"raw", {}}, {"tiff", {"tif"}},
 };
 const Expected kOutputOrder[] = {
@@ -128,6 +128,14 @@ TEST(FormatDrivers, UnknownNamesAreRefusedWithTheFrameworksText) {
         ADD_FAILURE() << "accepted";
     } catch (const vov::_brxerror_runtime& e) {
         EXPECT_STREQ(e.what(), "Illegal input format 'gif' specified");
+    }
+    // Content that no format accepts runs through the whole probe.
+    std::istringstream gif("GIF89a\x01\0\x01\0");
+    try {
+        delete vov::io::g_ifactories.create_any(gif);
+        ADD_FAILURE() << "accepted";
+    } catch (const vov::_brxerror_runtime& e) {
+        EXPECT_STREQ(e.what(), "Input file is of unknown format");
     }
     const vov::image::_internal_image_meta meta(1, 1, 0.5f);
     try {

@@ -1,8 +1,8 @@
 #include "vivirovar/io/Dump_input.h"
 
-#include "vivirovar/intl/gettext.h"
 #include "vivirovar/internal_image.h"
 #include "vivirovar/internal_image_dump.h"
+#include "vivirovar/intl/gettext.h"
 #include "vivirovar/iobase/basic_types.h"
 #include "zuzivu/throwif.h"
 

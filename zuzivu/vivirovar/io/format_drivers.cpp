@@ -30,13 +30,18 @@ common_driver::_common_subdriver* make() {
     return new Factory;
 }
 
-// The order of registration, also the order of the "auto" probe.
+// The order of registration, also the order of the "auto" probe. Each
+// driver takes its place in this sequence: "vav" input and output (also in
+// the plug-in), "bmp" input and output, "bin", "jpeg" input and output,
+// "meta", "exr" input and output, "pic", "raw", "tiff" input and output.
 constexpr _driver_row kDrivers[] = {
     {_driver_pool::input, false, make<dump_input::_input_dump_factory>},
     {_driver_pool::output, false, make<meta_output::_meta_output_factory>},
 };
 
-bool registered_in(const _driver_row& row, bool plugin_build) { return row.plugin || !plugin_build; }
+bool registered_in(const _driver_row& row, bool plugin_build) {
+    return row.plugin || !plugin_build;
+}
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "vivirovar/internal_image.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -468,6 +469,49 @@ TEST_F(InternalImage, HeuristicRadiusFollowsTheShortSide) {
         };
         EXPECT_EQ(chosen, smallest(c.radius));
         EXPECT_NE(chosen, smallest(c.radius + 1.f));
+    }
+}
+
+TEST_F(InternalImage, HeuristicB0IsTheSmallestOfTheStoredAverage) {
+    // The chosen B0 is taken without storing the average: it must be the
+    // value a scan of the stored average finds, whatever the picture.
+    struct Case {
+        const char* name;
+        int w, h;
+        std::function<float(int x, int y, std::mt19937& rng)> value;
+    };
+    const float kDenormal = FLT_MIN / 4.f;
+    const Case kCases[] = {
+        {"noise, radius 3", 120, 90,
+         [](int, int, std::mt19937& rng) { return std::uniform_real_distribution<float>(0.f, 5.f)(rng); }},
+        {"gradient, radius 6, one thread per row", 600, 640,
+         [](int x, int y, std::mt19937&) { return 0.001f * float(x) + 0.002f * float(y); }},
+        {"dark corner and specials, reduced grid", 1100, 1013,
+         [=](int x, int y, std::mt19937& rng) {
+             if (x < 40 && y < 30) return 0.f;
+             if ((x * 31 + y) % 997 == 0) return kDenormal;
+             if ((x + y * 7) % 1999 == 0) return FLT_MAX;
+             return 0.5f + std::uniform_real_distribution<float>(0.f, 1.f)(rng);
+         }},
+        {"one column", 1, 700, [](int, int y, std::mt19937&) { return float(y % 13); }},
+        {"all below normal", 64, 48, [=](int, int, std::mt19937&) { return kDenormal; }},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        auto img = make_image(c.w, c.h, -1.f);
+        _internal_image_Vav_recipient in(*img);
+        std::mt19937 rng(3);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) in.channelB().row_begin(y)[x] = c.value(x, y, rng);
+        const float r = std::clamp(float(std::min(c.w, c.h)) * 0.01f, 3.f, 10.f);
+        const _gauss_average stored(in.channelB(), quiet(), r);
+        float expected = INFINITY;
+        for (int i = 0; i < stored.size(); ++i) {
+            const float v = stored.data()[i];
+            if (v > FLT_MIN && v < FLT_MAX && v < expected) expected = v;
+        }
+        if (expected == INFINITY) expected = 0.0885232463f;
+        EXPECT_EQ(in._heuristic_B0(quiet()), expected);
     }
 }
 

@@ -155,6 +155,14 @@ _internal_image::_internal_image(_internal_image_meta* meta)
     VOV_ASSERT_AT(98, ( get_width() > 0 ) && ( get_height() > 0 ));
 }
 
+_internal_image::_internal_image(_internal_image_meta* meta, _unset unset)
+    : _generic_image(meta, IMGTYPE_INTERNAL),
+      m_b(get_meta().get_width(), get_meta().get_height(), unset),
+      m_e(get_meta().get_width(), get_meta().get_height(), unset),
+      m_f(get_meta().get_width(), get_meta().get_height(), unset) {
+    VOV_ASSERT_AT(98, ( get_width() > 0 ) && ( get_height() > 0 ));
+}
+
 _internal_image::~_internal_image() = default;
 
 color::_vav _internal_image::get_vav(int x, int y) const {
@@ -249,6 +257,12 @@ _internal_image_Vav_recipient::_internal_image_Vav_recipient(_internal_image& im
     _update_B0_meta(-1.f);
 }
 
+_internal_image_Vav_recipient::_internal_image_Vav_recipient(_internal_image& image,
+                                                             _internal_image::_unset unset)
+    : m_image(&image), m_B(image.get_width(), image.get_height(), unset) {
+    _update_B0_meta(-1.f);
+}
+
 void _internal_image_Vav_recipient::_update_B0_meta(float B0) {
     m_image->get_image_meta().put_tag(VOV_META_B0, _meta_tag_write_float::create_tag(B0));
 }
@@ -272,14 +286,7 @@ float _internal_image_Vav_recipient::_heuristic_B0(_task_controller& ctl) const 
     float r = float(std::min(get_width(), get_height())) * 0.01f;
     r = std::min(r, 10.f);
     r = std::max(r, 3.f);
-    const _gauss_average A(m_B, ctl, r);
-    // The smallest normal, finite value; +inf while there is none.
-    float smallest = INFINITY;
-    const float* a = A.data();
-    for (int i = 0, n = A.size(); i < n; ++i) {
-        const float x = a[i];
-        smallest = (x > FLT_MIN && x < FLT_MAX && x < smallest) ? x : smallest;
-    }
+    const float smallest = smallest_gauss_average(m_B, ctl, r);
     return smallest < INFINITY ? smallest : kFallbackB0;
 }
 
@@ -335,6 +342,10 @@ void _internal_image_DEF_row_provider::get_DEF(int row, float* dst, long stride)
 
 _internal_image_DEF_row_recipient::_internal_image_DEF_row_recipient(_internal_image& image)
     : m_recipient(image), m_width(image.get_width()), m_height(image.get_height()) {}
+
+_internal_image_DEF_row_recipient::_internal_image_DEF_row_recipient(
+    _internal_image& image, _internal_image::_unset unset)
+    : m_recipient(image, unset), m_width(image.get_width()), m_height(image.get_height()) {}
 
 void _internal_image_DEF_row_recipient::set_DEF_row(int row,
                                                     const utils::_autobuf<color::_DEF>& in) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -469,6 +470,45 @@ TEST_F(InternalImage, HeuristicRadiusFollowsTheShortSide) {
         };
         EXPECT_EQ(chosen, smallest(c.radius));
         EXPECT_NE(chosen, smallest(c.radius + 1.f));
+    }
+}
+
+TEST_F(InternalImage, RecipientsCollectingInPlaneBEncodeTheSame) {
+    // Rows written through a recipient that collects in plane b give the
+    // same image as through one with a plane of its own; the linear values
+    // are then gone, and a second B0 step is refused before anything
+    // changes.
+    const int w = 37, h = 23;
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<float> dist(0.f, 3.f);
+    std::vector<float> rows(std::size_t(w) * h * 3);
+    for (float& v : rows) v = dist(rng);
+    rows[5] = 0.f;
+    for (const bool choose : {true, false}) {
+        SCOPED_TRACE(choose ? "chosen B0" : "given B0");
+        auto kept = make_image(w, h, -1.f), in_place = make_image(w, h, -1.f);
+        _internal_image_DEF_row_recipient a(*kept);
+        _internal_image_DEF_row_recipient b(*in_place, _internal_image::_unset{});
+        for (int y = 0; y < h; ++y) {
+            a.set_DEF(y, rows.data() + std::size_t(y) * w * 3, 12);
+            b.set_DEF(y, rows.data() + std::size_t(y) * w * 3, 12);
+        }
+        if (choose) {
+            a.initialize_B0(quiet());
+            b.initialize_B0(quiet());
+        } else {
+            a.set_B0(0.75f, quiet());
+            b.set_B0(0.75f, quiet());
+        }
+        EXPECT_EQ(kept->get_B0(), in_place->get_B0());
+        for (const auto& [p, q] : {std::pair{&kept->channelb(), &in_place->channelb()},
+                                   std::pair{&kept->channele(), &in_place->channele()},
+                                   std::pair{&kept->channelf(), &in_place->channelf()}})
+            EXPECT_EQ(std::memcmp(p->data(), q->data(), sizeof(float) * std::size_t(w) * h), 0);
+        const float B0 = in_place->get_B0();
+        EXPECT_THROW(b.set_B0(2.f, quiet()), vov::_brxerror_logic);
+        EXPECT_THROW(b.initialize_B0(quiet()), vov::_brxerror_logic);
+        EXPECT_EQ(in_place->get_B0(), B0);
     }
 }
 

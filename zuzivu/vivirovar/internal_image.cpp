@@ -259,7 +259,7 @@ _internal_image_Vav_recipient::_internal_image_Vav_recipient(_internal_image& im
 
 _internal_image_Vav_recipient::_internal_image_Vav_recipient(_internal_image& image,
                                                              _internal_image::_unset unset)
-    : m_image(&image), m_B(image.get_width(), image.get_height(), unset) {
+    : m_image(&image), m_B(0, 0, unset), m_in_place(true) {
     _update_B0_meta(-1.f);
 }
 
@@ -269,12 +269,14 @@ void _internal_image_Vav_recipient::_update_B0_meta(float B0) {
 
 void _internal_image_Vav_recipient::set_B0(float B0, _task_controller& ctl) {
     // Checked before the tag changes: a refused B0 leaves the image as it was.
+    VOV_ASSERT(!m_encoded);
     check_B0(B0);
     _update_B0_meta(B0);
     _refresh_vav_data(ctl);
 }
 
 void _internal_image_Vav_recipient::initialize_B0(_task_controller& ctl) {
+    VOV_ASSERT(!m_encoded);
     _task_controller_scaled choose(ctl, 0.f, 0.5f);
     const float B0 = _heuristic_B0(choose);
     _update_B0_meta(B0);
@@ -286,7 +288,8 @@ float _internal_image_Vav_recipient::_heuristic_B0(_task_controller& ctl) const 
     float r = float(std::min(get_width(), get_height())) * 0.01f;
     r = std::min(r, 10.f);
     r = std::max(r, 3.f);
-    const float smallest = smallest_gauss_average(m_B, ctl, r);
+    const float smallest = smallest_gauss_average(
+        m_in_place ? m_image->channelb() : m_B, ctl, r);
     return smallest < INFINITY ? smallest : kFallbackB0;
 }
 
@@ -294,11 +297,15 @@ void _internal_image_Vav_recipient::_refresh_vav_data(_task_controller& ctl) {
     const float B0 = m_image->get_B0();
     check_B0(B0);
     const color::_B2b conv(B0);
-    const float* B = m_B.data();
+    // Encoded in place once, the linear values are gone.
+    VOV_ASSERT(!m_encoded);
+    m_encoded = m_in_place;
+    const plane& linear = m_in_place ? m_image->channelb() : m_B;
+    const float* B = linear.data();
     float* b = m_image->channelb().data();
-    const int width = m_B.width();
-    // _Vav2vav: one row per tick.
-    threads::parallel_for_rows(ctl, m_B.height(), [=, &conv](int r) {
+    const int width = linear.width();
+    // _Vav2vav: one row per tick (in place when B is plane b).
+    threads::parallel_for_rows(ctl, linear.height(), [=, &conv](int r) {
         const std::ptrdiff_t offset = std::ptrdiff_t(r) * width;
         conv(B + offset, b + offset, width);
     });

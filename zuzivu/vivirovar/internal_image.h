@@ -149,10 +149,13 @@ class _internal_image_Vav_recipient {
 public:
     // Plane B of the image's size, all 0; the image's B0 becomes -1.
     explicit _internal_image_Vav_recipient(_internal_image& image);
-    // The same with plane B unset, for makers that write every row.
+    // For makers that write every row and take one B0 step: linear
+    // brightness is collected in plane b itself (unset until written), and
+    // the B0 step encodes it in place. A second B0 step is then a logic
+    // error, the linear values being gone.
     _internal_image_Vav_recipient(_internal_image& image, _internal_image::_unset);
 
-    _raster_channel<float>& channelB() { return m_B; }
+    _raster_channel<float>& channelB() { return m_in_place ? m_image->channelb() : m_B; }
     _raster_channel<float>& channele() { return m_image->channele(); }
     _raster_channel<float>& channelf() { return m_image->channelf(); }
     int get_width() const { return m_image->get_width(); }
@@ -177,6 +180,8 @@ public:
 private:
     _internal_image* m_image;
     _raster_channel<float> m_B;
+    bool m_in_place = false;
+    bool m_encoded = false;
 };
 
 class _internal_image_DEF_row_provider : public _DEF_row_provider {
@@ -199,8 +204,9 @@ class _internal_image_DEF_row_recipient : public _DEF_row_recipient {
 public:
     // Attaches to image: its B0 becomes -1 until set_B0 or initialize_B0.
     explicit _internal_image_DEF_row_recipient(_internal_image& image);
-    // The same for a maker that writes every row: the linear plane it
-    // collects in starts unset.
+    // The same for a maker that writes every row and takes one B0 step:
+    // linear brightness is collected in plane b and encoded in place (see
+    // _internal_image_Vav_recipient).
     _internal_image_DEF_row_recipient(_internal_image& image, _internal_image::_unset);
 
     void set_DEF_row(int row, const utils::_autobuf<color::_DEF>& in) override;

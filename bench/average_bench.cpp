@@ -128,7 +128,8 @@ struct CvThreads {
 void CvGaussian7(benchmark::State& state) {
     const cv::Mat& src = cv_source();
     const CvThreads threads(state);
-    cv::Mat dst;
+    // Memory of the result's size, already touched: the runs are warm.
+    cv::Mat dst = src.clone();
     for (auto _ : state) {
         cv::GaussianBlur(src, dst, cv::Size(7, 7), 3.5 / std::sqrt(2.0), 0.0, cv::BORDER_REFLECT);
         benchmark::DoNotOptimize(dst.data);
@@ -141,7 +142,8 @@ void CvGaussian7(benchmark::State& state) {
 void CvBilateral15(benchmark::State& state) {
     const cv::Mat& src = cv_source();
     const CvThreads threads(state);
-    cv::Mat dst;
+    // Memory of the result's size, already touched: the runs are warm.
+    cv::Mat dst = src.clone();
     for (auto _ : state) {
         cv::bilateralFilter(src, dst, 15, 0.5 / std::sqrt(2.0), 2.5 / std::sqrt(2.0));
         benchmark::DoNotOptimize(dst.data);

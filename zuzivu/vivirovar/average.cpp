@@ -238,11 +238,6 @@ inline float bilinear(const float* s0, const float* s1, const _axis& cols, std::
 // ---------------------------------------------------------------------------
 // Separable Gaussian
 
-// Weighted sums in registers. out[x] = the sum over k = 0..n-1 of
-// c[k] * src[k][x], added in that order to 0 for each x in [begin, end):
-// the order in which a sweep of the whole row per term adds them, so the
-// sums are the same to the bit, without storing and reloading a partial sum
-// per term. Vectors of V (four or eight floats), four of them at a time.
 // a += c * the vector at p (vectors by reference: their width may be one
 // the caller's target alone has).
 template <class V>
@@ -252,6 +247,11 @@ template <class V>
     a += c * v;
 }
 
+// Weighted sums in registers. out[x] = the sum over k = 0..n-1 of
+// c[k] * src[k][x], added in that order to 0 for each x in [begin, end):
+// the order in which a sweep of the whole row per term adds them, so the
+// sums are the same to the bit, without storing and reloading a partial sum
+// per term. Vectors of V (four or eight floats), four of them at a time.
 template <class V>
 [[gnu::always_inline]] inline void weighted_sums(const float* const* src, const float* c, int n,
                                                  float* out, int begin, int end) {
@@ -309,6 +309,9 @@ using weighted_sums_fn = void (*)(const float* const*, const float*, int, float*
 
 weighted_sums_fn pick_weighted_sums() {
 #if defined(__x86_64__) && defined(__GNUC__)
+    // Static initialisation may run before the runtime has looked at the
+    // processor.
+    __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2")) return weighted_sums_avx2;
 #endif
     return weighted_sums_sse;

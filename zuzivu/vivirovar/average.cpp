@@ -442,6 +442,9 @@ void gauss_average_rows(const plane& source, _task_controller& ctl, float radius
     plane R(grid.width, grid.height, kUnset);
     _task_controller_scaled row_ctl(ctl, 0.1f, 0.4f);
     convolve_rows(P, R, kernel, row_ctl);
+    // The block means are done with: their memory goes back to the pool for
+    // the column pass's plane, which has their size.
+    reduced.reset();
 
     _task_controller_scaled col_ctl(ctl, 0.4f, 0.7f);
     _task_controller_scaled interp_ctl(ctl, 0.7f, 1.f);

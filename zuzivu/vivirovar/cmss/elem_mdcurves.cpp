@@ -138,13 +138,24 @@ void _elem_mdcurve::run(_cmss_line& line) const {
         for (std::size_t t = 0; t < nt; ++t) {
             // Clamp in float first: NaN and anything from 65535 up read the
             // last entry, negatives the first.
-            float q = p[table_channel[t]] * 65536.0f;
-            q = q < 65535.0f ? q : 65535.0f;
-            q = q > 0.0f ? q : 0.0f;
-            p[table_channel[t]] = tables[t][static_cast<std::int32_t>(q)];
+            p[table_channel[t]] = tables[t][table_index(p[table_channel[t]])];
         }
         for (std::size_t s = 0; s < ns; ++s) p[scale_channel[s]] = p[scale_channel[s]] * factor[s];
     }
+}
+
+const float* _elem_mdcurve::table_of(std::uint32_t c) const {
+    for (const std::uint32_t t : m_table_channels)
+        if (t == c) return m_curves[c]->table.data();
+    return nullptr;
+}
+
+bool _elem_mdcurve::changes(std::uint32_t c) const {
+    for (const std::uint32_t t : m_table_channels)
+        if (t == c) return true;
+    for (const std::uint32_t t : m_scale_channels)
+        if (t == c) return true;
+    return false;
 }
 
 bool _elem_mdcurve::is_identity() const {

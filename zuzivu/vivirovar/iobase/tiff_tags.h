@@ -75,7 +75,6 @@ inline constexpr tag_id Photoshop = 34377;
 inline constexpr tag_id ExifIFD = 34665;
 inline constexpr tag_id ICCProfile = 34675;
 inline constexpr tag_id GPSIFD = 34853;
-inline constexpr tag_id ExifVersion = 36864;
 inline constexpr tag_id InteroperabilityIFD = 40965;
 
 // Tags of the EXIF IFD (EXIF 2.2), which ExifIFD points at.

@@ -2,11 +2,27 @@
 // Gaussian at radius 3 (full resolution), 10 and 50 (reduced grids), the
 // edge-aware average at full resolution and the fast edge-aware average
 // with the settings of the highlight wand (radius 50, sigma 3, threshold
-// 0.1, grid radius 10). Rows run on the library's thread pool.
+// 0.1, grid radius 10), on one thread and on all threads of the library's
+// pool. Beside them OpenCV on the same plane: a 7-tap Gaussian and the
+// bilateral filter with a 15-pixel window. Before the runs, the first call
+// of each of our filters in the process is timed on its own (cold: fresh
+// memory); the runs that follow are warm. After the runs the ratio of each
+// pair (ours / OpenCV) is printed.
 
 #include <benchmark/benchmark.h>
+#include <tbb/global_control.h>
 
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "vivirovar/average.h"
 #include "vivirovar/task_controller.h"
@@ -18,6 +34,7 @@ using vov::image::_raster_channel;
 
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
+constexpr double kPixels = double(kWidth) * kHeight;
 
 // A log-brightness-like plane: smooth gradients with sharp steps and grain.
 const _raster_channel<float>& source() {
@@ -38,44 +55,182 @@ const _raster_channel<float>& source() {
     return plane;
 }
 
+// The same plane for OpenCV (a copy, so that its memory is its own).
+const cv::Mat& cv_source() {
+    static const cv::Mat mat = [] {
+        cv::Mat m(kHeight, kWidth, CV_32F);
+        for (int y = 0; y < kHeight; ++y)
+            std::memcpy(m.ptr<float>(y), source().row_begin(y), sizeof(float) * kWidth);
+        return m;
+    }();
+    return mat;
+}
+
+// Threads: the argument 1, or 0 for all the pool has.
+std::optional<tbb::global_control> limit(const benchmark::State& state) {
+    if (state.range(0) == 1)
+        return std::optional<tbb::global_control>(std::in_place,
+                                                  tbb::global_control::max_allowed_parallelism, 1);
+    return std::nullopt;
+}
+
 void report(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * std::int64_t(kWidth) * kHeight);
-    state.counters["Mpx/s"] = benchmark::Counter(double(kWidth) * kHeight * 1e-6,
-                                                 benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["Mpx/s"] =
+        benchmark::Counter(kPixels * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void BM_GaussAverage(benchmark::State& state) {
-    const auto& src = source();
-    const float radius = float(state.range(0));
+// Our filters, each run once per call.
+void gauss(float radius) {
+    vov::image::_gauss_average g(source(), vov::g_task_controller_dummy, radius);
+    benchmark::DoNotOptimize(g.data());
+}
+void edge_aware() {
+    vov::image::_advanced_average a(source(), vov::g_task_controller_dummy, 2.f, 0.5f);
+    benchmark::DoNotOptimize(a.data());
+}
+void fast_edge_aware() {
+    vov::image::_fast_advanced_average a(source(), vov::g_task_controller_dummy, 50.f, 3.f, 0.1f,
+                                         10.f);
+    benchmark::DoNotOptimize(a.data());
+}
+
+void GaussAverage(benchmark::State& state, float radius) {
+    source();
+    const auto pool = limit(state);
+    for (auto _ : state) gauss(radius);
+    report(state);
+}
+
+void AdvancedAverage(benchmark::State& state) {
+    source();
+    const auto pool = limit(state);
+    for (auto _ : state) edge_aware();
+    report(state);
+}
+
+void FastAdvancedAverage(benchmark::State& state) {
+    source();
+    const auto pool = limit(state);
+    for (auto _ : state) fast_edge_aware();
+    report(state);
+}
+
+// OpenCV's threads follow the argument the same way.
+struct CvThreads {
+    explicit CvThreads(const benchmark::State& state) {
+        cv::setNumThreads(state.range(0) == 1 ? 1 : -1);
+    }
+    ~CvThreads() { cv::setNumThreads(-1); }
+};
+
+// A 7-tap Gaussian with the sigma of our radius 3 (weights exp(-i^2 / 3.5^2)).
+void CvGaussian7(benchmark::State& state) {
+    const cv::Mat& src = cv_source();
+    const CvThreads threads(state);
+    // Memory of the result's size, already touched: the runs are warm.
+    cv::Mat dst = src.clone();
     for (auto _ : state) {
-        vov::image::_gauss_average g(src, vov::g_task_controller_dummy, radius);
-        benchmark::DoNotOptimize(g.data());
+        cv::GaussianBlur(src, dst, cv::Size(7, 7), 3.5 / std::sqrt(2.0), 0.0, cv::BORDER_REFLECT);
+        benchmark::DoNotOptimize(dst.data);
     }
     report(state);
 }
-BENCHMARK(BM_GaussAverage)->Arg(3)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_AdvancedAverage(benchmark::State& state) {
-    const auto& src = source();
+// The bilateral filter over a 15-pixel window, with the spatial and range
+// sigmas of our edge-aware average at radius 2, sigma 0.5.
+void CvBilateral15(benchmark::State& state) {
+    const cv::Mat& src = cv_source();
+    const CvThreads threads(state);
+    // Memory of the result's size, already touched: the runs are warm.
+    cv::Mat dst = src.clone();
     for (auto _ : state) {
-        vov::image::_advanced_average a(src, vov::g_task_controller_dummy, 2.f, 0.5f);
-        benchmark::DoNotOptimize(a.data());
+        cv::bilateralFilter(src, dst, 15, 0.5 / std::sqrt(2.0), 2.5 / std::sqrt(2.0));
+        benchmark::DoNotOptimize(dst.data);
     }
     report(state);
 }
-BENCHMARK(BM_AdvancedAverage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_FastAdvancedAverage(benchmark::State& state) {
-    const auto& src = source();
-    for (auto _ : state) {
-        vov::image::_fast_advanced_average a(src, vov::g_task_controller_dummy, 50.f, 3.f, 0.1f,
-                                             10.f);
-        benchmark::DoNotOptimize(a.data());
-    }
-    report(state);
+void register_benchmarks() {
+    const auto add = [](const char* name, auto fn, auto... args) {
+        benchmark::RegisterBenchmark(name, fn, args...)
+            ->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+    };
+    add("GaussAverage3", GaussAverage, 3.f);
+    add("CvGaussian7", CvGaussian7);
+    add("GaussAverage10", GaussAverage, 10.f);
+    add("GaussAverage50", GaussAverage, 50.f);
+    add("AdvancedAverage", AdvancedAverage);
+    add("CvBilateral15", CvBilateral15);
+    add("FastAdvancedAverage", FastAdvancedAverage);
 }
-BENCHMARK(BM_FastAdvancedAverage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The first call of each filter in the process, on all threads, in Mpix/s.
+std::map<std::string, double> cold_rates() {
+    source();
+    std::map<std::string, double> rates;
+    const auto time = [&](const char* name, auto&& run) {
+        const auto t0 = std::chrono::steady_clock::now();
+        run();
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        rates[name] = kPixels * 1e-6 / s;
+    };
+    time("GaussAverage3/0", [] { gauss(3.f); });
+    time("AdvancedAverage/0", [] { edge_aware(); });
+    return rates;
+}
+
+// Prints ours / OpenCV for each pair, and cold against warm, after the
+// usual table.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    explicit RatioReporter(std::map<std::string, double> cold) : m_cold(std::move(cold)) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& run : runs) {
+            const auto it = run.counters.find("items_per_second");
+            if (it != run.counters.end()) m_rates[run.benchmark_name()] = it->second.value * 1e-6;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        const std::pair<const char*, const char*> kPairs[] = {
+            {"GaussAverage3", "CvGaussian7"},
+            {"AdvancedAverage", "CvBilateral15"},
+        };
+        for (const auto& [ours, theirs] : kPairs)
+            for (const char* arg : {"/1", "/0"}) {
+                const auto a = m_rates.find(std::string(ours) + arg + "/real_time");
+                const auto b = m_rates.find(std::string(theirs) + arg + "/real_time");
+                if (a == m_rates.end() || b == m_rates.end() || b->second <= 0) continue;
+                std::printf("%s%s vs %s%s: %.0f vs %.0f Mpix/s, %.2fx OpenCV (threads %s)\n", ours,
+                            arg, theirs, arg, a->second, b->second, a->second / b->second,
+                            arg[1] == '1' ? "1" : "all");
+            }
+        for (const auto& [name, cold] : m_cold) {
+            const auto warm = m_rates.find(name + "/real_time");
+            std::printf("%s cold (first call in the process): %.0f Mpix/s", name.c_str(), cold);
+            if (warm != m_rates.end())
+                std::printf(", warm %.0f Mpix/s, cold takes %.2fx the warm time", warm->second,
+                            warm->second / cold);
+            std::printf("\n");
+        }
+    }
+
+private:
+    std::map<std::string, double> m_cold;
+    std::map<std::string, double> m_rates;
+};
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter(cold_rates());
+    register_benchmarks();
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -6,7 +6,10 @@
 //   float linear sRGB -> internal image
 //   8-bit through AdobeRGB1998.icc -> internal image and back, vs lcms2 with
 //   the same profile (TYPE_RGB_8 <-> TYPE_XYZ_FLT)
-// After the runs the ratio of each pair (ours / lcms2) is printed.
+// Before the runs, the first conversion each way in the process is timed on
+// its own on one thread (cold: fresh memory, first use of every table); the
+// runs that follow are warm. After the runs the ratio of each pair
+// (ours / lcms2) is printed, and each cold figure beside its warm one.
 
 #include <benchmark/benchmark.h>
 #include <lcms2.h>
@@ -15,6 +18,7 @@
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -239,9 +243,33 @@ void register_benchmarks() {
     add("LcmsXyzFloatToAdobe8", LcmsXyzFloatToRgb8, true);
 }
 
-// Prints ours / lcms2 for each pair after the usual table.
+// The first conversion each way in the process, on one thread, in Mpix/s
+// under the name of the warm run it compares with.
+std::map<std::string, double> cold_rates() {
+    init_library();
+    std::map<std::string, double> rates;
+    const tbb::global_control one(tbb::global_control::max_allowed_parallelism, 1);
+    const _cmss cms(true);
+    const auto seconds_since = [](std::chrono::steady_clock::time_point t0) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    };
+    Bitmap src = make_srgb8();
+    auto t0 = std::chrono::steady_clock::now();
+    std::unique_ptr<image::_internal_image> img(cms.convert_to_internal(src.release(), RI_PERCEPTUAL));
+    rates["Srgb8ToInternal/1"] = double(kPixels) * 1e-6 / seconds_since(t0);
+    Bitmap dest = make_srgb8();
+    t0 = std::chrono::steady_clock::now();
+    cms.convert_from_internal(*img, *dest, RI_PERCEPTUAL);
+    rates["InternalToSrgb8/1"] = double(kPixels) * 1e-6 / seconds_since(t0);
+    return rates;
+}
+
+// Prints ours / lcms2 for each pair after the usual table, and the cold
+// figures beside the warm ones.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    explicit RatioReporter(std::map<std::string, double> cold) : m_cold(std::move(cold)) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs) {
             const auto it = run.counters.find("items_per_second");
@@ -262,12 +290,22 @@ public:
                 const auto a = m_rates.find(std::string(ours) + arg + "/real_time");
                 const auto b = m_rates.find(std::string(theirs) + arg + "/real_time");
                 if (a == m_rates.end() || b == m_rates.end() || b->second <= 0) continue;
-                std::printf("%s%s vs %s%s: %.2fx lcms2 (threads %s)\n", ours, arg, theirs, arg,
+                std::printf("%s%s vs %s%s: %.0f vs %.0f Mpix/s, %.2fx lcms2 (threads %s)\n", ours,
+                            arg, theirs, arg, a->second * 1e-6, b->second * 1e-6,
                             a->second / b->second, arg[1] == '1' ? "1" : "all");
             }
+        for (const auto& [name, cold] : m_cold) {
+            std::printf("%s cold (first call in the process): %.0f Mpix/s", name.c_str(), cold);
+            const auto warm = m_rates.find(name + "/real_time");
+            if (warm != m_rates.end())
+                std::printf(", warm %.0f Mpix/s, cold takes %.2fx the warm time",
+                            warm->second * 1e-6, warm->second * 1e-6 / cold);
+            std::printf("\n");
+        }
     }
 
 private:
+    std::map<std::string, double> m_cold;
     std::map<std::string, double> m_rates;
 };
 
@@ -276,8 +314,8 @@ private:
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter(cold_rates());
     register_benchmarks();
-    RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -1,9 +1,19 @@
 // Fuzzes the ICC chain builders: any profile either yields chains that run
 // over a line of pixels (any values, no crash) or fails with the library's
-// error.
+// error. Every input is built in both directions, so that each real profile
+// reaches its table, matrix/TRC, grey, Lab and CMY(K) builders.
 //
-//   mkdir -p corpus && cp /usr/share/color/icc/*.icc /usr/share/color/icc/*/*.icc corpus/
-//   ./build-fuzz/fuzz/icc_transform_fuzz corpus -max_total_time=300 -malloc_limit_mb=256
+// The intent and which part of the chain is built come from the low bytes of
+// the minutes and seconds of the profile's creation date (header bytes 33
+// and 35), which no builder reads and which real profiles vary: zero (as in
+// many real profiles) builds the whole chain with the perceptual intent, and
+// a mutation of those bytes alone reaches every other combination.
+//
+// The real profiles on the machine serve as seeds, read in place:
+//
+//   mkdir -p corpus/icc_transform
+//   ./build-fuzz/fuzz/icc_transform_fuzz corpus/icc_transform /usr/share/color/icc \
+//       -max_total_time=300 -malloc_limit_mb=256
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +29,17 @@ namespace {
 
 using namespace vov::cmss;
 
+// Intents 0 to 3 and one beyond them, which must be refused or mapped.
+constexpr int kIntents = 5;
+constexpr std::size_t kPartByte = 33;
+constexpr std::size_t kIntentByte = 35;
+
+// States of each part: device (0), linear device (1), DEF (2).
+struct Part {
+    int device, def;
+};
+constexpr Part kParts[] = {{0, 2}, {0, 1}, {1, 2}};
+
 void run(const _transop_vect& ops, const std::uint8_t* seed, std::size_t n) {
     std::vector<std::unique_ptr<_transformation_op_itf>> owned(ops.begin(), ops.end());
     _cmss_line line(4);
@@ -32,19 +53,21 @@ void run(const _transop_vect& ops, const std::uint8_t* seed, std::size_t n) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    // The intent and the states come from the profile's reserved header
-    // bytes, so that the corpus reaches every combination.
-    const int intent = size > 100 ? data[100] % 5 : 0;
-    const int a = size > 101 ? data[101] % 3 : 0;
-    const int b = size > 102 ? data[102] % 3 : 2;
-    for (bool rgb : {false, true}) {
-        try {
-            if (a < b)
-                run(build_icc_DEV2DEF(_rendering_intent(intent), bytes, a, b, rgb), data, size);
-            else
-                run(build_icc_DEF2DEV(_rendering_intent(intent), bytes, a, b, rgb), data, size);
-        } catch (const vov::_brxerror&) {
-        }
+    const int intent = size > kIntentByte ? data[kIntentByte] % kIntents : 0;
+    const int choice = size > kPartByte ? data[kPartByte] : 0;
+    const Part part = kParts[choice % 3];
+    // Highlight rendering on the way to the device; only reached with part
+    // 0 or 1, which end at the device values.
+    const bool rgb = (choice / 3) % 2 == 0;
+    const _rendering_intent ri = _rendering_intent(intent);
+    try {
+        run(build_icc_DEV2DEF(ri, bytes, part.device, part.def, rgb), data, size);
+    } catch (const vov::_brxerror&) {
+        // A damaged or unusable profile is refused.
+    }
+    try {
+        run(build_icc_DEF2DEV(ri, bytes, part.def, part.device, rgb), data, size);
+    } catch (const vov::_brxerror&) {
     }
     return 0;
 }

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
-#include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 
 namespace vov_test {
@@ -21,7 +21,9 @@ inline std::string bytes(std::initializer_list<int> values) {
 inline std::optional<std::string> read_bytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ostringstream content;
+    content << in.rdbuf();
+    return std::move(content).str();
 }
 
 // The file's bytes, or "" when it cannot be opened.

@@ -1,5 +1,6 @@
 #include "vivirovar/internal_image.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -468,6 +470,88 @@ TEST_F(InternalImage, HeuristicRadiusFollowsTheShortSide) {
         };
         EXPECT_EQ(chosen, smallest(c.radius));
         EXPECT_NE(chosen, smallest(c.radius + 1.f));
+    }
+}
+
+TEST_F(InternalImage, RecipientsCollectingInPlaneBEncodeTheSame) {
+    // Rows written through a recipient that collects in plane b give the
+    // same image as through one with a plane of its own; the linear values
+    // are then gone, and a second B0 step is refused before anything
+    // changes.
+    const int w = 37, h = 23;
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<float> dist(0.f, 3.f);
+    std::vector<float> rows(std::size_t(w) * h * 3);
+    for (float& v : rows) v = dist(rng);
+    rows[5] = 0.f;
+    for (const bool choose : {true, false}) {
+        SCOPED_TRACE(choose ? "chosen B0" : "given B0");
+        auto kept = make_image(w, h, -1.f), in_place = make_image(w, h, -1.f);
+        _internal_image_DEF_row_recipient a(*kept);
+        _internal_image_DEF_row_recipient b(*in_place, _internal_image::_unset{});
+        for (int y = 0; y < h; ++y) {
+            a.set_DEF(y, rows.data() + std::size_t(y) * w * 3, 12);
+            b.set_DEF(y, rows.data() + std::size_t(y) * w * 3, 12);
+        }
+        if (choose) {
+            a.initialize_B0(quiet());
+            b.initialize_B0(quiet());
+        } else {
+            a.set_B0(0.75f, quiet());
+            b.set_B0(0.75f, quiet());
+        }
+        EXPECT_EQ(kept->get_B0(), in_place->get_B0());
+        for (const auto& [p, q] : {std::pair{&kept->channelb(), &in_place->channelb()},
+                                   std::pair{&kept->channele(), &in_place->channele()},
+                                   std::pair{&kept->channelf(), &in_place->channelf()}})
+            EXPECT_EQ(std::memcmp(p->data(), q->data(), sizeof(float) * std::size_t(w) * h), 0);
+        const float B0 = in_place->get_B0();
+        EXPECT_THROW(b.set_B0(2.f, quiet()), vov::_brxerror_logic);
+        EXPECT_THROW(b.initialize_B0(quiet()), vov::_brxerror_logic);
+        EXPECT_EQ(in_place->get_B0(), B0);
+    }
+}
+
+TEST_F(InternalImage, HeuristicB0IsTheSmallestOfTheStoredAverage) {
+    // The chosen B0 is taken without storing the average: it must be the
+    // value a scan of the stored average finds, whatever the picture.
+    struct Case {
+        const char* name;
+        int w, h;
+        std::function<float(int x, int y, std::mt19937& rng)> value;
+    };
+    const float kDenormal = FLT_MIN / 4.f;
+    const Case kCases[] = {
+        {"noise, radius 3", 120, 90,
+         [](int, int, std::mt19937& rng) { return std::uniform_real_distribution<float>(0.f, 5.f)(rng); }},
+        {"gradient, radius 6, one thread per row", 600, 640,
+         [](int x, int y, std::mt19937&) { return 0.001f * float(x) + 0.002f * float(y); }},
+        {"dark corner and specials, reduced grid", 1100, 1013,
+         [=](int x, int y, std::mt19937& rng) {
+             if (x < 40 && y < 30) return 0.f;
+             if ((x * 31 + y) % 997 == 0) return kDenormal;
+             if ((x + y * 7) % 1999 == 0) return FLT_MAX;
+             return 0.5f + std::uniform_real_distribution<float>(0.f, 1.f)(rng);
+         }},
+        {"one column", 1, 700, [](int, int y, std::mt19937&) { return float(y % 13); }},
+        {"all below normal", 64, 48, [=](int, int, std::mt19937&) { return kDenormal; }},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        auto img = make_image(c.w, c.h, -1.f);
+        _internal_image_Vav_recipient in(*img);
+        std::mt19937 rng(3);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) in.channelB().row_begin(y)[x] = c.value(x, y, rng);
+        const float r = std::clamp(float(std::min(c.w, c.h)) * 0.01f, 3.f, 10.f);
+        const _gauss_average stored(in.channelB(), quiet(), r);
+        float expected = INFINITY;
+        for (int i = 0; i < stored.size(); ++i) {
+            const float v = stored.data()[i];
+            if (v > FLT_MIN && v < FLT_MAX && v < expected) expected = v;
+        }
+        if (expected == INFINITY) expected = 0.0885232463f;
+        EXPECT_EQ(in._heuristic_B0(quiet()), expected);
     }
 }
 

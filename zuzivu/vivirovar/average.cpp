@@ -1,13 +1,18 @@
 #include "vivirovar/average.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
-#include "vivirovar/cmss/simd4.h"
+#include <tbb/enumerable_thread_specific.h>
+
+#include "vivirovar/utils/simd4.h"
 #include "zuzivu/threads.h"
 #include "zuzivu/throwif.h"
 #include "zuzivu/utils/autobuf.h"
@@ -17,6 +22,8 @@ namespace vov::image {
 namespace {
 
 constexpr const char* kSource = "zuzivu/vivirovar/average";
+
+using utils::simd::v4sf;
 
 using plane = _raster_channel<float>;
 // Planes that their pass writes whole start unset.
@@ -231,6 +238,90 @@ inline float bilinear(const float* s0, const float* s1, const _axis& cols, std::
 // ---------------------------------------------------------------------------
 // Separable Gaussian
 
+// a += c * the vector at p (vectors by reference: their width may be one
+// the caller's target alone has).
+template <class V>
+[[gnu::always_inline]] inline void add_product(V& a, const V& c, const float* p) {
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    a += c * v;
+}
+
+// Weighted sums in registers. out[x] = the sum over k = 0..n-1 of
+// c[k] * src[k][x], added in that order to 0 for each x in [begin, end):
+// the order in which a sweep of the whole row per term adds them, so the
+// sums are the same to the bit, without storing and reloading a partial sum
+// per term. Vectors of V (four or eight floats), four of them at a time.
+template <class V>
+[[gnu::always_inline]] inline void weighted_sums(const float* const* src, const float* c, int n,
+                                                 float* out, int begin, int end) {
+    constexpr int L = int(sizeof(V) / sizeof(float));
+    int x = begin;
+    for (; x + 4 * L <= end; x += 4 * L) {
+        V a0 = {}, a1 = {}, a2 = {}, a3 = {};
+        for (int k = 0; k < n; ++k) {
+            V ck;
+            for (int l = 0; l < L; ++l) ck[l] = c[k];
+            const float* q = src[k] + x;
+            add_product(a0, ck, q);
+            add_product(a1, ck, q + L);
+            add_product(a2, ck, q + 2 * L);
+            add_product(a3, ck, q + 3 * L);
+        }
+        std::memcpy(out + x, &a0, sizeof a0);
+        std::memcpy(out + x + L, &a1, sizeof a1);
+        std::memcpy(out + x + 2 * L, &a2, sizeof a2);
+        std::memcpy(out + x + 3 * L, &a3, sizeof a3);
+    }
+    for (; x + L <= end; x += L) {
+        V a = {};
+        for (int k = 0; k < n; ++k) {
+            V ck;
+            for (int l = 0; l < L; ++l) ck[l] = c[k];
+            add_product(a, ck, src[k] + x);
+        }
+        std::memcpy(out + x, &a, sizeof a);
+    }
+    for (; x < end; ++x) {
+        float a = 0.f;
+        for (int k = 0; k < n; ++k) a += c[k] * src[k][x];
+        out[x] = a;
+    }
+}
+
+typedef float v8sf __attribute__((vector_size(32)));
+
+void weighted_sums_sse(const float* const* src, const float* c, int n, float* out, int begin,
+                       int end) {
+    weighted_sums<v4sf>(src, c, n, out, begin, end);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same sums eight at a time on processors with AVX2 (separate
+// multiplies and adds, as everywhere: the results do not change).
+[[gnu::target("avx2")]] void weighted_sums_avx2(const float* const* src, const float* c, int n,
+                                                float* out, int begin, int end) {
+    weighted_sums<v8sf>(src, c, n, out, begin, end);
+}
+#endif
+
+using weighted_sums_fn = void (*)(const float* const*, const float*, int, float*, int, int);
+
+weighted_sums_fn pick_weighted_sums() {
+#if defined(__x86_64__) && defined(__GNUC__)
+    // Static initialisation may run before the runtime has looked at the
+    // processor.
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) return weighted_sums_avx2;
+#endif
+    return weighted_sums_sse;
+}
+
+const weighted_sums_fn g_weighted_sums = pick_weighted_sums();
+
+// Terms of a sum kept on the stack; wider kernels sweep the row per term.
+constexpr int kMaxRegisterTerms = 64;
+
 void convolve_rows(const plane& in, plane& out, const _convolution_kernel_1D& w,
                    _task_controller& ctl) {
     const int Wr = in.width(), J = w.radius();
@@ -249,6 +340,12 @@ void convolve_rows(const plane& in, plane& out, const _convolution_kernel_1D& w,
         const int inner_begin = std::min(J, Wr), inner_end = std::max(inner_begin, Wr - J);
         for (int x = 0; x < inner_begin; ++x) border(x);
         for (int x = inner_end; x < Wr; ++x) border(x);
+        if (2 * J + 1 <= kMaxRegisterTerms) {
+            const float* taps[kMaxRegisterTerms];
+            for (int i = -J; i <= J; ++i) taps[i + J] = p + i;
+            g_weighted_sums(taps, w.center() - J, 2 * J + 1, r, inner_begin, inner_end);
+            return;
+        }
         for (int x = inner_begin; x < inner_end; ++x) r[x] = 0.f;
         for (int i = -J; i <= J; ++i) {
             const float wi = w[i];
@@ -258,7 +355,48 @@ void convolve_rows(const plane& in, plane& out, const _convolution_kernel_1D& w,
     });
 }
 
-void convolve_cols(const plane& in, plane& out, const _convolution_kernel_1D& w,
+// Where the Gaussian's full-size rows go: row(y) is the memory row y is
+// written to, done(y) is called once it is complete.
+struct _rows_into_plane {
+    plane* destination;
+    float* row(int y) const { return destination->row_begin(y); }
+    void done(int) const {}
+};
+
+// Rows that are only looked at: each is written to a scratch row of the
+// thread and its smallest normal, finite value kept (+inf when none).
+class _row_minima {
+public:
+    _row_minima(int width, int height)
+        : m_width(width), m_minima(std::size_t(height), INFINITY),
+          m_scratch([width] { return std::vector<float>(std::size_t(width)); }) {}
+
+    float* row(int) const { return m_scratch.local().data(); }
+    void done(int y) const {
+        const float* a = m_scratch.local().data();
+        float smallest = INFINITY;
+        for (int x = 0; x < m_width; ++x) {
+            const float v = a[x];
+            smallest = (v > FLT_MIN && v < FLT_MAX && v < smallest) ? v : smallest;
+        }
+        m_minima[std::size_t(y)] = smallest;
+    }
+    // The smallest of the row minima; the order does not matter for a
+    // minimum.
+    float smallest() const {
+        float s = INFINITY;
+        for (const float v : m_minima) s = v < s ? v : s;
+        return s;
+    }
+
+private:
+    int m_width;
+    mutable std::vector<float> m_minima;
+    mutable tbb::enumerable_thread_specific<std::vector<float>> m_scratch;
+};
+
+template <class Rows>
+void convolve_cols(const plane& in, const Rows& out, const _convolution_kernel_1D& w,
                    _task_controller& ctl) {
     const int Wr = in.width(), Hr = in.height(), J = w.radius();
     threads::parallel_for_rows(ctl, Hr, [&](int y) {
@@ -268,18 +406,32 @@ void convolve_cols(const plane& in, plane& out, const _convolution_kernel_1D& w,
             u = 0.f;
             for (int i = -a; i <= b; ++i) u += w[i];
         }
-        float* q = out.row_begin(y);
-        std::fill_n(q, Wr, 0.f);
-        for (int i = -a; i <= b; ++i) {
-            const float c = w[i] / u;
-            const float* r = in.row_begin(y + i);
-            for (int x = 0; x < Wr; ++x) q[x] += c * r[x];
+        float* q = out.row(y);
+        if (a + b + 1 <= kMaxRegisterTerms) {
+            const float* rows[kMaxRegisterTerms];
+            float c[kMaxRegisterTerms];
+            for (int i = -a; i <= b; ++i) {
+                rows[i + a] = in.row_begin(y + i);
+                c[i + a] = w[i] / u;
+            }
+            g_weighted_sums(rows, c, a + b + 1, q, 0, Wr);
+        } else {
+            std::fill_n(q, Wr, 0.f);
+            for (int i = -a; i <= b; ++i) {
+                const float c = w[i] / u;
+                const float* r = in.row_begin(y + i);
+                for (int x = 0; x < Wr; ++x) q[x] += c * r[x];
+            }
         }
+        out.done(y);
     });
 }
 
-void fill_gauss_average(const plane& source, _task_controller& ctl, float radius,
-                        float gridradius, const plane* mask, plane& destination) {
+// The Gaussian average of source, row by row into `out`; mask (optional)
+// blends it with the source as _gauss_average documents.
+template <class Rows>
+void gauss_average_rows(const plane& source, _task_controller& ctl, float radius,
+                        float gridradius, const plane* mask, const Rows& out) {
     const int W = source.width(), H = source.height();
     const _grid grid = grid_for(radius, gridradius, W, H);
     _task_controller_scaled reduce_ctl(ctl, 0.f, 0.1f);
@@ -290,25 +442,31 @@ void fill_gauss_average(const plane& source, _task_controller& ctl, float radius
     plane R(grid.width, grid.height, kUnset);
     _task_controller_scaled row_ctl(ctl, 0.1f, 0.4f);
     convolve_rows(P, R, kernel, row_ctl);
+    // The block means are done with: their memory goes back to the pool for
+    // the column pass's plane, which has their size.
+    reduced.reset();
 
     _task_controller_scaled col_ctl(ctl, 0.4f, 0.7f);
     _task_controller_scaled interp_ctl(ctl, 0.7f, 1.f);
     if (grid.step == 1) {
         // At full resolution the interpolation is the identity: the column
-        // pass writes the result, and only the mask remains to apply.
-        convolve_cols(R, destination, kernel, col_ctl);
+        // pass writes the result, and only the mask remains to apply (the
+        // rows' owner then holds them whole).
+        constexpr bool kWholeRows = std::is_same_v<Rows, _rows_into_plane>;
+        VOV_ASSERT(!mask || kWholeRows);
+        convolve_cols(R, out, kernel, col_ctl);
         threads::parallel_for_rows(interp_ctl, H, [&](int y) {
             if (!mask) return;
             const float* m = mask->row_begin(y);
             const float* src = source.row_begin(y);
-            float* out = destination.row_begin(y);
+            float* o = out.row(y);
             for (int x = 0; x < W; ++x)
-                out[x] = m[x] <= 0.f ? src[x] : (1.f - m[x]) * src[x] + m[x] * out[x];
+                o[x] = m[x] <= 0.f ? src[x] : (1.f - m[x]) * src[x] + m[x] * o[x];
         });
         return;
     }
     plane Q(grid.width, grid.height, kUnset);
-    convolve_cols(R, Q, kernel, col_ctl);
+    convolve_cols(R, _rows_into_plane{&Q}, kernel, col_ctl);
 
     const _axis cols(W, grid.width, grid.step), rows(H, grid.height, grid.step);
     threads::parallel_for_rows(interp_ctl, H, [&](int y) {
@@ -316,20 +474,26 @@ void fill_gauss_average(const plane& source, _task_controller& ctl, float radius
         const float* s0 = Q.row_begin(rows.near[yi]);
         const float* s1 = Q.row_begin(rows.far[yi]);
         const float fy = rows.weight[yi];
-        float* out = destination.row_begin(y);
+        float* o = out.row(y);
         if (!mask) {
-            for (int x = 0; x < W; ++x) out[x] = bilinear(s0, s1, cols, std::size_t(x), fy);
-            return;
+            for (int x = 0; x < W; ++x) o[x] = bilinear(s0, s1, cols, std::size_t(x), fy);
+        } else {
+            const float* m = mask->row_begin(y);
+            const float* src = source.row_begin(y);
+            for (int x = 0; x < W; ++x) {
+                // Left out of the averaging: the source value stays.
+                o[x] = m[x] <= 0.f ? src[x]
+                                   : (1.f - m[x]) * src[x] +
+                                         m[x] * bilinear(s0, s1, cols, std::size_t(x), fy);
+            }
         }
-        const float* m = mask->row_begin(y);
-        const float* src = source.row_begin(y);
-        for (int x = 0; x < W; ++x) {
-            // Left out of the averaging: the source value stays.
-            out[x] = m[x] <= 0.f ? src[x]
-                                 : (1.f - m[x]) * src[x] +
-                                       m[x] * bilinear(s0, s1, cols, std::size_t(x), fy);
-        }
+        out.done(y);
     });
+}
+
+void fill_gauss_average(const plane& source, _task_controller& ctl, float radius,
+                        float gridradius, const plane* mask, plane& destination) {
+    gauss_average_rows(source, ctl, radius, gridradius, mask, _rows_into_plane{&destination});
 }
 
 // ---------------------------------------------------------------------------
@@ -358,9 +522,9 @@ float convolution_2d_at_point_center_changed(const plane& P, int x, int y,
     return (N + z * h) / (D + h);
 }
 
-using cmss::simd::load4;
-using cmss::simd::v4sf;
-using cmss::simd::v4si;
+using utils::simd::load4;
+using utils::simd::v4sf;
+using utils::simd::v4si;
 
 // The range weights of four samples at once, as the single-sample form
 // takes them from the table.
@@ -492,6 +656,12 @@ _gauss_average::_gauss_average(const plane& source, _task_controller& ctl, float
     : plane(source.width(), source.height(), kUnset) {
     check_mask(source, mask);
     fill_gauss_average(source, ctl, radius, 5.f, &mask, *this);
+}
+
+float smallest_gauss_average(const plane& source, _task_controller& ctl, float radius) {
+    const _row_minima minima(source.width(), source.height());
+    gauss_average_rows(source, ctl, radius, 5.f, nullptr, minima);
+    return minima.smallest();
 }
 
 _advanced_average::_advanced_average(const plane& source, _task_controller& ctl, float radius,

@@ -42,6 +42,13 @@ public:
                    const _raster_channel<float>& mask);
 };
 
+// The smallest normal, finite value (above FLT_MIN, below FLT_MAX) of the
+// Gaussian average of source at radius, +inf when it has none: the value a
+// scan of _gauss_average(source, ctl, radius) finds, with the same progress
+// reports, without the full-size average ever being stored.
+float smallest_gauss_average(const _raster_channel<float>& source, _task_controller& ctl,
+                             float radius);
+
 class _advanced_average : public _raster_channel<float> {
 public:
     _advanced_average(const _raster_channel<float>& source, _task_controller& ctl, float radius,

@@ -156,6 +156,16 @@ void _bitmap_image_common<T>::write_scan(int row, const utils::_autobuf<float>& 
 }
 
 template <class T>
+float _bitmap_image_common<T>::read_sample(T v) {
+    return _sample_traits<T>::read(v);
+}
+
+template <class T>
+T _bitmap_image_common<T>::write_sample(float v) {
+    return _sample_traits<T>::write(v);
+}
+
+template <class T>
 bool _bitmap_image_common<T>::is_hdr() const {
     return _sample_traits<T>::hdr;
 }

@@ -111,6 +111,11 @@ public:
     void write_scan(int row, const utils::_autobuf<float>& buf) override;
     bool is_hdr() const override;
 
+    // The float a stored sample reads as, and the sample a float is stored
+    // as: what read_scan and write_scan do to each sample.
+    static float read_sample(T v);
+    static T write_sample(float v);
+
     utils::_autobuf<T>& get_raster() { return m_raster; }
     const utils::_autobuf<T>& get_raster() const { return m_raster; }
 

@@ -5,8 +5,11 @@
 #include <exception>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <utility>
 
+#include "vivirovar/cmss/icc_profile.h"
+#include "vivirovar/cmss/icc_profile_decoders.h"
 #include "vivirovar/intl/gettext.h"
 #include "vivirovar/meta/meta_adapter_binary.h"
 #include "vivirovar/meta/meta_adapter_float.h"
@@ -136,64 +139,46 @@ private:
 // ---------------------------------------------------------------------------
 // ICC profile header.
 
-std::uint32_t be32(const std::string& bytes, std::uint64_t at) {
-    return (std::uint32_t(std::uint8_t(bytes[at])) << 24) |
-           (std::uint32_t(std::uint8_t(bytes[at + 1])) << 16) |
-           (std::uint32_t(std::uint8_t(bytes[at + 2])) << 8) |
-           std::uint32_t(std::uint8_t(bytes[at + 3]));
-}
-
-std::string_view signature_at(const std::string& bytes, std::uint64_t at) {
-    return std::string_view(bytes).substr(at, 4);
-}
-
-float s15f16_at(const std::string& bytes, std::uint64_t at) {
-    return float(std::int32_t(be32(bytes, at))) * (1.f / 65536.f);
-}
-
 struct _icc_header {
     _colorspace::_type space = _colorspace::SPACE_UNKNOWN;
     float white[3] = {0.f, 0.f, 0.f};
 };
 
 // Checks the header of a profile and reads its data space and media white.
-// False for anything that is not a usable profile. Every read stays inside
-// the declared size, which itself lies inside the bytes given; the tag count
-// is bounded by what the declared size can hold before the table is walked.
+// False for anything that is not a usable profile. The profile reader's walk
+// keeps every read inside the declared size, which itself lies inside the
+// bytes given; its errors only mean "not usable" here.
 bool read_icc_header(const std::string& bytes, _icc_header& header) {
-    if (bytes.size() < 128) return false;
-    const std::uint64_t size = be32(bytes, 0);
-    if (size < 128 || size > bytes.size()) return false;
-    if (signature_at(bytes, 36) != "acsp") return false;
-    header.space = _colorspace::signature_space(signature_at(bytes, 16));
-    if (header.space == _colorspace::SPACE_UNKNOWN) return false;
+    namespace layout = cmss::icc_layout;
+    try {
+        const utils::_byte_cursor profile = cmss::icc_profile_bytes(bytes);
+        if (profile.size() < layout::HEADER) return false;
+        utils::_byte_cursor magic = cmss::icc_tail(profile, layout::MAGIC);
+        if (cmss::read_signature(magic) != "acsp") return false;
+        utils::_byte_cursor space = cmss::icc_tail(profile, layout::DATA_SPACE);
+        header.space = cmss::read_colorspace(space);
+        if (header.space == _colorspace::SPACE_UNKNOWN) return false;
 
-    // Without a tag table there is no white point.
-    if (size < 132) return false;
-    const std::int32_t count = std::int32_t(be32(bytes, 128));
-    if (count > 0 && std::uint64_t(count) > (size - 132) / 12) return false;
-
-    bool have_white = false;
-    std::int64_t white_offset = 0, white_size = 0;
-    for (std::int32_t i = 0; i < count; ++i) {
-        const std::uint64_t entry = 132 + 12 * std::uint64_t(i);
-        const std::int64_t offset = std::int32_t(be32(bytes, entry + 4));
-        const std::int64_t length = std::int32_t(be32(bytes, entry + 8));
-        if (offset < 0 || length < 0 || std::uint64_t(offset + length) > size) return false;
         // A later entry of the same signature replaces an earlier one.
-        if (signature_at(bytes, entry) == "wtpt") {
-            have_white = true;
-            white_offset = offset;
-            white_size = length;
-        }
+        std::optional<utils::_byte_cursor> white;
+        cmss::for_each_icc_tag(profile, [&](const std::string& tag, const utils::_byte_cursor& data) {
+            if (tag == "wtpt") white = data;
+        });
+        // Without a tag table there is no white point.
+        if (!white) return false;
+        const std::uint64_t white_size = white->size();
+        if (white_size < 20 || (white_size - 8) % 12 != 0) return false;
+        if (cmss::read_signature(*white) != "XYZ ") return false;
+        // Only the first triple is the white.
+        white->skip(4);
+        const cmss::_xyz xyz = cmss::read_XYZ(*white);
+        header.white[0] = xyz.X;
+        header.white[1] = xyz.Y;
+        header.white[2] = xyz.Z;
+        return true;
+    } catch (const _brxerror_runtime&) {
+        return false;
     }
-    if (!have_white) return false;
-    if (white_size < 20 || (white_size - 8) % 12 != 0) return false;
-    if (signature_at(bytes, std::uint64_t(white_offset)) != "XYZ ") return false;
-    // Only the first triple is the white.
-    for (int k = 0; k < 3; ++k)
-        header.white[k] = s15f16_at(bytes, std::uint64_t(white_offset) + 8 + 4 * std::uint64_t(k));
-    return true;
 }
 
 class _colorspace_ICC_impl final : public _colorspace_ICC {

@@ -155,6 +155,14 @@ _internal_image::_internal_image(_internal_image_meta* meta)
     VOV_ASSERT_AT(98, ( get_width() > 0 ) && ( get_height() > 0 ));
 }
 
+_internal_image::_internal_image(_internal_image_meta* meta, _unset unset)
+    : _generic_image(meta, IMGTYPE_INTERNAL),
+      m_b(get_meta().get_width(), get_meta().get_height(), unset),
+      m_e(get_meta().get_width(), get_meta().get_height(), unset),
+      m_f(get_meta().get_width(), get_meta().get_height(), unset) {
+    VOV_ASSERT_AT(98, ( get_width() > 0 ) && ( get_height() > 0 ));
+}
+
 _internal_image::~_internal_image() = default;
 
 color::_vav _internal_image::get_vav(int x, int y) const {
@@ -265,18 +273,26 @@ _internal_image_Vav_recipient::_internal_image_Vav_recipient(_internal_image& im
     _update_B0_meta(-1.f);
 }
 
+_internal_image_Vav_recipient::_internal_image_Vav_recipient(_internal_image& image,
+                                                             _internal_image::_unset unset)
+    : m_image(&image), m_B(0, 0, unset), m_in_place(true) {
+    _update_B0_meta(-1.f);
+}
+
 void _internal_image_Vav_recipient::_update_B0_meta(float B0) {
     m_image->get_image_meta().put_tag(VOV_META_B0, _meta_tag_write_float::create_tag(B0));
 }
 
 void _internal_image_Vav_recipient::set_B0(float B0, _task_controller& ctl) {
     // Checked before the tag changes: a refused B0 leaves the image as it was.
+    VOV_ASSERT(!m_encoded);
     check_B0(B0);
     _update_B0_meta(B0);
     _refresh_vav_data(ctl);
 }
 
 void _internal_image_Vav_recipient::initialize_B0(_task_controller& ctl) {
+    VOV_ASSERT(!m_encoded);
     _task_controller_scaled choose(ctl, 0.f, 0.5f);
     const float B0 = _heuristic_B0(choose);
     _update_B0_meta(B0);
@@ -288,14 +304,8 @@ float _internal_image_Vav_recipient::_heuristic_B0(_task_controller& ctl) const 
     float r = float(std::min(get_width(), get_height())) * 0.01f;
     r = std::min(r, 10.f);
     r = std::max(r, 3.f);
-    const _gauss_average A(m_B, ctl, r);
-    // The smallest normal, finite value; +inf while there is none.
-    float smallest = INFINITY;
-    const float* a = A.data();
-    for (int i = 0, n = A.size(); i < n; ++i) {
-        const float x = a[i];
-        smallest = (x > FLT_MIN && x < FLT_MAX && x < smallest) ? x : smallest;
-    }
+    const float smallest = smallest_gauss_average(
+        m_in_place ? m_image->channelb() : m_B, ctl, r);
     return smallest < INFINITY ? smallest : kFallbackB0;
 }
 
@@ -303,11 +313,15 @@ void _internal_image_Vav_recipient::_refresh_vav_data(_task_controller& ctl) {
     const float B0 = m_image->get_B0();
     check_B0(B0);
     const color::_B2b conv(B0);
-    const float* B = m_B.data();
+    // Encoded in place once, the linear values are gone.
+    VOV_ASSERT(!m_encoded);
+    m_encoded = m_in_place;
+    const plane& linear = m_in_place ? m_image->channelb() : m_B;
+    const float* B = linear.data();
     float* b = m_image->channelb().data();
-    const int width = m_B.width();
-    // _Vav2vav: one row per tick.
-    threads::parallel_for_rows(ctl, m_B.height(), [=, &conv](int r) {
+    const int width = linear.width();
+    // _Vav2vav: one row per tick (in place when B is plane b).
+    threads::parallel_for_rows(ctl, linear.height(), [=, &conv](int r) {
         const std::ptrdiff_t offset = std::ptrdiff_t(r) * width;
         conv(B + offset, b + offset, width);
     });
@@ -351,6 +365,10 @@ void _internal_image_DEF_row_provider::get_DEF(int row, float* dst, long stride)
 
 _internal_image_DEF_row_recipient::_internal_image_DEF_row_recipient(_internal_image& image)
     : m_recipient(image), m_width(image.get_width()), m_height(image.get_height()) {}
+
+_internal_image_DEF_row_recipient::_internal_image_DEF_row_recipient(
+    _internal_image& image, _internal_image::_unset unset)
+    : m_recipient(image, unset), m_width(image.get_width()), m_height(image.get_height()) {}
 
 void _internal_image_DEF_row_recipient::set_DEF_row(int row,
                                                     const utils::_autobuf<color::_DEF>& in) {

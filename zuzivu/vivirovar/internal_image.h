@@ -56,9 +56,15 @@ public:
 
 class _internal_image : public _generic_image {
 public:
+    // Tag of the constructors whose planes start unset, for makers that
+    // write every sample before anyone reads one.
+    using _unset = _raster_channel<float>::_uninitialized;
+
     // Adopts meta (also when the constructor fails) and makes the three
     // planes of its size, all 0. The size must be at least 1 x 1.
     explicit _internal_image(_internal_image_meta* meta);
+    // The same with the planes unset.
+    _internal_image(_internal_image_meta* meta, _unset);
     ~_internal_image() override;
 
     int get_width() const { return get_meta().get_width(); }
@@ -146,8 +152,13 @@ class _internal_image_Vav_recipient {
 public:
     // Plane B of the image's size, all 0; the image's B0 becomes -1.
     explicit _internal_image_Vav_recipient(_internal_image& image);
+    // For makers that write every row and take one B0 step: linear
+    // brightness is collected in plane b itself (unset until written), and
+    // the B0 step encodes it in place. A second B0 step is then a logic
+    // error, the linear values being gone.
+    _internal_image_Vav_recipient(_internal_image& image, _internal_image::_unset);
 
-    _raster_channel<float>& channelB() { return m_B; }
+    _raster_channel<float>& channelB() { return m_in_place ? m_image->channelb() : m_B; }
     _raster_channel<float>& channele() { return m_image->channele(); }
     _raster_channel<float>& channelf() { return m_image->channelf(); }
     int get_width() const { return m_image->get_width(); }
@@ -172,6 +183,8 @@ public:
 private:
     _internal_image* m_image;
     _raster_channel<float> m_B;
+    bool m_in_place = false;
+    bool m_encoded = false;
 };
 
 class _internal_image_DEF_row_provider : public _DEF_row_provider {
@@ -194,6 +207,10 @@ class _internal_image_DEF_row_recipient : public _DEF_row_recipient {
 public:
     // Attaches to image: its B0 becomes -1 until set_B0 or initialize_B0.
     explicit _internal_image_DEF_row_recipient(_internal_image& image);
+    // The same for a maker that writes every row and takes one B0 step:
+    // linear brightness is collected in plane b and encoded in place (see
+    // _internal_image_Vav_recipient).
+    _internal_image_DEF_row_recipient(_internal_image& image, _internal_image::_unset);
 
     void set_DEF_row(int row, const utils::_autobuf<color::_DEF>& in) override;
     void set_DEF(int row, const float* src, long stride) override;

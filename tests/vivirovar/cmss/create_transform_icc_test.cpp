@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <string>
+#include <vector>
 #include <memory>
 
 #include "vivirovar/cmss/bradford.h"
@@ -261,6 +264,68 @@ TEST(IccTransform, RefusedProfiles) {
         }
     }
 }
+
+#ifndef VOV_PLUGIN_BUILD
+// The plug-in's reader takes no "para". A degenerate parametric curve would
+// fill images with Inf or NaN: the chain that would run it (forwards into
+// DEF, inverted towards the device) is refused at every intent, and the
+// other way stays finite.
+TEST(IccTransform, DegenerateToneCurvesAreRefused) {
+    const char* const refused = "Bad profile: tone curve gives infinite or undefined values";
+    const auto mtrc = fx::matrix_trc_tags();
+    // y = (-x + 0.5)^2.4 above 0.5: a negative base.
+    const std::string negative_base = fx::para_tag(1, {2.4, -1, 0.5});
+    // y = 0.1^2.2 everywhere: finite, but its inverse divides by a = 0.
+    const std::string flat = fx::para_tag(1, {2.2, 0, 0.1});
+    const std::string good = fx::curv_tag({});
+    struct Case {
+        const char* name;
+        std::string profile;
+        bool into_def_refused, to_device_refused;
+    };
+    const Case cases[] = {
+        {"red TRC with a negative base", make({.tags = replaced(mtrc, "rTRC", negative_base)}), true,
+         false},
+        {"red TRC constant", make({.tags = replaced(mtrc, "rTRC", flat)}), false, true},
+        {"grey TRC with a negative base",
+         make({.space = "GRAY", .tags = with_white({{"kTRC", negative_base}})}), true, false},
+        {"grey TRC constant", make({.space = "GRAY", .tags = with_white({{"kTRC", flat}})}), false,
+         true},
+        {"table B curve with a negative base",
+         make({.tags = with_white(
+                   {{"A2B0", fx::lut4_tag("mAB ", 3, 3, {.b_curves = good + negative_base + good})},
+                    {"B2A0", fx::lut4_tag("mBA ", 3, 3, {.b_curves = good + negative_base + good})}})}),
+         true, true},
+    };
+    const std::vector<std::vector<float>> samples = {
+        {0.75f, 0.25f, 0.25f}, {1, 1, 1}, {0, 0, 0}, {0.5f, 0, 0}, {0.25f, 0.5f, 1}};
+    auto finite = [](const std::vector<std::vector<float>>& pixels) {
+        for (const auto& p : pixels)
+            for (float v : p)
+                if (!std::isfinite(v)) return false;
+        return true;
+    };
+    for (const auto& c : cases) {
+        for (int i = RI_PERCEPTUAL; i <= RI_ABSOLUTE_COLORIMETRIC; ++i) {
+            SCOPED_TRACE(std::string(c.name) + ", intent " + std::to_string(i));
+            const auto intent = static_cast<_rendering_intent>(i);
+            for (const bool into_def : {true, false}) {
+                const bool refuse = into_def ? c.into_def_refused : c.to_device_refused;
+                vov::cmss::testing::_owned_chain chain;
+                const std::string what = what_of([&] {
+                    chain = own(into_def ? build_icc_DEV2DEF(intent, c.profile, 0, 2, true)
+                                         : build_icc_DEF2DEV(intent, c.profile, 2, 0, true));
+                });
+                EXPECT_EQ(what, refuse ? refused : "no error") << (into_def ? "into DEF" : "to device");
+                if (!refuse) {
+                    EXPECT_TRUE(finite(vov::cmss::testing::run_chain(chain, samples)))
+                        << (into_def ? "into DEF" : "to device");
+                }
+            }
+        }
+    }
+}
+#endif
 
 // DEF of a colour given in XYZ under the PCS white, as the builders take it:
 // adapted onto D65 (the white landing exactly), then XYZ2DEF.

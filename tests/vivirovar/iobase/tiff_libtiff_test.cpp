@@ -172,27 +172,27 @@ void save_file(_wtifffile& file, _endian_type order, const std::string& name) {
 
 // A small RGB image with every field an ordinary TIFF reader knows.
 void fill_image(_ifd& ifd, unsigned width, unsigned height, unsigned rows_per_strip) {
-    ifd._add(uint_tag(254, T::LONG, {0}));
-    ifd._add(uint_tag(256, T::LONG, {width}));
-    ifd._add(uint_tag(257, T::LONG, {height}));
-    ifd._add(uint_tag(258, T::SHORT, {8, 8, 8}));
-    ifd._add(uint_tag(259, T::SHORT, {1}));
-    ifd._add(uint_tag(262, T::SHORT, {2}));
-    auto* text = new _tag_string(270, T::ASCII);
+    ifd._add(uint_tag(tags::NewSubfileType, T::LONG, {0}));
+    ifd._add(uint_tag(tags::ImageWidth, T::LONG, {width}));
+    ifd._add(uint_tag(tags::ImageLength, T::LONG, {height}));
+    ifd._add(uint_tag(tags::BitsPerSample, T::SHORT, {8, 8, 8}));
+    ifd._add(uint_tag(tags::Compression, T::SHORT, {1}));
+    ifd._add(uint_tag(tags::PhotometricInterpretation, T::SHORT, {2}));
+    auto* text = new _tag_string(tags::ImageDescription, T::ASCII);
     text->get_string() = {"a test image"};
     ifd._add(text);
-    ifd._add(uint_tag(274, T::SHORT, {1}));
-    ifd._add(uint_tag(277, T::SHORT, {3}));
-    ifd._add(uint_tag(278, T::LONG, {rows_per_strip}));
-    for (unsigned id : {282u, 283u}) {
+    ifd._add(uint_tag(tags::Orientation, T::SHORT, {1}));
+    ifd._add(uint_tag(tags::SamplesPerPixel, T::SHORT, {3}));
+    ifd._add(uint_tag(tags::RowsPerStrip, T::LONG, {rows_per_strip}));
+    for (unsigned id : {tags::XResolution, tags::YResolution}) {
         auto* res = new _tag_rational(id, T::RATIONAL);
         res->get_rational() = {T::_rational(300, 1)};
         ifd._add(res);
     }
-    ifd._add(uint_tag(284, T::SHORT, {1}));
-    ifd._add(uint_tag(296, T::SHORT, {2}));
-    auto* offsets = add(ifd, new _tag_uint(273, T::LONG));
-    auto* counts = add(ifd, new _tag_uint(279, T::LONG));
+    ifd._add(uint_tag(tags::PlanarConfiguration, T::SHORT, {1}));
+    ifd._add(uint_tag(tags::ResolutionUnit, T::SHORT, {2}));
+    auto* offsets = add(ifd, new _tag_uint(tags::StripOffsets, T::LONG));
+    auto* counts = add(ifd, new _tag_uint(tags::StripByteCounts, T::LONG));
     auto* strips = add(ifd, new _tag_striped_data(*offsets, *counts));
     for (unsigned row = 0; row < height; row += rows_per_strip) {
         std::string strip;
@@ -240,8 +240,8 @@ TEST_F(TiffLibtiff, ToolsListWhatWeWrite) {
         fill_private(*file.get()[0]);
         const std::string full = path("full.tif");
         for (auto* ifd : file.get()) {
-            (*ifd)[273].get_unsigned().clear();
-            (*ifd)[279].get_unsigned().clear();
+            (*ifd)[tags::StripOffsets].get_unsigned().clear();
+            (*ifd)[tags::StripByteCounts].get_unsigned().clear();
         }
         save_file(file, order, full);
         const auto dirs = tiffdump(full);
@@ -305,19 +305,19 @@ _tagbase* copy_tag(const _tagbase& t) {
 _ifd* rebuild(const _ifd& source, _reader& reader) {
     auto* ifd = new _ifd;
     for (const auto& [id, tag] : *source) {
-        if (id == 273 || id == 279 || id == 330) continue;
+        if (id == tags::StripOffsets || id == tags::StripByteCounts || id == tags::SubIFDs) continue;
         ifd->_add(copy_tag(*tag));
     }
-    if (source->count(273)) {
+    if (source->count(tags::StripOffsets)) {
         _tag_striped_data strips(reader, source);
-        auto* offsets = add(*ifd, new _tag_uint(273, T::LONG));
-        auto* counts = add(*ifd, new _tag_uint(279, T::LONG));
+        auto* offsets = add(*ifd, new _tag_uint(tags::StripOffsets, T::LONG));
+        auto* counts = add(*ifd, new _tag_uint(tags::StripByteCounts, T::LONG));
         add(*ifd, new _tag_striped_data(*offsets, *counts))->get_string() = strips.get_string();
     }
-    if (source->count(330)) {
-        _tagbase& holder_read = const_cast<_ifd&>(source).find_tag(330);
+    if (source->count(tags::SubIFDs)) {
+        _tagbase& holder_read = const_cast<_ifd&>(source).find_tag(tags::SubIFDs);
         holder_read.read_ifdlists(reader);
-        auto* holder = add(*ifd, new _tag_uint(330, T::LONG));
+        auto* holder = add(*ifd, new _tag_uint(tags::SubIFDs, T::LONG));
         auto* lists = add(*ifd, new _tag_ifds(*holder));
         for (const _ifdlist* l : holder_read.get_ifdlists()) lists->get_ifdlists().push_back(rebuild_list(*l, reader));
     }
@@ -343,7 +343,7 @@ TEST_F(TiffLibtiff, WriteReadWriteIsByteIdentical) {
         file.get().push_back(ifd);
         fill_image(*ifd, 6, 4, 3);
         fill_private(*ifd);
-        auto* holder = add(*ifd, new _tag_uint(330, T::LONG));
+        auto* holder = add(*ifd, new _tag_uint(tags::SubIFDs, T::LONG));
         auto* lists = add(*ifd, new _tag_ifds(*holder));
         auto* sub = new _ifdlist;
         lists->get_ifdlists().push_back(sub);
@@ -351,7 +351,7 @@ TEST_F(TiffLibtiff, WriteReadWriteIsByteIdentical) {
         fill_image(*sub->back(), 3, 2, 1);
         auto* second = new _ifd;
         file.get().push_back(second);
-        second->_add(uint_tag(256, T::SHORT, {1}));
+        second->_add(uint_tag(tags::ImageWidth, T::SHORT, {1}));
 
         std::stringstream out;
         _writer w(out, order);
@@ -396,7 +396,7 @@ TEST_F(TiffLibtiff, ReadsWhatLibtiffAndImageMagickWrite) {
                 for (size_t k = 0; k < dirs.size(); ++k) {
                     expect_same(*read.get()[k], dirs[k]);
                     _tag_striped_data strips(read.get_reader(), *read.get()[k]);
-                    const auto& counts = (*read.get()[k])[279].get_unsigned();
+                    const auto& counts = (*read.get()[k])[tags::StripByteCounts].get_unsigned();
                     ASSERT_EQ(strips.get_string().size(), counts.size());
                     for (size_t j = 0; j < counts.size(); ++j) EXPECT_EQ(strips.get_string()[j].size(), counts[j]);
                 }
@@ -406,13 +406,14 @@ TEST_F(TiffLibtiff, ReadsWhatLibtiffAndImageMagickWrite) {
         std::ifstream in(a, std::ios::binary);
         _tifffile read(in);
         const _ifd& first = *read.get()[0];
-        if (first.find_uint(277, 1) != 3 || (*read.get()[0])[258].get_unsigned() != std::vector<unsigned>{8, 8, 8})
+        if (first.find_uint(tags::SamplesPerPixel, 1) != 3 ||
+            (*read.get()[0])[tags::BitsPerSample].get_unsigned() != std::vector<unsigned>{8, 8, 8})
             continue;
         const run_result raw = run(convert + " '" + a + "[0]' -depth 8 rgb:- 2>/dev/null");
         std::string joined;
         const _tag_striped_data strips(read.get_reader(), first);
         for (const auto& strip : strips.get_string()) joined += strip;
-        EXPECT_EQ(joined.size(), first.find_uint(256) * first.find_uint(257) * 3);
+        EXPECT_EQ(joined.size(), first.find_uint(tags::ImageWidth) * first.find_uint(tags::ImageLength) * 3);
         EXPECT_TRUE(joined == raw.out);
         ++compared;
     }

@@ -33,33 +33,34 @@ _tag_uint* uint_tag(unsigned id, std::vector<unsigned> values) {
 
 TEST(TiffModel, FindUint) {
     _ifd ifd;
-    ifd._add(uint_tag(256, {640}));
-    ifd._add(uint_tag(258, {8, 8, 8}));
-    ifd._add(uint_tag(259, {}));
-    auto* text = new _tag_string(270, T::ASCII);
+    ifd._add(uint_tag(tags::ImageWidth, {640}));
+    ifd._add(uint_tag(tags::BitsPerSample, {8, 8, 8}));
+    ifd._add(uint_tag(tags::Compression, {}));
+    auto* text = new _tag_string(tags::ImageDescription, T::ASCII);
     text->get_string().push_back("x");
     ifd._add(text);
 
-    EXPECT_EQ(ifd.find_uint(256), 640u);
-    expect_error([&] { ifd.find_uint(258); }, "Tag has multiple values");
-    expect_error([&] { ifd.find_uint(259); }, "Tag has multiple values");
-    expect_error([&] { ifd.find_uint(270); }, "Tag is not of unsigned type");
-    expect_error([&] { ifd.find_tag(273); }, "Tag 273 is not found");
-    expect_error([&] { ifd[273]; }, "Tag 273 is not found");
+    EXPECT_EQ(ifd.find_uint(tags::ImageWidth), 640u);
+    expect_error([&] { ifd.find_uint(tags::BitsPerSample); }, "Tag has multiple values");
+    expect_error([&] { ifd.find_uint(tags::Compression); }, "Tag has multiple values");
+    expect_error([&] { ifd.find_uint(tags::ImageDescription); }, "Tag is not of unsigned type");
+    expect_error([&] { ifd.find_tag(tags::StripOffsets); }, "Tag 273 is not found");
+    expect_error([&] { ifd[tags::StripOffsets]; }, "Tag 273 is not found");
 
     struct Case {
         unsigned id;
         unsigned expected;
     };
-    for (const Case c : {Case{256, 640}, Case{258, 7}, Case{259, 7}, Case{270, 7}, Case{273, 7}}) {
+    for (const Case c : {Case{tags::ImageWidth, 640}, Case{tags::BitsPerSample, 7}, Case{tags::Compression, 7},
+                         Case{tags::ImageDescription, 7}, Case{tags::StripOffsets, 7}}) {
         SCOPED_TRACE(c.id);
         EXPECT_EQ(ifd.find_uint(c.id, 7), c.expected);
     }
 }
 
 TEST(TiffModel, GettersOfOtherClassesRefuse) {
-    _tag_uint u(256, T::SHORT);
-    _tag_string s(270, T::ASCII);
+    _tag_uint u(tags::ImageWidth, T::SHORT);
+    _tag_string s(tags::ImageDescription, T::ASCII);
     _tag_int i(1, T::SSHORT);
     _tag_double d(2, T::DOUBLE);
     _tag_rational r(3, T::RATIONAL);
@@ -92,8 +93,8 @@ TEST(TiffModel, ConstructorsRefuseOtherTypes) {
         const char* word;
     };
     const Case cases[] = {
-        {[] { _tag_uint(256, T::SLONG); }, "unsigned"},
-        {[] { _tag_double(282, T::RATIONAL); }, "float"},
+        {[] { _tag_uint(tags::ImageWidth, T::SLONG); }, "unsigned"},
+        {[] { _tag_double(tags::XResolution, T::RATIONAL); }, "float"},
         {[] { _tag_int(1, T::LONG); }, "signed"},
         {[] { _tag_rational(1, T::FLOAT); }, "rational"},
         {[] { _tag_string(1, T::BYTE); }, "string"},
@@ -107,13 +108,13 @@ TEST(TiffModel, ConstructorsRefuseOtherTypes) {
 
 TEST(TiffModel, AddReplacesOrdinaryTagsAndKeepsPseudoTags) {
     _ifd ifd;
-    ifd._add(uint_tag(256, {1}));
-    ifd._add(uint_tag(256, {2}));
+    ifd._add(uint_tag(tags::ImageWidth, {1}));
+    ifd._add(uint_tag(tags::ImageWidth, {2}));
     EXPECT_EQ(ifd->size(), 1u);
-    EXPECT_EQ(ifd.find_uint(256), 2u);
+    EXPECT_EQ(ifd.find_uint(tags::ImageWidth), 2u);
 
-    auto* offsets = uint_tag(273, {});
-    auto* counts = uint_tag(279, {});
+    auto* offsets = uint_tag(tags::StripOffsets, {});
+    auto* counts = uint_tag(tags::StripByteCounts, {});
     ifd._add(offsets);
     ifd._add(counts);
     auto* first = new _tag_striped_data(*offsets, *counts);
@@ -127,7 +128,7 @@ TEST(TiffModel, AddReplacesOrdinaryTagsAndKeepsPseudoTags) {
 }
 
 TEST(TiffModel, SizesAndRationals) {
-    _tag_string s(270, T::ASCII);
+    _tag_string s(tags::ImageDescription, T::ASCII);
     s.get_string() = {"ab", "c"};
     EXPECT_EQ(s.get_size(), 5u);
     s.get_string() = {""};

@@ -57,7 +57,7 @@ TEST(TiffWriter, OneShortTagByteForByte) {
         _wtifffile file;
         auto* ifd = new _ifd;
         file.get().push_back(ifd);
-        ifd->_add(uint_tag(259, T::SHORT, {1}));
+        ifd->_add(uint_tag(tags::Compression, T::SHORT, {1}));
         EXPECT_EQ(hex(save(file, c.order)), hex(c.expected));
     }
 }
@@ -78,11 +78,11 @@ Layout one_tag(T* tag) {
 }
 
 TEST(TiffWriter, ValuesInlineAndInBlocks) {
-    auto* abc = new _tag_string(270, T::ASCII);
+    auto* abc = new _tag_string(tags::ImageDescription, T::ASCII);
     abc->get_string() = {"abc"};
-    auto* abcd = new _tag_string(270, T::ASCII);
+    auto* abcd = new _tag_string(tags::ImageDescription, T::ASCII);
     abcd->get_string() = {"abcd"};
-    auto* res = new _tag_rational(282, T::RATIONAL);
+    auto* res = new _tag_rational(tags::XResolution, T::RATIONAL);
     res->get_rational() = {T::_rational(72, 1)};
     auto* srat = new _tag_rational(37377, T::SRATIONAL);
     srat->get_rational() = {T::_rational(-1, 3, 4)};
@@ -140,17 +140,17 @@ TEST(TiffWriter, StripsChainsAndOrder) {
     file.get().push_back(first);
     file.get().push_back(second);
     // Added out of id order.
-    first->_add(uint_tag(257, T::LONG, {1}));
-    auto* offsets = add(*first, new _tag_uint(273, T::LONG));
-    auto* counts = add(*first, new _tag_uint(279, T::LONG));
+    first->_add(uint_tag(tags::ImageLength, T::LONG, {1}));
+    auto* offsets = add(*first, new _tag_uint(tags::StripOffsets, T::LONG));
+    auto* counts = add(*first, new _tag_uint(tags::StripByteCounts, T::LONG));
     auto* strips = add(*first, new _tag_striped_data(*offsets, *counts));
     strips->get_string() = {"12345", "678"};
-    first->_add(uint_tag(256, T::LONG, {5}));
-    second->_add(uint_tag(256, T::SHORT, {9}));
+    first->_add(uint_tag(tags::ImageWidth, T::LONG, {5}));
+    second->_add(uint_tag(tags::ImageWidth, T::SHORT, {9}));
 
     const std::string s = save(file, ENDIAN_LITTLE);
     // First IFD: 4 entries at 8 (54 bytes), strips at 62 (padded to 8 bytes)
-    // and 70 (4 bytes), then the 8-byte value blocks of 273 and 279 at 74 and
+    // and 70 (4 bytes), then the 8-byte value blocks of StripOffsets and StripByteCounts at 74 and
     // 82; the second IFD at 90.
     std::istringstream in(s);
     _tifffile back(in);
@@ -158,9 +158,10 @@ TEST(TiffWriter, StripsChainsAndOrder) {
     const _ifd& a = *back.get()[0];
     std::vector<unsigned> ids;
     for (const auto& e : *a) ids.push_back(e.first);
-    EXPECT_EQ(ids, (std::vector<unsigned>{256, 257, 273, 279}));
-    EXPECT_EQ(a[273].get_unsigned(), (std::vector<unsigned>{62, 70}));
-    EXPECT_EQ(a[279].get_unsigned(), (std::vector<unsigned>{5, 3}));
+    EXPECT_EQ(ids, (std::vector<unsigned>{tags::ImageWidth, tags::ImageLength, tags::StripOffsets,
+                                         tags::StripByteCounts}));
+    EXPECT_EQ(a[tags::StripOffsets].get_unsigned(), (std::vector<unsigned>{62, 70}));
+    EXPECT_EQ(a[tags::StripByteCounts].get_unsigned(), (std::vector<unsigned>{5, 3}));
     EXPECT_EQ(s.substr(62, 8), "12345" + bytes({0, 0, 0}));
     EXPECT_EQ(s.substr(70, 4), "678" + bytes({0}));
     // Entries in ascending id order in the file itself.
@@ -169,7 +170,7 @@ TEST(TiffWriter, StripsChainsAndOrder) {
     // The first IFD's next field holds the second's position; the second's is 0.
     const unsigned next = unsigned((unsigned char)s[8 + 2 + 48]) | unsigned((unsigned char)s[8 + 2 + 49]) << 8;
     EXPECT_EQ(next, 90u);  // after strips (74) and the two 8-byte blocks
-    EXPECT_EQ(back.get()[1]->find_uint(256), 9u);
+    EXPECT_EQ(back.get()[1]->find_uint(tags::ImageWidth), 9u);
     EXPECT_EQ(s.substr(90 + 14, 4), bytes({0, 0, 0, 0}));
     EXPECT_EQ(s.size(), 90u + 18u);
 
@@ -181,7 +182,7 @@ TEST(TiffWriter, OnlyPseudoTagsGiveACountOfZeroThatReadingRefuses) {
     _wtifffile file;
     auto* ifd = new _ifd;
     file.get().push_back(ifd);
-    _tag_uint holder(273, T::LONG), counts(279, T::LONG);  // not in the IFD
+    _tag_uint holder(tags::StripOffsets, T::LONG), counts(tags::StripByteCounts, T::LONG);  // not in the IFD
     add(*ifd, new _tag_striped_data(holder, counts))->get_string() = {"ab"};
     const std::string s = save(file, ENDIAN_BIG);
     EXPECT_EQ(hex(s.substr(8, 2)), "00 00 ");
@@ -198,7 +199,7 @@ TEST(TiffWriter, SubIfdListsAreLinkedThroughTheirHolder) {
     _wtifffile file;
     auto* ifd = new _ifd;
     file.get().push_back(ifd);
-    auto* holder = add(*ifd, new _tag_uint(32790, T::LONG));
+    auto* holder = add(*ifd, new _tag_uint(tags::IFDOffset, T::LONG));
     auto* lists = add(*ifd, new _tag_ifds(*holder));
     for (unsigned k = 0; k < 3; ++k) {
         auto* list = new _ifdlist;
@@ -217,7 +218,7 @@ TEST(TiffWriter, SubIfdListsAreLinkedThroughTheirHolder) {
         std::istringstream in(s);
         _tifffile back(in);
         ASSERT_EQ(back.get().size(), 1u);
-        _tagbase& h = back.get()[0]->find_tag(32790);
+        _tagbase& h = back.get()[0]->find_tag(tags::IFDOffset);
         ASSERT_EQ(h.get_unsigned().size(), 3u);
         EXPECT_EQ(h.get_unsigned()[1], 0u);
         h.read_ifdlists(back.get_reader());
@@ -238,8 +239,8 @@ TEST(TiffWriter, RefusesOffsetsBeyond32Bits) {
         _writer_le w(out);
         _tifflayout layout(0xFFFFFFF0u);
         _ifd ifd;
-        ifd._add(uint_tag(256, T::LONG, {1}));
-        ifd._add(uint_tag(257, T::LONG, {1}));
+        ifd._add(uint_tag(tags::ImageWidth, T::LONG, {1}));
+        ifd._add(uint_tag(tags::ImageLength, T::LONG, {1}));
         _offset_record_uint32 record(0);
         EXPECT_THROW(ifd.save(w, layout, record, vov::g_task_controller_dummy), vov::_brxerror_runtime);
         EXPECT_EQ(out.str().size(), 0u);
@@ -249,7 +250,7 @@ TEST(TiffWriter, RefusesOffsetsBeyond32Bits) {
         std::stringstream out;
         _writer_le w(out);
         _tifflayout layout(0xFFFFFF00u);
-        _tag_uint offsets(273, T::LONG), counts(279, T::LONG);
+        _tag_uint offsets(tags::StripOffsets, T::LONG), counts(tags::StripByteCounts, T::LONG);
         _tag_striped_data strips(offsets, counts);
         strips.get_string().push_back(std::string(512, 'x'));
         try {
@@ -275,7 +276,7 @@ TEST(TiffWriter, RefusesOffsetsBeyond32Bits) {
         _wtifffile file;
         auto* ifd = new _ifd;
         file.get().push_back(ifd);
-        ifd->_add(uint_tag(256, T::LONG, {1}));
+        ifd->_add(uint_tag(tags::ImageWidth, T::LONG, {1}));
         if (start.fits)
             EXPECT_NO_THROW(file.save(w));
         else
@@ -301,10 +302,10 @@ TEST(TiffWriter, ProgressRisesToTheEnd) {
     for (int k = 0; k < 3; ++k) {
         auto* ifd = new _ifd;
         file.get().push_back(ifd);
-        auto* offsets = add(*ifd, new _tag_uint(273, T::LONG));
-        auto* counts = add(*ifd, new _tag_uint(279, T::LONG));
+        auto* offsets = add(*ifd, new _tag_uint(tags::StripOffsets, T::LONG));
+        auto* counts = add(*ifd, new _tag_uint(tags::StripByteCounts, T::LONG));
         add(*ifd, new _tag_striped_data(*offsets, *counts))->get_string() = {"a", "b", "c"};
-        ifd->_add(uint_tag(256, T::SHORT, {1}));
+        ifd->_add(uint_tag(tags::ImageWidth, T::SHORT, {1}));
     }
     std::stringstream out;
     _writer_le w(out);

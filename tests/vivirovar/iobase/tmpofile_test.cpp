@@ -1,5 +1,6 @@
 #include "vivirovar/iobase/tmpofile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -7,9 +8,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <thread>
 
 #include "iobase_test_support.h"
 #include "vivirovar/zorerror.h"
@@ -124,8 +131,9 @@ TEST(TmpOFile, TargetInMissingFolderFailsAndCreatesNothing) {
     EXPECT_TRUE(entries_with_prefix(tmp.path(), "zorl_").empty());
 }
 
-// A move that fails after the target was moved aside puts the backup back.
-TEST(TmpOFile, FailedMoveRestoresTheTargetFromItsBackup) {
+// A move that fails after the backup was made leaves the target as it was
+// and removes the backup.
+TEST(TmpOFile, FailedMoveKeepsTheTargetAndRemovesTheBackup) {
     TempFolder tmp, dest;
     ScopedTmpdir tmpdir(tmp.path());
     const std::string target = dest.path() + "/image.tif";
@@ -256,6 +264,154 @@ TEST(TmpOFile, FullDiskKeepsTheTarget) {
         EXPECT_EQ(read_bytes(target), "old image");
         EXPECT_FALSE(exists(target + ".bak0"));
         EXPECT_TRUE(entries_with_prefix(folder, "zorl_").empty());
+        EXPECT_TRUE(entries_with_prefix(dest.path(), "zorl_").empty());
+    }
+}
+
+// Where the temporary file lies: on the file system of the target, or on
+// another one, from which rename_to copies.
+struct FileSystemCase {
+    const char* name;
+    bool other_device;
+};
+
+const FileSystemCase kFileSystems[] = {
+    {"same file system", false},
+    {"temporary folder on another file system", true},
+};
+
+// A content of the given size that differs from any other seed's.
+std::string image_bytes(std::size_t size, unsigned seed) {
+    std::string s(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) s[i] = char(i * seed + i / 4093 + seed);
+    return s;
+}
+
+// A child that saves the two contents to the target in turn, again and
+// again, through the temporary folder, until it is killed. The constructor
+// returns once the child is about to begin.
+class SavingChild {
+public:
+    SavingChild(const std::string& folder, const std::string& target, const std::string& first,
+                const std::string& second) {
+        int pipe[2];
+        if (::pipe(pipe) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(pipe[0]);
+            setenv("TMPDIR", folder.c_str(), 1);
+            (void)!::write(pipe[1], "r", 1);
+            try {
+                for (;;) {
+                    save(target, first);
+                    save(target, second);
+                }
+            } catch (...) {
+                ::_exit(1);
+            }
+        }
+        ::close(pipe[1]);
+        char c;
+        if (pid_ < 0 || ::read(pipe[0], &c, 1) != 1) pid_ = -1;
+        ::close(pipe[0]);
+    }
+    SavingChild(const SavingChild&) = delete;
+    SavingChild& operator=(const SavingChild&) = delete;
+
+    bool started() const { return pid_ > 0; }
+
+    // Kills the child; false when it had already ended (a failed save).
+    bool kill() {
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        return ::waitpid(pid_, &status, 0) == pid_ && WIFSIGNALED(status);
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// The target's name holds a complete file at any moment a save may be
+// killed: while the temporary file is written, copied, flushed, linked as
+// the backup or renamed. A kill after a varying delay lands anywhere in the
+// cycle of back-to-back saves.
+TEST(TmpOFile, KilledSaveLeavesACompleteTarget) {
+    const std::string old_image = image_bytes((1 << 20) + 777, 3);
+    const std::string new_image = image_bytes(3 * (1 << 20) + 4321, 5);
+    constexpr int kKills = 8;
+    for (const auto& c : kFileSystems) {
+        SCOPED_TRACE(c.name);
+        OtherDeviceFolder shm;
+        if (c.other_device && shm.path().empty()) {
+            std::printf("skipped '%s': /dev/shm is not another file system here\n", c.name);
+            continue;
+        }
+        TempFolder tmp, dest;
+        const std::string folder = c.other_device ? shm.path() : tmp.path();
+        const std::string target = dest.path() + "/image.tif";
+        write_bytes(target, old_image);
+
+        for (int k = 0; k < kKills; ++k) {
+            SCOPED_TRACE(k);
+            SavingChild child(folder, target, new_image, old_image);
+            ASSERT_TRUE(child.started());
+            std::this_thread::sleep_for(std::chrono::microseconds(5000 + 7919 * k));
+            ASSERT_TRUE(child.kill()) << "a save failed";
+
+            const std::optional<std::string> found = read_bytes(target);
+            ASSERT_TRUE(found.has_value()) << "the target is missing";
+            EXPECT_TRUE(*found == old_image || *found == new_image)
+                << "the target holds " << found->size() << " bytes";
+            // What a killed save leaves behind besides the target.
+            for (const std::string& where : {folder, dest.path()})
+                for (const auto& name : entries_with_prefix(where, "zorl_"))
+                    std::filesystem::remove(where + "/" + name);
+        }
+    }
+}
+
+// A reader opening the target while saves replace it again and again always
+// finds a whole file.
+TEST(TmpOFile, ReaderNeverFindsTheTargetMissingOrPartial) {
+    const std::string first = image_bytes(9000, 7);
+    const std::string second = image_bytes(5000, 11);
+    constexpr int kSaves = 30;
+    for (const auto& c : kFileSystems) {
+        SCOPED_TRACE(c.name);
+        OtherDeviceFolder shm;
+        if (c.other_device && shm.path().empty()) {
+            std::printf("skipped '%s': /dev/shm is not another file system here\n", c.name);
+            continue;
+        }
+        TempFolder tmp, dest;
+        ScopedTmpdir tmpdir(c.other_device ? shm.path() : tmp.path());
+        const std::string target = dest.path() + "/image.tif";
+        write_bytes(target, first);
+
+        std::atomic<bool> stop{false};
+        int checks = 0, missing = 0, partial = 0;
+        std::thread reader([&] {
+            while (!stop) {
+                ++checks;
+                const int fd = ::open(target.c_str(), O_RDONLY);
+                if (fd < 0) {
+                    ++missing;
+                    continue;
+                }
+                char buffer[16384];
+                const ssize_t n = ::read(fd, buffer, sizeof buffer);
+                ::close(fd);
+                const std::string_view found(buffer, n > 0 ? std::size_t(n) : 0);
+                if (found != first && found != second) ++partial;
+            }
+        });
+        for (int i = 0; i < kSaves; ++i) save(target, i % 2 ? first : second);
+        stop = true;
+        reader.join();
+
+        EXPECT_GT(checks, kSaves);
+        EXPECT_EQ(missing, 0) << "of " << checks << " checks";
+        EXPECT_EQ(partial, 0) << "of " << checks << " checks";
     }
 }
 

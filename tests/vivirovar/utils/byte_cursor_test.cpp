@@ -44,6 +44,22 @@ TEST(ByteCursor, ReadsValuesInEitherOrder) {
     }
 }
 
+TEST(ByteCursor, StoreLaysValuesOutAsLoadReadsThem) {
+    for (const _byte_order order : {_byte_order::big, _byte_order::little}) {
+        SCOPED_TRACE(order == _byte_order::big ? "big" : "little");
+        for (const unsigned width : {1u, 2u, 3u, 4u, 8u}) {
+            SCOPED_TRACE(width);
+            std::byte out[8] = {};
+            vov::utils::store_uint(out, 0x0102030405060708ull, width, order);
+            // Only the low `width` bytes are laid out, in the order asked for.
+            const std::byte low = std::byte(0x08);
+            EXPECT_EQ(out[order == _byte_order::big ? width - 1 : 0], low);
+            const std::uint64_t mask = width == 8 ? ~0ull : (1ull << (8 * width)) - 1;
+            EXPECT_EQ(vov::utils::load_uint(out, width, order), 0x0102030405060708ull & mask);
+        }
+    }
+}
+
 TEST(ByteCursor, FloatsKeepTheirBitPatterns) {
     const std::string nan_bits("\x7F\xC0\x12\x34", 4);
     _byte_cursor cur(as_bytes(nan_bits), _byte_order::big, throw_out_of_data);

@@ -12,6 +12,9 @@
 #include <filesystem>
 #include <new>
 #include <string>
+#include <thread>
+#include <vector>
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -282,3 +285,117 @@ TEST_F(Autobuf, LargeBuffersAskForHugePages) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The block pool behind large buffers
+
+using vov::utils::_block_pool;
+using vov::utils::G_POOL_ALIGNMENT;
+
+// Limits the pool for one test and empties it before and after.
+class BlockPool : public Autobuf {
+protected:
+    void SetUp() override {
+        Autobuf::SetUp();
+        m_limit = pool().limit();
+        pool().trim();
+    }
+    void TearDown() override {
+        pool().set_limit(m_limit);
+        pool().trim();
+    }
+    static _block_pool& pool() { return _block_pool::instance(); }
+
+private:
+    std::size_t m_limit = 0;
+};
+
+TEST_F(BlockPool, LargeBuffersStartOnBoundariesAndAreReused) {
+    pool().set_limit(std::size_t(256) << 20);
+    struct Case {
+        const char* name;
+        std::int64_t floats;
+        bool pooled;
+    };
+    const Case kCases[] = {
+        {"just below 2 MiB", (std::int64_t(2) << 20) / 4 - 1, false},
+        {"2 MiB", (std::int64_t(2) << 20) / 4, true},
+        {"odd size", 9'000'001, true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const void* first = nullptr;
+        {
+            _autobuf<float> buf(c.floats);
+            first = buf.data();
+            buf[c.floats - 1] = 3.f;
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(first) % G_POOL_ALIGNMENT == 0, c.pooled);
+        }
+        const std::uint64_t reused = pool().reused();
+        _autobuf<float> again(c.floats);
+        if (c.pooled) {
+            EXPECT_EQ(again.data(), first);
+            EXPECT_EQ(pool().reused(), reused + 1);
+        }
+        // A reused block asked for zeroed is zero again.
+        again[c.floats - 1] = 7.f;
+        again = _autobuf<float>();
+        _autobuf<float> zeroed(c.floats, vov::utils::_zeroed{});
+        EXPECT_EQ(zeroed[0], 0.f);
+        EXPECT_EQ(zeroed[c.floats - 1], 0.f);
+        EXPECT_EQ(zeroed[c.floats / 2], 0.f);
+    }
+}
+
+TEST_F(BlockPool, KeepsNoMoreThanItsLimit) {
+    const std::int64_t floats = (std::int64_t(6) << 20) / 4;  // 6 MiB each
+    pool().set_limit(std::size_t(13) << 20);
+    {
+        _autobuf<float> a(floats), b(floats), c(floats);
+    }
+    // Two blocks fit, the oldest of three went back.
+    EXPECT_EQ(pool().kept_bytes(), std::size_t(12) << 20);
+    pool().set_limit(std::size_t(7) << 20);
+    EXPECT_EQ(pool().kept_bytes(), std::size_t(6) << 20);
+    pool().set_limit(0);
+    EXPECT_EQ(pool().kept_bytes(), 0u);
+    {
+        _autobuf<float> d(floats);
+    }
+    EXPECT_EQ(pool().kept_bytes(), 0u);
+}
+
+TEST_F(BlockPool, PagesOutAndCopiesPooledBuffers) {
+    pool().set_limit(std::size_t(64) << 20);
+    const int count = 3 << 20;
+    _copyable_autobuf<float> plane(count);
+    for (int i = 0; i < count; ++i) plane[i] = float(i % 977);
+    _copyable_autobuf<float> copy = plane;
+    EXPECT_NE(copy.data(), plane.data());
+    plane.swap_out();
+    EXPECT_EQ(plane.data(), nullptr);
+    EXPECT_GT(pool().kept_bytes(), 0u);
+    plane.swap_in();
+    for (int i = 0; i < count; i += 997) {
+        ASSERT_EQ(plane[i], float(i % 977)) << i;
+        ASSERT_EQ(copy[i], float(i % 977)) << i;
+    }
+}
+
+TEST_F(BlockPool, ManyThreadsShareThePool) {
+    pool().set_limit(std::size_t(64) << 20);
+    std::vector<std::thread> threads;
+    std::atomic<int> bad{0};
+    for (int t = 0; t < 6; ++t)
+        threads.emplace_back([t, &bad] {
+            for (int round = 0; round < 20; ++round) {
+                const std::int64_t floats = (std::int64_t(2 + (t + round) % 3) << 20) / 4 + t;
+                _autobuf<float> buf(floats, vov::utils::_zeroed{});
+                if (buf[floats - 1] != 0.f || buf[0] != 0.f) ++bad;
+                std::fill_n(buf.data(), floats, float(t + 1));
+                if (buf[floats / 2] != float(t + 1)) ++bad;
+            }
+        });
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(bad.load(), 0);
+}

@@ -4,9 +4,12 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "vivirovar/benchmark.h"
+#include "vivirovar/cmss/cmss_errors.h"
+#include "vivirovar/cmss/elem_mdcurves.h"
 #include "vivirovar/color.h"
 #include "vivirovar/meta/meta_adapter_float.h"
 #include "vivirovar/utils/logger.h"
@@ -62,9 +65,7 @@ using image::_internal_image;
 using image::_internal_image_meta;
 using image::IMGTYPE_BITMAP;
 
-[[noreturn]] void refuse(int line, const char* text) {
-    brxthrowif_impl<_brxerror_logic>(kSource, line, text);
-}
+[[noreturn]] void refuse(int line, const char* text) { cmss_fail<_brxerror_logic>(kSource, line, text); }
 
 // The first `channels` samples of `width` pixels, from records `from_step`
 // floats apart to records `to_step` floats apart.
@@ -164,29 +165,217 @@ private:
     image::_internal_image_DEF_row_recipient* m_recipient;
 };
 
+// Sample tables: a chain's first or last element folded together with the
+// conversion of a bitmap's integer samples, one table per channel. The
+// tables are made by running the element itself (input) or by reading its
+// own tables (output), so the folded rows are the same to the bit.
+
+// Entries of a table indexed by a sample of type T.
+template <class T>
+constexpr std::size_t kSampleEntries = std::size_t(1) << (8 * sizeof(T));
+
+// The curves a chain starts with, when they change no channel beyond the
+// bitmap's: folded with the sample reading, channel c's value of sample v is
+// entry c * kSampleEntries<T> + v. Empty when the chain starts otherwise.
+template <class T>
+std::vector<float> input_table(const _transop_vect& chain, int channels) {
+    if (chain.empty() || channels < 1) return {};
+    const auto* curves = dynamic_cast<const elem_mdcurves::_elem_mdcurve*>(chain.front());
+    if (!curves) return {};
+    for (std::uint32_t c = std::uint32_t(channels); c < _cmss_line::CHANNELS; ++c)
+        if (curves->changes(c)) return {};
+    constexpr std::size_t n = kSampleEntries<T>;
+    _cmss_line line(n);
+    for (std::size_t v = 0; v < n; ++v)
+        for (int c = 0; c < channels; ++c)
+            line.pixel(v)[c] = _bitmap_image_common<T>::read_sample(T(v));
+    curves->run(line);
+    std::vector<float> table(n * std::size_t(channels));
+    for (int c = 0; c < channels; ++c)
+        for (std::size_t v = 0; v < n; ++v) table[std::size_t(c) * n + v] = line.pixel(v)[c];
+    return table;
+}
+
+// The curves a chain ends with, when each of the bitmap's channels goes
+// through a table: folded with the sample writing, channel c's sample of
+// value x is entry c * 65536 + table_index(x). Empty when the chain ends
+// otherwise.
+template <class T>
+std::vector<T> output_table(const _transop_vect& chain, int channels) {
+    if (chain.empty() || channels < 1) return {};
+    const auto* curves = dynamic_cast<const elem_mdcurves::_elem_mdcurve*>(chain.back());
+    if (!curves) return {};
+    constexpr std::size_t n = elem_mdcurves::TABLE_SIZE;
+    std::vector<const float*> tables;
+    for (int c = 0; c < channels; ++c) {
+        const float* t = curves->table_of(std::uint32_t(c));
+        if (!t) return {};
+        tables.push_back(t);
+    }
+    std::vector<T> table(n * std::size_t(channels));
+    for (int c = 0; c < channels; ++c)
+        for (std::size_t i = 0; i < n; ++i)
+            table[std::size_t(c) * n + i] = _bitmap_image_common<T>::write_sample(tables[c][i]);
+    return table;
+}
+
+// Reads rows of an integer bitmap straight through its input table.
+template <class T>
+class _input_table_adapter {
+public:
+    _input_table_adapter(const _bitmap_image_common<T>& src, int width, int channels,
+                         const std::vector<float>& table)
+        : m_raster(src.get_raster().data()), m_width(width), m_channels(channels),
+          m_table(table.data()) {}
+
+    void fill(int y, _cmss_line& line) const {
+        constexpr std::size_t n = kSampleEntries<T>;
+        const T* s = m_raster + std::ptrdiff_t(y) * m_width * m_channels;
+        float* p = line.data();
+        if (m_channels == 3) {
+            const float *t0 = m_table, *t1 = m_table + n, *t2 = m_table + 2 * n;
+            for (int x = 0; x < m_width; ++x, s += 3, p += _cmss_line::CHANNELS) {
+                p[0] = t0[s[0]];
+                p[1] = t1[s[1]];
+                p[2] = t2[s[2]];
+            }
+            return;
+        }
+        for (int x = 0; x < m_width; ++x, s += m_channels, p += _cmss_line::CHANNELS)
+            for (int c = 0; c < m_channels; ++c) p[c] = m_table[std::size_t(c) * n + s[c]];
+    }
+
+private:
+    const T* m_raster;
+    int m_width;
+    int m_channels;
+    const float* m_table;
+};
+
+// Writes rows of an integer bitmap straight through its output table.
+template <class T>
+class _output_table_adapter {
+public:
+    _output_table_adapter(_bitmap_image_common<T>& dest, int width, int channels,
+                          const std::vector<T>& table)
+        : m_raster(dest.get_raster().data()), m_width(width), m_channels(channels),
+          m_table(table.data()) {}
+
+    void take(int y, const _cmss_line& line) const {
+        constexpr std::size_t n = elem_mdcurves::TABLE_SIZE;
+        using elem_mdcurves::table_index;
+        T* d = m_raster + std::ptrdiff_t(y) * m_width * m_channels;
+        const float* p = line.data();
+        if (m_channels == 3) {
+            const T *t0 = m_table, *t1 = m_table + n, *t2 = m_table + 2 * n;
+            for (int x = 0; x < m_width; ++x, d += 3, p += _cmss_line::CHANNELS) {
+                d[0] = t0[table_index(p[0])];
+                d[1] = t1[table_index(p[1])];
+                d[2] = t2[table_index(p[2])];
+            }
+            return;
+        }
+        for (int x = 0; x < m_width; ++x, d += m_channels, p += _cmss_line::CHANNELS)
+            for (int c = 0; c < m_channels; ++c)
+                d[c] = m_table[std::size_t(c) * n + std::size_t(table_index(p[c]))];
+    }
+
+private:
+    T* m_raster;
+    int m_width;
+    int m_channels;
+    const T* m_table;
+};
+
+// The elements [first, last) of a chain, run in order.
+struct _chain_part {
+    const _transop_vect* chain;
+    std::size_t first;
+    std::size_t last;
+
+    explicit _chain_part(const _transformation& t)
+        : chain(&t.elements()), first(0), last(t.elements().size()) {}
+    void run(_cmss_line& line) const {
+        for (std::size_t i = first; i < last; ++i) (*chain)[i]->run(line);
+    }
+};
+
 // The row functor of the parallel loop: one row in, through the chain, out.
 template <class In, class Out>
 class _cmss_converter {
 public:
     _cmss_converter(In in, Out out, const _transformation& t, int width)
-        : m_in(std::move(in)), m_out(std::move(out)), m_t(&t), m_width(width) {}
+        : _cmss_converter(std::move(in), std::move(out), _chain_part(t), width) {}
+    _cmss_converter(In in, Out out, _chain_part part, int width)
+        : m_in(std::move(in)), m_out(std::move(out)), m_part(part), m_width(width) {}
     _cmss_converter(const _cmss_converter& o)
-        : m_in(o.m_in), m_out(o.m_out), m_t(o.m_t), m_width(o.m_width) {}
+        : m_in(o.m_in), m_out(o.m_out), m_part(o.m_part), m_width(o.m_width) {}
 
     void operator()(int y) {
         if (!m_line) m_line = std::make_unique<_cmss_line>(static_cast<unsigned long>(m_width));
         m_in.fill(y, *m_line);
-        m_t->run(*m_line);
+        m_part.run(*m_line);
         m_out.take(y, *m_line);
     }
 
 private:
     In m_in;
     Out m_out;
-    const _transformation* m_t;
+    _chain_part m_part;
     int m_width;
     std::unique_ptr<_cmss_line> m_line;
 };
+
+// Converts the rows of src into out through t, folding the chain's leading
+// curves into the sample reading when src is an 8- or 16-bit bitmap.
+template <class Out>
+void convert_bitmap_rows(_task_controller& ctl, const _bitmap_image_source& src, int width,
+                         int height, int channels, const _transformation& t, Out out) {
+    const auto folded = [&](const auto* bitmap) {
+        using T = std::remove_cv_t<std::remove_pointer_t<decltype(bitmap->get_raster().data())>>;
+        if (!bitmap) return false;
+        const std::vector<float> table = input_table<T>(t.elements(), channels);
+        if (table.empty()) return false;
+        _chain_part rest(t);
+        rest.first = 1;
+        threads::parallel_for_rows(
+            ctl, height,
+            _cmss_converter<_input_table_adapter<T>, Out>(
+                _input_table_adapter<T>(*bitmap, width, channels, table), out, rest, width));
+        return true;
+    };
+    if (folded(dynamic_cast<const _bitmap_image_common<unsigned char>*>(&src))) return;
+    if (folded(dynamic_cast<const _bitmap_image_common<unsigned short>*>(&src))) return;
+    threads::parallel_for_rows(ctl, height,
+                               _cmss_converter<_input_bitmap_adapter, Out>(
+                                   _input_bitmap_adapter(src, width, channels), out, t, width));
+}
+
+// Converts the rows of an internal image into dest through t, folding the
+// chain's trailing curves into the sample writing when dest is an 8- or
+// 16-bit bitmap.
+template <class In>
+void convert_rows_to_bitmap(_task_controller& ctl, In in, _bitmap_image_dest& dest, int width,
+                            int height, int channels, const _transformation& t) {
+    const auto folded = [&](auto* bitmap) {
+        using T = std::remove_pointer_t<decltype(bitmap->get_raster().data())>;
+        if (!bitmap) return false;
+        const std::vector<T> table = output_table<T>(t.elements(), channels);
+        if (table.empty()) return false;
+        _chain_part rest(t);
+        rest.last -= 1;
+        threads::parallel_for_rows(
+            ctl, height,
+            _cmss_converter<In, _output_table_adapter<T>>(
+                in, _output_table_adapter<T>(*bitmap, width, channels, table), rest, width));
+        return true;
+    };
+    if (folded(dynamic_cast<_bitmap_image_common<unsigned char>*>(&dest))) return;
+    if (folded(dynamic_cast<_bitmap_image_common<unsigned short>*>(&dest))) return;
+    threads::parallel_for_rows(ctl, height,
+                               _cmss_converter<In, _output_bitmap_adapter>(
+                                   in, _output_bitmap_adapter(dest, width, channels), t, width));
+}
 
 bool has_tag(const image::_meta_collection& meta, const std::string& name) {
     return meta.find(name) != meta.end();
@@ -289,17 +478,15 @@ _internal_image* _converter::convert_to_internal(_generic_image* src, _task_cont
         std::unique_ptr<_internal_image_meta> owned_meta(new_meta);
         image::_generic_image_meta::copy_meta(meta, *new_meta);
         new_meta->get_format_blocks()[kExternalColorspace] = m_impl->m_from->to_meta();
-        img = std::make_unique<_internal_image>(owned_meta.release());
+        // Every sample is written below: the planes start unset.
+        img = std::make_unique<_internal_image>(owned_meta.release(), _internal_image::_unset{});
     }
 
     {
-        image::_internal_image_DEF_row_recipient recipient(*img);
+        image::_internal_image_DEF_row_recipient recipient(*img, _internal_image::_unset{});
         _task_controller_scaled rows(ctl, 0.0f, 0.8f);
-        threads::parallel_for_rows(
-            rows, h,
-            _cmss_converter<_input_bitmap_adapter, _output_def_adapter>(
-                _input_bitmap_adapter(*in, w, m_impl->m_from->datacount()),
-                _output_def_adapter(recipient), *m_impl->m_transformation, w));
+        convert_bitmap_rows(rows, *in, w, h, m_impl->m_from->datacount(),
+                            *m_impl->m_transformation, _output_def_adapter(recipient));
 
         _task_controller_scaled b0(ctl, 0.8f, 1.0f);
         const std::string& b0_name = image::get_meta_B0();
@@ -344,11 +531,8 @@ void _converter::convert_from_internal(const _generic_image& src, _generic_image
         VOV_ASSERT_AT(kLineOutHeight, _out_meta->get_height() == _in_meta->get_height());
 
         const color::_colorconverter vav2def(color::G_CCS_vav, color::G_CCS_DEF);
-        threads::parallel_for_rows(ctl, h,
-                                   _cmss_converter<_input_vav_adapter, _output_bitmap_adapter>(
-                                       _input_vav_adapter(*in, vav2def),
-                                       _output_bitmap_adapter(*out, w, m_impl->m_to->datacount()),
-                                       *m_impl->m_transformation, w));
+        convert_rows_to_bitmap(ctl, _input_vav_adapter(*in, vav2def), *out, w, h,
+                               m_impl->m_to->datacount(), *m_impl->m_transformation);
         return;
     }
 
@@ -389,11 +573,8 @@ _bitmap_image_common<float>* _converter::bitmap_to_bitmap(const _generic_image& 
         image::_generic_image_meta::copy_meta(src.get_meta(), *meta);
         out = std::make_unique<_bitmap_image_common<float>>(owned.release());
     }
-    threads::parallel_for_rows(ctl, h,
-                               _cmss_converter<_input_bitmap_adapter, _output_bitmap_adapter>(
-                                   _input_bitmap_adapter(in, w, m_impl->m_from->datacount()),
-                                   _output_bitmap_adapter(*out, w, m_impl->m_to->datacount()),
-                                   *m_impl->m_transformation, w));
+    convert_bitmap_rows(ctl, in, w, h, m_impl->m_from->datacount(), *m_impl->m_transformation,
+                        _output_bitmap_adapter(*out, w, m_impl->m_to->datacount()));
     return out.release();
 }
 

@@ -5,11 +5,11 @@
 #include <utility>
 #include <vector>
 
+#include "vivirovar/cmss/cmss_errors.h"
 #include "vivirovar/cmss/elem_matrix3.h"
 #include "vivirovar/cmss/elem_mdcurves.h"
 #include "vivirovar/cmss/elem_simple.h"
-#include "vivirovar/intl/gettext.h"
-#include "zuzivu/throwif.h"
+#include "vivirovar/cmss/transop_holder.h"
 
 namespace vov::cmss {
 
@@ -20,28 +20,7 @@ constexpr int kLineBadMatrix = 60;
 
 using _owned = std::unique_ptr<_transformation_op_itf>;
 
-// Elements under construction; handed over only once the list is complete,
-// so an error on the way frees what was made.
-class _chain {
-public:
-    void add(_owned element) { m_elements.push_back(std::move(element)); }
-    void add(_transformation_op_itf* element) { add(_owned(element)); }
-
-    _transop_vect release() {
-        _transop_vect out;
-        out.reserve(m_elements.size());
-        for (auto& element : m_elements) out.push_back(element.release());
-        m_elements.clear();
-        return out;
-    }
-
-private:
-    std::vector<_owned> m_elements;
-};
-
 int state_of(const color::_colorspace& space) { return static_cast<int>(space.get_state()); }
-
-_owned matrix(const float (&m)[9]) { return _owned(create_matrix3(std::vector<float>(m, m + 9))); }
 
 // A matrix read from a colour space's data must describe a usable space:
 // finite entries and pivots clear of zero (Gauss elimination with partial
@@ -71,9 +50,7 @@ void check_matrix(const std::vector<float>& m) {
         }
     }
     if (!usable)
-        brxthrowif_impl<_brxerror_runtime>(
-            kSource, kLineBadMatrix,
-            intl::_gettext::dtr(G_CMSS_DOMAIN, "Colour-space matrix is singular or not finite"));
+        cmss_fail(kSource, kLineBadMatrix, cmss_tr("Colour-space matrix is singular or not finite"));
 }
 
 // The sRGB tone curve (encoded -> linear) or, for linear sRGB, the identity.
@@ -101,11 +78,11 @@ _transop_vect _create_transform::xyz(_rendering_intent, const color::_colorspace
                                      color::_colorspace::_state target, bool) {
     const int s = state_of(space);
     const int t = static_cast<int>(target);
-    _chain chain;
+    _transop_holder chain;
     if (s <= 1 && t >= 2)
-        chain.add(matrix(XYZ2DEF));
+        chain.add(create_matrix3(XYZ2DEF));
     else if (s >= 2 && t <= 1)
-        chain.add(matrix(DEF2XYZ));
+        chain.add(create_matrix3(DEF2XYZ));
     return chain.release();
 }
 
@@ -113,17 +90,17 @@ _transop_vect _create_transform::rgb(_rendering_intent, const color::_colorspace
                                      color::_colorspace::_state target, bool) {
     const int s = state_of(space);
     const int t = static_cast<int>(target);
-    _chain chain;
+    _transop_holder chain;
     if ((s <= 1 && t >= 2) || (s >= 2 && t <= 1)) {
         const std::vector<float> rgb2xyz = space.get_XYZ();
         check_matrix(rgb2xyz);
         _owned m(create_matrix3(rgb2xyz));
         if (s <= 1) {
             chain.add(std::move(m));
-            chain.add(matrix(XYZ2DEF));
+            chain.add(create_matrix3(XYZ2DEF));
         } else {
             static_cast<_elem_matrix3_itf&>(*m).invert();
-            chain.add(matrix(DEF2XYZ));
+            chain.add(create_matrix3(DEF2XYZ));
             chain.add(std::move(m));
         }
     }
@@ -143,16 +120,16 @@ _transop_vect _create_transform::srgb(_rendering_intent, const color::_colorspac
                        _xyz{0.357575864f, 0.715151727f, 0.119191952f},
                        _xyz{0.180437252f, 0.0721748993f, 0.950302839f}));
 
-    _chain chain;
+    _transop_holder chain;
     if (s < t) {
         if (s <= 0 && t >= 1) chain.add(std::move(curves));
         if (s <= 1 && t >= 2) {
             chain.add(std::move(primaries));
-            chain.add(matrix(XYZ2DEF));
+            chain.add(create_matrix3(XYZ2DEF));
         }
     } else if (s > t) {
         if (s >= 2 && t <= 1) {
-            chain.add(matrix(DEF2XYZ));
+            chain.add(create_matrix3(DEF2XYZ));
             primaries->invert();
             chain.add(std::move(primaries));
         }

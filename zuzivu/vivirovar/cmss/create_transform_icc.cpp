@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "vivirovar/cmss/bradford.h"
+#include "vivirovar/cmss/cmss_errors.h"
 #include "vivirovar/cmss/create_transform.h"
 #include "vivirovar/cmss/elem_matrix3.h"
 #include "vivirovar/cmss/elem_simple.h"
@@ -14,9 +15,6 @@
 #include "vivirovar/cmss/tags_selector.h"
 #include "vivirovar/cmss/transop_holder.h"
 #include "vivirovar/colorspace.h"
-#include "vivirovar/intl/gettext.h"
-#include "zuzivu/throwif.h"
-#include "zuzivu/utils/mformat.h"
 
 namespace vov::cmss {
 
@@ -27,18 +25,7 @@ namespace {
 
 constexpr const char* kSource = "zuzivu/vivirovar/cmss/create_transform_icc";
 
-// Data spaces and PCS values as the profile reader numbers them.
-constexpr int kXYZ = 1;
-constexpr int kLab = 2;
-constexpr int kRGB = 6;
-constexpr int kCMYK = 10;
-constexpr int kCMY = 11;
-
-[[noreturn]] void fail(int line, const std::string& message) {
-    brxthrowif_impl<_brxerror_runtime>(kSource, line, message);
-}
-
-std::string tr(const char* text) { return intl::_dgettext(G_CMSS_DOMAIN).tr(text); }
+using _space = color::_colorspace::_type;
 
 bool finite(const _genmatrix& m) {
     for (float v : m)
@@ -61,7 +48,7 @@ void check_colorants(const _xyz& r, const _xyz& g, const _xyz& b) {
         lengths *= std::sqrt(double(col->X) * col->X + double(col->Y) * col->Y +
                              double(col->Z) * col->Z);
     if (!std::isfinite(det) || !std::isfinite(lengths) || !(std::fabs(det) > 1e-6 * lengths))
-        fail(__LINE__, tr("Bad profile: zero or collinear colorants"));
+        VOV_CMSS_FAIL(cmss_tr("Bad profile: zero or collinear colorants"));
 }
 
 // Channel counts a table must have: the data space's on the device side,
@@ -87,10 +74,8 @@ void check_lut_channels(const std::string& tag, bool a2b, std::uint64_t device,
                (table ? lut.n_in == in && lut.n_out == out : device == 3);
     }
     if (!fits)
-        fail(__LINE__,
-             (utils::_mformat(tr("Bad profile: channel counts of tag ''{0}'' do not match the profile")) %
-              tag)
-                 .str());
+        VOV_CMSS_FAIL(
+            cmss_format("Bad profile: channel counts of tag ''{0}'' do not match the profile", tag));
 }
 
 // The white-point matrix of one intent, carrying the PCS white onto the
@@ -125,11 +110,7 @@ bool black_point(_rendering_intent intent, const _icc_profile& profile, _use_typ
 }
 
 bool subtractive(const _icc_profile& profile) {
-    return profile.data_space == kCMYK || profile.data_space == kCMY;
-}
-
-_transformation_op_itf* matrix_of(const float (&m)[9]) {
-    return create_matrix3(std::vector<float>(m, m + 9));
+    return profile.data_space == _space::SPACE_CMYK || profile.data_space == _space::SPACE_CMY;
 }
 
 // What both builders share: the parsed profile, its PCS for this chain and
@@ -138,7 +119,7 @@ template <class Convertor>
 struct _prepared {
     std::unique_ptr<_icc_profile> profile;
     _use_type_t use = USE_NOTHING;
-    int pcs = kXYZ;
+    _space pcs = _space::SPACE_XYZ;
     std::unique_ptr<Convertor> convertor;
 };
 
@@ -158,11 +139,11 @@ _prepared<Convertor> prepare(_transform_direction direction, _rendering_intent i
     p.use = use;
     p.pcs = profile.pcs;
     // The matrix/TRC model always yields XYZ.
-    if (p.pcs == kLab && use == USE_MATRIX_TRC) p.pcs = kXYZ;
+    if (p.pcs == _space::SPACE_LAB && use == USE_MATRIX_TRC) p.pcs = _space::SPACE_XYZ;
 
     switch (use) {
         case USE_MATRIX_TRC: {
-            if (profile.channels != 3) fail(__LINE__, tr("Incorrect use of Matrix/TRC model"));
+            if (profile.channels != 3) VOV_CMSS_FAIL(cmss_tr("Incorrect use of Matrix/TRC model"));
             const _mdcurve curves = {profile.get_curve("rTRC"), profile.get_curve("gTRC"),
                                      profile.get_curve("bTRC")};
             const _xyz& r = profile.get_xyz("rXYZ");
@@ -188,11 +169,11 @@ _prepared<Convertor> prepare(_transform_direction direction, _rendering_intent i
         }
         case USE_MONO_TRC:
             if (profile.channels != 1)
-                fail(__LINE__, tr("Incorrect use of monochrome TRC model"));
+                VOV_CMSS_FAIL(cmss_tr("Incorrect use of monochrome TRC model"));
             p.convertor = std::make_unique<Mono>(profile.get_curve("kTRC"), profile.pcs_white, p.pcs);
             break;
         default:
-            fail(__LINE__, tr("Can't find suitable conversion tags"));
+            VOV_CMSS_FAIL(cmss_tr("Can't find suitable conversion tags"));
     }
     return p;
 }
@@ -221,7 +202,7 @@ _elem_matrix3_itf* build_xyz2mediarelative(const _genmatrix& m, const _xyz& w_to
     if (!usable_component(v.X) || !usable_component(v.Y) || !usable_component(v.Z) ||
         !std::isfinite(s.X) || !std::isfinite(s.Y) || !std::isfinite(s.Z) ||
         !finite(static_cast<_genmatrix>(*a)))
-        fail(__LINE__, tr("Bad profile: zero or invalid white point"));
+        VOV_CMSS_FAIL(cmss_tr("Bad profile: zero or invalid white point"));
     const std::unique_ptr<_elem_matrix3_itf> d(create_matrix3(s.X, s.Y, s.Z));
     std::unique_ptr<_elem_matrix3_itf> r(create_matrix3());
     r->multby(*d);
@@ -251,7 +232,7 @@ _transop_vect build_icc_DEV2DEF(_rendering_intent intent, const std::string& byt
     }
     if (target > 1 && source <= 1) {
         chain.add(p.convertor->build_conversion());
-        if (p.pcs == kLab) {
+        if (p.pcs == _space::SPACE_LAB) {
             chain.add(create_clamplab());
             chain.add(build_lab2xyz(profile.pcs_white));
         } else {
@@ -265,9 +246,9 @@ _transop_vect build_icc_DEV2DEF(_rendering_intent intent, const std::string& byt
         std::unique_ptr<_elem_matrix3_itf> white = white_point(intent, profile);
         white->invert();
         if (!finite(static_cast<_genmatrix>(*white)))
-            fail(__LINE__, tr("Bad profile: zero or invalid white point"));
+            VOV_CMSS_FAIL(cmss_tr("Bad profile: zero or invalid white point"));
         chain.add(white.release());
-        chain.add(matrix_of(_create_transform::XYZ2DEF));
+        chain.add(create_matrix3(_create_transform::XYZ2DEF));
     }
     return chain.release();
 }
@@ -280,7 +261,7 @@ _transop_vect build_icc_DEF2DEV(_rendering_intent intent, const std::string& byt
     _transop_holder chain;
 
     if (source > 1 && target <= 1) {
-        chain.add(matrix_of(_create_transform::DEF2XYZ));
+        chain.add(create_matrix3(_create_transform::DEF2XYZ));
         chain.add(white_point(intent, profile).release());
         if (black_point(intent, profile, p.use)) {
             const _xyz& k = V4_RELATIVEBLACKPOINT;
@@ -288,7 +269,7 @@ _transop_vect build_icc_DEF2DEV(_rendering_intent intent, const std::string& byt
             chain.add(create_scale3({1.0f - k.X, 1.0f - k.Y, 1.0f - k.Z}));
         }
         chain.add(create_clampxyz(profile.media_white));
-        if (p.pcs == kLab) chain.add(build_xyz2lab(profile.pcs_white));
+        if (p.pcs == _space::SPACE_LAB) chain.add(build_xyz2lab(profile.pcs_white));
         chain.add(p.convertor->build_conversion());
     }
     if (source > 0 && target <= 0) {
@@ -297,7 +278,7 @@ _transop_vect build_icc_DEF2DEV(_rendering_intent intent, const std::string& byt
         // the matrix/TRC model; tables never get it.
         const bool render = allow_rgb_rendering && p.use == USE_MATRIX_TRC;
 #else
-        const bool render = allow_rgb_rendering && profile.data_space == kRGB &&
+        const bool render = allow_rgb_rendering && profile.data_space == _space::SPACE_RGB &&
                             p.convertor->support_rgb_rendering();
 #endif
         if (render) chain.add(create_render_rgb());

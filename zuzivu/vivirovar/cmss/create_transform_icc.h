@@ -24,9 +24,11 @@
 // "Incorrect use of monochrome TRC model" ("kTRC" on a profile without one
 // channel); "Can't find suitable conversion tags"; and profiles whose data
 // would only give Inf or NaN: "Bad profile: zero or collinear colorants",
-// "Bad profile: zero or invalid white point", and "Bad profile: channel
+// "Bad profile: zero or invalid white point", "Bad profile: channel
 // counts of tag '<tag>' do not match the profile" for a table whose channels
-// do not fit the data space or the PCS.
+// do not fit the data space or the PCS, and "Bad profile: tone curve gives
+// infinite or undefined values" for a curve that, as the chain runs it
+// (forwards, or inverted towards the device), yields Inf or NaN on [0, 1].
 //
 // Builds with VOV_PLUGIN_BUILD defined (the plug-in) apply no version 4
 // black point and add Render_RGB only to the matrix/TRC model; their reader

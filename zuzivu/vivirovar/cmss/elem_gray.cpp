@@ -1,7 +1,7 @@
 // Grey <-> XYZ and grey <-> Lab elements of grey profiles.
 
 #include "vivirovar/cmss/elem_simple.h"
-#include "vivirovar/cmss/simd4.h"
+#include "vivirovar/utils/simd4.h"
 
 namespace vov::cmss {
 

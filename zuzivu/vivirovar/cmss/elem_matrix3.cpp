@@ -3,9 +3,9 @@
 #include <cfloat>
 #include <cmath>
 
-#include "vivirovar/cmss/simd4.h"
+#include "vivirovar/cmss/cmss_errors.h"
 #include "vivirovar/utils/linalg.h"
-#include "zuzivu/throwif.h"
+#include "vivirovar/utils/simd4.h"
 
 namespace vov::cmss {
 
@@ -115,8 +115,12 @@ _elem_matrix3_itf* create_matrix3(const std::vector<float>& v) {
     if (v.size() == 3) return new _elem_matrix3(_matrix3(v[0], v[1], v[2]));
     if (v.size() == 9)
         return new _elem_matrix3(_matrix3(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]));
-    brxthrowif_impl<_brxerror_logic>(kSource, kLineBadValueCount,
-                                     "Values supplied are not for diagonal or full matrix", "");
+    cmss_fail<_brxerror_logic>(kSource, kLineBadValueCount,
+                               "Values supplied are not for diagonal or full matrix");
+}
+
+_elem_matrix3_itf* create_matrix3(const float (&m)[9]) {
+    return create_matrix3(std::vector<float>(m, m + 9));
 }
 
 _elem_matrix3_itf* create_matrix3(float d0, float d1, float d2) {

@@ -31,5 +31,8 @@ _elem_matrix3_itf* create_matrix3(float d0, float d1, float d2);
 _elem_matrix3_itf* create_matrix3(const _xyz& c0, const _xyz& c1, const _xyz& c2);
 // Nine values row by row; any other count gives the identity.
 _elem_matrix3_itf* create_matrix3(const _genmatrix& g);
+// Nine values row by row (a constant matrix such as
+// _create_transform::XYZ2DEF).
+_elem_matrix3_itf* create_matrix3(const float (&m)[9]);
 
 }  // namespace vov::cmss

@@ -3,8 +3,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "vivirovar/intl/gettext.h"
-#include "zuzivu/throwif.h"
+#include "vivirovar/cmss/cmss_errors.h"
 
 namespace vov::cmss {
 
@@ -61,8 +60,7 @@ float _1d_functional::backward(float y) const {
 _1d_tabular::_1d_tabular(const _1dcurve& c) : m_ys(c.table) {
     const std::size_t n = m_ys.size();
     if (n < 2)
-        brxthrowif_impl<_brxerror_runtime>(kSource, kLineInvalidTable,
-                                           intl::_dgettext(G_CMSS_DOMAIN).tr("Invalid 1d table"), "");
+        cmss_fail(kSource, kLineInvalidTable, cmss_tr("Invalid 1d table"));
     m_xs.resize(n);
     for (std::size_t k = 0; k < n; ++k)
         m_xs[k] = static_cast<float>(k) / static_cast<float>(n - 1);
@@ -140,13 +138,24 @@ void _elem_mdcurve::run(_cmss_line& line) const {
         for (std::size_t t = 0; t < nt; ++t) {
             // Clamp in float first: NaN and anything from 65535 up read the
             // last entry, negatives the first.
-            float q = p[table_channel[t]] * 65536.0f;
-            q = q < 65535.0f ? q : 65535.0f;
-            q = q > 0.0f ? q : 0.0f;
-            p[table_channel[t]] = tables[t][static_cast<std::int32_t>(q)];
+            p[table_channel[t]] = tables[t][table_index(p[table_channel[t]])];
         }
         for (std::size_t s = 0; s < ns; ++s) p[scale_channel[s]] = p[scale_channel[s]] * factor[s];
     }
+}
+
+const float* _elem_mdcurve::table_of(std::uint32_t c) const {
+    for (const std::uint32_t t : m_table_channels)
+        if (t == c) return m_curves[c]->table.data();
+    return nullptr;
+}
+
+bool _elem_mdcurve::changes(std::uint32_t c) const {
+    for (const std::uint32_t t : m_table_channels)
+        if (t == c) return true;
+    for (const std::uint32_t t : m_scale_channels)
+        if (t == c) return true;
+    return false;
 }
 
 bool _elem_mdcurve::is_identity() const {

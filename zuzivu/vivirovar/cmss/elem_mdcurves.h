@@ -73,6 +73,15 @@ inline constexpr const char* OP_NAME = "MDCurves";
 // Entries of every curve's table.
 inline constexpr std::size_t TABLE_SIZE = 65536;
 
+// The entry of a curve's table that channel value x reads: 65536 x
+// clamped to [0, 65535] in float, then truncated; NaN reads the last entry.
+inline std::int32_t table_index(float x) {
+    float q = x * 65536.0f;
+    q = q < 65535.0f ? q : 65535.0f;
+    q = q > 0.0f ? q : 0.0f;
+    return static_cast<std::int32_t>(q);
+}
+
 // A channel curve: its function both ways and its sampled table.
 class _1d_basic {
 public:
@@ -135,6 +144,12 @@ public:
     std::uint64_t channels() const { return m_n; }
     const _1d_basic& curve(std::size_t i) const { return *m_curves[i]; }
     std::size_t curve_count() const { return m_curves.size(); }
+
+    // The table run() reads channel c through (channel value x becomes
+    // table[table_index(x)]), or null when run() does not look c up.
+    const float* table_of(std::uint32_t c) const;
+    // True when run() changes channel c, by its table or by a factor.
+    bool changes(std::uint32_t c) const;
 
 private:
     void fill_tables(bool backward);

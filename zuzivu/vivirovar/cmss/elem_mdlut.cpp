@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "vivirovar/cmss/simd4.h"
-#include "zuzivu/throwif.h"
+#include "vivirovar/cmss/cmss_errors.h"
+#include "vivirovar/utils/simd4.h"
 
 namespace vov::cmss {
 
@@ -15,23 +15,22 @@ using simd::v4sf;
 
 constexpr std::uint64_t kMaxChannels = _cmss_line::CHANNELS;
 
-[[noreturn]] void invalid_table(int line) {
-    brxthrowif_impl<_brxerror_runtime>(kSource, line, "Invalid multidimensional look-up table", "");
-}
+// Kept as written, untranslated.
+constexpr const char* kInvalidTable = "Invalid multidimensional look-up table";
 
 // Checks the record and returns its node count.
 std::uint64_t checked_node_count(const _lutdata& lut) {
     if (lut.n_in < 1 || lut.n_in > kMaxChannels || lut.n_out < 1 || lut.n_out > kMaxChannels)
-        invalid_table(__LINE__);
+        VOV_CMSS_FAIL(kInvalidTable);
     // Nodes of 16 floats must stay addressable: bound the product on the way.
     const std::uint64_t limit = std::numeric_limits<std::size_t>::max() / (kMaxChannels * sizeof(float));
     std::uint64_t nodes = 1;
     for (std::uint64_t d = 0; d < lut.n_in; ++d) {
-        if (lut.grid[d] < 2 || lut.grid[d] > limit / nodes) invalid_table(__LINE__);
+        if (lut.grid[d] < 2 || lut.grid[d] > limit / nodes) VOV_CMSS_FAIL(kInvalidTable);
         nodes *= lut.grid[d];
     }
     if (lut.values.size() / lut.n_out != nodes || lut.values.size() % lut.n_out != 0)
-        invalid_table(__LINE__);
+        VOV_CMSS_FAIL(kInvalidTable);
     return nodes;
 }
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "vivirovar/cmss/elem_simple.h"
-#include "vivirovar/cmss/simd4.h"
+#include "vivirovar/utils/simd4.h"
 
 namespace vov::cmss {
 

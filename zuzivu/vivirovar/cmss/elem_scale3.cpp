@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "vivirovar/cmss/elem_simple.h"
-#include "vivirovar/cmss/simd4.h"
+#include "vivirovar/utils/simd4.h"
 #include "zuzivu/throwif.h"
 
 namespace vov::cmss {

@@ -1,7 +1,7 @@
 // The complement of subtractive (CMY, CMYK) device channels.
 
 #include "vivirovar/cmss/elem_simple.h"
-#include "vivirovar/cmss/simd4.h"
+#include "vivirovar/utils/simd4.h"
 #include "zuzivu/throwif.h"
 
 namespace vov::cmss {

@@ -2,26 +2,34 @@
 
 #include <cmath>
 
+#include "vivirovar/cmss/cmss_errors.h"
 #include "vivirovar/cmss/elem_matrix3.h"
 #include "vivirovar/cmss/elem_mdlut.h"
 #include "vivirovar/cmss/elem_simple.h"
 #include "vivirovar/cmss/transop_holder.h"
+#include "vivirovar/colorspace.h"
 
 namespace vov::cmss {
 
 namespace {
 
+constexpr const char* kSource = "zuzivu/vivirovar/cmss/icc_convertors";
+
 constexpr float kTolerance = 1.1920929e-7f;  // 2^-23
 
 bool near(float v, float target) { return std::fabs(v - target) < kTolerance; }
 
-// A matrix element of nine values; an empty matrix gives the identity.
-_transformation_op_itf* matrix_of(const _genmatrix& m) { return create_matrix3(m); }
-
-// Channel curves, inverted on request.
+// Channel curves, inverted on request. The element runs by table look-up,
+// so a table holding an infinite or undefined value (a degenerate parametric
+// curve, or the inverse of one) would write it into images: such a profile
+// is refused.
 _transformation_op_itf* curves_of(const std::vector<_1dcurve>& curves, bool inverted = false) {
     std::unique_ptr<elem_mdcurves::_elem_mdcurve> e(create_mdcurves(curves));
     if (inverted) e->invert();
+    for (std::size_t i = 0; i < e->curve_count(); ++i)
+        for (float v : e->curve(i).table)
+            if (!std::isfinite(v))
+                VOV_CMSS_FAIL(cmss_tr("Bad profile: tone curve gives infinite or undefined values"));
     return e.release();
 }
 
@@ -33,9 +41,7 @@ void add_unless_identity(_transop_holder& chain, const std::vector<_1dcurve>& cu
 
 bool has_table(const _lutdata& lut) { return !lut.values.empty(); }
 
-_transformation_op_itf* columns_matrix(const _xyz (&c)[3]) {
-    return create_matrix3(c[0], c[1], c[2]);
-}
+bool xyz_pcs(int pcs) { return pcs == color::_colorspace::SPACE_XYZ; }
 
 }  // namespace
 
@@ -74,7 +80,7 @@ _transop_vect _LUT_convertor_dev2def::build_linearization() const { return {}; }
 _transop_vect _LUT_convertor_dev2def::build_conversion() const {
     _transop_holder chain;
     if (lut2) {
-        chain.add(matrix_of(lut2->matrix));
+        chain.add(create_matrix3(lut2->matrix));
         chain.add(curves_of(lut2->input_curves));
         chain.add(create_mdlut(lut2->lut));
         chain.add(curves_of(lut2->output_curves));
@@ -84,12 +90,12 @@ _transop_vect _LUT_convertor_dev2def::build_conversion() const {
         if (has_table(lutAB->lut)) chain.add(create_mdlut(lutAB->lut));
         if (!lutAB->m_curves.empty()) chain.add(curves_of(lutAB->m_curves));
         if (!lutAB->matrix.empty()) {
-            chain.add(matrix_of(lutAB->matrix));
+            chain.add(create_matrix3(lutAB->matrix));
             chain.add(create_shift3(lutAB->offset));
         }
         if (!lutAB->b_curves.empty()) chain.add(curves_of(lutAB->b_curves));
     }
-    if (pcs == 1) chain.add(create_scale3(G_PCS_XYZ_SCALE));
+    if (xyz_pcs(pcs)) chain.add(create_scale3(G_PCS_XYZ_SCALE));
     return chain.release();
 }
 
@@ -107,11 +113,11 @@ _LUT_convertor_def2dev::_LUT_convertor_def2dev(int pcs_space, const _type_lutAB&
 
 _transop_vect _LUT_convertor_def2dev::build_conversion() const {
     _transop_holder chain;
-    if (pcs == 1) chain.add(create_scale3(1.0f / G_PCS_XYZ_SCALE));
+    if (xyz_pcs(pcs)) chain.add(create_scale3(1.0f / G_PCS_XYZ_SCALE));
     if (lut2) {
-        chain.add(matrix_of(lut2->matrix));
+        chain.add(create_matrix3(lut2->matrix));
     } else if (lutAB && rgb_rendering) {
-        if (!lutAB->matrix.empty()) chain.add(matrix_of(lutAB->matrix));
+        if (!lutAB->matrix.empty()) chain.add(create_matrix3(lutAB->matrix));
         if (!lutAB->offset.empty()) chain.add(create_shift3(lutAB->offset));
     }
     return chain.release();
@@ -128,7 +134,7 @@ _transop_vect _LUT_convertor_def2dev::build_delinearization() const {
         // The ICC order: B curves, matrix and offset, M curves, table, A curves.
         if (!rgb_rendering) {
             add_unless_identity(chain, lutAB->b_curves);
-            if (!lutAB->matrix.empty()) chain.add(matrix_of(lutAB->matrix));
+            if (!lutAB->matrix.empty()) chain.add(create_matrix3(lutAB->matrix));
             if (!lutAB->offset.empty()) chain.add(create_shift3(lutAB->offset));
         }
         add_unless_identity(chain, lutAB->m_curves);
@@ -152,7 +158,7 @@ _transop_vect _TRC_convertor_dev2def::build_linearization() const {
 
 _transop_vect _TRC_convertor_dev2def::build_conversion() const {
     _transop_holder chain;
-    chain.add(columns_matrix(columns));
+    chain.add(create_matrix3(columns[0], columns[1], columns[2]));
     return chain.release();
 }
 
@@ -188,7 +194,7 @@ _transop_vect _mono_TRC_convertor_dev2def::build_linearization() const {
 
 _transop_vect _mono_TRC_convertor_dev2def::build_conversion() const {
     _transop_holder chain;
-    chain.add(pcs == 1 ? create_gray2xyz(pcs_white) : create_gray2lab());
+    chain.add(xyz_pcs(pcs) ? create_gray2xyz(pcs_white) : create_gray2lab());
     return chain.release();
 }
 
@@ -204,7 +210,7 @@ _transop_vect _mono_TRC_convertor_def2dev::build_delinearization() const {
 
 _transop_vect _mono_TRC_convertor_def2dev::build_conversion() const {
     _transop_holder chain;
-    chain.add(pcs == 1 ? create_xyz2gray(pcs_white) : create_lab2gray());
+    chain.add(xyz_pcs(pcs) ? create_xyz2gray(pcs_white) : create_lab2gray());
     return chain.release();
 }
 

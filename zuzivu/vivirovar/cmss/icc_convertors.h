@@ -16,7 +16,9 @@
 //
 // Each build call returns new elements in running order; the caller owns
 // them. Errors of the element factories (and of inverting curves or
-// matrices) pass through.
+// matrices) pass through; curves whose tables, as built, hold Inf or NaN
+// are refused: _brxerror_runtime "Bad profile: tone curve gives infinite or
+// undefined values".
 
 #include <memory>
 

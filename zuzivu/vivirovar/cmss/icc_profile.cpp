@@ -5,10 +5,9 @@
 #include <string_view>
 
 #include "vivirovar/cmss/bradford.h"
+#include "vivirovar/cmss/cmss_errors.h"
 #include "vivirovar/cmss/elem_matrix3.h"
 #include "vivirovar/cmss/icc_profile_decoders.h"
-#include "vivirovar/intl/gettext.h"
-#include "zuzivu/throwif.h"
 
 namespace vov::cmss {
 
@@ -18,48 +17,24 @@ constexpr const char* kSource = "zuzivu/vivirovar/cmss/icc_profile";
 
 using _record = std::unique_ptr<_tagdata_itf>;
 
-// The reader's own messages, translated in the colour-management domain.
-[[noreturn]] void fail(int line, const char* message) {
-    brxthrowif_impl<_brxerror_runtime>(kSource, line, intl::_dgettext(G_CMSS_DOMAIN).tr(message));
-}
+using utils::_byte_cursor;
+// The PCS of the profile being read: SPACE_XYZ or SPACE_LAB.
+using _pcs_type = color::_colorspace::_type;
 
-// A translated pattern with the tag bound to {0}.
-[[noreturn]] void fail_tag(int line, const char* pattern, const std::string& tag) {
-    brxthrowif_impl<_brxerror_runtime>(
-        kSource, line, utils::_mformat(intl::_dgettext(G_CMSS_DOMAIN).tr(pattern)) % tag);
-}
-
-// Messages that are kept as written, untranslated.
-[[noreturn]] void fail_untranslated(int line, const std::string& message) {
-    brxthrowif_impl<_brxerror_runtime>(kSource, line, message);
-}
-
-// What a failed number read reports; used where a whole block is checked
-// against the remaining bytes before it is read.
-[[noreturn]] void fail_short(int line) { fail(line, "Can't decode u8"); }
-
-// The address `offset` bytes into data of `length` bytes. The address never
-// leaves the data (it stops at its end); the bytes left from there are
-// length - offset, which is zero or negative past the end, so every decoder
-// given them fails without reading.
-const char* at(const char* data, long length, long offset) {
-    return data + std::clamp(offset, 0L, std::max(length, 0L));
-}
-
-// count values of `stride` bytes each, decoded and scaled. The whole block
-// must fit in the remaining bytes before anything is allocated.
-template <class T, class Decoder>
-std::vector<T> decode_block(Decoder decoder, const char* data, long length, std::uint64_t count,
-                            long stride, T scale) {
-    if (count > 0 && (length <= 0 || count > static_cast<std::uint64_t>(length / stride)))
-        fail_short(__LINE__);
+// count values of `stride` bytes each from the start of data, read and
+// scaled. The whole block must fit in data before anything is allocated
+// (the cursor's "Can't decode u8" otherwise).
+template <class T, class Read>
+std::vector<T> read_block(_byte_cursor data, std::uint64_t count, std::uint64_t stride, Read read,
+                          T scale) {
+    data.checked_size(count, stride);
     std::vector<T> values(count);
-    for (std::uint64_t i = 0; i < count; ++i) {
-        const long skip = static_cast<long>(i) * stride;
-        values[i] = static_cast<T>(decoder(data + skip, length - skip)) * scale;
-    }
+    for (T& v : values) v = static_cast<T>(read(data)) * scale;
     return values;
 }
+
+std::uint8_t read_u8(_byte_cursor& c) { return c.u8(); }
+std::uint16_t read_u16(_byte_cursor& c) { return c.u16(); }
 
 constexpr float kScale16 = 1.0f / 65535.0f;
 constexpr float kScale8 = 1.0f / 255.0f;
@@ -67,117 +42,124 @@ constexpr float kScale8 = 1.0f / 255.0f;
 // Channel counts of a colour table: the format allows 1 to 15.
 constexpr unsigned kMaxLutChannels = 15;
 
-void check_lut_channels(unsigned in, unsigned out) {
+struct _lut_channels {
+    unsigned in, out;
+};
+
+// The channel counts of a table tag (bytes 8 and 9), checked; `grid`, when
+// given, receives byte 10 (read before the check).
+_lut_channels lut_channels(const _byte_cursor& data, int* grid = nullptr) {
+    _byte_cursor head = icc_tail(data, 8);
+    const unsigned in = head.u8();
+    const unsigned out = head.u8();
+    if (grid) *grid = head.u8();
     if (in == 0 || in > kMaxLutChannels || out == 0 || out > kMaxLutChannels)
-        fail(__LINE__, "Invalid LUT dimensions");
+        VOV_CMSS_FAIL(cmss_tr("Invalid LUT dimensions"));
+    return {in, out};
 }
 
-// out x the product of the grid sizes, the number of table values; the
-// caller checks it against the bytes left, so a product beyond the data is
-// refused as soon as it exceeds them.
-std::uint64_t table_size(unsigned out, const std::vector<int>& grid, unsigned in, long length) {
-    const std::uint64_t limit = length > 0 ? static_cast<std::uint64_t>(length) : 0;
+// A new record of a type that keeps its signature.
+template <class T>
+std::unique_ptr<T> new_record(const std::string& type) {
+    auto record = std::make_unique<T>();
+    record->type = type;
+    return record;
+}
+
+// out x the product of the grid sizes, the number of table values; a
+// product beyond what `values` can hold in values of `size` bytes is refused
+// as soon as it exceeds it.
+std::uint64_t table_size(unsigned out, const std::vector<int>& grid, unsigned in,
+                         const _byte_cursor& values, std::uint64_t size) {
     std::uint64_t n = out;
     for (unsigned d = 0; d < in; ++d) {
-        if (grid[d] < 2) fail(__LINE__, "Invalid LUT dimensions");
+        if (grid[d] < 2) VOV_CMSS_FAIL(cmss_tr("Invalid LUT dimensions"));
         n *= static_cast<std::uint64_t>(grid[d]);
-        if (n > limit) fail_short(__LINE__);
+        values.checked_size(n, size);
     }
     return n;
 }
 
-// ---- parsers: (PCS, type signature, tag data, tag length) -> record ----
+// ---- parsers: (PCS, type signature, tag data) -> record ----
 
-_record parsenull(int, const std::string& type, const char*, long) {
+_record parsenull(_pcs_type, const std::string& type, const _byte_cursor&) {
     return std::make_unique<_type_unhandled_type>(type);
 }
 
-_record parsexyz(int, const std::string&, const char* data, long length) {
+_record parsexyz(_pcs_type, const std::string&, const _byte_cursor& data) {
     auto record = std::make_unique<_type_xyz>();
-    long pos = 8;
+    _byte_cursor c = icc_tail(data, 8);
     do {
-        record->push_back(decode_XYZ(at(data, length, pos), length - pos));
-        pos += 12;
-    } while (pos < length);
+        record->push_back(read_XYZ(c));
+    } while (8 + c.pos() < data.size());
     return record;
 }
 
-#ifndef VOV_PLUGIN_BUILD
-_record parsesf32(int, const std::string& type, const char* data, long length) {
+_record parsesf32(_pcs_type, const std::string& type, const _byte_cursor& data) {
     auto record = std::make_unique<_type_float>(type);
-    const std::uint64_t count = length >= 12 ? static_cast<std::uint64_t>(length - 8) / 4 : 0;
-    const std::vector<float> values =
-        decode_block<float>(decode_s15f16, at(data, length, 8), length - 8, count, 4, 1.0f);
+    const std::uint64_t count = data.size() >= 12 ? (data.size() - 8) / 4 : 0;
+    const std::vector<float> values = read_block(icc_tail(data, 8), count, 4, read_s15f16, 1.0f);
     record->assign(values.begin(), values.end());
     return record;
 }
-#endif
 
 // "curv"; occupied receives the bytes the curve takes (12 + 2n).
-_record parsecurve(int, const std::string& type, const char* data, long length,
-                   long& occupied) {
-    auto record = std::make_unique<_type_curve>();
-    record->type = type;
-    const std::uint32_t n = decode_u32(at(data, length, 8), length - 8);
+_record parsecurve(_pcs_type, const std::string& type, const _byte_cursor& data,
+                   std::uint64_t& occupied) {
+    auto record = new_record<_type_curve>(type);
+    const std::uint32_t n = icc_tail(data, 8).u32();
+    _byte_cursor values = icc_tail(data, 12);
     if (n == 0) {
         record->curve = _1dcurve::parametric(1, 1, 0, 0, 1, 0, 0);
         occupied = 12;
     } else if (n == 1) {
-        record->curve =
-            _1dcurve::parametric(decode_u8f8(at(data, length, 12), length - 12), 1, 0, 0, 1, 0, 0);
+        record->curve = _1dcurve::parametric(read_u8f8(values), 1, 0, 0, 1, 0, 0);
         occupied = 14;
     } else {
-        if (static_cast<std::int64_t>(n) * 2 > length - 12) fail_short(__LINE__);
+        values.checked_size(n, 2);
         std::vector<float> samples(n);
-        for (std::uint32_t k = 0; k < n; ++k) {
-            const long pos = 12 + 2 * static_cast<long>(k);
-            samples[k] = static_cast<float>(decode_u16(data + pos, length - pos) / 65535.0);
-        }
+        for (float& s : samples) s = static_cast<float>(values.u16() / 65535.0);
         record->curve = _1dcurve::tabulated(std::move(samples));
-        occupied = 12 + 2 * static_cast<long>(n);
+        occupied = 12 + 2 * std::uint64_t(n);
     }
     return record;
 }
 
-_record parsecurve(int pcs, const std::string& type, const char* data, long length) {
-    long occupied = 0;
-    return parsecurve(pcs, type, data, length, occupied);
+_record parsecurve(_pcs_type pcs, const std::string& type, const _byte_cursor& data) {
+    std::uint64_t occupied = 0;
+    return parsecurve(pcs, type, data, occupied);
 }
 
-#ifndef VOV_PLUGIN_BUILD
 // "para"; occupied receives the bytes the curve takes.
-_record parsecurve4(int, const std::string& type, const char* data, long length,
-                    long& occupied) {
-    auto record = std::make_unique<_type_curve>();
-    record->type = type;
-    const unsigned function = decode_u16(at(data, length, 8), length - 8);
-    auto param = [&](int k) {
-        const long pos = 12 + 4 * k;
-        return decode_s15f16(at(data, length, pos), length - pos);
-    };
-    const float g = param(0);
+_record parsecurve4(_pcs_type, const std::string& type, const _byte_cursor& data,
+                    std::uint64_t& occupied) {
+    auto record = new_record<_type_curve>(type);
+    const unsigned function = icc_tail(data, 8).u16();
+    _byte_cursor params = icc_tail(data, 12);
+    auto param = [&] { return read_s15f16(params); };
+    const float g = param();
     switch (function) {
         case 1: {
-            const float a = param(1), b = param(2);
+            const float a = param(), b = param();
             record->curve = _1dcurve::parametric(g, a, b, 0, 0, 0, -b / a);
             occupied = 24;
             break;
         }
         case 2: {
-            const float a = param(1), b = param(2), c = param(3);
+            const float a = param(), b = param(), c = param();
             record->curve = _1dcurve::parametric(g, a, b, c, 0, c, -b / a);
             occupied = 28;
             break;
         }
         case 3: {
-            const float a = param(1), b = param(2), c = param(3), d = param(4);
+            const float a = param(), b = param(), c = param(), d = param();
             record->curve = _1dcurve::parametric(g, a, b, 0, c, 0, d);
             occupied = 32;
             break;
         }
         case 4: {
-            const float a = param(1), b = param(2), c = param(3), d = param(4);
-            const float e = param(5), f = param(6);
+            const float a = param(), b = param(), c = param(), d = param();
+            const float e = param(), f = param();
             record->curve = _1dcurve::parametric(g, a, b, e, c, f, d);
             occupied = 40;
             break;
@@ -190,42 +172,33 @@ _record parsecurve4(int, const std::string& type, const char* data, long length,
     return record;
 }
 
-_record parsecurve4(int pcs, const std::string& type, const char* data, long length) {
-    long occupied = 0;
-    return parsecurve4(pcs, type, data, length, occupied);
+_record parsecurve4(_pcs_type pcs, const std::string& type, const _byte_cursor& data) {
+    std::uint64_t occupied = 0;
+    return parsecurve4(pcs, type, data, occupied);
 }
-#endif
 
-_record parselut2(int pcs, const std::string& type, const char* data, long length) {
-    auto record = std::make_unique<_type_mdlut2>();
-    record->type = type;
-    const unsigned in = decode_u8(at(data, length, 8), length - 8);
-    const unsigned out = decode_u8(at(data, length, 9), length - 9);
-    const int grid = decode_u8(at(data, length, 10), length - 10);
-    check_lut_channels(in, out);
+_record parselut2(_pcs_type pcs, const std::string& type, const _byte_cursor& data) {
+    auto record = new_record<_type_mdlut2>(type);
+    int grid = 0;
+    const auto [in, out] = lut_channels(data, &grid);
 
-    if (pcs == 1 && in == 3) {
-        const std::vector<float> matrix =
-            decode_block<float>(decode_s15f16, at(data, length, 12), length - 12, 9, 4, 1.0f);
+    if (pcs == color::_colorspace::SPACE_XYZ && in == 3) {
+        const std::vector<float> matrix = read_block(icc_tail(data, 12), 9, 4, read_s15f16, 1.0f);
         record->matrix.assign(matrix.begin(), matrix.end());
     }
 
     const bool wide = type == "mft2";
     std::uint64_t n = 256, m = 256;
-    long pos = 48;
+    _byte_cursor body = icc_tail(data, 48);
     if (wide) {
-        n = decode_u16(at(data, length, 48), length - 48);
-        m = decode_u16(at(data, length, 50), length - 50);
-        pos = 52;
+        n = body.u16();
+        m = body.u16();
     }
-    const long size = wide ? 2 : 1;
+    const std::uint64_t size = wide ? 2 : 1;
     auto block = [&](std::uint64_t count) {
-        std::vector<float> values =
-            wide ? decode_block<float>(decode_u16, at(data, length, pos), length - pos, count, 2,
-                                       kScale16)
-                 : decode_block<float>(decode_u8, at(data, length, pos), length - pos, count, 1,
-                                       kScale8);
-        pos += static_cast<long>(count) * size;
+        std::vector<float> values = wide ? read_block(body, count, 2, read_u16, kScale16)
+                                         : read_block(body, count, 1, read_u8, kScale8);
+        body.skip(count * size);
         return values;
     };
 
@@ -237,54 +210,50 @@ _record parselut2(int pcs, const std::string& type, const char* data, long lengt
     lut.n_out = out;
     const std::vector<int> grids(in, grid);
     for (unsigned d = 0; d < in; ++d) lut.grid[d] = static_cast<std::uint64_t>(grid);
-    const long left = length - pos;
-    lut.values = block(table_size(out, grids, in, left > 0 ? left / size : 0));
+    lut.values = block(table_size(out, grids, in, body, size));
 
     for (unsigned k = 0; k < out; ++k)
         record->output_curves.push_back(_1dcurve::tabulated(block(m)));
     return record;
 }
 
-#ifndef VOV_PLUGIN_BUILD
 // n curves ("curv" or "para") one after another, each padded to 4 bytes.
-std::vector<_1dcurve> read_lut4_curves(int pcs, const char* data, long length, long n) {
+std::vector<_1dcurve> read_lut4_curves(_pcs_type pcs, const _byte_cursor& data, std::uint64_t n) {
     std::vector<_1dcurve> curves;
-    long pos = 0;
-    for (long k = 0; k < n; ++k) {
-        const char* p = at(data, length, pos);
-        const std::string type = decode_signature(p, length - pos);
-        long occupied = 0;
+    std::uint64_t pos = 0;
+    for (std::uint64_t k = 0; k < n; ++k) {
+        const _byte_cursor curve = icc_tail(data, pos);
+        _byte_cursor head = curve;
+        const std::string type = read_signature(head);
+        std::uint64_t occupied = 0;
         _record record;
         if (type == "curv")
-            record = parsecurve(pcs, type, p, length - pos, occupied);
+            record = parsecurve(pcs, type, curve, occupied);
         else if (type == "para")
-            record = parsecurve4(pcs, type, p, length - pos, occupied);
+            record = parsecurve4(pcs, type, curve, occupied);
         else
-            fail_untranslated(__LINE__, "Can't decode curve");
+            VOV_CMSS_FAIL("Can't decode curve");
         curves.push_back(static_cast<const _type_curve&>(*record).curve);
         pos += (occupied + 3) / 4 * 4;
     }
     return curves;
 }
 
-_record parselut4(int pcs, const std::string& type, const char* data, long length) {
-    auto record = std::make_unique<_type_lutAB>();
-    record->type = type;
-    const unsigned in = decode_u8(at(data, length, 8), length - 8);
-    const unsigned out = decode_u8(at(data, length, 9), length - 9);
-    check_lut_channels(in, out);
-    auto offset_at = [&](long pos) -> long { return decode_u32(at(data, length, pos), length - pos); };
-    const long b_offset = offset_at(12);
-    const long matrix_offset = offset_at(16);
-    const long m_offset = offset_at(20);
-    const long clut_offset = offset_at(24);
-    const long a_offset = offset_at(28);
+_record parselut4(_pcs_type pcs, const std::string& type, const _byte_cursor& data) {
+    auto record = new_record<_type_lutAB>(type);
+    const auto [in, out] = lut_channels(data);
+    _byte_cursor offsets = icc_tail(data, 12);
+    const std::uint64_t b_offset = offsets.u32();
+    const std::uint64_t matrix_offset = offsets.u32();
+    const std::uint64_t m_offset = offsets.u32();
+    const std::uint64_t clut_offset = offsets.u32();
+    const std::uint64_t a_offset = offsets.u32();
 
     const bool a2b = type == "mAB ";
-    const long a_count = a2b ? in : out;
-    const long b_count = a2b ? out : in;
-    auto curves_at = [&](long offset, long count) {
-        return read_lut4_curves(pcs, at(data, length, offset), length - offset, count);
+    const std::uint64_t a_count = a2b ? in : out;
+    const std::uint64_t b_count = a2b ? out : in;
+    auto curves_at = [&](std::uint64_t offset, std::uint64_t count) {
+        return read_lut4_curves(pcs, icc_tail(data, offset), count);
     };
     if (a_offset != 0) record->a_curves = curves_at(a_offset, a_count);
     if (b_offset != 0) record->b_curves = curves_at(b_offset, b_count);
@@ -292,72 +261,93 @@ _record parselut4(int pcs, const std::string& type, const char* data, long lengt
 
     _lutdata& lut = record->lut;
     if (clut_offset != 0) {
-        const char* clut = at(data, length, clut_offset);
-        const long left = length - clut_offset;
-        const std::vector<int> grids = decode_block<int>(decode_u8, clut, left, 16, 1, 1);
-        const bool narrow = decode_u8(at(clut, left, 16), left - 16) == 1;
-        const long size = narrow ? 1 : 2;
-        const long values_left = left - 20;
-        const std::uint64_t count =
-            table_size(out, grids, in, values_left > 0 ? values_left / size : 0);
-        const char* values = at(clut, left, 20);
+        const _byte_cursor clut = icc_tail(data, clut_offset);
+        const std::vector<int> grids = read_block(clut, 16, 1, read_u8, 1);
+        const bool narrow = icc_tail(clut, 16).u8() == 1;
+        const std::uint64_t size = narrow ? 1 : 2;
+        const _byte_cursor values = icc_tail(clut, 20);
+        const std::uint64_t count = table_size(out, grids, in, values, size);
         lut.n_in = in;
         lut.n_out = out;
         for (unsigned d = 0; d < in; ++d) lut.grid[d] = static_cast<std::uint64_t>(grids[d]);
-        lut.values = narrow ? decode_block<float>(decode_u8, values, values_left, count, 1, kScale8)
-                            : decode_block<float>(decode_u16, values, values_left, count, 2,
-                                                  kScale16);
+        lut.values = narrow ? read_block(values, count, 1, read_u8, kScale8)
+                            : read_block(values, count, 2, read_u16, kScale16);
     } else {
         lut.n_in = 0;
         lut.n_out = 0;
     }
 
     if (matrix_offset != 0) {
-        const std::vector<float> numbers = decode_block<float>(
-            decode_s15f16, at(data, length, matrix_offset), length - matrix_offset, 12, 4, 1.0f);
+        const std::vector<float> numbers =
+            read_block(icc_tail(data, matrix_offset), 12, 4, read_s15f16, 1.0f);
         record->matrix.assign(numbers.begin(), numbers.begin() + 9);
         record->offset.assign(numbers.begin() + 9, numbers.end());
     }
     return record;
 }
-#endif
 
 // ---- tables ----
 
-using _parser = _record (*)(int, const std::string&, const char*, long);
+using _parser = _record (*)(_pcs_type, const std::string&, const _byte_cursor&);
 
+#ifdef VOV_PLUGIN_BUILD
+constexpr bool kPlugin = true;
+#else
+constexpr bool kPlugin = false;
+#endif
+
+// Each type signature with its parser, in the library and in the plug-in.
+// The plug-in reads no multi-element LUTs and no "para" (no parser: such a
+// type is not allowed for any tag either) and does not decode "sf32".
 struct _type_parser_row {
     std::string_view type;
     _parser parser;
+    _parser plugin_parser;
 };
 
+constexpr _type_parser_row TYPE_PARSER[] = {
+    {"crdi", parsenull, parsenull},    {"curv", parsecurve, parsecurve},
+    {"data", parsenull, parsenull},    {"dtim", parsenull, parsenull},
+    {"devs", parsenull, parsenull},    {"mft2", parselut2, parselut2},
+    {"mft1", parselut2, parselut2},    {"mAB ", parselut4, nullptr},
+    {"mBA ", parselut4, nullptr},      {"meas", parsenull, parsenull},
+    {"ncol", parsenull, parsenull},    {"ncl2", parsenull, parsenull},
+    {"para", parsecurve4, nullptr},    {"pseq", parsenull, parsenull},
+    {"rcs2", parsenull, parsenull},    {"sf32", parsesf32, parsenull},
+    {"scrn", parsenull, parsenull},    {"sig ", parsenull, parsenull},
+    {"desc", parsenull, parsenull},    {"text", parsenull, parsenull},
+    {"uf32", parsenull, parsenull},    {"bfd ", parsenull, parsenull},
+    {"ui16", parsenull, parsenull},    {"ui32", parsenull, parsenull},
+    {"ui64", parsenull, parsenull},    {"ui08", parsenull, parsenull},
+    {"view", parsenull, parsenull},    {"XYZ ", parsexyz, parsexyz},
+    {"", nullptr, nullptr},
+};
+
+// The row of a type signature, or null.
+const _type_parser_row* find_type(std::string_view type) {
+    for (const _type_parser_row* row = TYPE_PARSER; !row->type.empty(); ++row)
+        if (row->type == type) return row;
+    return nullptr;
+}
+
+_parser parser_of(const _type_parser_row& row) { return kPlugin ? row.plugin_parser : row.parser; }
+
+// The types each tag may have. The TRC tags take parametric curves as well
+// as sampled ones: ICC v4 matrix/TRC profiles store their tone curves as
+// "para". The plug-in does not know "chad".
 struct _tag_spec_row {
     std::string_view tag;
     std::string_view types[3];
+    bool in_plugin = true;
 };
 
-#ifndef VOV_PLUGIN_BUILD
-
-constexpr _type_parser_row TYPE_PARSER[] = {
-    {"crdi", parsenull},  {"curv", parsecurve}, {"data", parsenull}, {"dtim", parsenull},
-    {"devs", parsenull},  {"mft2", parselut2},  {"mft1", parselut2}, {"mAB ", parselut4},
-    {"mBA ", parselut4},  {"meas", parsenull},  {"ncol", parsenull}, {"ncl2", parsenull},
-    {"para", parsecurve4}, {"pseq", parsenull}, {"rcs2", parsenull}, {"sf32", parsesf32},
-    {"scrn", parsenull},  {"sig ", parsenull},  {"desc", parsenull}, {"text", parsenull},
-    {"uf32", parsenull},  {"bfd ", parsenull},  {"ui16", parsenull}, {"ui32", parsenull},
-    {"ui64", parsenull},  {"ui08", parsenull},  {"view", parsenull}, {"XYZ ", parsexyz},
-    {"", nullptr},
-};
-
-// The TRC tags take parametric curves as well as sampled ones: ICC v4
-// matrix/TRC profiles store their tone curves as "para".
 constexpr _tag_spec_row TAG_SPEC[] = {
     {"A2B0", {"mft1", "mft2", "mAB "}}, {"A2B1", {"mft1", "mft2", "mAB "}},
     {"A2B2", {"mft1", "mft2", "mAB "}}, {"bXYZ", {"XYZ "}},
     {"bTRC", {"curv", "para"}},         {"B2A0", {"mft1", "mft2", "mBA "}},
     {"B2A1", {"mft1", "mft2", "mBA "}}, {"B2A2", {"mft1", "mft2", "mBA "}},
     {"calt", {"dtim"}},                 {"targ", {"text"}},
-    {"chrm", {"chrm"}},                 {"chad", {"sf32"}},
+    {"chrm", {"chrm"}},                 {"chad", {"sf32"}, false},
     {"cprt", {"text"}},                 {"crdi", {"crdi"}},
     {"dmnd", {"desc"}},                 {"dmdd", {"desc"}},
     {"devs", {"devs"}},                 {"gamt", {"mft1", "mft2", "mBA "}},
@@ -378,55 +368,24 @@ constexpr _tag_spec_row TAG_SPEC[] = {
     {"", {}},
 };
 
-#else  // the plug-in's tables: no multi-element LUTs, no "para", no "chad"
-
-constexpr _type_parser_row TYPE_PARSER[] = {
-    {"crdi", parsenull}, {"curv", parsecurve}, {"data", parsenull}, {"dtim", parsenull},
-    {"devs", parsenull}, {"mft2", parselut2},  {"mft1", parselut2}, {"meas", parsenull},
-    {"ncol", parsenull}, {"ncl2", parsenull},  {"pseq", parsenull}, {"rcs2", parsenull},
-    {"sf32", parsenull}, {"scrn", parsenull},  {"sig ", parsenull}, {"desc", parsenull},
-    {"text", parsenull}, {"uf32", parsenull},  {"bfd ", parsenull}, {"ui16", parsenull},
-    {"ui32", parsenull}, {"ui64", parsenull},  {"ui08", parsenull}, {"view", parsenull},
-    {"XYZ ", parsexyz},  {"", nullptr},
-};
-
-constexpr _tag_spec_row TAG_SPEC[] = {
-    {"A2B0", {"mft1", "mft2"}}, {"A2B1", {"mft1", "mft2"}}, {"A2B2", {"mft1", "mft2"}},
-    {"bXYZ", {"XYZ "}},         {"bTRC", {"curv"}},         {"B2A0", {"mft1", "mft2"}},
-    {"B2A1", {"mft1", "mft2"}}, {"B2A2", {"mft1", "mft2"}}, {"calt", {"dtim"}},
-    {"targ", {"text"}},         {"chrm", {"chrm"}},         {"cprt", {"text"}},
-    {"crdi", {"crdi"}},         {"dmnd", {"desc"}},         {"dmdd", {"desc"}},
-    {"devs", {"devs"}},         {"gamt", {"mft1", "mft2"}}, {"kTRC", {"curv"}},
-    {"gXYZ", {"XYZ "}},         {"gTRC", {"curv"}},         {"lumi", {"XYZ "}},
-    {"meas", {"meas"}},         {"bkpt", {"XYZ "}},         {"wtpt", {"XYZ "}},
-    {"ncol", {"ncol"}},         {"ncl2", {"ncl2"}},         {"resp", {"rcs2"}},
-    {"pre0", {"mft1", "mft2"}}, {"pre1", {"mft1", "mft2"}}, {"pre2", {"mft1", "mft2"}},
-    {"desc", {"desc"}},         {"pseq", {"pseq"}},         {"psd0", {"data"}},
-    {"psd1", {"data"}},         {"psd2", {"data"}},         {"ps2s", {"data"}},
-    {"ps2i", {"data"}},         {"rXYZ", {"XYZ "}},         {"rTRC", {"curv"}},
-    {"scrd", {"desc"}},         {"scrn", {"scrn"}},         {"tech", {"sig "}},
-    {"bfd ", {"bfd "}},         {"vued", {"desc"}},         {"view", {"view"}},
-    {"", {}},
-};
-
-#endif
-
 // One record for one tag-table entry; throws only on malformed data of a
 // decoded tag.
-_record parse_tag(int pcs, const std::string& tag, const char* data, long length) {
+_record parse_tag(_pcs_type pcs, const std::string& tag, const _byte_cursor& data) {
     const _tag_spec_row* spec = TAG_SPEC;
     while (!spec->tag.empty() && spec->tag != tag) ++spec;
-    if (spec->tag.empty()) return std::make_unique<_type_unknown_tag>(tag);
+    if (spec->tag.empty() || (kPlugin && !spec->in_plugin))
+        return std::make_unique<_type_unknown_tag>(tag);
 
-    const std::string type = decode_signature(data, length);
+    _byte_cursor head = data;
+    const std::string type = read_signature(head);
     const auto allowed = std::find_if(std::begin(spec->types), std::end(spec->types),
                                       [&](std::string_view t) { return !t.empty() && t == type; });
-    if (allowed == std::end(spec->types)) return std::make_unique<_type_incorrect_type>(type);
-
-    const _type_parser_row* row = TYPE_PARSER;
-    while (!row->type.empty() && row->type != type) ++row;
-    if (row->type.empty()) return std::make_unique<_type_unknown_type>(type);
-    return row->parser(pcs, type, data, length);
+    // A type this build does not read at all is allowed for no tag.
+    const _type_parser_row* row = find_type(type);
+    if (allowed == std::end(spec->types) || (row && !parser_of(*row)))
+        return std::make_unique<_type_incorrect_type>(type);
+    if (!row) return std::make_unique<_type_unknown_type>(type);
+    return parser_of(*row)(pcs, type, data);
 }
 
 _genmatrix identity_matrix() {
@@ -450,52 +409,63 @@ std::string _type_unhandled_type::signature() const { return text; }
 
 void throw_missing_tag(const std::string& tag) {
     // The pattern is used as stored, not translated.
-    fail_untranslated(__LINE__,
-                      (utils::_mformat("Bad profile: invalid or missing tag ''{0}'") % tag).str());
+    VOV_CMSS_FAIL((utils::_mformat("Bad profile: invalid or missing tag ''{0}'") % tag).str());
+}
+
+_byte_cursor icc_profile_bytes(const std::string& bytes) {
+    if (bytes.size() < icc_layout::HEADER) VOV_CMSS_FAIL(cmss_tr("Bad ICC profile data"));
+    const _byte_cursor all = icc_cursor(utils::as_bytes(bytes));
+    const std::uint64_t size = icc_tail(all, icc_layout::SIZE).u32();
+    if (bytes.size() < size) VOV_CMSS_FAIL(cmss_tr("Invalid ICC profile (too short)"));
+    return all.sub(0, size);
+}
+
+void for_each_icc_tag(const _byte_cursor& profile, const _tag_visitor& visit) {
+    _byte_cursor table = icc_tail(profile, icc_layout::TAG_COUNT);
+    const std::uint32_t count = table.u32();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::string tag = read_signature(table);
+        const std::uint64_t offset = table.u32();
+        const std::uint64_t length = table.u32();
+        if (offset + length > profile.size())
+            VOV_CMSS_FAIL(cmss_format("Tag data for ''{0}'' is out of range", tag));
+        visit(tag, profile.sub(offset, length));
+    }
 }
 
 _icc_profile::_icc_profile(const std::string& bytes) {
-    const char* p = bytes.data();
-    const long available = static_cast<long>(bytes.size());
-    if (available < 128) fail(__LINE__, "Bad ICC profile data");
+    // From here on the profile is as long as it declares; trailing bytes are
+    // ignored.
+    const _byte_cursor profile = icc_profile_bytes(bytes);
+    _byte_cursor version_byte = icc_tail(icc_cursor(utils::as_bytes(bytes)), icc_layout::VERSION);
+    version = read_versionmajor(version_byte);
+    auto field = [&](std::uint64_t offset) { return icc_tail(profile, offset); };
 
-    version = decode_versionmajor(p + 8, available - 8);
+    _byte_cursor magic = field(icc_layout::MAGIC);
+    if (read_signature(magic) != "acsp") VOV_CMSS_FAIL(cmss_tr("Wrong ICC profile signature"));
 
-    const long size = decode_u32(p, available);
-    if (available < size) fail(__LINE__, "Invalid ICC profile (too short)");
-    // From here on the profile is `size` bytes long; trailing bytes are ignored.
+    _byte_cursor class_field = field(icc_layout::DEVICE_CLASS);
+    device_class = read_deviceclass(class_field);
+    if (device_class == G_ICC_NO_CLASS) VOV_CMSS_FAIL(cmss_tr("Unknown ICC profile device class"));
 
-    if (decode_signature(at(p, size, 36), size - 36) != "acsp")
-        fail(__LINE__, "Wrong ICC profile signature");
-
-    device_class = decode_deviceclass(at(p, size, 12), size - 12);
-    if (device_class == G_ICC_NO_CLASS) fail(__LINE__, "Unknown ICC profile device class");
-
-    data_space = decode_colorspace(at(p, size, 16), size - 16);
-    if (data_space == G_ICC_NO_SPACE) fail(__LINE__, "Incorrect ICC profile data colorspace");
+    _byte_cursor space_field = field(icc_layout::DATA_SPACE);
+    data_space = read_colorspace(space_field);
+    if (data_space == G_ICC_NO_SPACE) VOV_CMSS_FAIL(cmss_tr("Incorrect ICC profile data colorspace"));
     channels = static_cast<std::uint64_t>(color::_colorspace::datacount(data_space));
 
-    pcs = decode_colorspace(at(p, size, 20), size - 20);
+    _byte_cursor pcs_field = field(icc_layout::PCS);
+    pcs = read_colorspace(pcs_field);
     if (pcs != color::_colorspace::SPACE_XYZ && pcs != color::_colorspace::SPACE_LAB)
-        fail(__LINE__, "Incorrect ICC profile PCS");
+        VOV_CMSS_FAIL(cmss_tr("Incorrect ICC profile PCS"));
 
-    const std::uint32_t count = decode_u32(at(p, size, 128), size - 128);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const long entry = 132 + 12 * static_cast<long>(i);
-        const long left = size - entry;
-        const std::string tag = decode_signature(at(p, size, entry), left);
-        const long offset = decode_u32(at(p, size, entry + 4), left - 4);
-        const long length = decode_u32(at(p, size, entry + 8), left - 8);
-        if (offset + length > size)
-            fail_tag(__LINE__, "Tag data for ''{0}'' is out of range", tag);
-        if (tags.count(tag))
-            fail_tag(__LINE__, "Duplicated tag ''{0}''", tag);
-        tags[tag] = parse_tag(pcs, tag, p + offset, length);
-    }
+    for_each_icc_tag(profile, [&](const std::string& tag, const _byte_cursor& data) {
+        if (tags.count(tag)) VOV_CMSS_FAIL(cmss_format("Duplicated tag ''{0}''", tag));
+        tags[tag] = parse_tag(pcs, tag, data);
+    });
 
     media_white = get_xyz("wtpt");
 
-    const std::uint32_t flags = decode_u32(at(p, size, 56), size - 56);
+    const std::uint32_t flags = field(icc_layout::FLAGS).u32();
 
     // A "chad" of fewer than nine values cannot be a matrix: treated as absent.
     const _type_float* chad = find<_type_float>("chad");

@@ -21,11 +21,13 @@
 // never reads outside the given bytes and allocates only in proportion to
 // them.
 //
-// Builds with VOV_PLUGIN_BUILD defined use the plug-in's tables: no
-// multi-element LUTs ("mAB ", "mBA "), no parametric curves ("para"), and no
-// "chad", so the adaptation always takes the fallback.
+// Builds with VOV_PLUGIN_BUILD defined use the plug-in's column of the type
+// and tag tables: no multi-element LUTs ("mAB ", "mBA "), no parametric
+// curves ("para"), "sf32" not decoded and no "chad", so the adaptation always
+// takes the fallback.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,6 +37,7 @@
 #include "vivirovar/cmss/elem_mdcurves.h"
 #include "vivirovar/cmss/elem_mdlut.h"
 #include "vivirovar/colorspace.h"
+#include "vivirovar/utils/byte_cursor.h"
 
 namespace vov::cmss {
 
@@ -134,6 +137,40 @@ public:
     std::string signature() const override;
     std::string text;
 };
+
+// Byte positions of the profile header and the tag table.
+namespace icc_layout {
+inline constexpr std::uint64_t SIZE = 0;
+inline constexpr std::uint64_t VERSION = 8;
+inline constexpr std::uint64_t DEVICE_CLASS = 12;
+inline constexpr std::uint64_t DATA_SPACE = 16;
+inline constexpr std::uint64_t PCS = 20;
+inline constexpr std::uint64_t MAGIC = 36;
+inline constexpr std::uint64_t FLAGS = 56;
+inline constexpr std::uint64_t HEADER = 128;
+// The tag count; the entries (signature, offset, length) follow it.
+inline constexpr std::uint64_t TAG_COUNT = 128;
+}  // namespace icc_layout
+
+// The walk over a profile's layout that every reader of profiles shares
+// (the colour-space descriptors check headers with it, _icc_profile reads
+// whole profiles).
+//
+// The bytes of a profile up to the size its header declares, as a cursor
+// (icc_cursor). Fails "Bad ICC profile data" for fewer than 128 bytes and
+// "Invalid ICC profile (too short)" for a declared size beyond the bytes.
+utils::_byte_cursor icc_profile_bytes(const std::string& bytes);
+
+// What for_each_icc_tag hands over: the tag signature and a cursor over
+// exactly the tag's bytes.
+using _tag_visitor = std::function<void(const std::string& tag, const utils::_byte_cursor& data)>;
+
+// Visits the tag-table entries of `profile` (from icc_profile_bytes) in file
+// order. Entries are read one at a time, so a table cut short fails only
+// after the entries before the cut were visited: "Can't decode u8", or "Can't
+// decode signature" for an entry cut in its signature. A tag whose data
+// reaches beyond the profile fails "Tag data for '<tag>' is out of range".
+void for_each_icc_tag(const utils::_byte_cursor& profile, const _tag_visitor& visit);
 
 // Throws _brxerror_runtime "Bad profile: invalid or missing tag '<tag>'".
 [[noreturn]] void throw_missing_tag(const std::string& tag);

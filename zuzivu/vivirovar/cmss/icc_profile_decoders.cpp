@@ -1,21 +1,21 @@
 #include "vivirovar/cmss/icc_profile_decoders.h"
 
+#include <algorithm>
 #include <string_view>
 
-#include "vivirovar/intl/gettext.h"
-#include "zuzivu/throwif.h"
+#include "vivirovar/cmss/cmss_errors.h"
 
 namespace vov::cmss {
 
 namespace {
 
+using utils::_byte_cursor;
+
 constexpr const char* kSource = "zuzivu/vivirovar/cmss/icc_profile_decoders";
 constexpr int kLineU8 = 60;
 constexpr int kLineSignature = 112;
 
-[[noreturn]] void fail(int line, const char* message) {
-    brxthrowif_impl<_brxerror_runtime>(kSource, line, intl::_dgettext(G_CMSS_DOMAIN).tr(message));
-}
+[[noreturn]] void fail_u8() { cmss_fail(kSource, kLineU8, cmss_tr("Can't decode u8")); }
 
 struct _signature_row {
     std::string_view signature;
@@ -36,32 +36,59 @@ int lookup(const _signature_row (&table)[N], const std::string& signature) {
     return row->value;
 }
 
-// Big-endian unsigned number of `bytes` bytes, one checked byte at a time.
-std::uint32_t decode_be(const char* data, long length, int bytes) {
-    std::uint32_t v = 0;
-    for (int k = 0; k < bytes; ++k) v = (v << 8) | decode_u8(data + k, length - k);
-    return v;
+// The bytes at data of which `length` remain; none when length <= 0.
+_byte_cursor over(const char* data, long length) {
+    return icc_cursor(utils::as_bytes(reinterpret_cast<const unsigned char*>(data),
+                                      static_cast<std::size_t>(std::max(length, 0L))));
+}
+
+// One value read by `read` from the bytes at data.
+template <class Read>
+auto decode_with(const char* data, long length, Read read) {
+    _byte_cursor cur = over(data, length);
+    return read(cur);
 }
 
 }  // namespace
 
-unsigned char decode_u8(const char* data, long length) {
-    if (length <= 0) fail(kLineU8, "Can't decode u8");
-    return static_cast<unsigned char>(*data);
+_byte_cursor icc_cursor(std::span<const std::byte> bytes) {
+    return _byte_cursor(bytes, utils::_byte_order::big, fail_u8);
 }
 
-unsigned short decode_u16(const char* data, long length) {
-    return static_cast<unsigned short>(decode_be(data, length, 2));
+_byte_cursor icc_tail(const _byte_cursor& data, std::uint64_t offset) {
+    const std::uint64_t start = std::min(offset, data.size());
+    return data.sub(start, data.size() - start);
 }
 
-std::uint32_t decode_u32(const char* data, long length) { return decode_be(data, length, 4); }
-
-std::int32_t decode_s32(const char* data, long length) {
-    return static_cast<std::int32_t>(decode_be(data, length, 4));
+std::string read_signature(_byte_cursor& cur) {
+    if (cur.remaining() < 4) cmss_fail(kSource, kLineSignature, cmss_tr("Can't decode signature"));
+    const auto bytes = cur.bytes(4);
+    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
+
+float read_u8f8(_byte_cursor& cur) { return static_cast<float>(cur.u16()) / 256.0f; }
+
+float read_s15f16(_byte_cursor& cur) {
+    return static_cast<float>(cur.i32()) * (1.0f / 65536.0f);
+}
+
+_xyz read_XYZ(_byte_cursor& cur) {
+    const float x = read_s15f16(cur);
+    const float y = read_s15f16(cur);
+    const float z = read_s15f16(cur);
+    return _xyz{x, y, z};
+}
+
+unsigned char decode_u8(const char* data, long length) { return over(data, length).u8(); }
+
+unsigned short decode_u16(const char* data, long length) { return over(data, length).u16(); }
+
+std::uint32_t decode_u32(const char* data, long length) { return over(data, length).u32(); }
+
+std::int32_t decode_s32(const char* data, long length) { return over(data, length).i32(); }
 
 float decode_u8f8(const char* data, long length) {
-    return static_cast<float>(decode_u16(data, length)) / 256.0f;
+    return decode_with(data, length, read_u8f8);
 }
 
 float decode_u1f15(const char* data, long length) {
@@ -73,32 +100,38 @@ float decode_u16f16(const char* data, long length) {
 }
 
 float decode_s15f16(const char* data, long length) {
-    return static_cast<float>(decode_s32(data, length)) * (1.0f / 65536.0f);
+    return decode_with(data, length, read_s15f16);
 }
 
 _xyz decode_XYZ(const char* data, long length) {
-    const float x = decode_s15f16(data, length);
-    const float y = decode_s15f16(data + 4, length - 4);
-    const float z = decode_s15f16(data + 8, length - 8);
-    return _xyz{x, y, z};
+    return decode_with(data, length, read_XYZ);
 }
 
 std::string decode_signature(const char* data, long length) {
-    if (length <= 3) fail(kLineSignature, "Can't decode signature");
-    return std::string(data, 4);
+    return decode_with(data, length, read_signature);
+}
+
+color::_colorspace::_type read_colorspace(_byte_cursor& cur) {
+    return color::_colorspace::signature_space(read_signature(cur));
+}
+
+int read_deviceclass(_byte_cursor& cur) { return lookup(STRING2CLASS, read_signature(cur)); }
+
+int read_versionmajor(_byte_cursor& cur) {
+    const int b = cur.u8();
+    return (b >> 4) * 10 + (b & 0x0F);
 }
 
 color::_colorspace::_type decode_colorspace(const char* data, long length) {
-    return color::_colorspace::signature_space(decode_signature(data, length));
+    return decode_with(data, length, read_colorspace);
 }
 
 int decode_deviceclass(const char* data, long length) {
-    return lookup(STRING2CLASS, decode_signature(data, length));
+    return decode_with(data, length, read_deviceclass);
 }
 
 int decode_versionmajor(const char* data, long length) {
-    const int b = decode_u8(data, length);
-    return (b >> 4) * 10 + (b & 0x0F);
+    return decode_with(data, length, read_versionmajor);
 }
 
 }  // namespace vov::cmss

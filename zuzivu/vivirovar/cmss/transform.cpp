@@ -4,11 +4,10 @@
 #include <memory>
 
 #include "vivirovar/cmss/chain_optimizer.h"
+#include "vivirovar/cmss/cmss_errors.h"
 #include "vivirovar/cmss/create_transform.h"
 #include "vivirovar/cmss/elem_simple.h"
 #include "vivirovar/colorspace.h"
-#include "vivirovar/intl/gettext.h"
-#include "zuzivu/throwif.h"
 
 namespace vov::cmss {
 
@@ -27,9 +26,8 @@ _transop_vect build(_rendering_intent intent, const color::_colorspace& source,
         return _create_transform::srgb(intent, *srgb, target, allow_rgb_rendering);
     if (const auto* icc = dynamic_cast<const color::_colorspace_ICC*>(&source))
         return _create_transform::icc(intent, *icc, target, allow_rgb_rendering);
-    brxthrowif_impl<_brxerror_runtime>(
-        kSource, kLineUnknownSpace,
-        intl::_gettext::dtr(G_CMSS_DOMAIN, "Attemp to create CMS transform from unknown colorspace"));
+    cmss_fail(kSource, kLineUnknownSpace,
+              cmss_tr("Attemp to create CMS transform from unknown colorspace"));
 }
 
 }  // namespace

@@ -36,12 +36,10 @@
 #include <string>
 #include <vector>
 
+#include "vivirovar/cmss/cmss_errors.h"
 #include "vivirovar/cmss/cmss_line.h"
 
 namespace vov::cmss {
-
-// Message domain of colour management.
-inline constexpr const char* G_CMSS_DOMAIN = "vov_cmss";
 
 // a* = b* = 0 in the Lab line encoding: 32768 / 65535.
 inline constexpr float G_LAB_NEUTRAL = 32768.0f / 65535.0f;

@@ -27,6 +27,10 @@ public:
     void add(_transformation_op_itf* op) {
         if (op) m_ops.emplace_back(op);
     }
+    template <class T>
+    void add(std::unique_ptr<T> op) {
+        if (op) m_ops.emplace_back(std::move(op));
+    }
     // Takes every element of the list over, in its order.
     void add(const _transop_vect& ops) {
         for (std::size_t k = 0; k < ops.size(); ++k) {

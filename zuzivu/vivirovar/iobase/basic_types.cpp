@@ -4,9 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
-#include "vivirovar/intl/gettext.h"
-#include "zuzivu/throwif.h"
+#include "vivirovar/iobase/io_errors.h"
+#include "vivirovar/utils/byte_cursor.h"
 
 namespace vov::io {
 const char* const G_IO_DOMAIN = "vov_io";
@@ -17,8 +18,6 @@ namespace vov::io::basic_types {
 namespace {
 
 constexpr const char* kSource = "zuzivu/vivirovar/iobase/basic_types";
-constexpr int kReadCheckLine = 64;
-constexpr int kWriteCheckLine = 118;
 
 const std::uint32_t _ONE = 1;
 
@@ -31,11 +30,32 @@ bool must_swap(_endian_type order) {
     return (order == ENDIAN_LITTLE && !host_le) || (order == ENDIAN_BIG && host_le);
 }
 
+// The unsigned integer of T's width: values travel as bit patterns.
 template <class T>
-void reverse_each(T* data, size_t n) {
+using bits_of = std::conditional_t<sizeof(T) == 2, std::uint16_t,
+                                   std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>>;
+
+// Turns n elements held in the stream's byte order into host values, in place.
+template <class T>
+void decode_each(T* data, size_t n, _endian_type order) {
+    static_assert(sizeof(T) == sizeof(bits_of<T>));
+    const utils::_byte_order from = byte_order(order);
+    auto* bytes = reinterpret_cast<const std::byte*>(data);
     for (size_t k = 0; k < n; ++k) {
-        unsigned char* bytes = reinterpret_cast<unsigned char*>(data + k);
-        std::reverse(bytes, bytes + sizeof(T));
+        const auto bits = bits_of<T>(utils::load_uint(bytes + k * sizeof(T), sizeof(T), from));
+        std::memcpy(data + k, &bits, sizeof(T));
+    }
+}
+
+// Lays n host values out in the stream's byte order at out.
+template <class T>
+void encode_each(const T* data, size_t n, _endian_type order, std::byte* out) {
+    static_assert(sizeof(T) == sizeof(bits_of<T>));
+    const utils::_byte_order to = byte_order(order);
+    for (size_t k = 0; k < n; ++k) {
+        bits_of<T> bits;
+        std::memcpy(&bits, data + k, sizeof(T));
+        utils::store_uint(out + k * sizeof(T), bits, sizeof(T), to);
     }
 }
 
@@ -47,17 +67,18 @@ void put_data(std::ostream& stream, _endian_type order, const T* data, size_t n)
         if (!stream.good()) impl::throw_write_error();
         return;
     }
-    constexpr size_t chunk = kPutChunkBytes / sizeof(T);
-    T copy[chunk];
-    size_t done = 0;
-    do {
-        const size_t m = std::min(chunk, n - done);
-        if (m) std::memcpy(copy, data + done, m * sizeof(T));
-        reverse_each(copy, m);
-        stream.write(reinterpret_cast<const char*>(copy), std::streamsize(m * sizeof(T)));
-        if (!stream.good()) impl::throw_write_error();
-        done += m;
-    } while (done < n);
+    if constexpr (sizeof(T) > 1) {
+        constexpr size_t chunk = kPutChunkBytes / sizeof(T);
+        std::byte copy[chunk * sizeof(T)];
+        size_t done = 0;
+        do {
+            const size_t m = std::min(chunk, n - done);
+            encode_each(data + done, m, order, copy);
+            stream.write(reinterpret_cast<const char*>(copy), std::streamsize(m * sizeof(T)));
+            if (!stream.good()) impl::throw_write_error();
+            done += m;
+        } while (done < n);
+    }
 }
 
 template <class T>
@@ -78,13 +99,11 @@ bool is_little_endian() {
 }
 
 void throw_read_error() {
-    brxthrowif_impl<_brxerror_runtime>(kSource, kReadCheckLine,
-                                       intl::_dgettext(G_IO_DOMAIN).tr("Can't read data"));
+    VOV_IO_FAIL(tr("Can't read data"));
 }
 
 void throw_write_error() {
-    brxthrowif_impl<_brxerror_runtime>(kSource, kWriteCheckLine,
-                                       intl::_dgettext(G_IO_DOMAIN).tr("Can't write data"));
+    VOV_IO_FAIL(tr("Can't write data"));
 }
 
 template <class T>
@@ -92,7 +111,8 @@ void get_data(std::istream& stream, _endian_type order, T* data, size_t n) {
     if (n > size_t(PTRDIFF_MAX) / sizeof(T)) throw_read_error();
     stream.read(reinterpret_cast<char*>(data), std::streamsize(n * sizeof(T)));
     if (!stream.good()) throw_read_error();
-    if (sizeof(T) > 1 && must_swap(order)) reverse_each(data, n);
+    if constexpr (sizeof(T) > 1)
+        if (must_swap(order)) decode_each(data, n, order);
 }
 
 template void get_data<unsigned char>(std::istream&, _endian_type, unsigned char*, size_t);

@@ -20,6 +20,8 @@
 #include <istream>
 #include <ostream>
 
+#include "vivirovar/utils/byte_cursor.h"
+
 namespace vov::io {
 // Message domain of the I/O framework.
 extern const char* const G_IO_DOMAIN;
@@ -28,6 +30,12 @@ extern const char* const G_IO_DOMAIN;
 namespace vov::io::basic_types {
 
 enum _endian_type { ENDIAN_LITTLE = 0, ENDIAN_BIG = 1 };
+
+// The same order for the byte cursor (utils/byte_cursor.h), which decodes
+// numbers held in memory.
+inline ::vov::utils::_byte_order byte_order(_endian_type order) {
+    return order == ENDIAN_BIG ? ::vov::utils::_byte_order::big : ::vov::utils::_byte_order::little;
+}
 
 namespace impl {
 

@@ -5,12 +5,10 @@
 #include "vivirovar/bitmap_image.h"
 #include "vivirovar/cmss/cms.h"
 #include "vivirovar/internal_image.h"
-#include "vivirovar/intl/gettext.h"
-#include "vivirovar/iobase/basic_types.h"
 #include "vivirovar/iobase/driver_log.h"
+#include "vivirovar/iobase/io_errors.h"
 #include "vivirovar/iobase/zorfstream.h"
 #include "vivirovar/utils/charconv.h"
-#include "zuzivu/throwif.h"
 
 namespace vov::io {
 
@@ -20,8 +18,6 @@ constexpr const char* kSource = "zuzivu/vivirovar/iobase/input_driver";
 constexpr int kCantOpenLine = 78;
 
 const std::wstring kAuto = L"auto";
-
-std::string tr(const char* text) { return intl::_dgettext(G_IO_DOMAIN).tr(text); }
 
 }  // namespace
 
@@ -61,10 +57,9 @@ image::_internal_image* _input_driver::create_image(
     const std::wstring name = params.get_string("file");
     _basic_zorifstream stream(name, std::ios_base::in | std::ios_base::binary);
     if (!stream.good())
-        brxthrowif_impl<_brxerror_runtime>(
-            kSource, kCantOpenLine,
-            utils::_mformat(tr("Input file ''{0}'' can''t be opened")) %
-                utils::_charconv::wcs2utf8(name));
+        fail(kSource, kCantOpenLine,
+             utils::_mformat(tr("Input file ''{0}'' can''t be opened")) %
+                 utils::_charconv::wcs2utf8(name));
     return create_image(ctl, cmss, params, stream);
 }
 

@@ -1,8 +1,6 @@
 #include "vivirovar/iobase/input_factories.h"
 
-#include "vivirovar/intl/gettext.h"
-#include "vivirovar/iobase/basic_types.h"
-#include "zuzivu/throwif.h"
+#include "vivirovar/iobase/io_errors.h"
 
 namespace vov::io {
 
@@ -11,8 +9,6 @@ namespace {
 constexpr const char* kSource = "zuzivu/vivirovar/iobase/input_factories";
 constexpr int kUnknownFormatLine = 91;
 constexpr int kIllegalFormatLine = 110;
-
-std::string tr(const char* text) { return intl::_dgettext(G_IO_DOMAIN).tr(text); }
 
 }  // namespace
 
@@ -47,17 +43,15 @@ _input_file_itf* _input_factories::create_any(std::istream& stream) const {
             // Not this format: the next one gets the stream from the start.
         }
     }
-    brxthrowif_impl<_brxerror_runtime>(kSource, kUnknownFormatLine,
-                                       tr("Input file is of unknown format"));
+    fail(kSource, kUnknownFormatLine, tr("Input file is of unknown format"));
 }
 
 _input_file_itf* _input_factories::create_named(const std::string& name,
                                                 std::istream& stream) const {
     const auto* factory = dynamic_cast<const _input_factory_itf*>(pool()->find_subdriver(name));
     if (!factory)
-        brxthrowif_impl<_brxerror_runtime>(
-            kSource, kIllegalFormatLine,
-            utils::_mformat(tr("Illegal input format ''{0}'' specified")) % name);
+        fail(kSource, kIllegalFormatLine,
+             utils::_mformat(tr("Illegal input format ''{0}'' specified")) % name);
     return factory->create_file(stream);
 }
 

@@ -4,12 +4,10 @@
 #include <memory>
 
 #include "vivirovar/bitmap_image.h"
-#include "vivirovar/intl/gettext.h"
-#include "vivirovar/iobase/basic_types.h"
 #include "vivirovar/iobase/driver_log.h"
+#include "vivirovar/iobase/io_errors.h"
 #include "vivirovar/iobase/tmpofile.h"
 #include "vivirovar/utils/charconv.h"
-#include "zuzivu/throwif.h"
 
 namespace vov::io {
 
@@ -22,8 +20,6 @@ const std::wstring G_FORMAT_DEFAULT = L"auto";
 constexpr configuration::_bool_param G_ORIGINAL{
     "original", "Try to save with original compression/data type", false};
 
-std::string tr(const char* text) { return intl::_dgettext(G_IO_DOMAIN).tr(text); }
-
 // The format named by a file name's extension: the text after the last dot,
 // lower-cased. It may be empty or hold a '/' (a dot in a folder name); such
 // names match no format.
@@ -32,8 +28,7 @@ public:
     explicit _guess_format(const std::wstring& file) {
         const std::size_t dot = file.rfind(L'.');
         if (dot == std::wstring::npos)
-            brxthrowif_impl<_brxerror_runtime>(kSource, kCantGuessLine,
-                                               tr("Can't guess output format from filename"));
+            fail(kSource, kCantGuessLine, tr("Can't guess output format from filename"));
         std::wstring ext = file.substr(dot + 1);
         for (wchar_t& c : ext) c = wchar_t(std::towlower(std::wint_t(c)));
         format_ = utils::_charconv::wcs2utf8(ext);

@@ -1,8 +1,6 @@
 #include "vivirovar/iobase/output_factories.h"
 
-#include "vivirovar/intl/gettext.h"
-#include "vivirovar/iobase/basic_types.h"
-#include "zuzivu/throwif.h"
+#include "vivirovar/iobase/io_errors.h"
 
 namespace vov::io {
 
@@ -10,8 +8,6 @@ namespace {
 
 constexpr const char* kSource = "zuzivu/vivirovar/iobase/output_factories";
 constexpr int kIllegalFormatLine = 82;
-
-std::string tr(const char* text) { return intl::_dgettext(G_IO_DOMAIN).tr(text); }
 
 }  // namespace
 
@@ -38,9 +34,8 @@ _output_file_itf* _output_factories::create_named(const std::string& name,
                                                   bool original) const {
     const auto* factory = dynamic_cast<const _output_factory_itf*>(pool()->find_subdriver(name));
     if (!factory)
-        brxthrowif_impl<_brxerror_runtime>(
-            kSource, kIllegalFormatLine,
-            utils::_mformat(tr("Illegal output format specified: ''{0}''")) % name);
+        fail(kSource, kIllegalFormatLine,
+             utils::_mformat(tr("Illegal output format specified: ''{0}''")) % name);
     return factory->create_file(meta, original);
 }
 

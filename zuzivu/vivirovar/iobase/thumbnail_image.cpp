@@ -7,12 +7,10 @@
 
 #include "vivirovar/cmss/cms.h"
 #include "vivirovar/internal_image.h"
-#include "vivirovar/intl/gettext.h"
-#include "vivirovar/iobase/basic_types.h"
+#include "vivirovar/iobase/io_errors.h"
 #include "vivirovar/meta/meta_adapter_float.h"
 #include "vivirovar/task_controller.h"
 #include "zuzivu/threads.h"
-#include "zuzivu/throwif.h"
 
 namespace vov::io {
 
@@ -23,9 +21,7 @@ constexpr int kInvalidImageLine = 118;
 constexpr std::int64_t kSide = 256;
 
 [[noreturn]] void invalid_image() {
-    brxthrowif_impl<_brxerror_runtime>(
-        kSource, kInvalidImageLine,
-        intl::_dgettext(G_IO_DOMAIN).tr("Invalid image in thumbnail computing"));
+    fail(kSource, kInvalidImageLine, tr("Invalid image in thumbnail computing"));
 }
 
 }  // namespace

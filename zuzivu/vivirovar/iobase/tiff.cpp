@@ -2,19 +2,18 @@
 
 #include <memory>
 
-#include "vivirovar/iobase/tiff_errors.h"
+#include "vivirovar/iobase/io_errors.h"
 
 namespace vov::io::tiff {
 
-using detail::fail;
-using detail::tr;
+constexpr const char* kSource = G_TIFF_SOURCE;
 
 namespace {
 
 constexpr unsigned kElementSize[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 1};
 
 [[noreturn]] void throw_not_type(const std::string& word) {
-    fail(112, utils::_mformat(tr("Tag is not of {0} type")) % tr(word.c_str()));
+    VOV_IO_FAIL(utils::_mformat(tr("Tag is not of {0} type")) % tr(word.c_str()));
 }
 
 bool type_in(_tagbase::_tagtype type, std::initializer_list<_tagbase::_tagtype> accepted) {
@@ -24,7 +23,7 @@ bool type_in(_tagbase::_tagtype type, std::initializer_list<_tagbase::_tagtype> 
 }
 
 unsigned count32(std::size_t n) {
-    if (n > 0xFFFFFFFFu) fail(131, tr("Too many values in a TIFF tag"));
+    if (n > 0xFFFFFFFFu) VOV_IO_FAIL(tr("Too many values in a TIFF tag"));
     return unsigned(n);
 }
 
@@ -43,7 +42,7 @@ std::uint64_t _tagbase::_datasize(_tagtype type, std::uint64_t count) {
 }
 
 void _tagbase::_throw_bad_type(const std::string& word) const {
-    fail(105, utils::_mformat(tr("This tag can be {0} type only")) % tr(word.c_str()));
+    VOV_IO_FAIL(utils::_mformat(tr("This tag can be {0} type only")) % tr(word.c_str()));
 }
 
 void _tagbase::_throw_not_type(const std::string& word) const { throw_not_type(word); }
@@ -145,7 +144,7 @@ void _ifd::_add(_tagbase* tag) {
 
 const _tagbase& _ifd::find_tag(unsigned id) const {
     const auto it = tags_.find(id);
-    if (it == tags_.end()) fail(370, utils::_mformat(tr("Tag {0} is not found")) %= id);
+    if (it == tags_.end()) VOV_IO_FAIL(utils::_mformat(tr("Tag {0} is not found")) %= id);
     return *it->second;
 }
 
@@ -155,7 +154,7 @@ _tagbase& _ifd::find_tag(unsigned id) {
 
 unsigned _ifd::find_uint(unsigned id) const {
     const std::vector<unsigned>& values = find_tag(id).get_unsigned();
-    if (values.size() != 1) fail(389, tr("Tag has multiple values"));
+    if (values.size() != 1) VOV_IO_FAIL(tr("Tag has multiple values"));
     return values.front();
 }
 

@@ -11,10 +11,10 @@
 // Building a directory for writing:
 //
 //   auto* ifd = new _ifd;
-//   auto* width = new _tag_uint(256, _tagbase::LONG);
+//   auto* width = new _tag_uint(tags::ImageWidth, _tagbase::LONG);
 //   width->get_unsigned().push_back(640);
 //   ifd->_add(width);                        // the IFD owns its tags
-//   unsigned w = ifd->find_uint(256);        // 640
+//   unsigned w = ifd->find_uint(tags::ImageWidth);   // 640
 //
 // An _ifdlist owns its IFDs, an _ifd its tags and pseudo-tags, a _tag_uint
 // the IFD lists it read (read_ifdlists), a _tag_ifds the lists it writes.
@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "vivirovar/iobase/basic_types.h"
+#include "vivirovar/iobase/tiff_tags.h"
 #include "vivirovar/task_controller.h"
 
 namespace vov::io::tiff {
@@ -135,9 +136,15 @@ public:
     [[noreturn]] void _throw_not_type(const std::string& word) const;
 
 protected:
+    // The reading pass records where each value was read from.
+    friend struct _read_context;
+
     unsigned id_;
     _tagtype type_;
     unsigned dataoffset_ = 0;
+    // How deeply the IFD the tag was read in lies in lists of IFD lists
+    // (0: a chain read directly).
+    unsigned depth_ = 0;
 };
 
 // SBYTE, SSHORT, SLONG.
@@ -166,7 +173,10 @@ public:
     const std::vector<_ifdlist*>& get_ifdlists() const override { return lists_; }
     std::vector<_ifdlist*>& get_ifdlists() override { return lists_; }
     // Reads, once, the IFD list at each value (0 gives an empty list). IFDs
-    // of all the lists must not overlap one another.
+    // of all the lists must not overlap one another. Through the reader of a
+    // _tifffile, every IFD of the file is read at most once: an IFD read
+    // before (by the chain, or by any tag's lists) is refused as a loop. Lists
+    // nest at most kMaxIfdDepth deep.
     void read_ifdlists(_reader& reader) override;
     unsigned get_size() const override;
 
@@ -248,7 +258,7 @@ public:
     _tag_striped_data(_tag_uint& offsets, _tag_uint& counts);
     // For reading: the strips named by the two tags.
     _tag_striped_data(_reader& reader, const _tag_uint& offsets, const _tag_uint& counts);
-    // For reading: the strips of StripOffsets (273) and StripByteCounts (279).
+    // For reading: the strips of the IFD's StripOffsets and StripByteCounts.
     _tag_striped_data(_reader& reader, const _ifd& ifd);
 
     void _read_data(_reader& reader, unsigned count) override;
@@ -343,7 +353,9 @@ class _ifdlist : public std::vector<_ifd*> {
 public:
     _ifdlist();
     // The chain of IFDs starting at offset (0: an empty list). A chain that
-    // comes back to an IFD read before, or whose IFDs overlap, is malformed.
+    // comes back to an IFD read before, or whose IFDs overlap, is malformed;
+    // through the reader of a _tifffile, so is one that reaches an IFD the
+    // file's other walks read.
     _ifdlist(_reader& reader, unsigned offset);
     _ifdlist(_reader& reader, unsigned offset, _read_context& context);
     _ifdlist(const _ifdlist&) = delete;

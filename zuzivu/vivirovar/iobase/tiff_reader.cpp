@@ -1,19 +1,21 @@
 // Reading of the TIFF model from a stream.
 
-#include <cstring>
+#include <algorithm>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <optional>
 #include <set>
+#include <utility>
 
+#include "vivirovar/iobase/io_errors.h"
 #include "vivirovar/iobase/tiff.h"
-#include "vivirovar/iobase/tiff_errors.h"
 #include "vivirovar/iobase/tifffile.h"
+#include "vivirovar/utils/byte_cursor.h"
 
 namespace vov::io::tiff {
 
-using detail::fail;
-using detail::tr;
-constexpr const char* kSource = detail::kTiffSource;
+constexpr const char* kSource = G_TIFF_SOURCE;
 
 namespace {
 
@@ -34,45 +36,6 @@ _stream_extent stream_extent(_reader& reader) {
     return {std::uint64_t(pos), std::uint64_t(end)};
 }
 
-}  // namespace
-
-// The limits of one reading pass: the stream's length, the IFDs claimed so
-// far (by position and extent) and the bytes their value blocks claimed.
-struct _read_context {
-    std::uint64_t length = 0;
-    std::map<std::uint64_t, std::uint64_t> ifds;  // start -> end
-    std::uint64_t value_bytes = 0;
-
-    explicit _read_context(_reader& reader) : length(stream_extent(reader).end) {}
-
-    // Refuses a block that does not lie inside the stream.
-    void check_block(std::uint64_t offset, std::uint64_t size) const {
-        if (offset > length || size > length - offset) basic_types::impl::throw_read_error();
-    }
-
-    // Claims the extent of an IFD: no two IFDs of one pass may overlap (a
-    // chain pointing back at an IFD would never end).
-    void claim_ifd(std::uint64_t start, std::uint64_t size) {
-        if (ifds.size() >= kMaxIfds) fail(520, tr("Malformed TIFF file (too many IFDs)"));
-        const std::uint64_t end = start + size;
-        auto next = ifds.lower_bound(start);
-        if (next != ifds.end() && next->first < end)
-            fail(524, tr("Malformed TIFF file (IFD loop or overlapping IFDs)"));
-        if (next != ifds.begin() && std::prev(next)->second > start)
-            fail(524, tr("Malformed TIFF file (IFD loop or overlapping IFDs)"));
-        ifds.emplace(start, end);
-    }
-
-    // Value blocks of a well-formed file do not share bytes, so together they
-    // never need more than the stream holds.
-    void charge_values(std::uint64_t size) {
-        value_bytes += size;
-        if (value_bytes > length) fail(533, tr("Malformed TIFF file (tag values overlap)"));
-    }
-};
-
-namespace {
-
 // size bytes at the reader's position, checked against what the stream
 // still holds before anything is allocated.
 std::string read_block(_reader& reader, std::uint64_t size) {
@@ -83,23 +46,18 @@ std::string read_block(_reader& reader, std::uint64_t size) {
     return bytes;
 }
 
-std::uint32_t load(const unsigned char* p, unsigned width, basic_types::_endian_type order) {
-    std::uint32_t v = 0;
-    if (order == basic_types::ENDIAN_BIG) {
-        for (unsigned k = 0; k < width; ++k) v = (v << 8) | p[k];
-    } else {
-        for (unsigned k = width; k-- > 0;) v = (v << 8) | p[k];
-    }
-    return v;
+// A cursor over a value block or a run of entries, in the file's byte order;
+// running out of bytes is the reader's read error.
+utils::_byte_cursor cursor_over(const std::string& block, const _reader& reader) {
+    return utils::_byte_cursor(utils::as_bytes(block), basic_types::byte_order(reader.get_endianness()),
+                               basic_types::impl::throw_read_error);
 }
 
-std::uint64_t load64(const unsigned char* p, basic_types::_endian_type order) {
-    const std::uint64_t a = load(p, 4, order), b = load(p + 4, 4, order);
-    return order == basic_types::ENDIAN_BIG ? (a << 32) | b : (b << 32) | a;
-}
-
-const unsigned char* bytes_of(const std::string& s) {
-    return reinterpret_cast<const unsigned char*>(s.data());
+// The stream's position.
+std::uint64_t position(_reader& reader) {
+    const std::streamoff at = reader->tellg();
+    if (at < 0) basic_types::impl::throw_read_error();
+    return std::uint64_t(at);
 }
 
 std::uint32_t magnitude(std::int32_t v) {
@@ -125,41 +83,119 @@ _tagbase* make_tag(unsigned id, _tagbase::_tagtype type) {
 
 }  // namespace
 
+// Bytes that value blocks read again for further entries may claim, beyond
+// the stream's length: a few directories sharing a table is common, a file
+// that names one block from every entry is not.
+constexpr std::uint64_t kSharedValueBytes = 16u << 20;
+
+// The limits of one reading pass, or of every directory walk of one file:
+// the stream's length, the IFDs claimed so far (by position and extent), the
+// value blocks read (each distinct block counts once against the stream's
+// length) and the nesting of the IFD lists being read.
+struct _read_context {
+    std::uint64_t length = 0;
+    std::map<std::uint64_t, std::uint64_t> ifds;  // start -> end
+    std::set<std::pair<std::uint64_t, std::uint64_t>> blocks;  // offset, size
+    std::uint64_t value_bytes = 0;
+    std::uint64_t shared_value_bytes = 0;
+    unsigned depth = 0;
+
+    explicit _read_context(_reader& reader) : length(stream_extent(reader).end) {}
+
+    // Refuses a block that does not lie inside the stream.
+    void check_block(std::uint64_t offset, std::uint64_t size) const {
+        if (offset > length || size > length - offset) basic_types::impl::throw_read_error();
+    }
+
+    // Claims the extent of an IFD: no two IFDs of one pass may overlap, and
+    // none is read twice (a chain pointing back at an IFD would never end,
+    // and an IFD named from many places would be read again for each).
+    void claim_ifd(std::uint64_t start, std::uint64_t size) {
+        if (ifds.size() >= kMaxIfds) VOV_IO_FAIL(tr("Malformed TIFF file (too many IFDs)"));
+        const std::uint64_t end = start + size;
+        auto next = ifds.lower_bound(start);
+        if (next != ifds.end() && next->first < end)
+            VOV_IO_FAIL(tr("Malformed TIFF file (IFD loop or overlapping IFDs)"));
+        if (next != ifds.begin() && std::prev(next)->second > start)
+            VOV_IO_FAIL(tr("Malformed TIFF file (IFD loop or overlapping IFDs)"));
+        ifds.emplace(start, end);
+    }
+
+    // Distinct value blocks of a well-formed file do not share bytes, so
+    // together they never need more than the stream holds; a block named
+    // again (directories sharing one table) is read again within a bound of
+    // its own.
+    void charge_values(std::uint64_t offset, std::uint64_t size) {
+        if (blocks.emplace(offset, size).second) {
+            value_bytes += size;
+            if (value_bytes > length) VOV_IO_FAIL(tr("Malformed TIFF file (tag values overlap)"));
+        } else {
+            shared_value_bytes += size;
+            if (shared_value_bytes > std::max(length, kSharedValueBytes))
+                VOV_IO_FAIL(tr("Malformed TIFF file (tag values overlap)"));
+        }
+    }
+
+    // The directory entry under the cursor (12 bytes, from the stream
+    // position at) and its value; the stream is left where the value ended.
+    std::unique_ptr<_tagbase> read_entry(_reader& reader, utils::_byte_cursor& entry, std::uint64_t at) {
+        const unsigned id = entry.u16();
+        unsigned code = entry.u16();
+        const unsigned count = entry.u32();
+        if (code < 1 || code > 12) code = _tagbase::OTHER;
+        const auto type = _tagbase::_tagtype(code);
+
+        const std::uint64_t size = _tagbase::_datasize(type, count);
+        std::uint64_t offset;
+        if (size > 4) {
+            offset = entry.u32();
+        } else {
+            offset = at + 8;  // the inline value, decoded from its place
+            entry.skip(4);
+        }
+        check_block(offset, size);
+        if (size > 4) charge_values(offset, size);
+
+        std::unique_ptr<_tagbase> tag(make_tag(id, type));
+        tag->dataoffset_ = unsigned(offset);
+        tag->depth_ = depth;
+        reader->seekg(std::streamoff(offset));
+        tag->_read_data(reader, count);
+        return tag;
+    }
+};
+
 // ---- values ---------------------------------------------------------------
 
 void _tag_uint::_read_data(_reader& reader, unsigned count) {
     const unsigned width = unsigned(_datasize(type_, 1));
     const std::string block = read_block(reader, _datasize(type_, count));
+    utils::_byte_cursor cur = cursor_over(block, reader);
     values_.reserve(values_.size() + count);
-    for (unsigned k = 0; k < count; ++k)
-        values_.push_back(load(bytes_of(block) + std::size_t(k) * width, width, reader.get_endianness()));
+    for (unsigned k = 0; k < count; ++k) values_.push_back(unsigned(cur.uint(width)));
 }
 
 void _tag_int::_read_data(_reader& reader, unsigned count) {
-    const unsigned width = unsigned(_datasize(type_, 1));
     const std::string block = read_block(reader, _datasize(type_, count));
+    utils::_byte_cursor cur = cursor_over(block, reader);
     values_.reserve(values_.size() + count);
     for (unsigned k = 0; k < count; ++k) {
-        const std::uint32_t raw =
-            load(bytes_of(block) + std::size_t(k) * width, width, reader.get_endianness());
-        int v;
-        if (width == 1)
-            v = std::int8_t(raw);
-        else if (width == 2)
-            v = std::int16_t(raw);
+        if (type_ == SBYTE)
+            values_.push_back(cur.i8());
+        else if (type_ == SSHORT)
+            values_.push_back(cur.i16());
         else
-            v = std::int32_t(raw);
-        values_.push_back(v);
+            values_.push_back(cur.i32());
     }
 }
 
 void _tag_rational::_read_data(_reader& reader, unsigned count) {
     const std::string block = read_block(reader, _datasize(type_, count));
+    utils::_byte_cursor cur = cursor_over(block, reader);
     values_.reserve(values_.size() + count);
     for (unsigned k = 0; k < count; ++k) {
-        const unsigned char* p = bytes_of(block) + std::size_t(k) * 8;
-        const std::uint32_t n = load(p, 4, reader.get_endianness());
-        const std::uint32_t d = load(p + 4, 4, reader.get_endianness());
+        const std::uint32_t n = cur.u32();
+        const std::uint32_t d = cur.u32();
         if (type_ == RATIONAL) {
             values_.emplace_back(1, n, d);
         } else {
@@ -172,20 +208,9 @@ void _tag_rational::_read_data(_reader& reader, unsigned count) {
 
 void _tag_double::_read_data(_reader& reader, unsigned count) {
     const std::string block = read_block(reader, _datasize(type_, count));
+    utils::_byte_cursor cur = cursor_over(block, reader);
     values_.reserve(values_.size() + count);
-    for (unsigned k = 0; k < count; ++k) {
-        if (type_ == FLOAT) {
-            const std::uint32_t bits = load(bytes_of(block) + std::size_t(k) * 4, 4, reader.get_endianness());
-            float f;
-            std::memcpy(&f, &bits, 4);
-            values_.push_back(double(f));
-        } else {
-            const std::uint64_t bits = load64(bytes_of(block) + std::size_t(k) * 8, reader.get_endianness());
-            double d;
-            std::memcpy(&d, &bits, 8);
-            values_.push_back(d);
-        }
-    }
+    for (unsigned k = 0; k < count; ++k) values_.push_back(type_ == FLOAT ? double(cur.f32()) : cur.f64());
 }
 
 void _tag_undefined::_read_data(_reader& reader, unsigned count) { value_ = read_block(reader, count); }
@@ -214,32 +239,11 @@ _tagbase* _tagbase::read(_reader& reader) {
 }
 
 _tagbase* _tagbase::read(_reader& reader, _read_context& context) {
-    const unsigned id = reader.get_word();
-    unsigned code = reader.get_word();
-    const unsigned count = reader.get_dword();
-    if (code < 1 || code > 12) code = OTHER;
-    const _tagtype type = _tagtype(code);
-
-    const std::uint64_t size = _datasize(type, count);
-    std::uint64_t offset;
-    if (size > 4) {
-        offset = reader.get_dword();
-    } else {
-        const std::streamoff field = reader->tellg();
-        if (field < 0) basic_types::impl::throw_read_error();
-        offset = std::uint64_t(field);
-        reader.get_dword();  // the inline value, decoded below from its place
-    }
-    context.check_block(offset, size);
-    if (size > 4) context.charge_values(size);
-
-    std::unique_ptr<_tagbase> tag(make_tag(id, type));
-    tag->dataoffset_ = unsigned(offset);
-
-    const std::streamoff after = reader->tellg();
-    reader->seekg(std::streamoff(offset));
-    tag->_read_data(reader, count);
-    reader->seekg(after);
+    const std::uint64_t at = position(reader);
+    const std::string bytes = read_block(reader, 12);
+    utils::_byte_cursor entry = cursor_over(bytes, reader);
+    std::unique_ptr<_tagbase> tag = context.read_entry(reader, entry, at);
+    reader->seekg(std::streamoff(at + 12));
     return tag.release();
 }
 
@@ -252,22 +256,54 @@ _ifd::_ifd(_reader& reader, _read_context& context) { _read(reader, context); }
 
 void _ifd::_read(_reader& reader, _read_context& context) {
     try {
-        const std::streamoff start = reader->tellg();
-        if (start < 0) basic_types::impl::throw_read_error();
+        const std::uint64_t start = position(reader);
         const unsigned count = reader.get_word();
-        if (count == 0) fail(607, tr("Wrong TIFF IFD (tag count == 0)"));
-        context.claim_ifd(std::uint64_t(start), 2 + 12ull * count + 4);
-        context.check_block(std::uint64_t(start), 2 + 12ull * count);
-        for (unsigned k = 0; k < count; ++k) _add(_tagbase::read(reader, context));
+        if (count == 0) VOV_IO_FAIL(tr("Wrong TIFF IFD (tag count == 0)"));
+        context.claim_ifd(start, 2 + 12ull * count + 4);
+        context.check_block(start, 2 + 12ull * count);
+        const std::string bytes = read_block(reader, 12ull * count);
+        utils::_byte_cursor entries = cursor_over(bytes, reader);
+        for (unsigned k = 0; k < count; ++k)
+            _add(context.read_entry(reader, entries, start + 2 + 12ull * k).release());
+        reader->seekg(std::streamoff(start + 2 + 12ull * count));
     } catch (...) {
         _cleanup();
         throw;
     }
 }
 
+namespace {
+
+// The walks of the file whose reader this is, if it is a file's.
+_read_context* file_context(_reader& reader) {
+    const auto* file_reader = dynamic_cast<const _tiff_reader*>(&reader);
+    return file_reader ? file_reader->walks() : nullptr;
+}
+
+// The nesting of the IFD lists being read, for the time of one list.
+class nesting {
+public:
+    nesting(_read_context& context, unsigned depth) : context_(context), outer_(context.depth) {
+        context_.depth = depth;
+    }
+    ~nesting() { context_.depth = outer_; }
+    nesting(const nesting&) = delete;
+    nesting& operator=(const nesting&) = delete;
+
+private:
+    _read_context& context_;
+    unsigned outer_;
+};
+
+}  // namespace
+
 _ifdlist::_ifdlist(_reader& reader, unsigned offset) {
-    _read_context context(reader);
-    _read(reader, offset, context);
+    if (_read_context* walks = file_context(reader)) {
+        _read(reader, offset, *walks);
+    } else {
+        _read_context context(reader);
+        _read(reader, offset, context);
+    }
 }
 
 _ifdlist::_ifdlist(_reader& reader, unsigned offset, _read_context& context) {
@@ -292,7 +328,11 @@ void _ifdlist::_read(_reader& reader, unsigned offset, _read_context& context) {
 void _tag_uint::read_ifdlists(_reader& reader) {
     if (lists_read_) return;
     lists_read_ = true;
-    _read_context context(reader);
+    std::optional<_read_context> own;
+    _read_context* walks = file_context(reader);
+    _read_context& context = walks ? *walks : own.emplace(reader);
+    if (depth_ >= kMaxIfdDepth) VOV_IO_FAIL(tr("Malformed TIFF file (IFD lists nested too deeply)"));
+    const nesting lists(context, depth_ + 1);
     for (unsigned value : values_) {
         lists_.push_back(nullptr);
         try {
@@ -314,23 +354,23 @@ _tag_striped_data::_tag_striped_data(_reader& reader, const _tag_uint& offsets, 
 namespace {
 const _tag_uint& strip_tag(const _ifd& ifd, unsigned id, const char* missing) {
     const _tag_uint* tag = dynamic_cast<const _tag_uint*>(&ifd[id]);
-    if (!tag) fail(690, tr(missing));
+    if (!tag) VOV_IO_FAIL(tr(missing));
     return *tag;
 }
 }  // namespace
 
 _tag_striped_data::_tag_striped_data(_reader& reader, const _ifd& ifd) : _tag_string(0x10000, ASCII) {
-    read_offsets_ = &strip_tag(ifd, 273, "Missing StripOffsets tag");
-    read_counts_ = &strip_tag(ifd, 279, "Missing StripByteCount tag");
+    read_offsets_ = &strip_tag(ifd, tags::StripOffsets, "Missing StripOffsets tag");
+    read_counts_ = &strip_tag(ifd, tags::StripByteCounts, "Missing StripByteCount tag");
     _read_data(reader, 0);
 }
 
 void _tag_striped_data::_read_data(_reader& reader, unsigned) {
-    VOV_ASSERT_AT(700, read_offsets_ && read_counts_);
+    VOV_ASSERT(read_offsets_ && read_counts_);
     const std::vector<unsigned>& offsets = read_offsets_->get_unsigned();
     const std::vector<unsigned>& counts = read_counts_->get_unsigned();
     if (offsets.size() != counts.size())
-        fail(704, tr("StripOffsets and StripByteCount length mismatch"));
+        VOV_IO_FAIL(tr("StripOffsets and StripByteCount length mismatch"));
 
     const _read_context context(reader);
     std::uint64_t total = 0;
@@ -355,14 +395,15 @@ _tifffile::_tifffile(std::istream& stream) : reader_(stream, basic_types::ENDIAN
     if (mark == 0x4D4D)
         reader_.set_endianness(basic_types::ENDIAN_BIG);
     else if (mark != 0x4949)
-        fail(760, tr("File is not TIFF (illegal byte order marker)"));
-    if (reader_.get_word() != 42) fail(762, tr("File is not TIFF (invalid signature)"));
+        VOV_IO_FAIL(tr("File is not TIFF (illegal byte order marker)"));
+    if (reader_.get_word() != 42) VOV_IO_FAIL(tr("File is not TIFF (invalid signature)"));
     first_offset_ = reader_.get_dword();
     const std::streamoff header_end = stream.tellg();
     if (header_end < 0 || std::uint64_t(first_offset_) < std::uint64_t(header_end))
-        fail(766, tr("Malformed TIFF file (0ifd offset out of range)"));
-    _read_context context(reader_);
-    _ifdlist chain(reader_, first_offset_, context);
+        VOV_IO_FAIL(tr("Malformed TIFF file (0ifd offset out of range)"));
+    walks_ = std::make_unique<_read_context>(reader_);
+    reader_.walks_ = walks_.get();
+    _ifdlist chain(reader_, first_offset_, *walks_);
     list_.swap(chain);
 }
 

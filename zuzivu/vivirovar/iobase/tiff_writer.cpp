@@ -3,29 +3,27 @@
 #include <algorithm>
 #include <memory>
 
+#include "vivirovar/iobase/io_errors.h"
 #include "vivirovar/iobase/tiff.h"
-#include "vivirovar/iobase/tiff_errors.h"
 #include "vivirovar/iobase/wtifffile.h"
 
 namespace vov::io::tiff {
 
-using detail::fail;
-using detail::tr;
-constexpr const char* kSource = detail::kTiffSource;
+constexpr const char* kSource = G_TIFF_SOURCE;
 
 namespace {
 
 constexpr std::uint64_t kMaxOffset = 0xFFFFFFFFull;
 
-[[noreturn]] void too_large(int line) {
-    fail(line, tr("TIFF file too large (offsets beyond 4 GiB)"));
+[[noreturn]] void too_large() {
+    VOV_IO_FAIL(tr("TIFF file too large (offsets beyond 4 GiB)"));
 }
 
 // The stream's position as a TIFF offset.
 unsigned tell32(_writer& writer) {
     const std::streamoff pos = writer->tellp();
     if (pos < 0) basic_types::impl::throw_write_error();
-    if (std::uint64_t(pos) > kMaxOffset) too_large(840);
+    if (std::uint64_t(pos) > kMaxOffset) too_large();
     return unsigned(pos);
 }
 
@@ -47,7 +45,7 @@ std::uint64_t pad4(std::uint64_t n) { return (n + 3) & ~std::uint64_t(3); }
 // ---- layout -----------------------------------------------------------------
 
 void _tifflayout::check(std::uint64_t n) const {
-    if (std::uint64_t(offset_) + n > kMaxOffset) too_large(860);
+    if (std::uint64_t(offset_) + n > kMaxOffset) too_large();
 }
 
 void _tifflayout::advance(_writer& writer, unsigned long n) {
@@ -134,7 +132,7 @@ void _tag_string::_save_data(_writer& writer, _tifflayout&, _task_controller& co
 }
 
 void _tag_striped_data::_save_data(_writer& writer, _tifflayout& layout, _task_controller& controller) {
-    VOV_ASSERT_AT(930, offsets_ && counts_);
+    VOV_ASSERT(offsets_ && counts_);
     _task_controller_tickable ticks(controller, int(values_.size()));
     for (const std::string& strip : values_) {
         ticks.tick();
@@ -194,7 +192,7 @@ void _tagbase::save(_writer& writer, _tifflayout& layout, _task_controller& cont
 
 void _ifd::save(_writer& writer, _tifflayout& layout, _offset_provider_itf& previous,
                 _task_controller& controller) {
-    if (tags_.size() > 0xFFFF) fail(990, tr("Too many tags in a TIFF IFD"));
+    if (tags_.size() > 0xFFFF) VOV_IO_FAIL(tr("Too many tags in a TIFF IFD"));
     const unsigned n = unsigned(tags_.size());
     previous.set_offset(writer, tell32(writer));
     layout.advance(writer, 12ul * n + 6);
@@ -215,7 +213,7 @@ void _ifd::save(_writer& writer, _tifflayout& layout, _offset_provider_itf& prev
 }
 
 void _ifd::set_offset(_writer& writer, unsigned offset) {
-    VOV_ASSERT_AT(1012, next_field_ >= 0);
+    VOV_ASSERT(next_field_ >= 0);
     const std::streamoff p = writer->tellp();
     seek(writer, std::uint64_t(next_field_));
     writer.put_dword(offset);
@@ -252,7 +250,7 @@ void _wtifffile::save(_writer& writer, _task_controller& controller) {
 void _wtifffile::save(_writer& writer) { save(writer, g_task_controller_dummy); }
 
 void _wtifffile::set_offset(_writer& writer, unsigned offset) {
-    VOV_ASSERT_AT(1050, header_field_ >= 0);
+    VOV_ASSERT(header_field_ >= 0);
     const std::streamoff p = writer->tellp();
     seek(writer, std::uint64_t(header_field_));
     writer.put_dword(offset);

@@ -10,23 +10,53 @@
 //   _tifffile file(stream);
 //   const _ifd& first = *file.get().front();
 //   _tag_striped_data strips(file.get_reader(), first);    // StripOffsets/StripByteCounts
-//   file.get_reader()->seekg(first.find_uint(34665));
+//   file.get_reader()->seekg(first.find_uint(tags::ExifIFD));
 //   _ifd exif(file.get_reader());
 //
 // The input is untrusted: every size is checked against the stream's length
 // before anything is allocated ("Can't read data"), an IFD chain that comes
 // back on itself or whose IFDs overlap, or that holds more than
 // kMaxIfds IFDs, is refused as "Malformed TIFF file (...)", and so are IFDs
-// whose value blocks together claim more bytes than the stream holds.
+// whose distinct value blocks together claim more bytes than the stream
+// holds. A value block shared by several entries (directories sharing one
+// table) is read for each of them; such repeated reads may claim the stream's
+// length or 16 MiB, whichever is more.
+//
+// Every directory walk through the file's reader (the chain, read_ifdlists
+// of any tag, an _ifdlist read there) shares one record of the IFDs read:
+// each IFD of the file is read at most once, so an IFD that lists itself,
+// its own chain or an IFD read before is refused as a loop, and lists of
+// lists nest at most kMaxIfdDepth deep. A single directory read at an
+// offset of the caller's choice (_ifd(get_reader()), the EXIF pattern
+// above) follows nothing and stands apart from that record.
 
 #include <istream>
+#include <memory>
 
 #include "vivirovar/iobase/tiff.h"
 
 namespace vov::io::tiff {
 
-// The most IFDs one chain (or one read_ifdlists call) may hold.
+// The most IFDs one file (or one read outside a file) may hold.
 inline constexpr unsigned kMaxIfds = 65536;
+
+// The deepest nesting of IFD lists read through read_ifdlists: the lists of a
+// tag of the file's chain are at depth 1, lists named in those at depth 2.
+inline constexpr unsigned kMaxIfdDepth = 8;
+
+// The reader of a _tifffile: a _reader that also carries the record of the
+// file's directory walks.
+class _tiff_reader : public _reader {
+public:
+    using _reader::_reader;
+
+    // The record (opaque to users); null until the file's chain is read.
+    _read_context* walks() const { return walks_; }
+
+private:
+    friend class _tifffile;
+    _read_context* walks_ = nullptr;
+};
 
 class _tifffile {
 public:
@@ -46,9 +76,12 @@ public:
     _reader& get_reader() { return reader_; }
 
 protected:
-    _reader reader_;
+    _tiff_reader reader_;
     unsigned first_offset_ = 0;
     _ifdlist list_;
+
+private:
+    std::unique_ptr<_read_context> walks_;
 };
 
 }  // namespace vov::io::tiff

@@ -12,10 +12,9 @@
 #include <vector>
 
 #include "vivirovar/intl/gettext.h"
-#include "vivirovar/iobase/basic_types.h"
+#include "vivirovar/iobase/io_errors.h"
 #include "vivirovar/iobase/utils.h"
 #include "vivirovar/utils/charconv.h"
-#include "zuzivu/throwif.h"
 
 namespace vov::io {
 
@@ -31,8 +30,6 @@ constexpr const char* kPrefix = "zorl_";
 constexpr int kCreateAttempts = 64;
 constexpr int kBackupCount = 100;
 constexpr std::size_t kCopyBlock = 1 << 20;
-
-std::string tr(const char* text) { return intl::_dgettext(G_IO_DOMAIN).tr(text); }
 
 std::string utf8(const std::wstring& name) { return vov::utils::_charconv::wcs2utf8(name); }
 
@@ -67,58 +64,134 @@ std::mt19937_64 seeded_generator() {
     return std::mt19937_64(seed);
 }
 
-// Creates a new empty file exclusively; its narrow name, or the empty string
-// when no file could be made.
-std::string create_exclusive() {
-    const std::string folder = temp_folder();
+// Creates a new empty file exclusively in the folder (which ends in '/')
+// and returns its descriptor, open for writing, with its name in `name`;
+// -1 when no file could be made.
+int create_exclusive(const std::string& folder, std::string& name) {
     std::mt19937_64 random = seeded_generator();
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
-        const std::string name = folder + kPrefix + random_suffix(random);
+        name = folder + kPrefix + random_suffix(random);
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            ::close(fd);
-            return name;
-        }
+        if (fd >= 0) return fd;
         if (errno != EEXIST) break;
     }
-    return std::string();
+    name.clear();
+    return -1;
+}
+
+// A descriptor closed when it goes out of scope; close() reports the result.
+class _io_file {
+public:
+    explicit _io_file(int fd) : fd_(fd) {}
+    ~_io_file() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    _io_file(const _io_file&) = delete;
+    _io_file& operator=(const _io_file&) = delete;
+
+    int get() const { return fd_; }
+    bool close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+// The folder of a narrow file name, ending in '/'.
+std::string folder_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
 }
 
 // Whether the target names a plain file (following a symbolic link) that a
-// replacement would destroy: such a file is moved aside first, readable or
+// replacement would destroy: such a file gets a backup first, readable or
 // not.
-bool target_exists(const std::wstring& target) {
-    try {
-        struct stat st {};
-        return ::stat(zorfstream::wcs2mbs(target).c_str(), &st) == 0 && S_ISREG(st.st_mode);
-    } catch (const std::exception&) {
-        return false;  // a name the system cannot be given names no file
+bool target_exists(const std::string& target) {
+    struct stat st {};
+    return ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool write_all(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
+
+// Copies the whole content of the file `from` into the open descriptor.
+bool copy_into(const std::string& from, int to) {
+    const _io_file in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0) return false;
+    std::vector<char> block(kCopyBlock);
+    for (;;) {
+        const ssize_t n = ::read(in.get(), block.data(), block.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        if (!write_all(to, block.data(), std::size_t(n))) return false;
     }
 }
 
-// Copies the file to the target, which is created anew; true only when the
-// source was read to its end and every byte reached the target's file.
-// A target this call created is removed again when the copy fails.
-bool copy_file(const std::wstring& from, const std::wstring& to) {
-    _basic_zorifstream in(from, std::ios_base::in | std::ios_base::binary);
-    if (!in) return false;
-    _basic_zorofstream out(to, std::ios_base::out | std::ios_base::trunc | std::ios_base::binary);
-    if (!out) return false;
-    std::vector<char> block(kCopyBlock);
-    for (;;) {
-        in.read(block.data(), std::streamsize(block.size()));
-        const std::streamsize n = in.gcount();
-        if (n > 0) out.write(block.data(), n);
-        if (!in || n == 0 || !out) break;
-    }
-    const bool read_all = in.eof() && !in.bad();
-    out.close();
-    const bool written = !out.fail() && !out.bad();
-    if (read_all && written) return true;
-    try {
-        utils::remove(to);
-    } catch (const std::exception&) {
-        // The partial copy stays; the caller reports the failure.
+// Flushes the file's content to the disk. A file that cannot be opened is
+// left to the rename that follows, which reports it.
+bool sync_file(const std::string& name) {
+    _io_file file(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) return true;
+    const bool synced = ::fsync(file.get()) == 0;
+    return file.close() && synced;
+}
+
+// Flushes the folder's entries to the disk, so that a rename in it survives
+// a power cut.
+void sync_folder(const std::string& folder) {
+    const _io_file dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // Some file systems cannot sync a folder; the rename itself succeeded.
+    if (dir.get() >= 0) ::fsync(dir.get());
+}
+
+// Copies the file into a new temporary file in the target's folder and
+// flushes it to the disk; its name, or the empty string when the copy
+// failed (a partial copy is removed).
+std::string copy_beside(const std::string& from, const std::string& target) {
+    std::string name;
+    _io_file out(create_exclusive(folder_of(target), name));
+    if (out.get() < 0) return std::string();
+    bool copied = copy_into(from, out.get());
+    copied = copied && ::fsync(out.get()) == 0;
+    copied = out.close() && copied;
+    if (copied) return name;
+    ::unlink(name.c_str());
+    return std::string();
+}
+
+// Makes `backup` a second name of the target's file without moving the
+// target. On a file system without hard links the target is copied.
+bool link_backup(const std::string& target, const std::string& backup) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (::link(target.c_str(), backup.c_str()) == 0) return true;
+        if (errno == EEXIST) {
+            // A backup left over from earlier is replaced; a folder of that
+            // name is not.
+            struct stat st {};
+            if (::lstat(backup.c_str(), &st) != 0 || S_ISDIR(st.st_mode) ||
+                ::unlink(backup.c_str()) != 0)
+                return false;
+            continue;
+        }
+        if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return false;
+        _io_file out(::open(backup.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (out.get() < 0) return false;
+        const bool copied = copy_into(target, out.get());
+        if (out.close() && copied) return true;
+        ::unlink(backup.c_str());
+        return false;
     }
     return false;
 }
@@ -133,8 +206,10 @@ public:
     bool _try_open();
 
 private:
-    // Restores the target from its backup after a failed move or copy.
-    void restore(const std::wstring& backup, const std::wstring& target);
+    // Puts the temporary file's content under the target's name in one
+    // rename, through a copy beside the target when the temporary folder
+    // lies on another file system.
+    bool replace(const std::string& temporary, const std::string& target);
     [[noreturn]] void fail_rename(const std::wstring& target);
 
     std::wstring name_;  // non-empty while this object owns a temporary file
@@ -151,8 +226,10 @@ _tmpofile_impl::~_tmpofile_impl() {
 }
 
 bool _tmpofile_impl::_try_open() {
-    const std::string narrow = create_exclusive();
-    if (narrow.empty()) return false;
+    std::string narrow;
+    const int fd = create_exclusive(temp_folder(), narrow);
+    if (fd < 0) return false;
+    ::close(fd);
     const std::wstring wide = vov::utils::_charconv::mbs2wcs(narrow);
     name_ = wide;
     // The stream opens by the wide name; a folder name that does not survive
@@ -166,82 +243,68 @@ bool _tmpofile_impl::_try_open() {
     return true;
 }
 
-void _tmpofile_impl::restore(const std::wstring& backup, const std::wstring& target) {
-    if (backup.empty()) return;
-    try {
-        utils::rename(backup, target);
-    } catch (const std::exception&) {
-        // The previous content stays under the backup name; the error that
-        // follows is the one the caller needs.
-    }
+void _tmpofile_impl::fail_rename(const std::wstring& target) {
+    VOV_IO_FAIL(utf8((vov::utils::_wmformat(vov::intl::_gettext::wdtr(
+                          G_IO_DOMAIN, "Can''t rename file ''{0}'' to ''{1}''")) %
+                      name_ % target)
+                         .str()));
 }
 
-void _tmpofile_impl::fail_rename(const std::wstring& target) {
-    brxthrowif_impl<_brxerror_runtime>(
-        kSource, __LINE__,
-        utf8((vov::utils::_wmformat(
-                  vov::intl::_gettext::wdtr(G_IO_DOMAIN, "Can''t rename file ''{0}'' to ''{1}''")) %
-              name_ % target)
-                 .str()));
+bool _tmpofile_impl::replace(const std::string& temporary, const std::string& target) {
+    if (::rename(temporary.c_str(), target.c_str()) == 0) return true;
+    if (errno != EXDEV) return false;
+    // Copying straight into the target would leave it cut short when the
+    // copy is interrupted: the copy is made beside it and renamed over it.
+    const std::string copy = copy_beside(temporary, target);
+    if (copy.empty()) return false;
+    if (::rename(copy.c_str(), target.c_str()) != 0) {
+        ::unlink(copy.c_str());
+        return false;
+    }
+    // A stray temporary file may stay behind; the target is complete.
+    ::unlink(temporary.c_str());
+    return true;
 }
 
 void _tmpofile_impl::rename_to(const std::wstring& target) {
     // A second call owns no file: nothing may happen to the target.
     if (name_.empty()) fail_rename(target);
 
-    // Every byte must be in the temporary file before the target is touched:
-    // a write that failed earlier (a full disk) or a final flush that fails
-    // on closing would otherwise replace the user's file by a truncated one.
+    // Every byte must be on the disk before the target is touched: a write
+    // that failed earlier (a full disk), a final flush that fails on
+    // closing or a failed sync would otherwise let the target be replaced by
+    // a truncated or empty file.
     const bool written = !fail() && !bad();
     close();
-    if (!written || fail() || bad())
-        brxthrowif_impl<_brxerror_runtime>(
-            kSource, __LINE__,
-            vov::utils::_mformat(tr("Can''t write temporary file ''{0}''")) % utf8(name_));
+    const std::string temporary = zorfstream::wcs2mbs(name_);
+    if (!written || fail() || bad() || !sync_file(temporary))
+        VOV_IO_FAIL(vov::utils::_mformat(tr("Can''t write temporary file ''{0}''")) % utf8(name_));
 
-    std::wstring backup;
-    if (target_exists(target)) {
+    std::string narrow_target;
+    try {
+        narrow_target = zorfstream::wcs2mbs(target);
+    } catch (const std::exception&) {
+        fail_rename(target);  // no file can bear a name the system cannot be given
+    }
+
+    // The backup is a second name of the target's file: the target keeps
+    // its name and content until the rename replaces it in one step.
+    std::string backup;
+    if (target_exists(narrow_target)) {
         for (int n = 0; n < kBackupCount && backup.empty(); ++n) {
-            const std::wstring candidate = target + L".bak" + std::to_wstring(n);
-            try {
-                utils::rename(target, candidate);
-                backup = candidate;
-            } catch (const std::exception&) {
-                // This name cannot be used (a folder of that name, ...): next.
-            }
+            const std::string candidate = narrow_target + ".bak" + std::to_string(n);
+            if (link_backup(narrow_target, candidate)) backup = candidate;
         }
         if (backup.empty())
-            brxthrowif_impl<_brxerror_runtime>(
-                kSource, __LINE__,
-                vov::utils::_mformat(tr("Can''t backup file ''{0}''")) % utf8(target));
+            VOV_IO_FAIL(vov::utils::_mformat(tr("Can''t backup file ''{0}''")) % utf8(target));
     }
 
-    bool moved = false;
-    try {
-        utils::rename(name_, target);
-        moved = true;
-    } catch (const std::exception&) {
-        if (errno == EXDEV && copy_file(name_, target)) {
-            try {
-                utils::remove(name_);
-            } catch (const std::exception&) {
-                // A stray temporary file is left; the target is complete.
-            }
-            moved = true;
-        }
-    }
-    if (!moved) {
-        restore(backup, target);
-        fail_rename(target);
-    }
-
-    if (!backup.empty()) {
-        try {
-            utils::remove(backup);
-        } catch (const std::exception&) {
-            // The old content stays under the backup name; the save succeeded.
-        }
-    }
+    const bool replaced = replace(temporary, narrow_target);
+    if (replaced) sync_folder(folder_of(narrow_target));
+    // The backup goes in either case: after a failure the target still holds
+    // its previous content. One that cannot be removed stays.
+    if (!backup.empty()) ::unlink(backup.c_str());
+    if (!replaced) fail_rename(target);
     name_.clear();
 }
 
@@ -250,7 +313,7 @@ void _tmpofile_impl::rename_to(const std::wstring& target) {
 _tmpofile* _tmpofile::create() {
     auto file = std::make_unique<_tmpofile_impl>();
     if (!file->_try_open())
-        brxthrowif_impl<_brxerror_runtime>(kSource, __LINE__, tr("Can't create temporary file"));
+        VOV_IO_FAIL(tr("Can't create temporary file"));
     return file.release();
 }
 

@@ -9,13 +9,20 @@
 //   format.save(image, *out, cmss, ctl);     // may fail: the target is untouched
 //   out->rename_to(target);
 //
-// rename_to() checks that every byte reached the temporary file before the
-// target is touched, moves an existing target aside to target + ".bak<N>"
-// (N from 0 to 99), renames the temporary file over the target (or copies
-// it when the temporary folder lies on another file system) and removes the
-// backup. When the move or the copy fails, the backup is renamed back to the
-// target's name before the error is thrown, so the user's file is never left
-// missing. Deleting the object without a successful rename_to() removes the
+// rename_to() checks that every byte reached the temporary file and flushes
+// it to the disk before the target is touched. An existing target keeps its
+// name throughout: it gets a second name, target + ".bak<N>" (N from 0 to
+// 99), by a hard link (a copy where the file system has none), the
+// temporary file is renamed over the target in one step, the folder is
+// flushed and the backup removed. When the temporary folder lies on another
+// file system, the content is first copied into a new "zorl_" file beside
+// the target, flushed, and that file is renamed over the target. So the
+// target's name always holds either the complete previous content or the
+// complete new one, also when the process is killed or the power fails
+// midway; a failure leaves the previous content and removes the backup. A
+// process killed midway may leave a "zorl_" file behind (in the temporary
+// folder or beside the target) and the backup.
+// Deleting the object without a successful rename_to() removes the
 // temporary file.
 //
 // The temporary folder is the one named by TMPDIR, or /tmp when TMPDIR is

@@ -9,15 +9,13 @@
 
 #include "vivirovar/iobase/zorfstream.h"
 #include "vivirovar/utils/charconv.h"
-#include "zuzivu/throwif.h"
+#include "vivirovar/iobase/io_errors.h"
 
 namespace vov::io::utils {
 
 namespace {
 
 constexpr const char* kSource = "zuzivu/vivirovar/iobase/utils";
-constexpr int kRenameLine = 96;
-constexpr int kRemoveLine = 107;
 
 std::wstring strip_trailing_slashes(const std::wstring& path) {
     std::wstring s = path;
@@ -80,13 +78,13 @@ std::vector<std::wstring> listdir(const std::wstring& folder) {
 void rename(const std::wstring& from, const std::wstring& to) {
     std::string a, b;
     if (!system_name(from, a) || !system_name(to, b) || std::rename(a.c_str(), b.c_str()) != 0)
-        brxthrowif_impl<_brxerror_runtime>(kSource, kRenameLine, "Renaming failed");
+        VOV_IO_FAIL("Renaming failed");
 }
 
 void remove(const std::wstring& path) {
     std::string narrow;
     if (!system_name(path, narrow) || std::remove(narrow.c_str()) != 0)
-        brxthrowif_impl<_brxerror_runtime>(kSource, kRemoveLine, "Remove failed");
+        VOV_IO_FAIL("Remove failed");
 }
 
 }  // namespace vov::io::utils

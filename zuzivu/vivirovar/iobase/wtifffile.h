@@ -11,8 +11,8 @@
 //
 //   _wtifffile file;
 //   auto* ifd = new _ifd;
-//   auto* offsets = new _tag_uint(273, _tagbase::LONG);
-//   auto* counts = new _tag_uint(279, _tagbase::LONG);
+//   auto* offsets = new _tag_uint(tags::StripOffsets, _tagbase::LONG);
+//   auto* counts = new _tag_uint(tags::StripByteCounts, _tagbase::LONG);
 //   auto* strips = new _tag_striped_data(*offsets, *counts);
 //   strips->get_string().push_back(pixels);
 //   ifd->_add(offsets); ifd->_add(counts); ifd->_add(strips);

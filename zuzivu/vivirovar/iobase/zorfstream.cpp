@@ -1,7 +1,7 @@
 #include "vivirovar/iobase/zorfstream.h"
 
+#include "vivirovar/iobase/io_errors.h"
 #include "vivirovar/utils/charconv.h"
-#include "zuzivu/throwif.h"
 
 namespace vov::io {
 
@@ -14,10 +14,8 @@ std::string zorfstream::wcs2mbs(const std::wstring& name) {
     // Unencodable characters come back as '?': a decoded form that differs
     // from the name means the system would see another name.
     if (name.find(L'\0') != std::wstring::npos || utils::_charconv::mbs2wcs(narrow) != name)
-        brxthrowif_impl<_brxerror_runtime>(
-            kSource, 24,
-            utils::_mformat("Can''t encode file name ''{0}'' in the current locale") %
-                utils::_charconv::wcs2utf8(name));
+        VOV_IO_FAIL(utils::_mformat("Can''t encode file name ''{0}'' in the current locale") %
+                    utils::_charconv::wcs2utf8(name));
     return narrow;
 }
 

@@ -28,13 +28,54 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <utility>
 
 namespace vov::utils {
 
 enum class _byte_order { little, big };
 
+namespace detail {
+
+// The value of the sizeof(U) bytes at p in the given order, written out
+// byte by byte so that the compiler turns it into one load (and a byte swap).
+template <class U, std::size_t... K>
+inline U load_fixed(const std::byte* p, _byte_order order, std::index_sequence<K...>) {
+    constexpr std::size_t last = sizeof(U) - 1;
+    if (order == _byte_order::big) return U((U(U(p[K]) << (8 * (last - K))) | ...));
+    return U((U(U(p[K]) << (8 * K)) | ...));
+}
+
+template <class U>
+inline U load_fixed(const std::byte* p, _byte_order order) {
+    return load_fixed<U>(p, order, std::make_index_sequence<sizeof(U)>());
+}
+
+// Writes the sizeof(U) bytes of v at p in the given order, byte by byte.
+template <class U, std::size_t... K>
+inline void store_fixed(std::byte* p, U v, _byte_order order, std::index_sequence<K...>) {
+    constexpr std::size_t last = sizeof(U) - 1;
+    if (order == _byte_order::big)
+        ((p[K] = std::byte((v >> (8 * (last - K))) & 0xFF)), ...);
+    else
+        ((p[K] = std::byte((v >> (8 * K)) & 0xFF)), ...);
+}
+
+template <class U>
+inline void store_fixed(std::byte* p, U v, _byte_order order) {
+    store_fixed<U>(p, v, order, std::make_index_sequence<sizeof(U)>());
+}
+
+}  // namespace detail
+
 // The value of `width` bytes (1..8) at p in the given order.
 inline std::uint64_t load_uint(const std::byte* p, unsigned width, _byte_order order) {
+    switch (width) {
+        case 1: return std::uint64_t(p[0]);
+        case 2: return detail::load_fixed<std::uint16_t>(p, order);
+        case 4: return detail::load_fixed<std::uint32_t>(p, order);
+        case 8: return detail::load_fixed<std::uint64_t>(p, order);
+        default: break;
+    }
     std::uint64_t v = 0;
     if (order == _byte_order::big) {
         for (unsigned k = 0; k < width; ++k) v = (v << 8) | std::uint64_t(p[k]);
@@ -42,6 +83,22 @@ inline std::uint64_t load_uint(const std::byte* p, unsigned width, _byte_order o
         for (unsigned k = width; k-- > 0;) v = (v << 8) | std::uint64_t(p[k]);
     }
     return v;
+}
+
+// Writes the low `width` bytes (1..8) of v at p in the given order.
+inline void store_uint(std::byte* p, std::uint64_t v, unsigned width, _byte_order order) {
+    switch (width) {
+        case 1: p[0] = std::byte(v & 0xFF); return;
+        case 2: detail::store_fixed(p, std::uint16_t(v), order); return;
+        case 4: detail::store_fixed(p, std::uint32_t(v), order); return;
+        case 8: detail::store_fixed(p, v, order); return;
+        default: break;
+    }
+    if (order == _byte_order::big) {
+        for (unsigned k = width; k-- > 0; v >>= 8) p[k] = std::byte(v & 0xFF);
+    } else {
+        for (unsigned k = 0; k < width; ++k, v >>= 8) p[k] = std::byte(v & 0xFF);
+    }
 }
 
 inline std::uint16_t load_u16(const std::byte* p, _byte_order order) {

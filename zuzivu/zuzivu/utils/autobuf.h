@@ -18,9 +18,13 @@
 // std::bad_array_new_length (a std::bad_alloc). A buffer of 0 elements still
 // owns a one-element array.
 //
-// Arrays of G_HUGE_PAGE_BYTES or more (image planes) ask the kernel for
-// transparent huge pages, so that filling a fresh plane faults once per
-// 2 MiB instead of once per 4 KiB. Where the kernel cannot, nothing changes.
+// Arrays of plain types of G_HUGE_PAGE_BYTES or more (image planes, row
+// buffers of large images, filter temporaries) come from the block pool
+// (vivirovar/utils/autobuf_pool.h): they start on a 2 MiB boundary, sit on
+// transparent huge pages where the kernel has them, and their memory is
+// kept after release for the next buffer of that size, so that repeated
+// operations on one image size neither map nor fault afresh. Other large
+// arrays are only advised for huge pages.
 // A buffer made with the _zeroed tag starts with every element T() (for
 // plain types straight from zeroed memory, which a fresh mapping gives
 // without a pass of its own).
@@ -35,13 +39,15 @@
 #include <type_traits>
 #include <utility>
 
+#include "vivirovar/utils/autobuf_pool.h"
 #include "vivirovar/utils/swap.h"
 #include "zuzivu/throwif.h"
 
 namespace vov::utils {
 
-// Byte size from which a buffer's memory is advised for huge pages.
-constexpr std::size_t G_HUGE_PAGE_BYTES = std::size_t(4) << 20;
+// Byte size from which a buffer's memory comes from the block pool (plain
+// types) or is advised for huge pages (the others).
+constexpr std::size_t G_HUGE_PAGE_BYTES = G_POOL_ALIGNMENT;
 
 // Advises the whole pages inside [data, data + bytes) for transparent huge
 // pages; failures are ignored (the memory then stays on ordinary pages).
@@ -53,15 +59,22 @@ struct _zeroed {};
 template <class T>
 class _autobuf {
     // Plain element types live in malloc'ed memory, so that zeroed buffers
-    // come from calloc; the others are made with new[].
+    // come from calloc, or from the block pool when large; the others are
+    // made with new[].
     static constexpr bool kPlain = std::is_trivial_v<T>;
 
     struct _release_array {
+        // Bytes asked of the block pool; 0 for memory from malloc or new[].
+        std::size_t pooled = 0;
         void operator()(T* p) const noexcept {
-            if constexpr (kPlain)
-                std::free(p);
-            else
+            if constexpr (kPlain) {
+                if (pooled)
+                    _block_pool::instance().release(p, pooled);
+                else
+                    std::free(p);
+            } else {
                 delete[] p;
+            }
         }
     };
 
@@ -130,16 +143,19 @@ protected:
             std::uint64_t(count) > std::uint64_t(PTRDIFF_MAX) / sizeof(T))
             throw std::bad_array_new_length();
         const std::size_t n = std::size_t(std::max<std::int64_t>(count, 1));
-        _storage data;
+        const std::size_t bytes = n * sizeof(T);
         if constexpr (kPlain) {
-            void* p = zeroed ? std::calloc(n, sizeof(T)) : std::malloc(n * sizeof(T));
+            if (bytes >= G_HUGE_PAGE_BYTES)
+                return _storage(static_cast<T*>(_block_pool::instance().allocate(bytes, zeroed)),
+                                _release_array{bytes});
+            void* p = zeroed ? std::calloc(n, sizeof(T)) : std::malloc(bytes);
             if (!p) throw std::bad_alloc();
-            data.reset(static_cast<T*>(p));
+            return _storage(static_cast<T*>(p));
         } else {
-            data.reset(zeroed ? new T[n]() : new T[n]);
+            _storage data(zeroed ? new T[n]() : new T[n]);
+            if (bytes >= G_HUGE_PAGE_BYTES) advise_huge_pages(data.get(), bytes);
+            return data;
         }
-        if (n * sizeof(T) >= G_HUGE_PAGE_BYTES) advise_huge_pages(data.get(), n * sizeof(T));
-        return data;
     }
 
     std::size_t _bytes() const { return std::size_t(m_count) * sizeof(T); }

@@ -1,0 +1,338 @@
+// Writes the starting corpora of the fuzz targets that need made-up inputs:
+//
+//   vov_fuzz_seeds <folder>
+//
+// fills <folder>/<target>/ for colorspace_meta_fuzz (metadata documents
+// with every kind of colour-space block, ICC profiles taken from the
+// machine), thumbnail_tag_fuzz (thumbnail object tags), mformat_fuzz
+// (message patterns) and tiff_reader_fuzz (multi-page files, sub-IFDs, EXIF
+// and GPS directories in both byte orders). Everything is built here, so no
+// binary seed is kept in the tree.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "vivirovar/bitmap_image.h"
+#include "vivirovar/colorspace.h"
+#include "vivirovar/meta/meta_adapter_float.h"
+#include "vivirovar/meta/meta_adapter_object.h"
+#include "vivirovar/meta/meta_adapter_string.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace vov;
+
+void write_file(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Profiles already on the machine, of every model the readers know: matrix
+// and TRC, grey, Lab, CMYK tables, version 2 and 4.
+const char* const kProfiles[] = {
+    "/usr/share/color/icc/sRGB.icc",
+    "/usr/share/color/icc/Gray.icc",
+    "/usr/share/color/icc/ITULab.icc",
+    "/usr/share/color/icc/colord/ProPhotoRGB.icc",
+    "/usr/share/color/icc/ghostscript/default_cmyk.icc",
+    "/usr/share/color/icc/ghostscript/default_gray.icc",
+    "/usr/share/color/icc/ghostscript/lab.icc",
+    "/usr/share/color/icc/ghostscript/esrgb.icc",
+};
+
+// A small 8-bit sRGB bitmap with a gradient.
+std::unique_ptr<image::_bitmap_image_uint8> thumbnail(int width, int height) {
+    auto* meta =
+        new image::_bitmap_image_meta(width, height, color::_colorspace_sRGB::create(true));
+    std::unique_ptr<image::_bitmap_image_uint8> img(new image::_bitmap_image_uint8(meta));
+    auto& raster = img->get_raster();
+    for (std::int64_t i = 0; i < std::int64_t(raster.size()); ++i)
+        raster.data()[i] = static_cast<unsigned char>(i * 37 + i / 3);
+    return img;
+}
+
+// A metadata document whose "External Colorspace" block describes the space.
+std::string meta_document(color::_colorspace* cs, float highlight, bool with_thumbnail) {
+    cs->set_highlight(highlight);
+    image::_bitmap_image_meta meta(64, 48, cs);
+    auto block = meta.get_colorspace().to_meta();
+    if (highlight != 0.0f)
+        block.put_tag("Highlight", image::_meta_tag_write_float::create_tag(highlight));
+    meta.get_format_blocks()["External Colorspace"] = block;
+    if (with_thumbnail)
+        meta.put_tag(image::VOV_META_THUMBNAIL,
+                     image::_meta_tag_write_object::create_tag(*thumbnail(4, 3)));
+    std::ostringstream out;
+    meta.serialize(out);
+    return out.str();
+}
+
+void colorspace_meta_seeds(const fs::path& folder) {
+    int n = 0;
+    auto put = [&](color::_colorspace* cs, float highlight, bool thumb) {
+        write_file(folder / ("seed" + std::to_string(n++) + ".xml"),
+                   meta_document(cs, highlight, thumb));
+    };
+    put(color::_colorspace_Vav::create(), 0.0f, false);
+    put(color::_colorspace_sRGB::create(true), 0.0f, true);
+    put(color::_colorspace_sRGB::create(false), 1.5f, false);
+    put(color::_colorspace_XYZ::create(), -2.0f, false);
+    put(color::_colorspace_RGB::create(0.64f, 0.33f, 0.30f, 0.60f, 0.15f, 0.06f, 0.3127f, 0.3290f),
+        0.0f, false);
+    put(color::_colorspace_RGB::create(0.7347f, 0.2653f, 0.1596f, 0.8404f, 0.0366f, 0.0001f,
+                                       0.3457f, 0.3585f),
+        0.25f, true);
+    for (const char* path : kProfiles) {
+        if (!fs::exists(path)) continue;
+        put(color::_colorspace_ICC::create(read_file(path)), 0.0f, false);
+    }
+}
+
+void thumbnail_tag_seeds(const fs::path& folder) {
+    const int sizes[][2] = {{0, 0}, {1, 1}, {4, 3}, {16, 9}, {1, 40}};
+    int n = 0;
+    for (const auto& s : sizes) {
+        const image::_meta_tag tag =
+            image::_meta_tag_write_object::create_tag(*thumbnail(s[0], s[1]));
+        write_file(folder / ("seed" + std::to_string(n++)), tag.type() + "\n" + tag.data());
+    }
+}
+
+// Patterns in the forms translations use: quotes, doubled quotes, quoted
+// braces, repeated and reordered placeholders.
+const char* const kPatterns[] = {
+    "Can''t open file ''{0}''",
+    "Can''t rename file ''{0}'' to ''{1}''",
+    "{1} before {0}",
+    "'{0}' is literal, {0} is not",
+    "{0}{0}{1}{2}{10}",
+    "Template error at '{'",
+    "Non-existent meta tag ''{0}'' requested",
+    "Unsupported external colorspace {0}",
+    "Ne peut pas ouvrir le fichier \xc2\xab{0}\xc2\xbb",
+    "'''{0}'''",
+    "{18446744073709551615}",
+};
+
+void mformat_seeds(const fs::path& folder) {
+    int n = 0;
+    for (const char* p : kPatterns) write_file(folder / ("seed" + std::to_string(n++)), p);
+}
+
+// A TIFF file built entry by entry, in either byte order.
+class TiffBuilder {
+public:
+    struct Entry {
+        std::uint16_t tag;
+        std::uint16_t type;  // 1 BYTE, 2 ASCII, 3 SHORT, 4 LONG, 5 RATIONAL, 7 UNDEFINED, 13 IFD
+        std::uint32_t count;
+        std::string value;        // the value bytes, already in the file's order
+        int points_to_ifd = -1;   // a LONG/IFD entry holding the offset of this IFD
+        int points_to_blob = -1;  // a LONG entry holding the offset of this blob
+    };
+
+    explicit TiffBuilder(bool big_endian) : big_(big_endian) {}
+
+    std::string u16(std::uint16_t v) const {
+        return big_ ? std::string{char(v >> 8), char(v)} : std::string{char(v), char(v >> 8)};
+    }
+    std::string u32(std::uint32_t v) const {
+        return big_ ? u16(std::uint16_t(v >> 16)) + u16(std::uint16_t(v))
+                    : u16(std::uint16_t(v)) + u16(std::uint16_t(v >> 16));
+    }
+    std::string shorts(std::initializer_list<std::uint16_t> vs) const {
+        std::string s;
+        for (auto v : vs) s += u16(v);
+        return s;
+    }
+
+    // Adds an IFD; `chained` ones form the main list in the order added.
+    int add_ifd(std::vector<Entry> entries, bool chained) {
+        std::sort(entries.begin(), entries.end(),
+                  [](const Entry& a, const Entry& b) { return a.tag < b.tag; });
+        ifds_.push_back({std::move(entries), chained});
+        return int(ifds_.size()) - 1;
+    }
+    int add_blob(std::string bytes) {
+        blobs_.push_back(std::move(bytes));
+        return int(blobs_.size()) - 1;
+    }
+
+    // An 8-bit RGB image in one strip.
+    int add_rgb_page(int width, int height, std::vector<Entry> extra, bool chained) {
+        std::string pixels(std::size_t(width) * height * 3, '\0');
+        for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = char(i * 13 + i / 7);
+        const int strip = add_blob(pixels);
+        std::vector<Entry> e = {
+            {256, 4, 1, u32(std::uint32_t(width))},
+            {257, 4, 1, u32(std::uint32_t(height))},
+            {258, 3, 3, shorts({8, 8, 8})},
+            {259, 3, 1, shorts({1}) + shorts({0})},
+            {262, 3, 1, shorts({2}) + shorts({0})},
+            {273, 4, 1, "", -1, strip},
+            {277, 3, 1, shorts({3}) + shorts({0})},
+            {278, 4, 1, u32(std::uint32_t(height))},
+            {279, 4, 1, u32(std::uint32_t(pixels.size()))},
+        };
+        e.insert(e.end(), extra.begin(), extra.end());
+        return add_ifd(std::move(e), chained);
+    }
+
+    std::string build() const {
+        // Layout: header, blobs, then every IFD with its long values.
+        std::vector<std::uint32_t> blob_at, ifd_at;
+        std::uint32_t pos = 8;
+        for (const auto& b : blobs_) {
+            blob_at.push_back(pos);
+            pos += std::uint32_t((b.size() + 1) & ~std::size_t(1));
+        }
+        for (const auto& ifd : ifds_) {
+            ifd_at.push_back(pos);
+            pos += std::uint32_t(2 + 12 * ifd.entries.size() + 4);
+            for (const auto& e : ifd.entries)
+                if (e.value.size() > 4)
+                    pos += std::uint32_t((e.value.size() + 1) & ~std::size_t(1));
+        }
+        std::string out = big_ ? "MM" : "II";
+        out += u16(42);
+        std::uint32_t first = 0;
+        for (std::size_t i = 0; i < ifds_.size() && !first; ++i)
+            if (ifds_[i].chained) first = ifd_at[i];
+        out += u32(first);
+        for (const auto& b : blobs_) {
+            out += b;
+            if (b.size() % 2) out += '\0';
+        }
+        for (std::size_t i = 0; i < ifds_.size(); ++i) {
+            const auto& ifd = ifds_[i];
+            std::uint32_t values = ifd_at[i] + std::uint32_t(2 + 12 * ifd.entries.size() + 4);
+            std::string tail;
+            out += u16(std::uint16_t(ifd.entries.size()));
+            for (const auto& e : ifd.entries) {
+                out += u16(e.tag) + u16(e.type) + u32(e.count);
+                if (e.points_to_ifd >= 0) {
+                    out += u32(ifd_at[std::size_t(e.points_to_ifd)]);
+                } else if (e.points_to_blob >= 0) {
+                    out += u32(blob_at[std::size_t(e.points_to_blob)]);
+                } else if (e.value.size() <= 4) {
+                    out += e.value + std::string(4 - e.value.size(), '\0');
+                } else {
+                    out += u32(values);
+                    tail += e.value;
+                    if (e.value.size() % 2) tail += '\0';
+                    values += std::uint32_t((e.value.size() + 1) & ~std::size_t(1));
+                }
+            }
+            std::uint32_t next = 0;
+            if (ifd.chained)
+                for (std::size_t j = i + 1; j < ifds_.size() && !next; ++j)
+                    if (ifds_[j].chained) next = ifd_at[j];
+            out += u32(next) + tail;
+        }
+        return out;
+    }
+
+private:
+    struct Ifd {
+        std::vector<Entry> entries;
+        bool chained;
+    };
+    bool big_;
+    std::vector<Ifd> ifds_;
+    std::vector<std::string> blobs_;
+};
+
+std::string ascii(const std::string& s) { return s + '\0'; }
+
+// Pages, a sub-IFD with a reduced image, an EXIF directory with a maker
+// note and a GPS directory.
+std::string tiff_with_exif(bool big_endian, int pages, int size) {
+    TiffBuilder t(big_endian);
+    const int exif = t.add_ifd(
+        {
+            {33434, 5, 1, t.u32(1) + t.u32(250)},                   // ExposureTime
+            {33437, 5, 1, t.u32(28) + t.u32(10)},                   // FNumber
+            {34855, 3, 1, t.shorts({400}) + t.shorts({0})},         // ISO
+            {36867, 2, 20, ascii("2024:05:17 18:04:55")},           // DateTimeOriginal
+            {37386, 5, 1, t.u32(350) + t.u32(10)},                  // FocalLength
+            {37500, 7, 64, std::string(64, '\x5a')},                // MakerNote
+            {37510, 7, 16, std::string("ASCII\0\0\0evening", 16)},  // UserComment
+        },
+        false);
+    const int gps = t.add_ifd(
+        {
+            {0, 1, 4, std::string("\x02\x03\x00\x00", 4)},
+            {1, 2, 2, ascii("N")},
+            {2, 5, 3, t.u32(48) + t.u32(1) + t.u32(51) + t.u32(1) + t.u32(2400) + t.u32(100)},
+        },
+        false);
+    const int reduced = t.add_rgb_page(4, 4, {{254, 4, 1, t.u32(1)}}, false);
+    for (int p = 0; p < pages; ++p) {
+        std::vector<TiffBuilder::Entry> extra = {
+            {271, 2, 6, ascii("Maker")},
+            {305, 2, 9, ascii("vov seed")},
+        };
+        if (p == 0) {
+            extra.push_back({330, 4, 1, "", reduced});
+            extra.push_back({34665, 4, 1, "", exif});
+            extra.push_back({34853, 4, 1, "", gps});
+        }
+        t.add_rgb_page(size, size, extra, true);
+    }
+    return t.build();
+}
+
+void tiff_seeds(const fs::path& folder) {
+    write_file(folder / "exif_le.tif", tiff_with_exif(false, 1, 8));
+    write_file(folder / "exif_be.tif", tiff_with_exif(true, 1, 8));
+    write_file(folder / "pages_le.tif", tiff_with_exif(false, 4, 24));
+    write_file(folder / "pages_be.tif", tiff_with_exif(true, 3, 40));
+    write_file(folder / "large_pages.tif", tiff_with_exif(false, 6, 64));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+        return 2;
+    }
+    const fs::path root = argv[1];
+    const struct {
+        const char* target;
+        void (*write)(const fs::path&);
+    } kTargets[] = {
+        {"colorspace_meta_fuzz", colorspace_meta_seeds},
+        {"thumbnail_tag_fuzz", thumbnail_tag_seeds},
+        {"mformat_fuzz", mformat_seeds},
+        {"tiff_reader_fuzz", tiff_seeds},
+    };
+    try {
+        for (const auto& t : kTargets) {
+            fs::create_directories(root / t.target);
+            t.write(root / t.target);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,256 @@
+// Fingerprints of the colour conversions and the averaging filters over
+// synthetic images, pinned to the bit. The conversions and filters have
+// fast paths (folded sample tables, register-accumulated rows, B0 taken
+// inside the interpolation, pooled memory); every one of them must give
+// exactly what the plain per-element, per-tap code gave when the values
+// below were recorded.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vivirovar/average.h"
+#include "vivirovar/bitmap_image.h"
+#include "vivirovar/cmss/cms.h"
+#include "vivirovar/color.h"
+#include "vivirovar/colorspace.h"
+#include "vivirovar/internal_image.h"
+#include "vivirovar/task_controller.h"
+
+namespace {
+
+using namespace vov;
+using image::_bitmap_image_common;
+using image::_bitmap_image_meta;
+using image::_internal_image;
+using plane = image::_raster_channel<float>;
+
+constexpr const char* kAdobeProfile = "/usr/share/color/icc/colord/AdobeRGB1998.icc";
+
+// FNV-1a over bytes, chained over several blocks.
+struct _fingerprint {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    void add(const void* data, std::size_t bytes) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
+    }
+    void add(float v) { add(&v, sizeof v); }
+    void add(const plane& p) { add(p.data(), std::size_t(p.size()) * sizeof(float)); }
+};
+
+// A small deterministic generator (the same on every standard library).
+struct _rng {
+    std::uint64_t s;
+    std::uint32_t next() {
+        s = s * 6364136223846793005ull + 1442695040888963407ull;
+        return std::uint32_t(s >> 33);
+    }
+};
+
+// Photograph-like samples: gradients, hard steps, grain, and every code
+// value at least once.
+template <class T>
+std::vector<T> samples(int w, int h, unsigned seed) {
+    constexpr std::uint32_t max = sizeof(T) == 1 ? 255u : 65535u;
+    std::vector<T> v(std::size_t(w) * h * 3);
+    _rng rng{seed};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int k = 0; k < 3; ++k) {
+                const std::size_t i = (std::size_t(y) * w + x) * 3 + k;
+                std::uint32_t base = (std::uint32_t(x) * (k + 2) * max / 700 +
+                                      std::uint32_t(y) * (3 - k) * max / 500) % (max + 1);
+                if ((x / 37 + y / 23) % 5 == 0) base = max - base;
+                const std::uint32_t grain = rng.next() % (max / 16 + 1);
+                v[i] = T((base + grain) % (max + 1));
+                if (i <= max) v[i] = T(i);
+            }
+    return v;
+}
+
+template <class T>
+std::unique_ptr<_bitmap_image_common<T>> bitmap(color::_colorspace* cs, int w, int h,
+                                                 const std::vector<T>& px) {
+    auto img = std::make_unique<_bitmap_image_common<T>>(new _bitmap_image_meta(w, h, cs));
+    std::memcpy(img->get_raster().data(), px.data(), px.size() * sizeof(T));
+    return img;
+}
+
+std::string adobe_bytes() {
+    std::ifstream in(kAdobeProfile, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+color::_colorspace* adobe_space() {
+    color::_colorspace_ICC* space = color::_colorspace_ICC::create(adobe_bytes());
+    space->set_state(color::_colorspace::_state(0));
+    return space;
+}
+
+std::uint64_t fingerprint(const _internal_image& img) {
+    _fingerprint f;
+    f.add(img.get_B0());
+    f.add(img.channelb());
+    f.add(img.channele());
+    f.add(img.channelf());
+    return f.h;
+}
+
+template <class T>
+std::uint64_t fingerprint(const _bitmap_image_common<T>& img) {
+    _fingerprint f;
+    f.add(img.get_raster().data(), std::size_t(img.get_raster().size()) * sizeof(T));
+    return f.h;
+}
+
+class OutputFingerprints : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { color::color_init(); }
+};
+
+// A bitmap made by `make` (with T samples) into the internal image and back
+// into a bitmap of the same kind.
+struct ConversionCase {
+    const char* name;
+    int width, height;
+    bool adobe;
+    int kind;  // 8, 16 (bits, non-linear sRGB unless adobe), 32 (linear float), -8 (linear 8-bit)
+    std::uint64_t to_internal;
+    std::uint64_t back;
+};
+
+const ConversionCase kConversions[] = {
+    {"srgb8 small", 613, 409, false, 8, 0xf4af4e9d251c0a35ull, 0x4ca03e52eca4c54bull},
+    {"srgb8 large", 1531, 1031, false, 8, 0x691e4142fe201556ull, 0x66758ebdac3920e0ull},
+    {"srgb8 one row", 1777, 1, false, 8, 0xa188d05296def09ull, 0xf3adf6afe095329cull},
+    {"linear srgb8", 613, 409, false, -8, 0xf35a69df54560676ull, 0x3954385acf4ec3e4ull},
+    {"srgb16", 613, 409, false, 16, 0x41391f47725fbe21ull, 0x6960bb78ab4b5845ull},
+    {"linear float", 613, 409, false, 32, 0x7996ea7b1c8845f7ull, 0x449137f83b765d89ull},
+    {"adobe8", 613, 409, true, 8, 0xaf758199a76d4fe3ull, 0xbde52883ab73a998ull},
+};
+
+template <class T>
+void run_conversion(const ConversionCase& c, color::_colorspace* (*space)(const ConversionCase&),
+                    const std::vector<T>& px) {
+    const cmss::_cmss cms(true);
+    std::unique_ptr<_internal_image> img(cms.convert_to_internal(
+        bitmap<T>(space(c), c.width, c.height, px).release(), cmss::RI_PERCEPTUAL));
+    EXPECT_EQ(fingerprint(*img), c.to_internal) << std::hex << fingerprint(*img);
+    auto dest = bitmap<T>(space(c), c.width, c.height, std::vector<T>(px.size()));
+    cms.convert_from_internal(*img, *dest, cmss::RI_PERCEPTUAL);
+    EXPECT_EQ(fingerprint(*dest), c.back) << std::hex << fingerprint(*dest);
+}
+
+color::_colorspace* space_of(const ConversionCase& c) {
+    if (c.adobe) return adobe_space();
+    return color::_colorspace_sRGB::create(c.kind == 8 || c.kind == 16);
+}
+
+TEST_F(OutputFingerprints, ConversionsKeepEveryBit) {
+    for (const auto& c : kConversions) {
+        SCOPED_TRACE(c.name);
+        if (c.adobe && !std::filesystem::exists(kAdobeProfile)) continue;
+        switch (c.kind) {
+        case 8:
+        case -8:
+            run_conversion<unsigned char>(c, space_of, samples<unsigned char>(c.width, c.height, 5));
+            break;
+        case 16:
+            run_conversion<unsigned short>(c, space_of,
+                                           samples<unsigned short>(c.width, c.height, 6));
+            break;
+        default: {
+            const auto bytes = samples<unsigned short>(c.width, c.height, 7);
+            std::vector<float> px(bytes.size());
+            for (std::size_t i = 0; i < px.size(); ++i)
+                px[i] = 3.f * float(bytes[i]) * float(bytes[i]) / 4294836225.f;
+            run_conversion<float>(c, space_of, px);
+        }
+        }
+    }
+}
+
+// A log-brightness-like plane with steps and grain.
+plane filter_source(int w, int h, unsigned seed) {
+    plane p(w, h);
+    _rng rng{seed};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            p.row_begin(y)[x] = 1.f + 0.001f * float(x) + 0.002f * float(y) +
+                                (((x / 50 + y / 40) % 3 == 0) ? 1.5f : 0.f) +
+                                0.1f * float(rng.next() % 1000) / 1000.f;
+    return p;
+}
+
+plane mask_for(int w, int h) {
+    plane m(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) m.row_begin(y)[x] = float((x * 3 + y * 5) % 11) / 8.f - 0.25f;
+    return m;
+}
+
+struct FilterCase {
+    const char* name;
+    int kind;  // 0 Gaussian, 1 edge-aware, 2 fast edge-aware
+    float radius, sigma, threshold, grid;
+    bool masked;
+    std::uint64_t expected;        // 517 x 311
+    std::uint64_t expected_small;  // 23 x 7, narrower than some kernels
+};
+
+const FilterCase kFilters[] = {
+    {"gauss 0.3", 0, 0.3f, 0, 0, 0, false, 0x500a24b6bc45c679ull, 0xd3248001ba7ceefdull},
+    {"gauss 1", 0, 1.f, 0, 0, 0, false, 0xb83ee8cae81c5717ull, 0x593ae64ed636f36aull},
+    {"gauss 3", 0, 3.f, 0, 0, 0, false, 0x266e9e3afeb7f9a9ull, 0xc525145926f96951ull},
+    {"gauss 3 masked", 0, 3.f, 0, 0, 0, true, 0x88344ae391c64e18ull, 0xed24a9d0150b156full},
+    {"gauss 4.9", 0, 4.9f, 0, 0, 0, false, 0x5574a068e560d80cull, 0xc245fc95ef1668edull},
+    {"gauss 7", 0, 7.f, 0, 0, 0, false, 0xd1cc7da4cc5b913bull, 0xcdd068a70f4cced4ull},
+    {"gauss 12 masked", 0, 12.f, 0, 0, 0, true, 0x426ba43e0d98b614ull, 0x5f50a5b6732f2ccfull},
+    {"gauss 40", 0, 40.f, 0, 0, 0, false, 0xf3d4b08aa621a40ull, 0x495a4dd81caa7032ull},
+    {"edge-aware 2", 1, 2.f, 0.5f, 0, 0, false, 0x9924a25b06441326ull, 0xd49e3258036bd834ull},
+    {"edge-aware 3 masked", 1, 3.f, 0.3f, 0, 0, true, 0x25de4cf4e881236aull, 0x174c8fee67642916ull},
+    {"fast edge-aware 50", 2, 50.f, 3.f, 0.1f, 10.f, false, 0x21b43692a2ef7693ull, 0x3f3c685246d1016cull},
+    {"fast edge-aware 8 masked", 2, 8.f, 0.4f, 0.05f, 3.f, true, 0xd753d577992b1214ull, 0x1bc32d883617eb50ull},
+};
+
+TEST(OutputFingerprintsFilters, FiltersKeepEveryBit) {
+    for (const auto& [w, h, offset] : {std::tuple{517, 311, 0}, std::tuple{23, 7, 1}}) {
+        const plane src = filter_source(w, h, 11);
+        const plane mask = mask_for(w, h);
+        for (const auto& c : kFilters) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(w) + "x" + std::to_string(h));
+            std::unique_ptr<plane> out;
+            auto& ctl = g_task_controller_dummy;
+            switch (c.kind) {
+            case 0:
+                out = c.masked ? std::make_unique<plane>(image::_gauss_average(src, ctl, c.radius, mask))
+                               : std::make_unique<plane>(image::_gauss_average(src, ctl, c.radius));
+                break;
+            case 1:
+                out = c.masked ? std::make_unique<plane>(
+                                     image::_advanced_average(src, ctl, c.radius, c.sigma, mask))
+                               : std::make_unique<plane>(
+                                     image::_advanced_average(src, ctl, c.radius, c.sigma));
+                break;
+            default:
+                out = c.masked ? std::make_unique<plane>(image::_fast_advanced_average(
+                                     src, ctl, c.radius, c.sigma, c.threshold, c.grid, mask))
+                               : std::make_unique<plane>(image::_fast_advanced_average(
+                                     src, ctl, c.radius, c.sigma, c.threshold, c.grid));
+            }
+            _fingerprint f;
+            f.add(*out);
+            EXPECT_EQ(f.h, offset == 0 ? c.expected : c.expected_small) << std::hex << f.h;
+        }
+    }
+}
+
+}  // namespace

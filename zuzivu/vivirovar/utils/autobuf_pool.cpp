@@ -1,0 +1,256 @@
+#include "vivirovar/utils/autobuf_pool.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_group.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define VOV_POOL_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define VOV_POOL_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define VOV_POOL_POISON(p, n) ((void)(p), (void)(n))
+#define VOV_POOL_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+namespace vov::utils {
+
+namespace {
+
+constexpr std::size_t kMaxDefaultLimit = std::size_t(4) << 30;
+// Below this share of the memory available, released blocks go back at once.
+constexpr std::size_t kPressureShare = 8;
+// Reused blocks from this size on are cleared on the thread pool.
+constexpr std::size_t kParallelClearBytes = std::size_t(8) << 20;
+constexpr std::size_t kClearChunk = std::size_t(1) << 20;
+
+double now_seconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+std::size_t rounded(std::size_t bytes) {
+    const std::size_t units = (std::max<std::size_t>(bytes, 1) + G_POOL_ALIGNMENT - 1) /
+                              G_POOL_ALIGNMENT;
+    if (units > (SIZE_MAX - G_POOL_ALIGNMENT) / G_POOL_ALIGNMENT) throw std::bad_alloc();
+    return units * G_POOL_ALIGNMENT;
+}
+
+std::size_t physical_memory() {
+    const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || page <= 0) return 0;
+    return std::size_t(pages) * std::size_t(page);
+}
+
+// "MemAvailable" of /proc/meminfo in bytes; SIZE_MAX when it cannot be read
+// (then nothing counts as pressure).
+std::size_t available_memory() {
+    std::FILE* f = std::fopen("/proc/meminfo", "re");
+    if (!f) return SIZE_MAX;
+    char line[256];
+    std::size_t found = SIZE_MAX;
+    while (std::fgets(line, sizeof line, f)) {
+        unsigned long long kib = 0;
+        if (std::sscanf(line, "MemAvailable: %llu kB", &kib) == 1) {
+            found = std::size_t(kib) * 1024;
+            break;
+        }
+    }
+    std::fclose(f);
+    return found;
+}
+
+// A new mapping of size bytes (a multiple of G_POOL_ALIGNMENT) on a
+// G_POOL_ALIGNMENT boundary, or null.
+void* map_aligned(std::size_t size) noexcept {
+    const std::size_t padded = size + G_POOL_ALIGNMENT;
+    void* raw = ::mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+    const auto begin = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (begin + G_POOL_ALIGNMENT - 1) & ~(G_POOL_ALIGNMENT - 1);
+    if (aligned > begin) ::munmap(raw, aligned - begin);
+    const std::uintptr_t tail = aligned + size, end = begin + padded;
+    if (end > tail) ::munmap(reinterpret_cast<void*>(tail), end - tail);
+    void* block = reinterpret_cast<void*>(aligned);
+#ifdef MADV_HUGEPAGE
+    // Only advice: without transparent huge pages the block stays on
+    // ordinary pages and is just as usable.
+    (void)::madvise(block, size, MADV_HUGEPAGE);
+#endif
+    return block;
+}
+
+void clear(void* block, std::size_t bytes) {
+    if (bytes < kParallelClearBytes) {
+        std::memset(block, 0, bytes);
+        return;
+    }
+    auto* p = static_cast<unsigned char*>(block);
+    const std::size_t chunks = (bytes + kClearChunk - 1) / kClearChunk;
+    // Isolated: a cancelled loop that allocates must still get its zeros.
+    tbb::task_group_context context(tbb::task_group_context::isolated);
+    tbb::parallel_for(
+        tbb::blocked_range<std::size_t>(0, chunks),
+        [p, bytes](const tbb::blocked_range<std::size_t>& r) {
+            const std::size_t from = r.begin() * kClearChunk;
+            const std::size_t to = std::min(bytes, r.end() * kClearChunk);
+            std::memset(p + from, 0, to - from);
+        },
+        context);
+}
+
+void close_pool_at_exit() { _block_pool::instance()._close(); }
+
+}  // namespace
+
+_block_pool& _block_pool::instance() {
+    // Never destroyed: buffers of static objects may come back after the
+    // exit handler has emptied it.
+    alignas(_block_pool) static unsigned char storage[sizeof(_block_pool)];
+    static _block_pool* const pool = [] {
+        auto* made = new (storage) _block_pool();
+        std::atexit(close_pool_at_exit);
+        return made;
+    }();
+    return *pool;
+}
+
+_block_pool::_block_pool() : m_limit(std::min(physical_memory() / 4, kMaxDefaultLimit)) {}
+
+void* _block_pool::allocate(std::size_t bytes, bool zeroed) {
+    const std::size_t size = rounded(bytes);
+    void* block = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        drop_idle_locked(now_seconds());
+        // The most recently kept block of the size: its pages are the
+        // likeliest to be in the caches and the TLB.
+        for (std::size_t i = m_kept.size(); i-- > 0;)
+            if (m_kept[i].size == size) {
+                block = m_kept[i].block;
+                m_kept.erase(m_kept.begin() + std::ptrdiff_t(i));
+                ++m_reused;
+                break;
+            }
+        if (!block) ++m_mapped;
+    }
+    if (block) {
+        VOV_POOL_UNPOISON(block, size);
+        if (zeroed) clear(block, bytes);
+        return block;
+    }
+    block = map_aligned(size);
+    if (!block) {
+        // Short of memory: what is kept goes back, then once more.
+        trim();
+        block = map_aligned(size);
+        if (!block) throw std::bad_alloc();
+    }
+    return block;
+}
+
+void _block_pool::release(void* block, std::size_t bytes) noexcept {
+    if (!block) return;
+    std::size_t size = 0;
+    try {
+        size = rounded(bytes);
+    } catch (...) {
+        return;  // never handed out
+    }
+    const double now = now_seconds();
+    // Under pressure the block and everything kept go back to the system.
+    const std::size_t total = physical_memory();
+    const bool pressure = total != 0 && available_memory() < total / kPressureShare;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    drop_idle_locked(now);
+    if (m_closed || pressure || size > m_limit) {
+        if (pressure) give_back_locked(0, m_kept.size());
+        lock.unlock();
+        VOV_POOL_UNPOISON(block, size);
+        ::munmap(block, size);
+        return;
+    }
+    // The oldest blocks make room.
+    std::size_t kept = kept_locked(), drop = 0;
+    while (kept + size > m_limit && drop < m_kept.size()) kept -= m_kept[drop++].size;
+    give_back_locked(0, drop);
+    try {
+        m_kept.push_back({block, size, now});
+    } catch (...) {
+        lock.unlock();
+        ::munmap(block, size);
+        return;
+    }
+    VOV_POOL_POISON(block, size);
+}
+
+void _block_pool::trim() noexcept {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    give_back_locked(0, m_kept.size());
+}
+
+std::size_t _block_pool::kept_bytes() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return kept_locked();
+}
+
+std::size_t _block_pool::limit() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_limit;
+}
+
+void _block_pool::set_limit(std::size_t bytes) noexcept {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_limit = bytes;
+    std::size_t kept = kept_locked(), drop = 0;
+    while (kept > m_limit && drop < m_kept.size()) kept -= m_kept[drop++].size;
+    give_back_locked(0, drop);
+}
+
+std::uint64_t _block_pool::reused() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_reused;
+}
+
+std::uint64_t _block_pool::mapped() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_mapped;
+}
+
+void _block_pool::_close() noexcept {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_closed = true;
+    give_back_locked(0, m_kept.size());
+}
+
+void _block_pool::give_back_locked(std::size_t from, std::size_t to) noexcept {
+    for (std::size_t i = from; i < to; ++i) {
+        VOV_POOL_UNPOISON(m_kept[i].block, m_kept[i].size);
+        ::munmap(m_kept[i].block, m_kept[i].size);
+    }
+    m_kept.erase(m_kept.begin() + std::ptrdiff_t(from), m_kept.begin() + std::ptrdiff_t(to));
+}
+
+void _block_pool::drop_idle_locked(double now) noexcept {
+    std::size_t drop = 0;
+    while (drop < m_kept.size() && now - m_kept[drop].since > G_POOL_IDLE_SECONDS) ++drop;
+    give_back_locked(0, drop);
+}
+
+std::size_t _block_pool::kept_locked() const {
+    std::size_t sum = 0;
+    for (const auto& k : m_kept) sum += k.size;
+    return sum;
+}
+
+}  // namespace vov::utils

@@ -1,0 +1,86 @@
+#pragma once
+// The memory of large automatic buffers: whole 2 MiB-aligned mappings on
+// transparent huge pages, kept after release for the next buffer of the
+// same size.
+//
+// Image planes of one size come and go in every operation; mapping each one
+// afresh costs a page fault and the kernel's clearing of every page, and a
+// block that does not start on a 2 MiB boundary leaves its ends on 4 KiB
+// pages. The pool hands out blocks that start on a 2 MiB boundary, rounds
+// their size up to whole 2 MiB units, and keeps released blocks for reuse:
+//
+//   void* p = _block_pool::instance().allocate(bytes, false);
+//   ...
+//   _block_pool::instance().release(p, bytes);     // same byte count
+//
+// Kept blocks are bounded (a quarter of the memory, at most 4 GiB, by
+// default), and given back to the system when the limit would be passed
+// (oldest first), when they were not used for G_POOL_IDLE_SECONDS (checked
+// at every pool call), when the system runs short of available memory, when
+// a new mapping fails (then the mapping is tried once more), and when the
+// process ends. All calls are thread-safe.
+//
+// A block asked for zeroed is zero: a fresh mapping is, a reused one is
+// cleared (on the thread pool when it is large).
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace vov::utils {
+
+// The boundary large blocks start on, and the unit of their sizes.
+constexpr std::size_t G_POOL_ALIGNMENT = std::size_t(2) << 20;
+// Kept blocks unused for this long are given back.
+constexpr double G_POOL_IDLE_SECONDS = 30.0;
+
+class _block_pool {
+public:
+    // The process's pool.
+    static _block_pool& instance();
+
+    // A block of at least bytes bytes starting on a G_POOL_ALIGNMENT
+    // boundary; std::bad_alloc when none can be had.
+    void* allocate(std::size_t bytes, bool zeroed);
+    // Takes back a block from allocate() with the byte count it was asked
+    // for.
+    void release(void* block, std::size_t bytes) noexcept;
+
+    // Gives back every kept block.
+    void trim() noexcept;
+    // Bytes kept for reuse, and their bound (0 keeps nothing).
+    std::size_t kept_bytes() const;
+    std::size_t limit() const;
+    void set_limit(std::size_t bytes) noexcept;
+
+    // Allocations served by a kept block and by a new mapping.
+    std::uint64_t reused() const;
+    std::uint64_t mapped() const;
+
+    // Called when the process ends: gives everything back and keeps no
+    // block from then on.
+    void _close() noexcept;
+
+private:
+    _block_pool();
+
+    struct _kept {
+        void* block;
+        std::size_t size;
+        double since;  // seconds on the steady clock
+    };
+
+    void give_back_locked(std::size_t from, std::size_t to) noexcept;
+    void drop_idle_locked(double now) noexcept;
+    std::size_t kept_locked() const;
+
+    mutable std::mutex m_mutex;
+    std::vector<_kept> m_kept;  // oldest first
+    std::size_t m_limit;
+    std::uint64_t m_reused = 0;
+    std::uint64_t m_mapped = 0;
+    bool m_closed = false;
+};
+
+}  // namespace vov::utils

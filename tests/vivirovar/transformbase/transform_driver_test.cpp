@@ -152,6 +152,7 @@ TEST_F(TransformDriver, RegistryKeepsItsOrderAndRefusesASecondStart) {
     std::vector<std::string> names;
     for (const auto* member : driver.pool()->members()) names.push_back(member->get_schema().name());
     const std::vector<std::string> expected = {
+        "bleaching-absolute", "bleaching-baverage", "bleaching-relative",
         "brightness",         "contrast",           "crop",
         "local-contrast",     "2local-contrast",    "3local-contrast",
         "none",               "resize",             "rotate",
@@ -164,7 +165,7 @@ TEST_F(TransformDriver, RegistryKeepsItsOrderAndRefusesASecondStart) {
 
     const auto e = vov_test::error_of<vov::_brxerror_logic>([] { vov::transformation::init(); });
     EXPECT_EQ(e.what,
-              "Subdriver pool: subdriver 'brightness' conflicts with already registered or "
+              "Subdriver pool: subdriver 'bleaching-absolute' conflicts with already registered or "
               "aliased one");
     EXPECT_EQ(driver.pool()->members().size(), names.size());
 }

@@ -1,5 +1,6 @@
 #include "vivirovar/transform/init.h"
 
+#include "vivirovar/transform/Bleaching.h"
 #include "vivirovar/transform/Contrast.h"
 #include "vivirovar/transform/Crop.h"
 #include "vivirovar/transform/LocalContrast.h"
@@ -21,6 +22,9 @@ common_driver::_common_subdriver* create() {
 // Every transformation, in registration order: a new transformation is one
 // row here.
 constexpr common_driver::_common_subdriver* (*G_REGISTRY[])() = {
+    create<_bleaching_absolute>,
+    create<_bleaching_baverage>,
+    create<_bleaching_relative>,
     create<_brightness>,
     create<_contrast>,
     create<_crop>,

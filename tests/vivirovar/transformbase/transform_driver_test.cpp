@@ -137,6 +137,10 @@ TEST_F(TransformDriver, SchemaHoldsEveryTransformationsOwnSchema) {
     const Case cases[] = {
         {"brightness", "EV", L"0"}, {"contrast", "gamma", L"1"}, {"contrast", "Binvariant", L"0.4"},
         {"toning", "e", L"0"},      {"toning", "f", L"0"},
+        {"bleaching-absolute", "white", L"0"}, {"bleaching-baverage", "white", L"0"},
+        {"bleaching-relative", "white", L"0"}, {"chroma", "gain", L"1"},
+        {"color-equalizer", "gain0", L"1"},    {"color-equalizer", "gain5", L"1"},
+        {"hue", "angle", L"0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.transformation) + "." + c.key);
@@ -153,7 +157,8 @@ TEST_F(TransformDriver, RegistryKeepsItsOrderAndRefusesASecondStart) {
     for (const auto* member : driver.pool()->members()) names.push_back(member->get_schema().name());
     const std::vector<std::string> expected = {
         "bleaching-absolute", "bleaching-baverage", "bleaching-relative",
-        "brightness",         "contrast",           "crop",
+        "brightness",         "chroma",             "color-equalizer",
+        "hue",                "contrast",           "crop",
         "local-contrast",     "2local-contrast",    "3local-contrast",
         "none",               "resize",             "rotate",
         "rotcw",              "rotccw",             "shadow-highlight",

@@ -1,6 +1,7 @@
 #include "vivirovar/transform/init.h"
 
 #include "vivirovar/transform/Bleaching.h"
+#include "vivirovar/transform/ChromaHue.h"
 #include "vivirovar/transform/Contrast.h"
 #include "vivirovar/transform/Crop.h"
 #include "vivirovar/transform/LocalContrast.h"
@@ -26,6 +27,9 @@ constexpr common_driver::_common_subdriver* (*G_REGISTRY[])() = {
     create<_bleaching_baverage>,
     create<_bleaching_relative>,
     create<_brightness>,
+    create<_chroma>,
+    create<_colorequalizer>,
+    create<_hue>,
     create<_contrast>,
     create<_crop>,
     create<_local_contrast>,

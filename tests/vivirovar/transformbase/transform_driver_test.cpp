@@ -140,7 +140,8 @@ TEST_F(TransformDriver, SchemaHoldsEveryTransformationsOwnSchema) {
         {"bleaching-absolute", "white", L"0"}, {"bleaching-baverage", "white", L"0"},
         {"bleaching-relative", "white", L"0"}, {"chroma", "gain", L"1"},
         {"color-equalizer", "gain0", L"1"},    {"color-equalizer", "gain5", L"1"},
-        {"hue", "angle", L"0"},
+        {"hue", "angle", L"0"},                {"white-pipette", "Bmon", L"1.41637"},
+        {"gray-pipette", "scale", L"0.18"},    {"black-pipette", "B", L"0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.transformation) + "." + c.key);
@@ -160,7 +161,8 @@ TEST_F(TransformDriver, RegistryKeepsItsOrderAndRefusesASecondStart) {
         "brightness",         "chroma",             "color-equalizer",
         "hue",                "contrast",           "crop",
         "local-contrast",     "2local-contrast",    "3local-contrast",
-        "none",               "resize",             "rotate",
+        "none",               "white-pipette",      "gray-pipette",
+        "black-pipette",      "resize",             "rotate",
         "rotcw",              "rotccw",             "shadow-highlight",
         "2shadow-highlight",  "3shadow-highlight",  "shadow-highlight2",
         "2shadow-highlight2", "3shadow-highlight2", "toning"};

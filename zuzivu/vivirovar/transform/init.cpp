@@ -6,6 +6,7 @@
 #include "vivirovar/transform/Crop.h"
 #include "vivirovar/transform/LocalContrast.h"
 #include "vivirovar/transform/None.h"
+#include "vivirovar/transform/Pipette.h"
 #include "vivirovar/transform/Resize.h"
 #include "vivirovar/transform/Rotate.h"
 #include "vivirovar/transform/ShadowHighlight2.h"
@@ -36,6 +37,9 @@ constexpr common_driver::_common_subdriver* (*G_REGISTRY[])() = {
     create<_local_contrast2>,
     create<_local_contrast3>,
     create<_none>,
+    create<_whitepipette>,
+    create<_graypipette>,
+    create<_blackpipette>,
     create<_resize>,
     create<_rotate_arbitrary>,
     create<_rotate_cw>,

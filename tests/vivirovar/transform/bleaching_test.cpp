@@ -4,6 +4,7 @@
 #include "vivirovar/transform/impl/bleaching.h"
 
 #include <cfloat>
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -140,6 +141,34 @@ TEST_F(Bleaching, TakingWhiteAwayStopsAtTheLocus) {
         EXPECT_NEAR(std::atan2(f, e), hue, 1e-4f);
         EXPECT_NEAR(std::hypot(e, f), locus(hue), 1e-4f);
         EXPECT_LT(image->channelb().data()[i], before->channelb().data()[i]);
+    }
+}
+
+TEST_F(Bleaching, LoweredDIsTheLargerOfTheLimitAndTheSum) {
+    // Addends around the size of D: some pixels stop at their limit, others
+    // take the whole addend.
+    const auto& locus = *vov::utils::locus::_locus_polar::get();
+    for (float u : {-0.05f, -0.3f, -1.f}) {
+        SCOPED_TRACE(u);
+        auto image = vov_test::make_image(17, 9);
+        const auto before = vov_test::copy_image(*image);
+        vov::transformation::bleaching_add_implementation(*image, vov::g_task_controller_dummy, u,
+                                                          nullptr);
+        int stopped = 0;
+        for (int i = 0; i < 17 * 9; ++i) {
+            SCOPED_TRACE(i);
+            const auto was = def_of(*before, i);
+            const float D = was.values[0];
+            const float s = was.values[1] * was.values[1] + was.values[2] * was.values[2];
+            float limit = 0.f;
+            if (s >= 1e-40f) {
+                const float r = locus(std::atan2(was.values[2], was.values[1]));
+                limit = std::sqrt(s) * std::sqrt(1.f - r * r) / r;
+            }
+            stopped += limit > D + u;
+            EXPECT_NEAR(def_of(*image, i).values[0], std::max(limit, D + u), 2e-4f * (1.f + D));
+        }
+        if (u == -1.f) EXPECT_GT(stopped, 0);
     }
 }
 

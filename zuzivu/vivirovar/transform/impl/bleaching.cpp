@@ -68,7 +68,14 @@ void change_in_def(_internal_image& image, _task_controller& controller, const C
 class _bleaching_add_runner {
 public:
     explicit _bleaching_add_runner(float v)
-        : m_v(v), m_locus(utils::locus::_locus_polar::get()) {}
+        : m_v(v), m_locus(utils::locus::_locus_polar::get()) {
+        // The limit is sqrt(s) * sqrt(1 - r^2) / r, largest for the smallest
+        // boundary radius: a lowered D above sqrt(s) times this bound (with a
+        // margin far beyond the rounding of the limit) is above the limit
+        // too, and the hue need not be looked up.
+        const float r = utils::locus::_locus_polar::min();
+        m_limit_bound = std::sqrt(1.f - r * r) / r * 1.001f;
+    }
 
     void operator()(float* D, float* E, float* F, const float* m, int n) const {
         for (int i = 0; i < n; ++i) {
@@ -78,10 +85,14 @@ public:
                 continue;
             }
             const float s = E[i] * E[i] + F[i] * F[i];
+            const float lowered = D[i] + u;
             float limit = 0.f;
             if (s < G_NEUTRAL_S) {
                 E[i] = 0.f;
                 F[i] = 0.f;
+            } else if (lowered > std::sqrt(s) * m_limit_bound) {
+                D[i] = lowered;
+                continue;
             } else if (std::isfinite(s)) {
                 // The D at which the chromaticity radius sqrt(s) / sqrt(D^2 + s)
                 // equals the locus radius r at the pixel's hue.
@@ -93,7 +104,6 @@ public:
                 // No hue to stop at: the pixel keeps its colour.
                 continue;
             }
-            const float lowered = D[i] + u;
             D[i] = limit > lowered ? limit : lowered;
         }
     }
@@ -101,6 +111,7 @@ public:
 private:
     float m_v;
     const utils::locus::_locus_polar* m_locus;
+    float m_limit_bound;
 };
 
 // D * k; with a mask D * ((k - 1) * m + 1).

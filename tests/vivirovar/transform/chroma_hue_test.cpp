@@ -206,6 +206,43 @@ TEST_F(ChromaHue, SixEqualGainsAreOneGain) {
     EXPECT_EQ(one->channelf().data()[0], 0.f);
 }
 
+// The chroma curve of gain g: seven points of x(s) = s - k sin(pi s) / pi,
+// y(s) = s + k sin(pi s) / pi, k = (g - 1) / (g + 1), joined by segments.
+double curve(double g, double c) {
+    const double k = (g - 1) / (g + 1);
+    const double pi = 3.14159265358979;
+    double x[7], y[7];
+    for (int i = 0; i < 7; ++i) {
+        const double s = i / 6.0;
+        x[i] = s - k * std::sin(pi * s) / pi;
+        y[i] = s + k * std::sin(pi * s) / pi;
+    }
+    if (c >= 1) return y[6];
+    for (int i = 0; i < 6; ++i)
+        if (x[i] <= c && c < x[i + 1]) return y[i] + (y[i + 1] - y[i]) * (c - x[i]) / (x[i + 1] - x[i]);
+    return y[6];
+}
+
+TEST_F(ChromaHue, ChromaFollowsTheCurveOfItsGain) {
+    struct Case {
+        float gain;
+        float chroma;
+    };
+    const Case cases[] = {{2.f, 0.05f}, {2.f, 0.4f}, {2.f, 0.9f},  {0.5f, 0.3f},
+                          {0.f, 0.05f}, {0.f, 0.6f}, {0.5f, 0.8f}, {3.f, 1.f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "gain " << c.gain << " chroma " << c.chroma);
+        auto image = vov_test::make_image(1, 1);
+        const vov::color::_ef ef(vov::color::_ch(c.chroma, 0.7f), -1.f);
+        image->channele().data()[0] = ef.values[0];
+        image->channelf().data()[0] = ef.values[1];
+        vov::transformation::chroma_implementation(*image, vov::g_task_controller_dummy, c.gain,
+                                                   nullptr);
+        EXPECT_NEAR(chroma_of(*image, 0), curve(c.gain, c.chroma), 3e-3);
+        EXPECT_NEAR(hue_deg(*image, 0), 0.7f * 180.f / kPi, 0.1f);
+    }
+}
+
 TEST_F(ChromaHue, GainsOfAnotherCountAreRefused) {
     for (std::size_t n : {5u, 7u}) {
         SCOPED_TRACE(n);

@@ -104,6 +104,28 @@ TEST_F(ChromaticityGrid, NodesReadTheirOwnValueAndOutsideCoordinatesClamp) {
     }
 }
 
+TEST_F(ChromaticityGrid, CellsOfAnyCoordinateStayInsideTheTable) {
+    const vov::transformation::grid::_table<_point_2d> table(100);
+    struct Case {
+        float x;
+        int n;
+        float t;
+    };
+    const Case cases[] = {{0.f, 101, 0.f},        {1.05f, 201, 0.f},   {1.f, 201, 0.f},
+                          {-1.f, 1, 0.f},          {-1.02f, 1, 0.f},    {-3e38f, 1, 0.f},
+                          {3e38f, 201, 0.f},       {INFINITY, 201, 0.f}, {-INFINITY, 1, 0.f},
+                          {NAN, 1, 0.f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x);
+        const auto cell = table.cell(c.x);
+        EXPECT_EQ(cell.n, c.n);
+        EXPECT_NEAR(cell.t, c.t, 1e-4f);
+    }
+    const auto outside = table.cell(-1.005f);
+    EXPECT_EQ(outside.n, 1);
+    EXPECT_NEAR(outside.t, -0.5f, 1e-3f);
+}
+
 TEST_F(ChromaticityGrid, IdentityKeepsChromaticitiesAndNonFinitePixelsStay) {
     auto image = vov_test::make_image(31, 7);
     image->channele().data()[3] = NAN;

@@ -31,7 +31,6 @@
 // others move it to m * new + (1 - m) * old, unclamped (2 moves it twice as
 // far).
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -107,10 +106,13 @@ public:
                                      });
     }
 
-    // The cell of coordinate x (finite). The product is clamped in float
-    // before it becomes an integer, so any finite x is safe.
+    // The cell of coordinate x. The product is clamped in float before it
+    // becomes an integer, so no x can overflow it (a NaN reads the node at -1;
+    // the pixel passes leave such pixels alone before they get here).
     _cell cell(float x) const {
-        const float scaled = std::clamp((x + 1.f) * float(m_scale), -2.f, float(m_size));
+        float scaled = (x + 1.f) * float(m_scale);
+        if (!(scaled > -2.f)) scaled = -2.f;
+        if (scaled > float(m_size)) scaled = float(m_size);
         const int k = int(scaled);
         const int n = k + 1;
         if (n <= 0) return {1, 0.f};

@@ -551,10 +551,10 @@ TEST(VavLayout, AnIfdListThatComesBackOnItselfIsRefused) {
     put_be32(bytes, background + 2 + 12 * 14, metalayer);
     EXPECT_EQ(open_error(bytes), "Malformed TIFF file (IFD loop or overlapping IFDs)");
 
-    // IFDOffset pointing at IFD 0 itself gives a list of one IFD.
+    // IFDOffset pointing at IFD 0 itself: an IFD the file has already read.
     std::string self = s.write();
     patch_entry(self, 8, tags::IFDOffset, 4, 1, 8);
-    EXPECT_EQ(open_error(self), "Vav input: incomplete IFD list");
+    EXPECT_EQ(open_error(self), "Malformed TIFF file (IFD loop or overlapping IFDs)");
 }
 
 TEST(VavLayout, BlocksMayNotClaimTheSameBytesOverAndOver) {

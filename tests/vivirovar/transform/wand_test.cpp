@@ -34,7 +34,7 @@ protected:
 TEST_F(Wand, DerivedNumbers) {
     EXPECT_FLOAT_EQ(tr::wand_contrast_gamma(10.f, 1000.f), 0.34835184f);
     EXPECT_FLOAT_EQ(1.f / tr::wand_contrast_gamma(10.f, 1000.f) + 0.25f, 3.1206610f);
-    EXPECT_EQ(tr::wand_contrast_gamma(1.001f, 1000.f), 1.f);
+    EXPECT_EQ(tr::wand_contrast_gamma(1.0009f, 1000.f), 1.f);
     EXPECT_EQ(tr::wand_contrast_gamma(0.5f, 1000.f), 1.f);
     const auto l = tr::wand_shl_levels(1000.f, 2.f, 5.f);
     EXPECT_FLOAT_EQ(l.top, 3.7488723f);

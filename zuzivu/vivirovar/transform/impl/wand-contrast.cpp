@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "vivirovar/transform/impl/chroma_hue.h"
+#include "vivirovar/transform/impl/chroma-hue.h"
 #include "vivirovar/transform/impl/contrast.h"
 #include "vivirovar/transform/impl/local_contrast.h"
 #include "vivirovar/transform/impl/plane_statistics.h"

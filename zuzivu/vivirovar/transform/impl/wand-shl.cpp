@@ -4,7 +4,7 @@
 
 #include "vivirovar/average.h"
 #include "vivirovar/transform/impl/bleaching.h"
-#include "vivirovar/transform/impl/chroma_hue.h"
+#include "vivirovar/transform/impl/chroma-hue.h"
 #include "vivirovar/transform/impl/contrast.h"
 #include "vivirovar/transform/impl/local_contrast.h"
 #include "vivirovar/transform/impl/local_average.h"
@@ -68,7 +68,10 @@ void wand_shl_internals(image::_internal_image& image, _task_controller& control
     const int w = image.get_width(), h = image.get_height();
     if (w <= 0 || h <= 0) return;
     const _plane_summary s = plane_summary(mask);
-    const float mu = float(s.mean), mx = s.max;
+    const float mu = float(s.mean);
+    // A mask that is uniform but for the rounding of the filter (a few units
+    // in the last place) is flat: it has no highlights to map.
+    const float mx = s.max - mu <= 4.f * FLT_EPSILON * std::fabs(mu) ? mu : s.max;
     if (mu < 1.f) {
         controller.report_progress(1.f);
         return;

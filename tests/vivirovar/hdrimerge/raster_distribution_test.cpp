@@ -31,6 +31,8 @@ TEST(RasterDistribution, OneLevelGivesOneStep) {
     EXPECT_NEAR(d.quantile(0.5f), 32768.5f / 65535.f, 1e-7f);
     EXPECT_EQ(d.rgb_max(), 0.5f);
     EXPECT_EQ(d.step(), 1.f / 65536.f);
+    EXPECT_EQ(d.partial_mean(0.2f, 0.7f), 32768.5f / 65536.f);
+    EXPECT_EQ(d.partial_mean(0.7f, 0.2f), 0.f);
 }
 
 TEST(RasterDistribution, EndsAndOutsideValues) {
@@ -58,6 +60,8 @@ TEST(RasterDistribution, QuantileInvertsDistributionOfASmoothRaster) {
         EXPECT_NEAR(d.quantile(p), p, 5e-4f);
         EXPECT_NEAR(d.distribution(p), p, 5e-4f);
     }
+    // The samples ranked from 20 % to 60 % have the mean 0.4.
+    EXPECT_NEAR(d.partial_mean(0.2f, 0.6f), 0.4f, 1e-4f);
 }
 
 TEST(RasterDistribution, NonFiniteAndHugeSamplesLandInTheEndBins) {

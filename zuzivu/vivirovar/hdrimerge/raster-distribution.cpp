@@ -110,4 +110,18 @@ float _raster_distribution::quantile(float p) const {
     return ((p - lo) / (hi - lo) + float(index - 1)) / float(G_BINS - 1);
 }
 
+float _raster_distribution::partial_mean(float p0, float p1) const {
+    double weight = 0.0;
+    double sum = 0.0;
+    for (int i = 0; i < G_BINS; ++i) {
+        const double lo = m_bins[i].distribution;
+        const double hi = lo + m_bins[i].density;
+        const double share = std::min<double>(hi, p1) - std::max<double>(lo, p0);
+        if (share <= 0.0) continue;
+        weight += share;
+        sum += share * (double(i) + 0.5) / double(G_BINS);
+    }
+    return weight > 0.0 ? float(sum / weight) : 0.f;
+}
+
 }  // namespace vov::hdri

@@ -71,6 +71,9 @@ public:
     // The level below which the share p of the samples lies: 0 for p <= 0,
     // 1 for p > 1; the inverse of distribution() to one part in 65,536.
     float quantile(float p) const;
+    // The mean of the samples ranked between the shares p0 and p1 (each
+    // bin's samples taken at its centre); 0 when the range holds none.
+    float partial_mean(float p0, float p1) const;
 
 private:
     std::vector<_raster_distribution_data> m_bins;

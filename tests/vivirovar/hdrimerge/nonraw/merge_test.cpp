@@ -344,6 +344,21 @@ TEST(MergeRaster, HistogramCorrectionOfATwiceBrighterFrame) {
     EXPECT_FALSE(b < d);
 }
 
+TEST(MergeRaster, CorrectionOfEightBitFramesHoldsToAPercent) {
+    // A ramp over 8 stops as 8-bit linear codes, x1 and x4 (clipped): a
+    // single matching level would fall on one code of the dark frame.
+    const int w = 512, h = 64;
+    auto dark = flat(w, h, 0.f), bright = flat(w, h, 0.f);
+    for (int i = 0; i < w * h * 3; ++i) {
+        const int x = (i / 3) % w, y = i / 3 / w;
+        const float r = std::exp2(-8.f * float(x) / float(w - 1)) * (0.9f + 0.1f * float(y) / h);
+        dark->get_raster()[i] = std::round(255.f * r) / 255.f;
+        bright->get_raster()[i] = std::round(255.f * std::min(4.f * r, 1.f)) / 255.f;
+    }
+    const _merge_raster d(dark.release()), b(bright.release());
+    EXPECT_NEAR(vov::hdri::expocorrection(b, d), 0.25f, 0.0025f);
+}
+
 TEST(MergeRaster, GoodFramesAreNeitherBlackNorClipped) {
     struct Case {
         const char* what;

@@ -171,9 +171,19 @@ void update_sizes(int& size, int value) {
 
 float expocorrection(const _merge_raster& bright, const _merge_raster& dark) {
     if (bright.is_RAW() && dark.is_RAW()) return powf(2.f, bright.get_EV() - dark.get_EV());
-    const float v = 0.1f * bright.distribution()->rgb_max();
-    const float p = bright.distribution()->distribution(v);
-    return dark.distribution()->quantile(p) / v;
+    const _raster_distribution& b = *bright.distribution();
+    const _raster_distribution& d = *dark.distribution();
+    // The samples ranked between a tenth and nine tenths of the bright
+    // frame's largest sample are neither clipped nor lost in the dark frame:
+    // the ratio of their means in the two frames is the correction. One
+    // level alone (the dark frame's level at the bright frame's share below
+    // a tenth) falls on a single code of 8-bit data and misses by up to 10 %.
+    const float v = 0.1f * b.rgb_max();
+    const float p0 = b.distribution(v);
+    const float p1 = b.distribution(0.9f * b.rgb_max());
+    const float e = d.partial_mean(p0, p1) / b.partial_mean(p0, p1);
+    if (p1 > p0 && std::isfinite(e) && e > 0.f) return e;
+    return d.quantile(p0) / v;
 }
 
 void refine_shadows(_bitmap_image_common<float>& HDRi, const _bitmap_image_common<float>& LDRi,

@@ -53,8 +53,11 @@ image::_generic_image* HDRi_merge_series(std::vector<_merge_raster>& series,
 void update_sizes(int& size, int value);
 
 // The factor that brings the brighter frame to the darker one's exposure:
-// 2^(EV bright - EV dark) for two raw frames, else the histogram match at
-// a tenth of the bright frame's largest sample.
+// 2^(EV bright - EV dark) for two raw frames; else, over the samples ranked
+// between a tenth and nine tenths of the bright frame's largest sample, the
+// dark frame's mean over the bright frame's mean (both from the
+// histograms). When no sample lies there, the dark frame's level at the
+// bright frame's share below a tenth of its largest sample, over that tenth.
 float expocorrection(const _merge_raster& bright, const _merge_raster& dark);
 
 // Replaces the shadows of HDRi (the darker frame, changed in place) by the

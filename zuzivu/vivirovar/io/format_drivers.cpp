@@ -3,6 +3,8 @@
 #include "vivirovar/common_driver.h"
 #include "vivirovar/io/Dump_input.h"
 #include "vivirovar/io/Meta_output.h"
+#include "vivirovar/io/TIFF32_input.h"
+#include "vivirovar/io/TIFF32_output.h"
 #include "vivirovar/iobase/input_factories.h"
 #include "vivirovar/iobase/output_factories.h"
 
@@ -37,6 +39,8 @@ common_driver::_common_subdriver* make() {
 constexpr _driver_row kDrivers[] = {
     {_driver_pool::input, false, make<dump_input::_input_dump_factory>},
     {_driver_pool::output, false, make<meta_output::_meta_output_factory>},
+    {_driver_pool::input, false, make<tiff32_input::_input_tiff32_factory>},
+    {_driver_pool::output, false, make<tiff32_output::_tiff32_output_factory>},
 };
 
 bool registered_in(const _driver_row& row, bool plugin_build) {

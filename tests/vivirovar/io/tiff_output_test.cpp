@@ -1,0 +1,353 @@
+// The TIFF output driver: the file layout, sample conversion, options,
+// profiles, "original" mode and EXIF, checked with our reader, libtiff and
+// exiftool.
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "vivirovar/color_setup.h"
+#include "vivirovar/iobase/iobase_test_support.h"
+#include "exif_test_support.h"
+#include "support/command.h"
+#include "support/files.h"
+#include "support/temp_folder.h"
+#include "tiff_fixtures.h"
+#include "vivirovar/cmss/cms.h"
+#include "vivirovar/init.h"
+#include "vivirovar/internal_image.h"
+#include "vivirovar/io/TIFF32_output.h"
+#include "vivirovar/io/exif_tables.h"
+#include "vivirovar/io/format_drivers.h"
+#include "vivirovar/io/tiff_meta.h"
+#include "vivirovar/iobase/input_driver.h"
+#include "vivirovar/iobase/output_driver.h"
+#include "vivirovar/meta/meta_adapter_float.h"
+#include "vivirovar/task_controller.h"
+#include "vivirovar/zorerror.h"
+
+namespace {
+
+using namespace vov::io::tiff32_output;
+using vov::image::_internal_image;
+using vov::io::basic_types::ENDIAN_LITTLE;
+namespace tg = vov::io::tiff::tags;
+using T = vov::io::tiff::_tagbase;
+using vov_test::quoted;
+
+// An internal image read from the TIFF bytes through the input driver.
+std::unique_ptr<_internal_image> internal_from(const std::string& tiff) {
+    vov::testing::init_color_model();
+    vov::io::init();
+    std::istringstream in(tiff);
+    vov::configuration::_config_params params;
+    params.set_string("format", L"tiff");
+    return std::unique_ptr<_internal_image>(
+        vov::io::_input_driver().create_image(vov::g_task_controller_dummy, vov::cmss::_cmss(true), params, in));
+}
+
+// A 16-bit RGB TIFF of smooth colours.
+std::string rgb16_tiff(unsigned width = 9, unsigned height = 5) {
+    tiff_fixture::spec s;
+    s.width = width;
+    s.height = height;
+    s.bits = {16, 16, 16};
+    s.strips = {tiff_fixture::samples_bytes(tiff_fixture::synthetic(width, height, 3, 16, false), 16, false, false)};
+    return tiff_fixture::make(s);
+}
+
+// The file the driver writes for the image with the options.
+std::string saved(const vov::image::_generic_image& image, const vov::configuration::_config_params& params,
+                  bool original = false) {
+    std::unique_ptr<vov::io::_output_file_itf> file(_tiff32_output_factory().create_file(image.get_meta(), original));
+    file->set_parameters(params);
+    std::stringstream out;
+    file->save(image, out, vov::cmss::_cmss(true), vov::g_task_controller_dummy);
+    return out.str();
+}
+
+vov::configuration::_config_params options(std::initializer_list<std::pair<const char*, const wchar_t*>> list) {
+    vov::configuration::_config_params p;
+    for (const auto& [k, v] : list) p.set_string(k, v);
+    return p;
+}
+
+TEST(TiffOutputSamples, ConvertWithTheFactorsOfTheFormat) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        float v;
+        unsigned byte, word;
+    } cases[] = {
+        {1.0f, 255, 65535}, {0.5f, 128, 32768}, {0.998f, 255, 65404}, {0.003f, 0, 196},
+        {0.0f, 0, 0},       {-0.5f, 0, 0},      {-2.0f, 0, 0},        {7.0f, 255, 65535},
+        {nan, 255, 65535},  {1.0f / 256, 1, 256},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.v);
+        EXPECT_EQ(_databuf::_float2byte(c.v), c.byte);
+        EXPECT_EQ(_databuf::_float2uint16(c.v), c.word);
+    }
+}
+
+class TiffOutput : public testing::Test {
+protected:
+    void SetUp() override { image_ = internal_from(rgb16_tiff()); }
+
+    // IFD 0 of the bytes, with the reader's stream kept alive.
+    const vov::io::tiff::_ifd& parse(const std::string& bytes) {
+        stream_ = std::make_unique<std::istringstream>(bytes);
+        file_ = std::make_unique<vov::io::tiff::_tifffile>(*stream_);
+        return *file_->get().front();
+    }
+
+    std::unique_ptr<_internal_image> image_;
+    std::unique_ptr<std::istringstream> stream_;
+    std::unique_ptr<vov::io::tiff::_tifffile> file_;
+    vov_test::TempFolder folder_;
+};
+
+TEST_F(TiffOutput, DefaultsWriteFloatLinearSrgbOneStripPerRow) {
+    const std::string bytes = saved(*image_, {});
+    EXPECT_EQ(bytes.substr(0, 4), std::string("II*\0", 4));
+    const auto& ifd = parse(bytes);
+    EXPECT_EQ(ifd.find_uint(tg::ImageWidth), 9u);
+    EXPECT_EQ(ifd.find_uint(tg::ImageLength), 5u);
+    EXPECT_EQ(ifd.find_uint(tg::SamplesPerPixel), 3u);
+    EXPECT_EQ(ifd.find_uint(tg::PhotometricInterpretation), 2u);
+    EXPECT_EQ(ifd.find_uint(tg::RowsPerStrip), 1u);
+    EXPECT_EQ(ifd.find_uint(tg::Compression), 1u);
+    EXPECT_EQ(ifd.find_uint(tg::Orientation), 1u);
+    EXPECT_EQ(ifd.find_uint(tg::PlanarConfiguration), 1u);
+    EXPECT_EQ(ifd.find_tag(tg::BitsPerSample).get_unsigned(), (std::vector<unsigned>{32, 32, 32}));
+    EXPECT_EQ(ifd.find_tag(tg::SampleFormat).get_unsigned(), (std::vector<unsigned>{3, 3, 3}));
+    EXPECT_EQ(ifd.find_tag(tg::StripByteCounts).get_unsigned(), std::vector<unsigned>(5, 9 * 12));
+    EXPECT_EQ(ifd->count(tg::ICCProfile), 0u);
+    EXPECT_EQ(ifd.find_tag(tg::Software).get_string().at(0), "ZUZIvu version " + vov::get_library_version());
+    EXPECT_EQ(ifd.find_uint(tg::ResolutionUnit), 2u);
+
+    // libtiff reads it without complaint, and its samples are the linear
+    // values of the 16-bit sRGB source.
+    const std::string path = folder_.path() + "/float.tif";
+    vov_test::write_bytes(path, bytes);
+    const auto info = vov_test::run_command("tiffinfo " + quoted(path) + " 2>&1");
+    EXPECT_EQ(info.status, 0);
+    EXPECT_EQ(info.out.find("Warning"), std::string::npos) << info.out;
+    const auto ours = tiff_fixture::read_with_libtiff(path);
+    const auto source = tiff_fixture::synthetic(9, 5, 3, 16, false);
+    ASSERT_EQ(ours.values.size(), source.size());
+    for (std::size_t k = 0; k < source.size(); ++k) {
+        const double s = source[k] / 65535.0;
+        const double linear = s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        EXPECT_NEAR(ours.values[k], linear, 2e-3) << k;
+    }
+}
+
+TEST_F(TiffOutput, IntegerTypesRoundTripThroughTheInput) {
+    const std::string src = rgb16_tiff();
+    const auto source = tiff_fixture::synthetic(9, 5, 3, 16, false);
+    for (const auto& [type, bits] : {std::pair{L"16bit", 16u}, std::pair{L"8bit", 8u}}) {
+        SCOPED_TRACE(bits);
+        const std::string bytes = saved(*image_, options({{"type", type}}));
+        const auto& ifd = parse(bytes);
+        EXPECT_EQ(ifd.find_tag(tg::BitsPerSample).get_unsigned(), std::vector<unsigned>(3, bits));
+        EXPECT_EQ(ifd.find_tag(tg::SampleFormat).get_unsigned(), std::vector<unsigned>(3, 1));
+        EXPECT_EQ(ifd.find_tag(tg::StripByteCounts).get_unsigned(), std::vector<unsigned>(5, 9 * 3 * bits / 8));
+        const std::string path = folder_.path() + "/int.tif";
+        vov_test::write_bytes(path, bytes);
+        const auto back = tiff_fixture::read_with_libtiff(path);
+        ASSERT_EQ(back.values.size(), source.size());
+        const double top = bits == 8 ? 255.0 : 65535.0;
+        for (std::size_t k = 0; k < source.size(); ++k)
+            EXPECT_NEAR(back.values[k] / top, source[k] / 65535.0, bits == 8 ? 5e-3 : 1e-4) << k;
+    }
+}
+
+TEST_F(TiffOutput, OptionErrors) {
+    for (const wchar_t* bad : {L"8-bit", L"8Bit", L" 8bit", L"Float", L"16bit ", L""}) {
+        std::unique_ptr<vov::io::_output_file_itf> file(_tiff32_output_factory().create_file(image_->get_meta(), false));
+        try {
+            file->set_parameters(options({{"type", bad}}));
+            ADD_FAILURE() << "accepted";
+        } catch (const vov::_brxerror_bad_argument& e) {
+            EXPECT_STREQ(e.what(), "Can't save TIFF");
+            EXPECT_STREQ(e.why(), "Bad output type specified");
+            EXPECT_STREQ(e.where(), "zuzivu/vivirovar/io/TIFF32_output, 637");
+        }
+    }
+    std::unique_ptr<vov::io::_output_file_itf> file(_tiff32_output_factory().create_file(image_->get_meta(), false));
+    try {
+        file->set_parameters(options({{"profile", L"/usr/share/color/icc/Gray.icc"}}));
+        ADD_FAILURE() << "accepted";
+    } catch (const vov::_brxerror_bad_argument& e) {
+        EXPECT_STREQ(e.why(), "ICC Profile can be used for 8bit/channel or 16bit/channel images only");
+    }
+    try {
+        file->set_parameters(options({{"type", L"8bit"}, {"profile", L"/nonexistent/x.icc"}}));
+        ADD_FAILURE() << "accepted";
+    } catch (const vov::_brxerror_bad_argument& e) {
+        EXPECT_STREQ(e.what(), "Can't open ICC profile data file");
+    }
+    // An empty profile name keeps the defaults.
+    EXPECT_NO_THROW(file->set_parameters(options({{"type", L"float"}, {"profile", L""}})));
+
+    // A file that is not a profile passes the options and fails the save.
+    const std::string junk = folder_.path() + "/junk.icc";
+    vov_test::write_bytes(junk, "not a profile");
+    const std::wstring wjunk(junk.begin(), junk.end());
+    std::unique_ptr<vov::io::_output_file_itf> f2(_tiff32_output_factory().create_file(image_->get_meta(), false));
+    f2->set_parameters(options({{"type", L"8bit"}, {"profile", wjunk.c_str()}}));
+    std::stringstream out;
+    EXPECT_THROW(f2->save(*image_, out, vov::cmss::_cmss(true), vov::g_task_controller_dummy), vov::_brxerror_runtime);
+}
+
+TEST_F(TiffOutput, ProfilesSetSamplesAndPhotometric) {
+    ASSERT_TRUE(vov_test::have_tool("exiftool"));
+    const struct {
+        const char* profile;
+        unsigned samples, photometric;
+    } cases[] = {
+        {"/usr/share/color/icc/ghostscript/ps_cmyk.icc", 4, 5},
+        {"/usr/share/color/icc/Gray.icc", 1, 1},
+        {"/usr/share/color/icc/colord/AdobeRGB1998.icc", 3, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.profile);
+        const std::string profile = vov_test::read_file(c.profile);
+        ASSERT_FALSE(profile.empty());
+        const std::wstring name(c.profile, c.profile + std::strlen(c.profile));
+        const std::string bytes = saved(*image_, options({{"type", L"16bit"}, {"profile", name.c_str()}}));
+        const auto& ifd = parse(bytes);
+        EXPECT_EQ(ifd.find_uint(tg::SamplesPerPixel), c.samples);
+        EXPECT_EQ(ifd.find_uint(tg::PhotometricInterpretation), c.photometric);
+        EXPECT_EQ(ifd.find_tag(tg::BitsPerSample).get_unsigned(), std::vector<unsigned>(c.samples, 16));
+        EXPECT_EQ(ifd.find_tag(tg::StripByteCounts).get_unsigned(), std::vector<unsigned>(5, 9 * 2 * c.samples));
+
+        const std::string path = folder_.path() + "/profiled.tif";
+        const std::string extracted = folder_.path() + "/profile.icc";
+        vov_test::write_bytes(path, bytes);
+        const auto r = vov_test::run_command("exiftool -b -ICC_Profile " + quoted(path) + " > " + quoted(extracted));
+        EXPECT_EQ(r.status, 0);
+        EXPECT_TRUE(vov_test::read_file(extracted) == profile) << "embedded profile differs";
+        EXPECT_FALSE(tiff_fixture::read_with_libtiff(path).values.empty());
+    }
+}
+
+TEST_F(TiffOutput, OriginalKeepsTheSourceTypeAndProfile) {
+    const std::string adobe = vov_test::read_file("/usr/share/color/icc/colord/AdobeRGB1998.icc");
+    tiff_fixture::spec s;
+    s.width = 4;
+    s.height = 2;
+    s.profile = adobe;
+    s.strips = {std::string(24, '\x40')};
+    const auto from8 = internal_from(tiff_fixture::make(s));
+
+    const auto& ifd = parse(saved(*from8, {}, true));
+    EXPECT_EQ(ifd.find_tag(tg::BitsPerSample).get_unsigned(), std::vector<unsigned>(3, 8));
+    EXPECT_EQ(ifd.find_tag(tg::ICCProfile).get_undefined(), adobe);
+
+    // Asked for float, the source's profile is dropped.
+    const auto& as_float = parse(saved(*from8, options({{"type", L"float"}}), true));
+    EXPECT_EQ(as_float.find_tag(tg::BitsPerSample).get_unsigned(), std::vector<unsigned>(3, 32));
+    EXPECT_EQ(as_float->count(tg::ICCProfile), 0u);
+
+    // Without the "TIFF" block's data type (a JPEG source), a float file
+    // without profile.
+    from8->get_meta().get_format_blocks().erase(vov::io::G_TIFF_BLOCK);
+    const auto& plain = parse(saved(*from8, {}, true));
+    EXPECT_EQ(plain.find_tag(tg::BitsPerSample).get_unsigned(), std::vector<unsigned>(3, 32));
+    EXPECT_EQ(plain->count(tg::ICCProfile), 0u);
+
+    // Without "original" nothing is taken over.
+    s.profile.clear();
+    const auto& fresh = parse(saved(*internal_from(tiff_fixture::make(s)), {}, false));
+    EXPECT_EQ(fresh.find_tag(tg::BitsPerSample).get_unsigned(), std::vector<unsigned>(3, 32));
+}
+
+TEST_F(TiffOutput, ResolutionAndTexts) {
+    image_->get_meta().put_tag(vov::image::VOV_META_DPI, vov::image::_meta_tag_write_float::create_tag(300.f));
+    image_->get_meta().get_format_blocks()[vov::io::G_TIFF_BLOCK].put_tag(
+        "Make", vov::image::_meta_tag_write_string::create_tag(L"Acme"));
+    const auto& ifd = parse(saved(*image_, {}));
+    const auto& x = ifd.find_tag(tg::XResolution).get_rational().at(0);
+    EXPECT_EQ(x.numerator, 300u);
+    EXPECT_EQ(x.denominator, 1u);
+    EXPECT_EQ(ifd.find_uint(tg::ResolutionUnit), 2u);
+    EXPECT_EQ(ifd.find_tag(tg::Make).get_string().at(0), "Acme");
+}
+
+// EXIF that exiftool wrote into a TIFF survives reading, saving and
+// exiftool's reading of our file.
+TEST_F(TiffOutput, ExifTravelsFromFileToFile) {
+    ASSERT_TRUE(vov_test::have_tool("exiftool"));
+    const std::string src = folder_.path() + "/src.tif";
+    vov_test::write_bytes(src, rgb16_tiff());
+    const std::string tags =
+        "-ExposureTime=1/60 -FNumber=4 -ISO=800 -ExposureProgram#=2 -ExifIFD:Flash#=16 "
+        "-DateTimeOriginal='2020:02:02 02:02:02' -ExposureCompensation=-0.5 -LightSource#=3 -FocalLength=85";
+    ASSERT_EQ(vov_test::run_command("exiftool -q -overwrite_original " + tags + " " + quoted(src)).status, 0);
+    const auto img = internal_from(vov_test::read_file(src));
+    ASSERT_NO_THROW(img->get_meta().get_format(vov::io::exif::G_EXIF_BLOCK));
+
+    const std::string out = folder_.path() + "/out.tif";
+    vov_test::write_bytes(out, saved(*img, options({{"type", L"8bit"}})));
+    const std::string query = " -s -s -s -n -ExposureTime -FNumber -ISO -ExposureProgram -ExifIFD:Flash "
+                              "-DateTimeOriginal -ExposureCompensation -LightSource -FocalLength ";
+    const auto before = vov_test::run_command("exiftool" + query + quoted(src));
+    const auto after = vov_test::run_command("exiftool" + query + quoted(out));
+    EXPECT_EQ(after.out, before.out);
+    EXPECT_NE(before.out.find("0.01666666667"), std::string::npos) << before.out;
+
+    // A block the writer cannot use: the file goes without an EXIF IFD.
+    img->get_meta().get_format_blocks()[vov::io::exif::G_EXIF_BLOCK].erase("ColorSpace");
+    const auto& ifd = parse(saved(*img, {}));
+    EXPECT_EQ(ifd->count(tg::ExifIFD), 0u);
+}
+
+// An image whose file could not be addressed by 32-bit offsets is refused
+// before anything is rendered or written.
+TEST_F(TiffOutput, FilesBeyondFourGibAreRefused) {
+    struct huge_image : vov::image::_generic_image {
+        huge_image() : _generic_image(new vov::image::_internal_image_meta(40000, 10000, 1.f), vov::image::IMGTYPE_INTERNAL) {}
+    } huge;
+    std::unique_ptr<vov::io::_output_file_itf> file(_tiff32_output_factory().create_file(huge.get_meta(), false));
+    std::stringstream out;
+    try {
+        file->save(huge, out, vov::cmss::_cmss(true), vov::g_task_controller_dummy);
+        ADD_FAILURE() << "saved";
+    } catch (const vov::_brxerror_runtime& e) {
+        EXPECT_STREQ(e.what(), "Can't save TIFF");
+    }
+    EXPECT_EQ(out.str().size(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Through the registered drivers: the extension chooses "tiff" and the file
+// reads back.
+TEST(TiffOutputDriver, SavesByExtensionAndReadsBack) {
+    const std::unique_ptr<_internal_image> img = internal_from(rgb16_tiff());
+    vov_test::TempFolder folder;
+    for (const char* name : {"/a.tif", "/b.TIFF"}) {
+        SCOPED_TRACE(name);
+        const std::string path = folder.path() + name;
+        vov::configuration::_config_params params;
+        params.set_string("file", vov_test::wide(path));
+        params.set_string("format", L"auto");
+        params.set_string("tiff.type", L"16bit");
+        vov::io::_output_driver().save_image(vov::cmss::_cmss(true), *img, params, vov::g_task_controller_dummy);
+        const auto back = internal_from(vov_test::read_file(path));
+        EXPECT_EQ(back->get_meta().get_width(), 9);
+        EXPECT_EQ(vov::image::_meta_tag_read_string::get(
+                      back->get_meta().get_format(vov::io::G_TIFF_BLOCK).get_tag(vov::io::G_TIFF_DATA_TYPE)),
+                  "16bit");
+    }
+}
+
+}  // namespace

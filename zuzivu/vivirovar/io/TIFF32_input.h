@@ -1,0 +1,159 @@
+#pragma once
+// Input format "tiff" (alias "tif"): the first image of a TIFF file.
+//
+// Reads 8-bit and 16-bit unsigned and 32-bit float samples, chunky (one
+// plane), in strips that are uncompressed, PackBits or LZW (with horizontal
+// differencing, Predictor 2), top-left orientation only. Without an embedded
+// ICC profile the image must be RGB with three colour samples; with one, any
+// colour model whose channel count equals the colour samples (an RGB profile
+// still needs photometric RGB). Extra samples (alpha and the like) are read
+// and dropped. The result is an 8-bit, 16-bit or float bitmap of the colour
+// samples whose metadata holds:
+//
+//   colour space   the embedded profile, else sRGB (integer data) or linear
+//                  sRGB (float data)
+//   "DPI"          from XResolution and ResolutionUnit (inch or centimetre);
+//                  none when they are missing or unreadable
+//   "ZUZ::B0"      0.0075539835 for 8-bit data
+//   "TIFF"         the block of tiff_meta.h plus "data type" ("float",
+//                  "8bit", "16bit")
+//   "EXIF"         the block of exif_read.h, when the file has a readable one
+//
+//   std::unique_ptr<_input_file_itf> f(_input_tiff32_factory().create_file(stream));
+//   std::unique_ptr<_generic_image> img(f->create_image(ctl));
+//
+// The file is untrusted. Sizes are checked in 64-bit arithmetic before
+// anything is allocated: width and height must be positive, the image at
+// most G_TIFF_MAX_PIXELS pixels, and the strips able to hold the rows (each
+// codec has a largest expansion). Refusals are _brxerror_runtime "TIFF
+// input: <reason>"; rows that the strips do not deliver (truncated or
+// missing data) are the reader's "Can't read data".
+
+#include <cstdint>
+#include <istream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "vivirovar/bitmap_image.h"
+#include "vivirovar/io/tiff_strips.h"
+#include "vivirovar/iobase/input_factories.h"
+#include "vivirovar/iobase/tifffile.h"
+#include "vivirovar/meta_collection.h"
+
+namespace vov::io::tiff32_input {
+
+inline constexpr const char* TIFF32_FORMAT_NAME = "tiff";
+inline constexpr const char* TIFF32_FORMAT_ALIAS = "tif";
+inline constexpr const char* TIFF32_FORMAT_DESCRIPTION = "TIFF32 input driver";
+
+// The most pixels an image may have (16384 x 16384).
+inline constexpr std::uint64_t G_TIFF_MAX_PIXELS = std::uint64_t(1) << 28;
+
+// The reference brightness given to 8-bit images.
+inline constexpr float G_TIFF8_B0 = 0.0075539835f;
+
+struct _dataformat {
+    // Also the sample types of the TIFF output.
+    enum _type : int { FLOAT32 = 0, UINT8 = 1, UINT16 = 2 };
+};
+
+// The samples of one pixel, from an IFD.
+class _pixelformat {
+public:
+    explicit _pixelformat(const tiff::_ifd& ifd);
+
+    std::vector<_dataformat::_type> types;  // one per sample
+    unsigned samples = 1;                   // SamplesPerPixel, at least 1
+    unsigned colour = 1;                    // samples - extra
+    unsigned extra = 0;                     // ExtraSamples
+    bool same_type = true;                  // every sample of types[0]
+};
+
+// The parsed file, validated for decoding.
+class _tiff32_decompressor : public tiff::_tifffile {
+public:
+    explicit _tiff32_decompressor(std::istream& stream);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    const _pixelformat& format() const { return format_; }
+    _dataformat::_type type() const { return format_.types.front(); }
+    // The embedded ICC profile; empty without one.
+    const std::string& profile() const { return profile_; }
+    // "TIFF" and, when readable, "EXIF".
+    const std::map<std::string, image::_meta_collection>& blocks() const { return blocks_; }
+
+    // "float", "8bit" or "16bit".
+    std::wstring _str_dataformat() const;
+
+    // Decodes every row's colour samples, host order, into raster (width x
+    // colour samples per row, of the type's size); one tick per row. Strips
+    // are read in file order, in batches, and decoded side by side on the
+    // library's pool, each worker with a decoder (and LZW table) of its own
+    // for the whole file.
+    void read_pixels(void* raster, _task_controller& ctl);
+
+private:
+    // Fails unless the strips can deliver every row.
+    void check_strips(std::uint64_t row_bytes) const;
+
+    int width_ = 0;
+    int height_ = 0;
+    _pixelformat format_;
+    tiff::_tiff_compression compression_ = tiff::_tiff_compression::none;
+    unsigned predictor_ = 1;
+    std::vector<unsigned> strip_offsets_;
+    std::vector<unsigned> strip_counts_;
+    std::uint64_t rows_per_strip_ = 0xFFFFFFFFu;
+    std::string profile_;
+    std::map<std::string, image::_meta_collection> blocks_;
+    std::uint64_t stream_size_ = 0;
+};
+
+class _input_tiff32_factory : public _input_factory_itf, public common_driver::_common_subdriver {
+public:
+    ~_input_tiff32_factory() override;
+    // Parses and validates the stream; throws when it is no TIFF this
+    // driver reads. The file reads the stream, which must outlive it.
+    _input_file_itf* create_file(std::istream& stream) const override;
+    configuration::_config_node get_schema() const override;
+};
+
+class _input_tiff32_file : public _input_file_itf {
+public:
+    explicit _input_tiff32_file(std::istream& stream) : decompressor_(stream) {}
+    ~_input_tiff32_file() override;
+
+    std::string name() const override;
+    // The format has no parameters.
+    void set_parameters(const configuration::_config_params& params) override;
+    // The whole image, decoded; the stream may go afterwards.
+    image::_generic_image* create_image(_task_controller& ctl) override;
+    image::_generic_image_meta* create_meta() override;
+
+private:
+    _tiff32_decompressor decompressor_;
+};
+
+class _input_tiff32_meta : public image::_bitmap_image_meta {
+public:
+    explicit _input_tiff32_meta(const _tiff32_decompressor& file);
+};
+
+class _input_tiff8_image : public image::_bitmap_image_uint8 {
+public:
+    explicit _input_tiff8_image(_input_tiff32_meta* meta) : _bitmap_image_uint8(meta) {}
+};
+
+class _input_tiff16_image : public image::_bitmap_image_common<unsigned short> {
+public:
+    explicit _input_tiff16_image(_input_tiff32_meta* meta) : _bitmap_image_common(meta) {}
+};
+
+class _input_tiff32_image : public image::_bitmap_image_common<float> {
+public:
+    explicit _input_tiff32_image(_input_tiff32_meta* meta) : _bitmap_image_common(meta) {}
+};
+
+}  // namespace vov::io::tiff32_input

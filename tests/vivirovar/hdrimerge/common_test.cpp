@@ -1,15 +1,19 @@
 #include "vivirovar/hdrimerge/common.h"
 
 #include <cmath>
+#include <fstream>
 #include <memory>
 
 #include <gtest/gtest.h>
 
+#include "vivirovar/init.h"
 #include "vivirovar/internal_image.h"
 #include "vivirovar/meta/meta_adapter_float.h"
 #include "vivirovar/meta/meta_adapter_int.h"
 #include "vivirovar/meta/meta_adapter_string.h"
+#include "vivirovar/io/format_drivers.h"
 #include "vivirovar/zorerror.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -118,6 +122,19 @@ TEST(CopyMeta, ReplacesBlocksAndLeavesOwnTags) {
     EXPECT_EQ(to->get_meta().get_format("EXIF").count("Model"), 0u);
     EXPECT_EQ(to->get_meta().get_format_blocks().count("TIFF"), 1u);
     EXPECT_EQ(vov::image::_meta_tag_read_float::get(to->get_meta().get_tag("ZUZ::B0")), 2.f);
+}
+
+TEST(DumpBitmapFloat, SavesThroughTheOutputDriver) {
+    vov::init();
+    vov::io::init();
+    vov_test::TempFolder folder;
+    const std::string file = folder.path() + "/dump.tif";
+    auto img = numbered(6, 4);
+    for (int i = 0; i < 72; ++i) img->get_raster()[i] *= 0.01f;
+    vov::hdri::dump_bitmap_float_image(*img, std::wstring(file.begin(), file.end()));
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    EXPECT_GT(in.tellg(), std::streamoff(6 * 4 * 12));
+    EXPECT_EQ(img->get_raster()[71], 0.71f);  // the source stays as it was
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "vivirovar/meta/meta_adapter_float.h"
 #include "vivirovar/zorerror.h"
+#include "support/recording_controller.h"
 #include "support/temp_folder.h"
 #include "vivirovar/hdrimerge/stand_in_frames.h"
 
@@ -172,6 +173,26 @@ TEST_F(HdriMergeNonraw, SizeMismatchFailsAndLeavesNoSwapFile) {
     EXPECT_TRUE(vov_test::open_deleted_swap_files(folder.path()).empty());
 }
 
+TEST_F(HdriMergeNonraw, ReportsUpToNineTenthsAndStopsWhenCancelled) {
+    const auto files = bracket(true);
+    vov_test::RecordingController progress;
+    std::unique_ptr<vov::image::_generic_image> out(
+        vov::hdri::HDRi_merge_nonraw(files, progress, false));
+    ASSERT_FALSE(progress.reports.empty());
+    EXPECT_LE(*std::max_element(progress.reports.begin(), progress.reports.end()), 0.9f);
+    // Two steps of three slices of 0.5 to 0.9, each reported to 0.9 of its slice.
+    EXPECT_NEAR(*std::max_element(progress.reports.begin(), progress.reports.end()),
+                0.5f + 0.4f * (1.9f / 3.f), 1e-5f);
+
+    for (int at : {2, int(progress.reports.size()) / 2, int(progress.reports.size())}) {
+        SCOPED_TRACE(at);
+        vov_test::RecordingController cancelling(at);
+        EXPECT_THROW(vov::hdri::HDRi_merge_nonraw(files, cancelling, false),
+                     vov::_brxerror_cancelled);
+        EXPECT_TRUE(vov_test::open_deleted_swap_files(folder.path()).empty());
+    }
+}
+
 struct RefusedFile {
     const char* what;
     const char* content;  // null: the file does not exist
@@ -283,6 +304,14 @@ TEST(RefineShadows, BlendsByLevelAndKeepsPixelsTheMovedFrameLacks) {
     } catch (const vov::_brxerror_logic& e) {
         EXPECT_STREQ(e.what(), "Assertion 'LDRi.get_width() == width'");
     }
+}
+
+TEST(UpdateShadows, AgreeingFramesStayAsTheyAre) {
+    auto hdr = flat(5, 3, 0.f), ldr = flat(5, 3, 0.f);
+    for (int i = 0; i < 45; ++i) hdr->get_raster()[i] = ldr->get_raster()[i] = 0.01f * float(i + 1);
+    vov::hdri::update_shadows(*hdr, *ldr, vov::hdri::_plane_motion_none(), 0.8f, 2.f,
+                              vov::g_task_controller_dummy);
+    for (int i = 0; i < 45; ++i) EXPECT_FLOAT_EQ(hdr->get_raster()[i], 0.01f * float(i + 1)) << i;
 }
 
 // A frame with a "LibRaw" block of the given exposure.

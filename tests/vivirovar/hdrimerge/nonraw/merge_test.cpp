@@ -12,8 +12,8 @@
 #include "vivirovar/meta/meta_adapter_float.h"
 #include "vivirovar/zorerror.h"
 #include "support/recording_controller.h"
+#include "support/stand_in_frames.h"
 #include "support/temp_folder.h"
-#include "vivirovar/hdrimerge/stand_in_frames.h"
 
 namespace {
 

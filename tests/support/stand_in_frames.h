@@ -1,5 +1,5 @@
 #pragma once
-// Test support for the merge: bracketed frames written as small PNM files
+// Test support for the HDR merge: bracketed frames written as small PNM files
 // and a test-only input format that reads them back ("mergetest", never
 // registered by the library).
 //

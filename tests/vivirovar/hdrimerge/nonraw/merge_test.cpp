@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <tbb/task_arena.h>
 
 #include "vivirovar/meta/meta_adapter_float.h"
 #include "vivirovar/zorerror.h"
@@ -155,6 +156,17 @@ TEST_F(HdriMergeNonraw, FileOrderDoesNotMatter) {
                           sizeof(float) * forward->get_raster().size()),
               0);
     EXPECT_EQ(read_float(*forward, "ZUZ::B0"), read_float(*backward, "ZUZ::B0"));
+}
+
+TEST_F(HdriMergeNonraw, OneThreadMergesLikeAll) {
+    const auto files = bracket(false);
+    std::unique_ptr<_bitmap_image_common<float>> one;
+    tbb::task_arena(1).execute([&] { one = merge(files); });
+    const auto all = merge(files);
+    ASSERT_TRUE(one && all);
+    EXPECT_EQ(std::memcmp(one->get_raster().data(), all->get_raster().data(),
+                          sizeof(float) * all->get_raster().size()),
+              0);
 }
 
 TEST_F(HdriMergeNonraw, SizeMismatchFailsAndLeavesNoSwapFile) {

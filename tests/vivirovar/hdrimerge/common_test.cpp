@@ -43,6 +43,9 @@ TEST(PhotographicToPrecise, SnapsPrintedValuesToStopFractions) {
         SCOPED_TRACE(c.what);
         EXPECT_NEAR(photographic_to_precise(c.printed), c.exact, c.exact * 1e-5f);
     }
+    EXPECT_EQ(photographic_to_precise(0.f), 0.f);
+    EXPECT_EQ(photographic_to_precise(INFINITY), INFINITY);
+    EXPECT_TRUE(std::isnan(photographic_to_precise(NAN)));
 }
 
 // A w x h float bitmap whose sample i is i, with a B0 tag, another own tag

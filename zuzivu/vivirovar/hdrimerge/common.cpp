@@ -35,8 +35,11 @@ std::unique_ptr<_bitmap_image_common<float>> blank_like(const _bitmap_image_comm
 }  // namespace
 
 float photographic_to_precise(float value) {
-    // Sixths of a stop, rounded to the nearest.
-    int s = int(std::floor(6.f * std::log(value) / std::log(2.f) + 0.5f));
+    // Sixths of a stop, rounded to the nearest; a value whose stop count no
+    // int holds (zero, infinite, NaN) stays as it is.
+    const float sixths = std::floor(6.f * std::log(value) / std::log(2.f) + 0.5f);
+    if (!(std::fabs(sixths) < 1e6f)) return value;
+    int s = int(sixths);
     const int r = s % 6;
     if (r == 5 || r == -1) ++s;
     if (r == 1 || r == -5) --s;

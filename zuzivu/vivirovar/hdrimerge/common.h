@@ -20,7 +20,8 @@ namespace vov::hdri {
 // The exact power of two a printed shutter time or f-number stands for: the
 // value is rounded to the nearest sixth of a stop, a sixth next to a whole
 // stop snaps to the stop, thirds and halves stay. 1/125 gives 2^-7, f/5.6
-// gives 2^(5/2), 7.1 gives 8. The value must be positive.
+// gives 2^(5/2), 7.1 gives 8. Zero, infinite and NaN values come back
+// unchanged.
 float photographic_to_precise(float value);
 
 // Copies every format block of `from` into `to`, replacing blocks of the

@@ -350,6 +350,7 @@ TEST(MergeRaster, CameraExposureNeedsPositiveValues) {
         {"shutter 0", 100.f, 0.f, 8.f, false, 0.f},
         {"negative aperture", 100.f, 0.008f, -2.f, false, 0.f},
         {"NaN shutter", 100.f, std::nanf(""), 8.f, false, 0.f},
+        {"infinite ISO", INFINITY, 0.008f, 8.f, false, 0.f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -371,6 +372,31 @@ TEST(MergeRaster, RawFramesSortAndCorrectByEV) {
     std::sort(series.begin(), series.end());
     EXPECT_NEAR(series[0].get_EV(), 4.f, 1e-5f);
     EXPECT_FLOAT_EQ(vov::hdri::expocorrection(series[1], series[0]), 0.25f);
+}
+
+TEST(MergeSeries, MixedSeriesSortsByHistogram) {
+    // x1 and x4 carry exposure data that contradicts their pixels; x2 has
+    // none. Pair by pair the frames would form no ordering.
+    std::vector<_merge_raster> series;
+    for (float gain : {4.f, 1.f, 2.f}) {
+        auto img = flat(64, 16, 0.f);
+        for (int i = 0; i < 64 * 16 * 3; ++i)
+            img->get_raster()[i] = std::min(gain * std::exp2(-8.f * float(i % 192) / 191.f), 1.f);
+        if (gain != 2.f) {
+            auto& block = img->get_meta().get_format_blocks()["LibRaw"];
+            block.put_tag("ISO Speed", vov::image::_meta_tag_write_float::create_tag(100.f));
+            block.put_tag("Shutter", vov::image::_meta_tag_write_float::create_tag(gain / 1000.f));
+            block.put_tag("Aperture", vov::image::_meta_tag_write_float::create_tag(gain > 1.f ? 1.f : 32.f));
+        }
+        series.emplace_back(img.release());
+    }
+    std::unique_ptr<vov::image::_generic_image> out(
+        vov::hdri::HDRi_merge_series(series, vov::g_task_controller_dummy, false));
+    EXPECT_TRUE(series.empty());
+    auto& hdr = dynamic_cast<_bitmap_image_common<float>&>(*out);
+    // The x1 frame's scale: its largest sample is 1.
+    EXPECT_NEAR(hdr.get_raster()[0], 1.f, 1e-6f);
+    EXPECT_NEAR(hdr.get_raster()[96], std::exp2(-8.f * 96.f / 191.f), 1e-3f);
 }
 
 TEST(MergeRaster, HistogramCorrectionOfATwiceBrighterFrame) {

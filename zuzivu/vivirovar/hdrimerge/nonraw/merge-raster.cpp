@@ -1,5 +1,6 @@
 #include "vivirovar/hdrimerge/nonraw/merge-raster.h"
 
+#include <cmath>
 #include <iostream>
 
 #include "vivirovar/cmss/cms.h"
@@ -37,8 +38,8 @@ struct _exposure {
     float aperture = 0.f;
 };
 
-// The camera exposure of the frame; false when it has none. Zero or negative
-// values count as missing: their logarithm would make the EV infinite.
+// The camera exposure of the frame; false when it has none. Zero, negative
+// and infinite values count as missing: the EV would not be finite.
 bool read_exposure(const _bitmap_image_common<float>& frame, _exposure& out) {
     try {
         const auto& block = frame.get_image_meta().get_format("LibRaw");
@@ -48,7 +49,8 @@ bool read_exposure(const _bitmap_image_common<float>& frame, _exposure& out) {
     } catch (const std::exception&) {
         return false;  // no block, no tag or no float: the frame has no exposure data
     }
-    return out.iso > 0.f && out.shutter > 0.f && out.aperture > 0.f;
+    const auto usable = [](float v) { return v > 0.f && std::isfinite(v); };
+    return usable(out.iso) && usable(out.shutter) && usable(out.aperture);
 }
 
 }  // namespace

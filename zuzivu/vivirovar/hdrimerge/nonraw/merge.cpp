@@ -242,7 +242,15 @@ image::_generic_image* HDRi_merge_series(std::vector<_merge_raster>& series,
         std::all_of(frames.begin(), frames.end(), [](const _merge_raster& f) { return f.is_RAW(); });
     if (!all_raw)
         std::erase_if(frames, [](const _merge_raster& f) { return !f.is_good(); });
-    std::sort(frames.begin(), frames.end());
+    // The exposure values order the frames only when every frame has one: a
+    // mixed series compared pair by pair would be no ordering at all, which
+    // the sort may not be given.
+    if (all_raw)
+        std::sort(frames.begin(), frames.end());
+    else
+        std::sort(frames.begin(), frames.end(), [](const _merge_raster& a, const _merge_raster& b) {
+            return a.distribution()->quantile(0.85f) < b.distribution()->quantile(0.85f);
+        });
     if (frames.empty())
         refuse(__LINE__, "Need at least 1 non over- and/or under- exposured image to merge HDRi");
 

@@ -6,7 +6,8 @@
 //
 // Every file is loaded as a linear float bitmap and paged out to a
 // temporary file; frames almost all black or almost all clipped are dropped
-// (unless every frame is raw), the rest sorted darkest first. Then, from the
+// (unless every frame is raw), the rest sorted darkest first (by exposure
+// value when every frame has one, else by histogram). Then, from the
 // bright end, the brightest frame is scaled to the exposure of the next
 // darker one and replaces its shadows (refine_shadows); the darker frame
 // carries on into the next step. The darkest frame is the result, with

@@ -43,9 +43,10 @@ inline constexpr const char* G_HDRI_MERGE_WB_F = "HDRi.merge.wb_f";
 image::_generic_image* HDRi_merge_nonraw(const std::list<std::wstring>& files,
                                          _task_controller& ctl, bool align);
 
-// Steps 3 on of the merge for frames already loaded, in memory or paged
-// out: drops, sorts and folds the series (emptied on return) into a new
-// bitmap the caller owns. Progress 0.5 to 0.9 of ctl, as in the merge.
+// The merge of frames already loaded (in memory or paged out), for callers
+// that decode the frames themselves: drops, sorts and folds the series
+// (emptied on return) into a new bitmap the caller owns. Progress 0.5 to
+// 0.9 of ctl, as in HDRi_merge_nonraw.
 image::_generic_image* HDRi_merge_series(std::vector<_merge_raster>& series,
                                          _task_controller& ctl, bool align);
 

@@ -1,0 +1,136 @@
+// The bitmap HDR merge of three bracketed 24-megapixel frames (x1, x4, x16,
+// 8-bit linear, clipped), already decoded in memory, beside OpenCV's
+// MergeDebevec with its linear response on the same frames (OpenCV in this
+// benchmark only). Both run on all threads; both are timed from the 8-bit
+// frames to the float result. After the runs, each reports the median and
+// 90th-percentile relative error of its samples against the scene's
+// radiance, after one common scale factor (the median ratio) is divided out.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <vector>
+
+#include <opencv2/core.hpp>
+#include <opencv2/photo.hpp>
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
+#include "vivirovar/bitmap_image.h"
+#include "vivirovar/hdrimerge/nonraw/merge.h"
+#include "vivirovar/task_controller.h"
+
+namespace {
+
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;
+constexpr std::size_t kSamples = std::size_t(kWidth) * kHeight * 3;
+constexpr float kGains[3] = {1.f, 4.f, 16.f};
+
+using vov::image::_bitmap_image_common;
+using vov::image::_bitmap_image_uint8;
+
+// The scene (radiance over 12 stops across the width, textured, coloured)
+// and its three 8-bit frames, as library bitmaps and as OpenCV matrices.
+struct Bracket {
+    std::vector<float> radiance = std::vector<float>(kSamples);
+    std::vector<std::unique_ptr<_bitmap_image_uint8>> frames;
+    std::vector<cv::Mat> mats;
+
+    Bracket() {
+        tbb::parallel_for(tbb::blocked_range<int>(0, kHeight), [&](const auto& rows) {
+            for (int y = rows.begin(); y != rows.end(); ++y)
+                for (int x = 0; x < kWidth; ++x) {
+                    const unsigned hash = unsigned(x * 7919u + y * 104729u) * 2654435761u >> 22;
+                    const float r = std::exp2(-12.f * float(x) / float(kWidth - 1)) *
+                                    (0.85f + 0.15f * float(hash) / 1024.f);
+                    float* p = &radiance[(std::size_t(y) * kWidth + x) * 3];
+                    p[0] = r, p[1] = 0.7f * r, p[2] = 0.45f * r;
+                }
+        });
+        for (float gain : kGains) {
+            frames.emplace_back(new _bitmap_image_uint8(new vov::image::_bitmap_image_meta(
+                kWidth, kHeight, vov::color::_colorspace_sRGB::create(false))));
+            mats.emplace_back(kHeight, kWidth, CV_8UC3);
+            unsigned char* ours = frames.back()->get_raster().data();
+            unsigned char* theirs = mats.back().ptr<unsigned char>();
+            tbb::parallel_for(tbb::blocked_range<std::size_t>(0, kSamples, 1 << 16),
+                              [&](const auto& r) {
+                                  for (std::size_t i = r.begin(); i != r.end(); ++i) {
+                                      const float v = std::min(radiance[i] * gain, 1.f);
+                                      ours[i] = theirs[i] = (unsigned char)std::lround(v * 255.f);
+                                  }
+                              });
+        }
+    }
+};
+
+const Bracket& bracket() {
+    static const Bracket b;
+    return b;
+}
+
+// Median and 90th percentile of |sample / radiance / s - 1| over every 7th
+// sample, s being the median ratio.
+void report_error(benchmark::State& state, const float* result) {
+    const auto& truth = bracket().radiance;
+    std::vector<float> ratio;
+    ratio.reserve(kSamples / 7 + 1);
+    for (std::size_t i = 0; i < kSamples; i += 7) ratio.push_back(result[i] / truth[i]);
+    std::vector<float> sorted(ratio);
+    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+    const float scale = sorted[sorted.size() / 2];
+    for (float& r : ratio) r = std::isfinite(r) ? std::fabs(r / scale - 1.f) : 1e30f;
+    const auto at = [&](double q) {
+        auto it = ratio.begin() + std::ptrdiff_t(q * double(ratio.size() - 1));
+        std::nth_element(ratio.begin(), it, ratio.end());
+        return *it;
+    };
+    state.counters["median_err"] = at(0.5);
+    state.counters["p90_err"] = at(0.9);
+    state.SetItemsProcessed(state.iterations() * std::int64_t(kWidth) * kHeight);
+}
+
+// Keeps the merge's diagnostic lines out of the report.
+struct QuietStdout {
+    std::ofstream sink{"/dev/null"};
+    std::streambuf* old = std::cout.rdbuf(sink.rdbuf());
+    ~QuietStdout() { std::cout.rdbuf(old); }
+};
+
+void Ours_MergeNonraw(benchmark::State& state) {
+    const Bracket& b = bracket();
+    std::unique_ptr<vov::image::_generic_image> result;
+    QuietStdout quiet;
+    for (auto _ : state) {
+        result.reset();
+        std::vector<vov::hdri::_merge_raster> series;
+        for (const auto& frame : b.frames)
+            series.emplace_back(vov::hdri::_merge_raster::linear_raster(
+                *frame, L"frame", vov::g_task_controller_dummy));
+        result.reset(vov::hdri::HDRi_merge_series(series, vov::g_task_controller_dummy, false));
+    }
+    report_error(state,
+                 dynamic_cast<_bitmap_image_common<float>&>(*result).get_raster().data());
+}
+
+void OpenCV_MergeDebevecLinear(benchmark::State& state) {
+    const Bracket& b = bracket();
+    const std::vector<float> times(std::begin(kGains), std::end(kGains));
+    cv::Mat result;
+    const cv::Ptr<cv::MergeDebevec> merge = cv::createMergeDebevec();
+    for (auto _ : state) merge->process(b.mats, result, times);  // empty response: linear
+    report_error(state, result.ptr<float>());
+}
+
+BENCHMARK(Ours_MergeNonraw)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(OpenCV_MergeDebevecLinear)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,57 @@
+#include "vivirovar/io/LinLogVav/Huffman/bitistream.h"
+
+#include <gtest/gtest.h>
+
+#include "support/error_text.h"
+#include "support/files.h"
+
+namespace {
+
+using vov::iVav::_bitistream;
+using vov::utils::as_bytes;
+using vov_test::bytes;
+
+TEST(VavBitInput, ReadsBigEndianWordsFromTheTopBit) {
+    const std::string data = bytes({0xA5, 0x0F, 0x00, 0x00, 0x80, 0x00, 0x00, 0x00});
+    _bitistream bits(as_bytes(data));
+    EXPECT_EQ(bits.read_bits(0, true), 0u);
+    EXPECT_EQ(bits.read_bits(4, false), 10u);  // a peek
+    EXPECT_EQ(bits.read_bits(4, true), 10u);
+    EXPECT_EQ(bits.read_bits(4, true), 5u);
+    EXPECT_EQ(bits.read_bits(8, true), 15u);
+    EXPECT_EQ(bits.read_bits(16, true), 0u);
+    EXPECT_EQ(bits.read_bits(1, true), 1u);
+    EXPECT_EQ(bits.consumed(), 33u);
+}
+
+TEST(VavBitInput, ReadsAcrossWords) {
+    const std::string data = bytes({0x12, 0x34, 0x56, 0x7B, 0xA0, 0x00, 0x00, 0x00});
+    _bitistream whole(as_bytes(data));
+    EXPECT_EQ(whole.read_bits(32, true), 0x1234567Bu);
+    EXPECT_EQ(whole.read_bits(3, true), 5u);
+
+    _bitistream straddling(as_bytes(data));
+    straddling.read_bits(30, true);
+    EXPECT_EQ(straddling.read_bits(5, true), 0b11101u);  // 2 bits of the first word, 3 of the next
+
+    EXPECT_EQ(vov_test::what_of([&] { straddling.read_bits(33, false); }),
+              "Assertion 'bitcount <= CACHE_SIZE'");
+}
+
+TEST(VavBitInput, TellsWhenMoreWasConsumedThanTheDataHolds) {
+    const std::string data = bytes({0xFF, 0xFF, 0xFF});  // not a whole word: the rest reads 0
+    _bitistream bits(as_bytes(data));
+    EXPECT_EQ(bits.read_bits(32, false), 0xFFFFFF00u);
+    bits.read_bits(24, true);
+    EXPECT_FALSE(bits.overrun());
+    EXPECT_EQ(bits.read_bits(16, false), 0u);  // looking ahead is harmless
+    EXPECT_FALSE(bits.overrun());
+    bits.read_bits(1, true);
+    EXPECT_TRUE(bits.overrun());
+
+    _bitistream empty(as_bytes(std::string()));
+    EXPECT_EQ(empty.read_bits(32, false), 0u);
+    EXPECT_FALSE(empty.overrun());
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+#include "vivirovar/io/LinLogVav/svrx_helper.h"
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/error_text.h"
+#include "vivirovar/zorerror.h"
+
+namespace {
+
+using namespace vov::iVav;
+
+TEST(SvrxPyramid, DepthFollowsTheShorterSide) {
+    struct Case {
+        int width, height, depth;
+    };
+    const Case kCases[] = {
+        {1, 1, 0},         {29, 5000, 0},       {30, 30, 1},         {5000, 81, 1},
+        {82, 82, 2},       {220, 300, 2},       {221, 221, 3},       {599, 700, 3},
+        {600, 600, 4},     {1630, 1630, 4},     {1631, 1700, 5},     {4432, 4432, 5},
+        {4433, 4433, 6},   {12047, 12047, 6},   {12048, 12048, 7},   {32749, 32749, 7},
+        {32750, 32750, 8}, {89021, 89021, 8},   {89022, 89022, 9},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        EXPECT_EQ(get_depth(c.width, c.height), c.depth);
+    }
+    EXPECT_EQ(vov_test::what_of([] { get_depth(0, 10); }), "Assertion 'width > 0 && height > 0'");
+}
+
+TEST(SvrxPyramid, LevelsShrinkByThree) {
+    std::vector<_quant_image_t> levels(std::size_t(get_depth(100, 1000)) + 1);
+    _svrx_scheme(levels, 100, 1000);
+    ASSERT_EQ(levels.size(), 3u);
+    const int expected[3][2] = {{12, 112}, {34, 334}, {100, 1000}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(levels[i].get_width(), expected[i][0]) << i;
+        EXPECT_EQ(levels[i].get_height(), expected[i][1]) << i;
+    }
+}
+
+TEST(SvrxQuantisation, FactorsGrowThreefoldTowardsTheMiniature) {
+    struct Case {
+        float precision;
+        std::size_t depth;
+        std::vector<float> q;
+    };
+    const Case kCases[] = {
+        {1.0f, 5, {10000, 8100, 2700, 900, 300, 100}},
+        {0.001f, 1, {10000, 10000}},  // clamped to 0.01
+        {1000.0f, 2, {9, 3, 1}},      // clamped to 100
+        {2.0f, 0, {50}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.precision);
+        std::vector<float> q;
+        calculate_quant(c.precision, c.depth, q);
+        EXPECT_EQ(q, c.q);
+    }
+}
+
+TEST(SvrxQuantisation, LevelsRoundToTheNearestStep) {
+    // s_B = 0.3 * 100 = 30, s_C = 100.
+    const svrx_b2llv to_B(brightness_factor(100.0f));
+    EXPECT_EQ(to_B(1.0f, 0.5f), 15);
+    EXPECT_EQ(to_B(0.0f, 0.5f), -15);  // s_B is 30.000002
+    EXPECT_EQ(to_B(0.5f), 15);
+    const svrx_ef2llv to_ef(100.0f);
+    EXPECT_EQ(to_ef(0.126f, 0.0f), 13);
+    // Chroma levels beyond int16 clamp instead of wrapping around.
+    const svrx_ef2llv fine(10000.0f);
+    EXPECT_EQ(fine(4.0f, 0.0f), 32767);
+    EXPECT_EQ(fine(-4.0f, 0.0f), -32768);
+    const svrx_llv2ef to_e(100.0f);
+    EXPECT_FLOAT_EQ(to_e(13, 0.25f), 0.38f);
+    EXPECT_EQ(vov_test::what_of([] { svrx_llv2b{brightness_factor(100.0f / 30.0f)}; }),
+              "Assertion 'm_dequant_reciprocal < 1'");
+    EXPECT_EQ(vov_test::what_of([] { svrx_b2llv{0.0f}; }), "Assertion 'quant_val > 0'");
+}
+
+TEST(SvrxQuantisation, NaNsFailInResidualLevelsOnly) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    _vav_image_t source(2, 1), prediction(2, 1);
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < 2; ++i) source.component(c)[i] = prediction.component(c)[i] = 0.f;
+    _quant_image_t out;
+
+    // The miniature: a NaN b counts as 1000, a NaN e as 0.96.
+    source.component(0)[1] = nan;
+    source.component(1)[1] = nan;
+    quant_mini(source, out, 100.0f);
+    EXPECT_EQ(out.B()[1], 30000);
+    EXPECT_EQ(out.e()[1], 96);
+
+    struct Case {
+        int component;
+        bool in_prediction;
+        const char* what;
+    };
+    const Case kCases[] = {
+        {0, false, "original b value is NaN"},
+        {0, true, "predict b value is NaN"},
+        {2, false, "original ef value is NaN"},
+        {1, true, "predict ef value is NaN"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        _vav_image_t s(2, 1), p(2, 1);
+        for (int k = 0; k < 3; ++k)
+            for (int i = 0; i < 2; ++i) s.component(k)[i] = p.component(k)[i] = 0.f;
+        (c.in_prediction ? p : s).component(c.component)[1] = nan;
+        EXPECT_EQ(vov_test::what_of([&] {
+                      quant(s, p, out, 100.0f, vov::g_task_controller_dummy);
+                  }),
+                  c.what);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,65 @@
+#include "vivirovar/io/LinLogVav/Huffman/decoder.h"
+
+#include <algorithm>
+
+namespace vov::iVav {
+
+namespace {
+constexpr const char* kSource = "zuzivu/vivirovar/io/LinLogVav/Huffman/decoder";
+}  // namespace
+
+template <class T>
+decoder<T>::decoder(const codelength<T>& lengths) {
+    VOV_ASSERT(is_decodable( lengths ));
+    const int max_codelen = lengths.max_codelength();
+    VOV_ASSERT(max_codelen >= 0);
+    m_width = std::min(max_codelen, G_MAX_LOOKUP_WIDTH);
+    m_levels.resize(std::size_t(max_codelen) + 1);
+    const std::uint64_t hashsize = std::uint64_t(1) << m_width;
+    m_lookup.assign(std::size_t(hashsize), 0);
+    m_direct_width = std::min(m_width, kDirectWidth);
+    m_direct.assign(std::size_t(1) << m_direct_width, _direct{T(), 0});
+    if (lengths.lengths().size() == 1) return;  // the empty code: nothing to look up
+
+    const auto work = canonical_work_list(lengths, kSource);
+    canonical_walk(
+        work, kSource,
+        [&](int length, std::uint64_t first, std::size_t index, std::size_t leaf) {
+            level& lv = m_levels[std::size_t(length)];
+            lv.first = std::uint32_t(first);
+            lv.symbols.reserve(leaf);
+            for (std::size_t j = 0; j < leaf; ++j) lv.symbols.push_back(work[index + j].first);
+        },
+        [&](int full_length) {
+            for (int l = full_length; l >= 0; --l)
+                m_levels[std::size_t(l)].first = std::uint32_t(std::uint64_t(1) << l);
+        });
+
+    for (int l = 1; l <= m_width; ++l) {
+        const level& lv = m_levels[std::size_t(l)];
+        if (lv.symbols.empty()) continue;
+        const int shift = m_width - l;
+        const std::uint64_t start_index = std::uint64_t(lv.first) << shift;
+        const std::uint64_t end_index = ((std::uint64_t(lv.first) + lv.symbols.size()) << shift) - 1;
+        VOV_ASSERT(start_index < hashsize);
+        VOV_ASSERT(end_index < hashsize);
+        std::fill(m_lookup.begin() + std::ptrdiff_t(start_index),
+                  m_lookup.begin() + std::ptrdiff_t(end_index) + 1, std::uint8_t(l));
+    }
+    for (int l = 1; l <= m_direct_width; ++l) {
+        const level& lv = m_levels[std::size_t(l)];
+        const int shift = m_direct_width - l;
+        for (std::size_t j = 0; j < lv.symbols.size(); ++j) {
+            const std::uint64_t start = (std::uint64_t(lv.first) + j) << shift;
+            std::fill_n(m_direct.begin() + std::ptrdiff_t(start), std::size_t(1) << shift,
+                        _direct{lv.symbols[j], std::uint8_t(l)});
+        }
+    }
+    const std::uint64_t longer = std::min<std::uint64_t>(m_levels[std::size_t(m_width)].first, hashsize);
+    std::fill(m_lookup.begin(), m_lookup.begin() + std::ptrdiff_t(longer), std::uint8_t(m_width + 1));
+}
+
+template class decoder<int>;
+template class decoder<short>;
+
+}  // namespace vov::iVav

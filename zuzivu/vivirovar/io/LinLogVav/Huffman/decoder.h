@@ -1,0 +1,101 @@
+#pragma once
+// Huffman decoding tables built from a code-length set.
+//
+// Codes of up to 16 bits are resolved with one look at the next bits and
+// one table read; longer codes grow one bit at a time from there:
+//
+//   decoder<short> chroma(chroma_lengths);        // a decodable set only
+//   short e = chroma.decode(bits, chroma_lengths.max_codelength(), fail);
+//
+// `fail` is called with the kind of failure when the stream holds no valid
+// code; it must throw (the decoders raise their own texts). A set of a
+// single symbol has the empty code: its table is one entry holding 0 and
+// decode() is never called for it.
+//
+// Instantiated for int (brightness) and short (chroma).
+
+#include <cstdint>
+#include <vector>
+
+#include "vivirovar/io/LinLogVav/Huffman/bitistream.h"
+#include "vivirovar/io/LinLogVav/Huffman/codelength.h"
+
+namespace vov::iVav {
+
+template <class T>
+class decoder {
+public:
+    // The widest look-up (the table has 2^width entries).
+    static constexpr int G_MAX_LOOKUP_WIDTH = 16;
+
+    enum class failure {
+        zero_code_length,  // no code begins with the next bits
+        code_too_long,     // the code would be longer than the set allows
+    };
+
+    // Builds the tables; a set that does not form a complete prefix code
+    // (is_decodable) is an assertion.
+    explicit decoder(const codelength<T>& lengths);
+    virtual ~decoder() = default;
+    decoder(const decoder&) = delete;
+    decoder& operator=(const decoder&) = delete;
+
+    int lookup_width() const { return m_width; }
+    // Per prefix of lookup_width() bits: the length of the code it begins,
+    // lookup_width() + 1 for a longer code, 0 where no code begins.
+    const std::vector<std::uint8_t>& lookup_table() const { return m_lookup; }
+
+    // Consumes one code and returns its symbol.
+    template <class Fail>
+    T decode(_bitistream& in, int max_codelen, Fail&& fail) const {
+        // The short codes, which are the frequent ones, in one step.
+        const _direct& hit = m_direct[in.read_bits(std::uint32_t(m_direct_width), false)];
+        if (hit.length != 0) {
+            in.consume_bits(hit.length);
+            return hit.symbol;
+        }
+        std::uint32_t length = m_lookup[in.read_bits(std::uint32_t(m_width), false)];
+        if (length == 0) fail(failure::zero_code_length);
+        if (int(length) > m_width) {
+            for (;;) {
+                if (length >= m_levels.size() || int(length) > max_codelen)
+                    fail(failure::code_too_long);
+                if (in.read_bits(length, false) >= m_levels[length].first) break;
+                ++length;
+            }
+        }
+        const level& lv = m_levels[length];
+        const std::uint32_t index = in.read_bits(length, true) - lv.first;
+        if (index >= lv.symbols.size()) fail(failure::code_too_long);
+        return lv.symbols[index];
+    }
+
+private:
+    // The codes of one length: values first ... first + count - 1 stand for
+    // symbols[0 ...]; first is also the number of internal nodes at that
+    // depth.
+    struct level {
+        std::uint32_t first = 0;
+        std::vector<T> symbols;
+    };
+
+    // Symbol and length of the code each prefix of m_direct_width bits
+    // begins (length 0: a longer code), a small table that stays in the
+    // first-level cache.
+    struct _direct {
+        T symbol;
+        std::uint8_t length;
+    };
+    static constexpr int kDirectWidth = 11;
+
+    int m_width = 0;
+    std::vector<level> m_levels;
+    std::vector<std::uint8_t> m_lookup;
+    int m_direct_width = 0;
+    std::vector<_direct> m_direct;
+};
+
+extern template class decoder<int>;
+extern template class decoder<short>;
+
+}  // namespace vov::iVav

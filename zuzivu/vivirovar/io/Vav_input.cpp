@@ -9,6 +9,7 @@
 #include "vivirovar/bitmap_image.h"
 #include "vivirovar/colorspace.h"
 #include "vivirovar/intl/gettext.h"
+#include "vivirovar/io/LinLogVav/ivrx_decompressor.h"
 #include "vivirovar/io/LinLogVav/svrx_decompressor.h"
 #include "vivirovar/iobase/basic_types.h"
 #include "vivirovar/meta/meta_adapter_float.h"
@@ -314,7 +315,7 @@ image::_generic_image_meta* _input_vav_file::create_meta() { return new _input_v
 
 std::unique_ptr<iVav::_decompressor_itf> _input_vav_file::make_decompressor(
     const iVav::metalayer& metalayer) {
-    if (metalayer.is_ivrx()) _vav_tifffile::_throw("legacy iVav data is not supported");
+    if (metalayer.is_ivrx()) return std::make_unique<iVav::_ivrx_decompressor>();
     return std::make_unique<iVav::_svrx_decompressor>();
 }
 
@@ -323,14 +324,17 @@ image::_generic_image* _input_vav_file::create_image(_task_controller& ctl) {
     // clang-format off: the expression is the assertion's text.
     VOV_ASSERT(( meta->get_width() > 0 ) && ( meta->get_height() > 0 ));
     // clang-format on
-    std::unique_ptr<image::_internal_image> image(new image::_internal_image(meta.release()));
-
     std::unique_ptr<iVav::_decompressor_itf> codec =
         make_decompressor(m_file.get_compressed_data().m_metalayer);
     {
         _task_controller_scaled reading(ctl, 0.0f, 0.5f);
         m_file.read_blocks(*codec, reading);
     }
+    // The sizes are checked against the blocks before the image's planes
+    // are allocated, so that a file cannot claim more pixels than it holds.
+    if (const auto* svrx = dynamic_cast<const iVav::_svrx_decompressor*>(codec.get()))
+        svrx->verify_data();
+    std::unique_ptr<image::_internal_image> image(new image::_internal_image(meta.release()));
     _task_controller_scaled decoding(ctl, 0.5f, 1.0f);
     codec->decompress(image.get(), decoding);
     return image.release();

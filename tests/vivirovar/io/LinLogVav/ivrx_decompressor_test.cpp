@@ -144,6 +144,15 @@ TEST(IvrxDecompressor, DecodesEncodedPlanesBitForBit) {
     }
 }
 
+TEST(IvrxDecompressor, BrightnessBeyondTheImagesRangeIsClamped) {
+    vov::color::color_init();
+    IvrxPlanes p = planes(10, 10);
+    p.B[0] = INT_MAX;
+    const auto image = decoded(vov_test::ivrx_encode(p, 1.0f, 100.0f, 1.0f));
+    EXPECT_TRUE(image->is_valid());
+    EXPECT_LT(image->channelb().data()[0], 100.0f);
+}
+
 TEST(IvrxDecompressor, SingleSymbolPlanesTakeNoBits) {
     IvrxPlanes p = planes(60, 40);
     std::fill(p.e.begin(), p.e.end(), short(5));
@@ -171,6 +180,8 @@ TEST(IvrxDecompressor, RefusesDataThatDoesNotFollowTheDecomposition) {
         {[](_compressed_data& d) { d.m_background.K = 0.0f; },
          "Assertion '( m_K > 0.f ) && ( m_Blin > 0. )'"},
         {[](_compressed_data& d) { d.m_background.C = -1.0f; }, "Assertion 'm_C > 0.f'"},
+        {[](_compressed_data& d) { d.m_background.K = 1e-39f; }, "File read error"},
+        {[](_compressed_data& d) { d.m_background.C = INFINITY; }, "File read error"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

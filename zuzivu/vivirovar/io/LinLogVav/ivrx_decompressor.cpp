@@ -1,6 +1,7 @@
 #include "vivirovar/io/LinLogVav/ivrx_decompressor.h"
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <exception>
 
@@ -142,6 +143,11 @@ void _ivrx_decompressor::decompress(image::_internal_image* image, _task_control
     VOV_ASSERT(m_C > 0.f);
     // clang-format on
     const float rK = 1.0f / m_K, rC = 1.0f / m_C;
+    // Factors so small (or a brightness so large) that the values cannot be
+    // represented would fill the image with infinities and NaNs.
+    if (!std::isfinite(rK) || !std::isfinite(rC) || !std::isfinite(m_Blin) ||
+        !std::isfinite(m_K) || !std::isfinite(m_C))
+        read_error(__LINE__, "Scale factors out of range");
     const float max_ef = color::get_max_ef();
     float* b = image->channelb().data();
     float* pe = image->channele().data();
@@ -158,6 +164,9 @@ void _ivrx_decompressor::decompress(image::_internal_image* image, _task_control
             pf[i] = chroma(f.data()[i]);
         }
     });
+    // Brightness beyond what the image can hold is clamped, as the sVav
+    // decoder does.
+    if (!image->is_valid()) image->fix();
     ctl.report_progress(1.0f);
 }
 

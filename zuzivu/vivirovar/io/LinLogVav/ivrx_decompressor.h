@@ -5,7 +5,9 @@
 // pixels (8 bytes each, big-endian: B int32, e int16, f int16) and one
 // Huffman-coded tile per split, coarsest first. The integers map to the
 // image as b = max(B, 0) / K, e = e / C and f = f / C (chroma clamped to
-// +-0.96), and the image's B0 becomes Blin.
+// +-0.96), and the image's B0 becomes Blin; brightness beyond the image's
+// range is clamped (internal_image.h fix()), and scale factors whose values
+// cannot be represented are refused ("File read error").
 //
 //   _ivrx_decompressor codec;
 //   static_cast<_compressed_data&>(codec) = data;   // filled by the Vav reader

@@ -3,12 +3,19 @@
 #include <zlib.h>
 
 #include <climits>
+#include <sstream>
 #include <utility>
 
 #include "vivirovar/bitmap_image.h"
 #include "vivirovar/colorspace.h"
 #include "vivirovar/intl/gettext.h"
+#include "vivirovar/io/LinLogVav/ivrx_decompressor.h"
+#include "vivirovar/io/LinLogVav/svrx_decompressor.h"
 #include "vivirovar/iobase/basic_types.h"
+#include "vivirovar/meta/meta_adapter_float.h"
+#include "vivirovar/meta/meta_adapter_int.h"
+#include "vivirovar/meta/meta_adapter_object.h"
+#include "vivirovar/meta_tag.h"
 #include "vivirovar/iobase/tiff_tags.h"
 #include "zuzivu/throwif.h"
 #include "zuzivu/utils/mformat.h"
@@ -245,6 +252,92 @@ void _vav_tifffile::_read_compressed_data(tiff::_reader& reader, const tiff::_if
         data.m_tiles.push_back(std::move(tile));
     }
     out = std::move(data);
+}
+
+// ---------------------------------------------------------------------------
+// The driver
+
+_input_vav_factory::~_input_vav_factory() = default;
+
+_input_file_itf* _input_vav_factory::create_file(std::istream& stream) const {
+    return new _input_vav_file(stream);
+}
+
+configuration::_config_node _input_vav_factory::get_schema() const {
+    return configuration::_config_node(VAV_FORMAT_NAME, tr(VAV_FORMAT_DESCRIPTION), {});
+}
+
+_input_vav_meta::_input_vav_meta(const _vav_tifffile& source)
+    : image::_internal_image_meta(source.get_compressed_data().m_metalayer.width,
+                                  source.get_compressed_data().m_metalayer.height, -1.0f),
+      file(source) {
+    const iVav::_compressed_data& data = file.get_compressed_data();
+    const iVav::metalayer& m = data.m_metalayer;
+    put_tag(image::VOV_META_THUMBNAIL,
+            image::_meta_tag_write_object::create_tag(file.get_thumbnail()));
+    if (!m.meta_xml.empty()) {
+        std::istringstream xml(m.meta_xml);
+        deserialize(xml, *this);
+        // The file's own size wins over what the XML says.
+        put_tag("width", image::_meta_tag_write_int::create_tag(m.width));
+        put_tag("height", image::_meta_tag_write_int::create_tag(m.height));
+    }
+    using image::_meta_tag_write_float;
+    using image::_meta_tag_write_int;
+    image::_meta_collection block;
+    block.put_tag("iVavVersion", _meta_tag_write_int::create_tag(
+                                     int(iVav::metalayer::u32FormatVersion)));
+    block.put_tag("iVavCCSVavVersion",
+                  _meta_tag_write_int::create_tag(int(iVav::metalayer::u32VavVersion)));
+    block.put_tag("iVavWidth", _meta_tag_write_int::create_tag(m.width));
+    block.put_tag("iVavHeight", _meta_tag_write_int::create_tag(m.height));
+    block.put_tag("iVavPrecision", _meta_tag_write_float::create_tag(m.precision));
+    const iVav::background& b = data.m_background;
+    block.put_tag("iVavBrightnessLinearThreshold", _meta_tag_write_float::create_tag(b.Blin));
+    block.put_tag("iVavBrightnessMultiplier", _meta_tag_write_float::create_tag(b.K));
+    block.put_tag("iVavChromaticMultiplier", _meta_tag_write_float::create_tag(b.C));
+    block.put_tag("iVavMiniatureWidth", _meta_tag_write_int::create_tag(b.i32MiniatureWidth));
+    block.put_tag("iVavMiniatureHeight", _meta_tag_write_int::create_tag(b.i32MiniatureHeight));
+    get_format_blocks()["iVav"] = std::move(block);
+}
+
+_input_vav_meta::~_input_vav_meta() = default;
+
+_input_vav_file::~_input_vav_file() = default;
+
+std::string _input_vav_file::name() const { return VAV_FORMAT_NAME; }
+
+void _input_vav_file::set_parameters(const configuration::_config_params&) {
+    // No parameters: nothing to take.
+}
+
+image::_generic_image_meta* _input_vav_file::create_meta() { return new _input_vav_meta(m_file); }
+
+std::unique_ptr<iVav::_decompressor_itf> _input_vav_file::make_decompressor(
+    const iVav::metalayer& metalayer) {
+    if (metalayer.is_ivrx()) return std::make_unique<iVav::_ivrx_decompressor>();
+    return std::make_unique<iVav::_svrx_decompressor>();
+}
+
+image::_generic_image* _input_vav_file::create_image(_task_controller& ctl) {
+    auto meta = std::make_unique<_input_vav_meta>(m_file);
+    // clang-format off: the expression is the assertion's text.
+    VOV_ASSERT(( meta->get_width() > 0 ) && ( meta->get_height() > 0 ));
+    // clang-format on
+    std::unique_ptr<iVav::_decompressor_itf> codec =
+        make_decompressor(m_file.get_compressed_data().m_metalayer);
+    {
+        _task_controller_scaled reading(ctl, 0.0f, 0.5f);
+        m_file.read_blocks(*codec, reading);
+    }
+    // The sizes are checked against the blocks before the image's planes
+    // are allocated, so that a file cannot claim more pixels than it holds.
+    if (const auto* svrx = dynamic_cast<const iVav::_svrx_decompressor*>(codec.get()))
+        svrx->verify_data();
+    std::unique_ptr<image::_internal_image> image(new image::_internal_image(meta.release()));
+    _task_controller_scaled decoding(ctl, 0.5f, 1.0f);
+    codec->decompress(image.get(), decoding);
+    return image.release();
 }
 
 }  // namespace vov::io::vav_input

@@ -31,7 +31,10 @@
 #include <memory>
 #include <string>
 
+#include "vivirovar/internal_image.h"
+#include "vivirovar/io/LinLogVav/codec_itf.h"
 #include "vivirovar/io/LinLogVav/compressed_data.h"
+#include "vivirovar/iobase/input_factories.h"
 #include "vivirovar/iobase/tifffile.h"
 #include "vivirovar/task_controller.h"
 
@@ -40,6 +43,9 @@ class _bitmap_image_uint8;
 }  // namespace vov::image
 
 namespace vov::io::vav_input {
+
+inline constexpr const char* VAV_FORMAT_NAME = "vav";
+inline constexpr const char* VAV_FORMAT_DESCRIPTION = "VOV Int. Inc. sVav-0.4 input driver";
 
 // The most pixels an image, a level or the miniature of a Vav file may have
 // (the codec counts pixels in 32-bit signed integers).
@@ -92,6 +98,53 @@ private:
     const tiff::_ifdlist* m_ifdlist = nullptr;
     std::unique_ptr<iVav::_compressed_data> m_compressed;
     std::unique_ptr<image::_bitmap_image_uint8> m_thumbnail;
+};
+
+// Input format "vav". Opening reads the structure, the thumbnail and the
+// codec's metalayer and scalars only; create_image reads and checks the
+// blocks and decodes them with the codec the file's format version names
+// (sVav, or the legacy iVav for version "0004").
+class _input_vav_factory : public _input_factory_itf, public common_driver::_common_subdriver {
+public:
+    ~_input_vav_factory() override;
+    // The probe: a stream that is not a Vav file throws (see _vav_tifffile).
+    // The stream must outlive the file.
+    _input_file_itf* create_file(std::istream& stream) const override;
+    configuration::_config_node get_schema() const override;
+};
+
+// The metadata of a Vav file: the stored metadata XML over the size, B0 -1
+// and the thumbnail; the file's own size and the block "iVav" (versions,
+// size, precision, scalars, miniature size) win over the XML.
+class _input_vav_meta : public image::_internal_image_meta {
+public:
+    explicit _input_vav_meta(const _vav_tifffile& file);
+    ~_input_vav_meta() override;
+
+    const _vav_tifffile& file;
+};
+
+class _input_vav_file : public _input_file_itf {
+public:
+    explicit _input_vav_file(std::istream& stream) : m_file(stream) {}
+    ~_input_vav_file() override;
+
+    std::string name() const override;
+    // The format has no parameters.
+    void set_parameters(const configuration::_config_params& params) override;
+    // Reads the blocks (progress 0 to 0.5) and decodes them (0.5 to 1) into
+    // a new internal image; "CRC mismatch" for a damaged block. The file
+    // stays usable after a failure.
+    image::_generic_image* create_image(_task_controller& ctl) override;
+    // A new _input_vav_meta; reads no block.
+    image::_generic_image_meta* create_meta() override;
+
+    // The decoder for the file's codec data (legacy iVav or sVav).
+    static std::unique_ptr<iVav::_decompressor_itf> make_decompressor(
+        const iVav::metalayer& metalayer);
+
+private:
+    _vav_tifffile m_file;
 };
 
 }  // namespace vov::io::vav_input

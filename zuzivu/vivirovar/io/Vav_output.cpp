@@ -8,7 +8,13 @@
 #include <string>
 
 #include "vivirovar/bitmap_image.h"
+#include "vivirovar/config_params.h"
 #include "vivirovar/generic_meta.h"
+#include "vivirovar/internal_image.h"
+#include "vivirovar/intl/gettext.h"
+#include "vivirovar/io/LinLogVav/svrx_compressor.h"
+#include "vivirovar/iobase/basic_types.h"
+#include "vivirovar/iobase/thumbnail_image.h"
 #include "vivirovar/iobase/tiff_tags.h"
 #include "zuzivu/throwif.h"
 
@@ -162,6 +168,54 @@ tiff::_ifd* _ovrxfile::_create_tileifd(const iVav::iVav_tile& tile) {
     add_uint(*ifd, tags::ImageLength, _tagbase::LONG, {unsigned(tile.height)});
     add_block(*ifd, tags::VavLevelOffsets, tags::VavLevelByteCounts, tags::VavLevelCRC, tile.data);
     return ifd.release();
+}
+
+// ---------------------------------------------------------------------------
+// The driver
+
+_vav_output_factory::~_vav_output_factory() = default;
+
+_output_file_itf* _vav_output_factory::create_file(const image::_generic_image_meta&,
+                                                   bool original) const {
+    return new _vav_output_file(original);
+}
+
+configuration::_config_node _vav_output_factory::get_schema() const {
+    const intl::_dgettext tr(G_IO_DOMAIN);
+    configuration::_config_node node(VAV_FORMAT_NAME, tr.tr(VAV_FORMAT_DESCRIPTION), {});
+    node.register_param(m_precision, tr);
+    return node;
+}
+
+_vav_output_file::~_vav_output_file() = default;
+
+std::string _vav_output_file::name() const { return VAV_FORMAT_NAME; }
+
+void _vav_output_file::set_parameters(const configuration::_config_params& params) {
+    const float value = _vav_output_factory::m_precision.get(params);
+    if (!(value >= 0.01f && value <= 10.0f))
+        brxthrowif_impl<_brxerror_bad_argument>(
+            kSource, __LINE__,
+            intl::_dgettext(G_IO_DOMAIN).tr("Incorrect iVav parameter: 0.01 <= precision <= 10.0"));
+    precision = value;
+}
+
+void _vav_output_file::save(const image::_generic_image& image, std::ostream& stream,
+                            const cmss::_cmss& cmss, _task_controller& ctl) const {
+    const auto& internal = dynamic_cast<const image::_internal_image&>(image);
+    // clang-format off: the expression is the assertion's text.
+    VOV_ASSERT(( internal.get_width() > 0 ) && ( internal.get_height() > 0 ));
+    // clang-format on
+    std::unique_ptr<image::_bitmap_image_uint8> thumbnail(create_thumbnail(cmss, internal));
+    iVav::_svrx_compressor codec;
+    {
+        _task_controller_scaled encoding(ctl, 0.0f, 0.5f);
+        codec.compress(&internal, precision, encoding);
+    }
+    basic_types::_writer_be out(stream);
+    _ovrxfile file(codec, *thumbnail, internal.get_meta());
+    _task_controller_scaled writing(ctl, 0.5f, 1.0f);
+    file.save(out, writing);
 }
 
 }  // namespace vov::io::vav_output

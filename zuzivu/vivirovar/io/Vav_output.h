@@ -17,7 +17,9 @@
 // one IFD per tile. Every block is a copy held by the structure, written as
 // one strip beside the CRC-32 of its bytes.
 
+#include "vivirovar/config_node.h"
 #include "vivirovar/io/LinLogVav/compressed_data.h"
+#include "vivirovar/iobase/output_factories.h"
 #include "vivirovar/iobase/wtifffile.h"
 
 namespace vov::image {
@@ -26,6 +28,48 @@ class _generic_image_meta;
 }  // namespace vov::image
 
 namespace vov::io::vav_output {
+
+inline constexpr const char* VAV_FORMAT_NAME = "vav";
+inline constexpr const char* VAV_FORMAT_DESCRIPTION = "VOV Int. Inc. iVav-0.4 output driver";
+
+// Output format "vav": an internal image as a Vav file (a thumbnail the
+// TIFF viewers show, and the sVav codec data), written in big-endian order.
+class _vav_output_factory : public _output_factory_itf, public common_driver::_common_subdriver {
+public:
+    // The colour precision of the chroma quantisation, MacAdam scale.
+    static constexpr configuration::_float_param m_precision{
+        "precision",
+        "Colorimetric precision of color vector quantization, MacAdam scale, 0.01 <= precision "
+        "<= 10.0",
+        1.0f};
+
+    ~_vav_output_factory() override;
+    // The metadata is not used; the flag is kept and changes nothing.
+    _output_file_itf* create_file(const image::_generic_image_meta& meta,
+                                  bool original) const override;
+    configuration::_config_node get_schema() const override;
+};
+
+class _vav_output_file : public _output_file_itf {
+public:
+    explicit _vav_output_file(bool original) : original(original) {}
+    ~_vav_output_file() override;
+
+    std::string name() const override;
+    // "precision" (1.0 when missing or unreadable); outside 0.01 ... 10 it is
+    // _brxerror_bad_argument "Incorrect iVav parameter: 0.01 <= precision <=
+    // 10.0" and the precision stays as it was.
+    void set_parameters(const configuration::_config_params& params) override;
+    // Writes the image, which must be an internal image (std::bad_cast
+    // otherwise) of at least 1 x 1 pixels with valid colours, as a Vav
+    // file: progress 0 to 0.5 encoding, 0.5 to 1 writing. Nothing is
+    // written when the image is refused.
+    void save(const image::_generic_image& image, std::ostream& stream, const cmss::_cmss& cmss,
+              _task_controller& ctl) const override;
+
+    float precision = 0.5f;
+    bool original = false;
+};
 
 class _ovrxfile : public tiff::_wtifffile {
 public:

@@ -5,6 +5,8 @@
 #include "vivirovar/io/Meta_output.h"
 #include "vivirovar/io/TIFF32_input.h"
 #include "vivirovar/io/TIFF32_output.h"
+#include "vivirovar/io/Vav_input.h"
+#include "vivirovar/io/Vav_output.h"
 #include "vivirovar/iobase/input_factories.h"
 #include "vivirovar/iobase/output_factories.h"
 
@@ -37,6 +39,8 @@ common_driver::_common_subdriver* make() {
 // the plug-in), "bmp" input and output, "bin", "jpeg" input and output,
 // "meta", "exr" input and output, "pic", "raw", "tiff" input and output.
 constexpr _driver_row kDrivers[] = {
+    {_driver_pool::input, true, make<vav_input::_input_vav_factory>},
+    {_driver_pool::output, true, make<vav_output::_vav_output_factory>},
     {_driver_pool::input, false, make<dump_input::_input_dump_factory>},
     {_driver_pool::output, false, make<meta_output::_meta_output_factory>},
     {_driver_pool::input, false, make<tiff32_input::_input_tiff32_factory>},

@@ -72,27 +72,36 @@ void reconstruct_mini(const _quant_image_t& quant_in, _vav_image_t& recon_out, f
 void quant(const _vav_image_t& source, const _vav_image_t& prediction, _quant_image_t& out,
            float q, _task_controller& ctl) {
     out.recreate(source.get_width(), source.get_height());
+    const int w = out.get_width();
+    // One pass a plane, row-parallel: a NaN is reported with its plane's
+    // text whichever row finds it.
     _task_controller_tickable ticks(ctl, 3);
-    const std::int64_t n = out.pixel_count();
     const svrx_b2llv to_B(brightness_factor(q));
     const float* b = source.component(0);
     const float* b_pred = prediction.component(0);
-    for (std::int64_t i = 0; i < n; ++i) {
-        if (std::isnan(b[i])) nan_found(543, "original b value is NaN");
-        if (std::isnan(b_pred[i])) nan_found(548, "predict b value is NaN");
-        out.B()[i] = to_B(b[i], b_pred[i]);
-    }
+    std::int32_t* B = out.B();
+    threads::parallel_for_rows(g_task_controller_dummy, out.get_height(), [=](int y) {
+        const std::ptrdiff_t start = std::ptrdiff_t(y) * w;
+        for (std::ptrdiff_t i = start; i < start + w; ++i) {
+            if (std::isnan(b[i])) nan_found(543, "original b value is NaN");
+            if (std::isnan(b_pred[i])) nan_found(548, "predict b value is NaN");
+            B[i] = to_B(b[i], b_pred[i]);
+        }
+    });
     ticks.tick();
     const svrx_ef2llv to_ef(q);
     for (int c = 1; c <= 2; ++c) {
         const float* v = source.component(c);
         const float* v_pred = prediction.component(c);
         std::int16_t* levels = c == 1 ? out.e() : out.f();
-        for (std::int64_t i = 0; i < n; ++i) {
-            if (std::isnan(v[i])) nan_found(589, "original ef value is NaN");
-            if (std::isnan(v_pred[i])) nan_found(594, "predict ef value is NaN");
-            levels[i] = to_ef(v[i], v_pred[i]);
-        }
+        threads::parallel_for_rows(g_task_controller_dummy, out.get_height(), [=](int y) {
+            const std::ptrdiff_t start = std::ptrdiff_t(y) * w;
+            for (std::ptrdiff_t i = start; i < start + w; ++i) {
+                if (std::isnan(v[i])) nan_found(589, "original ef value is NaN");
+                if (std::isnan(v_pred[i])) nan_found(594, "predict ef value is NaN");
+                levels[i] = to_ef(v[i], v_pred[i]);
+            }
+        });
         ticks.tick();
     }
 }

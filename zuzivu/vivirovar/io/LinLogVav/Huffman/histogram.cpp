@@ -18,6 +18,12 @@ histogram<T>::histogram(const T* first, const T* last, T min, T max) : m_min(min
 }
 
 template <class T>
+histogram<T>::histogram(T min, std::vector<std::int32_t> counts)
+    : m_map(std::move(counts)), m_min(min), m_max(T(std::int64_t(min) + std::int64_t(m_map.size()) - 1)) {
+    VOV_ASSERT(0 != m_map.size());
+}
+
+template <class T>
 T histogram<T>::min() const {
     VOV_ASSERT(0 != m_map.size());
     return m_min;

@@ -21,6 +21,9 @@ public:
     // value must lie inside the range (the caller takes min and max from the
     // very values counted); max < min is an assertion.
     histogram(const T* first, const T* last, T min, T max);
+    // Counts made elsewhere: counts[i] is the count of min + i (at least one
+    // entry).
+    histogram(T min, std::vector<std::int32_t> counts);
 
     T min() const;
     T max() const;

@@ -1,0 +1,52 @@
+// Opens arbitrary bytes with the JPEG input driver and decodes the image:
+// the header, the saved markers (ICC chunks, EXIF in APP1), every row.
+//   ./build-fuzz/fuzz/jpeg_input_fuzz corpus/ -max_total_time=240 -rss_limit_mb=2048
+// Start from a few small files of cjpeg (baseline, progressive, grey,
+// arithmetic) in the corpus folder.
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "vivirovar/bitmap_image.h"
+#include "vivirovar/io/Jpeg_input.h"
+#include "vivirovar/task_controller.h"
+
+using namespace vov::io::jpeg_input;
+
+namespace {
+
+// Frame headers that declare more than this many pixels are skipped, so
+// that the run measures the decoder and not the allocator.
+constexpr std::uint64_t kMaxPixels = std::uint64_t(1) << 22;
+
+bool declares_huge_frame(const uint8_t* data, size_t size) {
+    for (size_t k = 0; k + 9 < size; ++k) {
+        if (data[k] != 0xFF) continue;
+        const uint8_t m = data[k + 1];
+        if (m < 0xC0 || m > 0xCF || m == 0xC4 || m == 0xC8 || m == 0xCC) continue;
+        const std::uint64_t h = (std::uint64_t(data[k + 5]) << 8) | data[k + 6];
+        const std::uint64_t w = (std::uint64_t(data[k + 7]) << 8) | data[k + 8];
+        if (w * h > kMaxPixels) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (declares_huge_frame(data, size)) return 0;
+    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+    try {
+        _input_jpeg_factory factory;
+        std::unique_ptr<vov::io::_input_file_itf> file(factory.create_file(in));
+        std::unique_ptr<vov::image::_generic_image_meta> meta(file->create_meta());
+        std::unique_ptr<vov::image::_generic_image> img(file->create_image(vov::g_task_controller_dummy));
+        (void)img->get_meta().get_width();
+    } catch (const std::exception&) {
+    }
+    return 0;
+}

@@ -1,0 +1,153 @@
+#pragma once
+// Output format "jpeg" (alias "jpg"): an internal image as a JPEG file,
+// encoded by libjpeg.
+//
+//   "quality"      0..100 (default 75)
+//   "progressive"  a progressive file (default false)
+//   "optimize"     optimal Huffman tables, an extra pass (default false)
+//   "profile"      an ICC profile file: the samples are rendered into it
+//                  (RGB, grey or CMYK) and it is embedded
+//
+// Without a profile the file is sRGB with no ICC marker. The file holds, in
+// order: the library's JFIF (or Adobe) header, an APP1 "Exif" marker with
+// the image's "EXIF" and "TIFF" blocks (when the image has a usable "EXIF"
+// block and the data fits one marker; otherwise none), the profile in APP2
+// "ICC_PROFILE" chunks of at most G_ICC_CHUNK bytes (floor(size / chunk) + 1
+// of them), then the image.
+//
+// With "original", an image that came from a JPEG is encoded as that file
+// was: its colour space (the "External Colorspace" block) and, from its
+// "JPEG" block, the component IDs, sampling factors, quantisation tables
+// and sequential or progressive mode; "quality" and "progressive" are then
+// not used. A block that is missing, of another version or inconsistent
+// (component count, sampling factors, tables, a colour conversion the
+// library lacks) is not used: the file is encoded with the parameters.
+//
+// Errors: "JPEG output: quality is not in 0..100" (_brxerror_bad_argument),
+// "Can't open ICC profile data file" from set_parameters; the library's
+// failures, including a stream that cannot be written, as "JPEG encoding:
+// <library message>" from save.
+
+#include <cstddef>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "vivirovar/bitmap_image.h"
+#include "vivirovar/io/jpeg_common.h"
+#include "vivirovar/iobase/output_factories.h"
+
+namespace vov::io::jpeg_output {
+
+inline constexpr const char* JPEG_FORMAT_NAME = "jpeg";
+inline constexpr const char* JPEG_FORMAT_ALIAS = "jpg";
+inline constexpr const char* JPEG_FORMAT_DESCRIPTION = "IJG JPEG output driver, also handles 'jpg' extension";
+inline constexpr const char* JPEG_QUALITY_PARAM = "quality";
+inline constexpr const char* JPEG_QUALITY_DESCRIPTION = "Quality, 0..100";
+inline constexpr int JPEG_QUALITY_DEFAULT = 75;
+inline constexpr const char* JPEG_QUALITY_OUTOFRANGE = "JPEG output: quality is not in 0..100";
+inline constexpr const char* JPEG_PROGRESSIVE_PARAM = "progressive";
+inline constexpr const char* JPEG_PROGRESSIVE_DESCRIPTION = "write progressive JPEG";
+inline constexpr const char* JPEG_OPTIMIZE_PARAM = "optimize";
+inline constexpr const char* JPEG_OPTIMIZE_DESCRIPTION = "Do Huffman tables optimization (slow)";
+inline constexpr const char* JPEG_PARAM_PROFILE_NAME = "profile";
+inline constexpr const char* JPEG_PARAM_PROFILE_DESCRIPTION = "Name of file holding ICC profile";
+inline constexpr const wchar_t* JPEG_PARAM_PROFILE_DEFAULT = L"";
+inline constexpr const char* JPEG_PARAM_PROFILE_CANTOPEN = "Can't open ICC profile data file";
+
+// Profile bytes per APP2 chunk: a marker's 65,533 bytes less the chunk header.
+inline constexpr std::size_t G_ICC_CHUNK = 65519;
+// The most data one marker carries.
+inline constexpr std::size_t G_MARKER_MAX = 65533;
+
+class _output_jpeg_factory : public _output_factory_itf, public common_driver::_common_subdriver {
+public:
+    ~_output_jpeg_factory() override;
+    _output_file_itf* create_file(const image::_generic_image_meta& meta, bool original) const override;
+    configuration::_config_node get_schema() const override;
+};
+
+class _jpeg_output_file : public _output_file_itf {
+public:
+    explicit _jpeg_output_file(bool original) : original_(original) {}
+    ~_jpeg_output_file() override;
+
+    std::string name() const override;
+    void set_parameters(const configuration::_config_params& params) override;
+    void save(const image::_generic_image& image, std::ostream& stream, const cmss::_cmss& cmss,
+              _task_controller& ctl) const override;
+
+private:
+    int quality_ = JPEG_QUALITY_DEFAULT;
+    bool progressive_ = false;
+    bool optimize_ = false;
+    bool original_ = false;
+    std::string profile_;
+};
+
+// The stream destination: bytes go out in blocks of kBufferSize, every write
+// checked.
+struct _jpeg_destination {
+    static constexpr std::size_t kBufferSize = 4096;
+
+    jpeg_destination_mgr mgr;  // first: the library sees only this part
+    std::ostream* stream;
+    JOCTET buffer[kBufferSize];
+};
+
+// libjpeg's compressor over a stream, for one save. Every library call is
+// made through call(), which turns the library's failure into "JPEG
+// encoding: <message>".
+class _jpeg_compressor {
+public:
+    explicit _jpeg_compressor(std::ostream& stream);
+    ~_jpeg_compressor();
+    _jpeg_compressor(const _jpeg_compressor&) = delete;
+    _jpeg_compressor& operator=(const _jpeg_compressor&) = delete;
+
+    jpeg_compress_struct& record() { return record_; }
+
+    template <class F>
+    void call(F&& f) {
+        if (!jpeg_common::guarded(error_, f)) fail();
+    }
+
+    void start_compress();
+    void write_next_scan(unsigned char* row);
+    void finish_compress();
+    void write_marker(int code, const std::string& data);
+
+private:
+    [[noreturn]] void fail() const;
+
+    jpeg_compress_struct record_{};
+    jpeg_common::_error_record error_{};
+    std::unique_ptr<_jpeg_destination> destination_;
+    jpeg_common::_record_guard<jpeg_compress_struct, jpeg_destroy_compress> guard_;
+};
+
+class _output_jpeg_meta : public image::_bitmap_image_meta {
+public:
+    // Takes ownership of the colour space.
+    _output_jpeg_meta(int width, int height, color::_colorspace* cs, _jpeg_compressor* compressor)
+        : image::_bitmap_image_meta(width, height, cs), compressor_(compressor) {}
+
+    // Sets up the compressor as the source's "JPEG" block says; false (and
+    // the compressor untouched) when the block is missing or unusable.
+    bool _set_parameters_from_source(const image::_generic_image_meta& src);
+
+private:
+    _jpeg_compressor* compressor_;
+};
+
+class _output_jpeg_bitmap_image : public image::_bitmap_image_uint8 {
+public:
+    explicit _output_jpeg_bitmap_image(_output_jpeg_meta* meta);
+
+    // The APP1 "Exif" marker; none when the metadata gives no usable data.
+    void _save_exif(_jpeg_compressor& compressor) const;
+    // The APP2 "ICC_PROFILE" markers of an ICC colour space.
+    void _save_profile(_jpeg_compressor& compressor) const;
+};
+
+}  // namespace vov::io::jpeg_output

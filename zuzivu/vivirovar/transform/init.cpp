@@ -2,14 +2,17 @@
 
 #include "vivirovar/transform/Bleaching.h"
 #include "vivirovar/transform/ChromaHue.h"
+#include "vivirovar/transform/ColorCorrection.h"
 #include "vivirovar/transform/Contrast.h"
 #include "vivirovar/transform/Crop.h"
+#include "vivirovar/transform/GamutMapping.h"
 #include "vivirovar/transform/LocalContrast.h"
 #include "vivirovar/transform/None.h"
 #include "vivirovar/transform/Pipette.h"
 #include "vivirovar/transform/Resize.h"
 #include "vivirovar/transform/Rotate.h"
 #include "vivirovar/transform/ShadowHighlight2.h"
+#include "vivirovar/transform/WhiteBalance.h"
 #include "vivirovar/transformbase/transform_driver.h"
 
 namespace vov::transformation {
@@ -31,8 +34,11 @@ constexpr common_driver::_common_subdriver* (*G_REGISTRY[])() = {
     create<_chroma>,
     create<_colorequalizer>,
     create<_hue>,
+    create<_colorcorrection>,
     create<_contrast>,
     create<_crop>,
+    create<_gamutclip>,
+    create<_gamutmapping>,
     create<_local_contrast>,
     create<_local_contrast2>,
     create<_local_contrast3>,
@@ -51,6 +57,8 @@ constexpr common_driver::_common_subdriver* (*G_REGISTRY[])() = {
     create<_shadow_highlight22>,
     create<_shadow_highlight23>,
     create<_toning>,
+    create<_wb_bradford>,
+    create<_wb_locus>,
 };
 
 }  // namespace

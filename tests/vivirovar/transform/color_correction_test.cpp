@@ -2,6 +2,7 @@
 // and the clip that follows.
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "support/recording_controller.h"
+#include "vivirovar/transform/impl/color-correction.h"
 #include "vivirovar/transform/transform_test_support.h"
 #include "vivirovar/transformbase/transform_driver.h"
 
@@ -105,6 +107,23 @@ TEST_F(ColorCorrection, MovesUpToTheirRadiusAreAccepted) {
     run(*still, moves({{"f0", 0.2f}, {"f0n", 0.20001f}}));
     for (int x = 0; x < 41; ++x)
         EXPECT_NEAR(still->channele().data()[x], before->channele().data()[x], 1e-5f) << x;
+}
+
+// A coordinate that is not a number makes its move do nothing, instead of
+// filling the image with NaN.
+TEST_F(ColorCorrection, MovesThatAreNotNumbersChangeNothing) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const auto& move : {vov::transformation::_cccolor{nan, 0.f, 0.2f, 0.f},
+                             vov::transformation::_cccolor{0.2f, 0.f, nan, 0.f}}) {
+        auto image = axis();
+        const auto before = vov_test::copy_image(*image);
+        vov::transformation::color_correction_implementation(
+            *image, vov::g_task_controller_dummy, {move}, nullptr);
+        for (int x = 0; x < 41; ++x) {
+            EXPECT_NEAR(image->channele().data()[x], before->channele().data()[x], 1e-5f) << x;
+            EXPECT_NEAR(image->channelf().data()[x], 0.f, 1e-6f) << x;
+        }
+    }
 }
 
 TEST_F(ColorCorrection, WithoutMovesOnlyTheClipRuns) {

@@ -32,8 +32,7 @@ public:
             for (std::size_t j = 0; j < colors.size(); ++j)
                 if (j != i) r = std::min(r, 0.5f * distance(c.e - colors[j].e, c.f - colors[j].f));
             const float d = distance(c.en - c.e, c.fn - c.f);
-            // Written so that a length that is not a number is refused too.
-            if (!(d <= r)) {
+            if (d > r) {
                 const intl::_dgettext tr(G_TRANSFORM_DOMAIN);
                 brxthrowif_impl<_brxerror_runtime>(
                     kSource, __LINE__,
@@ -51,6 +50,7 @@ public:
         for (std::size_t i = 0; i < m_colors.size(); ++i) {
             const _cccolor& c = m_colors[i];
             const float g = distance(p.e - c.e, p.f - c.f);
+            // Written so that a radius that is not a number moves nothing.
             if (!(g < m_radii[i])) continue;
             const float q = m_radii[i] / g;
             const float w = g < G_AT_SOURCE ? 1.f : (q - 1.f) / q;

@@ -11,7 +11,8 @@
 // s_i moves by (1 - g / radius) of the move: the whole move at the source,
 // nothing at the edge. A move longer than its radius is refused with
 // _brxerror_runtime "Point {0} movement is too big " (i, counting from 0)
-// before anything changes; a move of 1e-5 or less does nothing.
+// before anything changes; a move of 1e-5 or less, or one with a coordinate
+// that is not a number, does nothing.
 //
 // The map is tabulated on a fine chromaticity grid (scale 768,
 // vivirovar/transform/impl/grid.h) and blended through the mask as described

@@ -1,5 +1,5 @@
-// What the chroma, hue, equalizer, bleaching and pipette transformations
-// share: the mask given by the caller reaches the algorithm, and results do
+// What the chroma, hue, equalizer, bleaching, pipette, white-balance and
+// colour-correction transformations share: the mask given by the caller reaches the algorithm, and results do
 // not depend on the number of threads.
 
 #include <cmath>
@@ -35,6 +35,16 @@ const Run kRuns[] = {
     {"white-pipette", {{"B", 0.3f}}},
     {"gray-pipette", {{"B", 0.3f}}},
     {"black-pipette", {{"B", 0.6f}}},
+    {"wb-bradford", {{"srce", 0.06f}, {"srcf", -0.03f}}},
+    {"wb-locus", {{"dste", 0.08f}, {"dstf", 0.02f}}},
+    {"color-correction", {{"e1", 0.15f}, {"f1", 0.f}, {"e1n", 0.18f}, {"f1n", 0.02f}}},
+};
+
+// Operations without a mask, which must not depend on the thread count
+// either.
+const Run kUnmaskedRuns[] = {
+    {"gamut-clip", {}},
+    {"gamut-mapping", {}},
 };
 
 _config_params params_of(const Run& run) {
@@ -93,7 +103,11 @@ TEST_F(ColourOperations, MaskedOutPixelsKeepTheirColour) {
 
 TEST_F(ColourOperations, ResultsDoNotDependOnTheThreadCount) {
     const vov::transformation::_transform_driver driver;
-    for (const auto& run : kRuns) {
+    std::vector<const ::Run*> runs;
+    for (const auto& run : kRuns) runs.push_back(&run);
+    for (const auto& run : kUnmaskedRuns) runs.push_back(&run);
+    for (const ::Run* each : runs) {
+        const ::Run& run = *each;
         // The mean's double sum is joined in the scheduler's order.
         if (std::string(run.name) == "bleaching-baverage") continue;
         SCOPED_TRACE(run.name);

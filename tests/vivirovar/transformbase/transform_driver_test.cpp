@@ -142,6 +142,8 @@ TEST_F(TransformDriver, SchemaHoldsEveryTransformationsOwnSchema) {
         {"color-equalizer", "gain0", L"1"},    {"color-equalizer", "gain5", L"1"},
         {"hue", "angle", L"0"},                {"white-pipette", "Bmon", L"1.41637"},
         {"gray-pipette", "scale", L"0.18"},    {"black-pipette", "B", L"0"},
+        {"color-correction", "e0", L"0"},      {"color-correction", "f4n", L"0"},
+        {"wb-bradford", "srce", L"0"},         {"wb-locus", "dstf", L"0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.transformation) + "." + c.key);
@@ -159,7 +161,8 @@ TEST_F(TransformDriver, RegistryKeepsItsOrderAndRefusesASecondStart) {
     const std::vector<std::string> expected = {
         "bleaching-absolute", "bleaching-baverage", "bleaching-relative",
         "brightness",         "chroma",             "color-equalizer",
-        "hue",                "contrast",           "crop",
+        "hue",                "color-correction",   "contrast",
+        "crop",               "gamut-clip",         "gamut-mapping",
         "local-contrast",     "2local-contrast",    "3local-contrast",
         "none",               "white-pipette",      "gray-pipette",
         "black-pipette",      "resize",             "rotate",
@@ -168,7 +171,7 @@ TEST_F(TransformDriver, RegistryKeepsItsOrderAndRefusesASecondStart) {
         "2shadow-highlight2", "3shadow-highlight2", "toning",
         "wand-contrast",      "2wand-contrast",     "3wand-contrast",
         "wand-highlights",    "wand-shl",           "2wand-shl",
-        "3wand-shl"};
+        "3wand-shl",          "wb-bradford",        "wb-locus"};
     ASSERT_GE(names.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + std::ptrdiff_t(expected.size())),
               expected);

@@ -2,8 +2,10 @@
 
 #include "vivirovar/transform/Bleaching.h"
 #include "vivirovar/transform/ChromaHue.h"
+#include "vivirovar/transform/ColorCorrection.h"
 #include "vivirovar/transform/Contrast.h"
 #include "vivirovar/transform/Crop.h"
+#include "vivirovar/transform/GamutMapping.h"
 #include "vivirovar/transform/LocalContrast.h"
 #include "vivirovar/transform/None.h"
 #include "vivirovar/transform/Pipette.h"
@@ -13,6 +15,7 @@
 #include "vivirovar/transform/Wand-contrast.h"
 #include "vivirovar/transform/Wand-highlights.h"
 #include "vivirovar/transform/Wand-shl.h"
+#include "vivirovar/transform/WhiteBalance.h"
 #include "vivirovar/transformbase/transform_driver.h"
 
 namespace vov::transformation {
@@ -34,8 +37,11 @@ constexpr common_driver::_common_subdriver* (*G_REGISTRY[])() = {
     create<_chroma>,
     create<_colorequalizer>,
     create<_hue>,
+    create<_colorcorrection>,
     create<_contrast>,
     create<_crop>,
+    create<_gamutclip>,
+    create<_gamutmapping>,
     create<_local_contrast>,
     create<_local_contrast2>,
     create<_local_contrast3>,
@@ -61,6 +67,8 @@ constexpr common_driver::_common_subdriver* (*G_REGISTRY[])() = {
     create<_wand_shl>,
     create<_wand_shl2>,
     create<_wand_shl3>,
+    create<_wb_bradford>,
+    create<_wb_locus>,
 };
 
 }  // namespace

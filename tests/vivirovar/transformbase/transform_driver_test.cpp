@@ -137,6 +137,11 @@ TEST_F(TransformDriver, SchemaHoldsEveryTransformationsOwnSchema) {
     const Case cases[] = {
         {"brightness", "EV", L"0"}, {"contrast", "gamma", L"1"}, {"contrast", "Binvariant", L"0.4"},
         {"toning", "e", L"0"},      {"toning", "f", L"0"},
+        {"bleaching-absolute", "white", L"0"}, {"bleaching-baverage", "white", L"0"},
+        {"bleaching-relative", "white", L"0"}, {"chroma", "gain", L"1"},
+        {"color-equalizer", "gain0", L"1"},    {"color-equalizer", "gain5", L"1"},
+        {"hue", "angle", L"0"},                {"white-pipette", "Bmon", L"1.41637"},
+        {"gray-pipette", "scale", L"0.18"},    {"black-pipette", "B", L"0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.transformation) + "." + c.key);
@@ -152,9 +157,12 @@ TEST_F(TransformDriver, RegistryKeepsItsOrderAndRefusesASecondStart) {
     std::vector<std::string> names;
     for (const auto* member : driver.pool()->members()) names.push_back(member->get_schema().name());
     const std::vector<std::string> expected = {
-        "brightness",         "contrast",           "crop",
+        "bleaching-absolute", "bleaching-baverage", "bleaching-relative",
+        "brightness",         "chroma",             "color-equalizer",
+        "hue",                "contrast",           "crop",
         "local-contrast",     "2local-contrast",    "3local-contrast",
-        "none",               "resize",             "rotate",
+        "none",               "white-pipette",      "gray-pipette",
+        "black-pipette",      "resize",             "rotate",
         "rotcw",              "rotccw",             "shadow-highlight",
         "2shadow-highlight",  "3shadow-highlight",  "shadow-highlight2",
         "2shadow-highlight2", "3shadow-highlight2", "toning"};
@@ -164,7 +172,7 @@ TEST_F(TransformDriver, RegistryKeepsItsOrderAndRefusesASecondStart) {
 
     const auto e = vov_test::error_of<vov::_brxerror_logic>([] { vov::transformation::init(); });
     EXPECT_EQ(e.what,
-              "Subdriver pool: subdriver 'brightness' conflicts with already registered or "
+              "Subdriver pool: subdriver 'bleaching-absolute' conflicts with already registered or "
               "aliased one");
     EXPECT_EQ(driver.pool()->members().size(), names.size());
 }

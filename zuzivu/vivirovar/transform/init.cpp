@@ -1,9 +1,12 @@
 #include "vivirovar/transform/init.h"
 
+#include "vivirovar/transform/Bleaching.h"
+#include "vivirovar/transform/ChromaHue.h"
 #include "vivirovar/transform/Contrast.h"
 #include "vivirovar/transform/Crop.h"
 #include "vivirovar/transform/LocalContrast.h"
 #include "vivirovar/transform/None.h"
+#include "vivirovar/transform/Pipette.h"
 #include "vivirovar/transform/Resize.h"
 #include "vivirovar/transform/Rotate.h"
 #include "vivirovar/transform/ShadowHighlight2.h"
@@ -21,13 +24,22 @@ common_driver::_common_subdriver* create() {
 // Every transformation, in registration order: a new transformation is one
 // row here.
 constexpr common_driver::_common_subdriver* (*G_REGISTRY[])() = {
+    create<_bleaching_absolute>,
+    create<_bleaching_baverage>,
+    create<_bleaching_relative>,
     create<_brightness>,
+    create<_chroma>,
+    create<_colorequalizer>,
+    create<_hue>,
     create<_contrast>,
     create<_crop>,
     create<_local_contrast>,
     create<_local_contrast2>,
     create<_local_contrast3>,
     create<_none>,
+    create<_whitepipette>,
+    create<_graypipette>,
+    create<_blackpipette>,
     create<_resize>,
     create<_rotate_arbitrary>,
     create<_rotate_cw>,

@@ -161,6 +161,7 @@ TEST_F(TransformDriver, RegistryKeepsItsOrderAndRefusesASecondStart) {
         "brightness",         "chroma",             "color-equalizer",
         "hue",                "contrast",           "crop",
         "local-contrast",     "2local-contrast",    "3local-contrast",
+        "nr-brightness",      "nr-chromatic",       "nr-dark",
         "none",               "white-pipette",      "gray-pipette",
         "black-pipette",      "resize",             "rotate",
         "rotcw",              "rotccw",             "shadow-highlight",

@@ -160,6 +160,7 @@ TEST_F(TransformDriver, RegistryKeepsItsOrderAndRefusesASecondStart) {
         "bleaching-absolute", "bleaching-baverage", "bleaching-relative",
         "brightness",         "chroma",             "color-equalizer",
         "hue",                "contrast",           "crop",
+        "keypoints",
         "local-contrast",     "2local-contrast",    "3local-contrast",
         "nr-brightness",      "nr-chromatic",       "nr-dark",
         "none",               "white-pipette",      "gray-pipette",

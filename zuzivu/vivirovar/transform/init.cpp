@@ -4,6 +4,7 @@
 #include "vivirovar/transform/ChromaHue.h"
 #include "vivirovar/transform/Contrast.h"
 #include "vivirovar/transform/Crop.h"
+#include "vivirovar/transform/Keypoints.h"
 #include "vivirovar/transform/LocalContrast.h"
 #include "vivirovar/transform/Noise.h"
 #include "vivirovar/transform/None.h"
@@ -34,6 +35,7 @@ constexpr common_driver::_common_subdriver* (*G_REGISTRY[])() = {
     create<_hue>,
     create<_contrast>,
     create<_crop>,
+    create<_keypoints>,
     create<_local_contrast>,
     create<_local_contrast2>,
     create<_local_contrast3>,

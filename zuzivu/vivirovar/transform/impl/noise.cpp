@@ -37,6 +37,22 @@ lanes load(const float* p) {
     return v;
 }
 
+// Table entries of each lane, one by one.
+struct _gather_lanes {
+    lanes operator()(const float* table, lane_index index) const {
+        lanes v;
+        for (int l = 0; l < kLanes; ++l) v[l] = table[index[l]];
+        return v;
+    }
+};
+
+// The same in one instruction, on processors that have it.
+struct _gather_avx2 {
+    __attribute__((target("avx2"))) lanes operator()(const float* table, lane_index index) const {
+        return __builtin_ia32_gathersiv8sf(lanes{}, table, index, lanes(lane_mask{} - 1), 4);
+    }
+};
+
 // 1 / (x * x), kept finite: a square that underflows to 0 gives FLT_MAX, so
 // a zero distance still has weight 1 (0 * FLT_MAX is 0, 0 * inf is NaN).
 float inverse_square(float x) {
@@ -60,14 +76,13 @@ public:
         return t < float(kSimilaritySize) ? m_table[int(t)] : 0.f;
     }
 
-    // The same for each lane.
-    lanes operator()(lanes q) const {
+    // The same for each lane; G gathers the table entries of the lanes.
+    template <class G>
+    lanes operator()(lanes q, G gather) const {
         const lanes t = (q * 1024.f) * m_L;
         const lane_mask inside = t < float(kSimilaritySize);
         const lane_index index = __builtin_convertvector(lanes(lane_mask(t) & inside), lane_index);
-        lanes weight;
-        for (int l = 0; l < kLanes; ++l) weight[l] = m_table[index[l]];
-        return lanes(lane_mask(weight) & inside);
+        return lanes(lane_mask(gather(m_table, index)) & inside);
     }
 
 private:
@@ -136,6 +151,77 @@ bool any_lane(const float* m, int x) {
 
 }  // namespace
 
+// One row of the brightness filter; G gathers the similarity weights of a
+// group of pixels.
+struct _brightness_rows {
+    plane& b;
+    const float* src;
+    const _similarity& similarity;
+    const _neighbourhood& hood;
+    const plane* mask;
+    int w;
+    int h;
+
+    template <class G>
+    void row(int y, G gather) const {
+            float* out = b.row_begin(y);
+            const float* m = mask_row(mask, y);
+            const int y0 = hood.first(y), y1 = hood.last(y, h);
+            const float* centre = src + std::ptrdiff_t(y) * w;
+            const auto store = [&](int x, float W, float S) {
+                const float u = centre[x];
+                out[x] = m ? (S * m[x]) / W + (1.f - m[x]) * u : S / W;
+            };
+            for (int x = 0; x < w;) {
+                if (hood.whole_rows(x, w) && !any_lane(m, x)) {
+                    x += kLanes;
+                    continue;
+                }
+                if (hood.whole_rows(x, w)) {
+                    const lanes u = load(centre + x);
+                    lanes W = {}, S = {};
+                    for (int yy = y0; yy <= y1; ++yy) {
+                        const float* v = src + std::ptrdiff_t(yy) * w + x;
+                        const float* ws = hood.row(yy - y, 0);
+                        for (int dx = -hood.n(); dx <= hood.n(); ++dx) {
+                            const lanes vv = load(v + dx);
+                            const lanes d = vv - u;
+                            const lanes weight = ws[dx] * similarity(d * (0.09f * d), gather);
+                            W += weight;
+                            S += vv * weight;
+                        }
+                    }
+                    for (int l = 0; l < kLanes; ++l)
+                        if (!m || m[x + l] > 0.f) store(x + l, W[l], S[l]);
+                    x += kLanes;
+                    continue;
+                }
+                if (!m || m[x] > 0.f) {
+                    const float u = centre[x];
+                    const int x0 = hood.first(x), x1 = hood.last(x, w);
+                    float W = 0.f, S = 0.f;
+                    for (int yy = y0; yy <= y1; ++yy) {
+                        const float* v = src + std::ptrdiff_t(yy) * w;
+                        const float* ws = hood.row(yy - y, x);
+                        for (int xx = x0; xx <= x1; ++xx) {
+                            const float d = v[xx] - u;
+                            const float weight = ws[xx] * similarity(d * (0.09f * d));
+                            W += weight;
+                            S += v[xx] * weight;
+                        }
+                    }
+                    store(x, W, S);
+                }
+                ++x;
+            }
+    }
+};
+
+__attribute__((target("avx2"), flatten)) void brightness_row_avx2(const _brightness_rows& rows,
+                                                                  int y) {
+    rows.row(y, _gather_avx2());
+}
+
 void nr_brightness_implementation(image::_internal_image& image, _task_controller& controller,
                                   float radius, float sigma, const plane* mask) {
     const int w = image.get_width();
@@ -144,59 +230,96 @@ void nr_brightness_implementation(image::_internal_image& image, _task_controlle
     const _neighbourhood hood(radius, w, h);
     plane& b = image.channelb();
     const plane source(b);
-    const float* src = source.data();
+    const _brightness_rows rows{b, source.data(), similarity, hood, mask, w, h};
+    const bool avx2 = __builtin_cpu_supports("avx2");
     threads::parallel_for_rows(controller, h, [&](int y) {
-        float* out = b.row_begin(y);
-        const float* m = mask_row(mask, y);
-        const int y0 = hood.first(y), y1 = hood.last(y, h);
-        const float* centre = src + std::ptrdiff_t(y) * w;
-        const auto store = [&](int x, float W, float S) {
-            const float u = centre[x];
-            out[x] = m ? (S * m[x]) / W + (1.f - m[x]) * u : S / W;
-        };
-        for (int x = 0; x < w;) {
-            if (hood.whole_rows(x, w) && !any_lane(m, x)) {
-                x += kLanes;
-                continue;
-            }
-            if (hood.whole_rows(x, w)) {
-                const lanes u = load(centre + x);
-                lanes W = {}, S = {};
-                for (int yy = y0; yy <= y1; ++yy) {
-                    const float* v = src + std::ptrdiff_t(yy) * w + x;
-                    const float* ws = hood.row(yy - y, 0);
-                    for (int dx = -hood.n(); dx <= hood.n(); ++dx) {
-                        const lanes vv = load(v + dx);
-                        const lanes d = vv - u;
-                        const lanes weight = ws[dx] * similarity(d * (0.09f * d));
-                        W += weight;
-                        S += vv * weight;
-                    }
-                }
-                for (int l = 0; l < kLanes; ++l)
-                    if (!m || m[x + l] > 0.f) store(x + l, W[l], S[l]);
-                x += kLanes;
-                continue;
-            }
-            if (!m || m[x] > 0.f) {
-                const float u = centre[x];
-                const int x0 = hood.first(x), x1 = hood.last(x, w);
-                float W = 0.f, S = 0.f;
-                for (int yy = y0; yy <= y1; ++yy) {
-                    const float* v = src + std::ptrdiff_t(yy) * w;
-                    const float* ws = hood.row(yy - y, x);
-                    for (int xx = x0; xx <= x1; ++xx) {
-                        const float d = v[xx] - u;
-                        const float weight = ws[xx] * similarity(d * (0.09f * d));
-                        W += weight;
-                        S += v[xx] * weight;
-                    }
-                }
-                store(x, W, S);
-            }
-            ++x;
-        }
+        if (avx2)
+            brightness_row_avx2(rows, y);
+        else
+            rows.row(y, _gather_lanes());
     });
+}
+
+// One row of the chromatic filter, as _brightness_rows.
+struct _chromatic_rows {
+    plane& e;
+    plane& f;
+    const float *pb, *pe, *pf, *ue, *uf;
+    const _similarity& similarity;
+    const _neighbourhood& hood;
+    const plane* mask;
+    int w;
+    int h;
+
+    template <class G>
+    void row(int y, G gather) const {
+            float* oe = e.row_begin(y);
+            float* of = f.row_begin(y);
+            const float* m = mask_row(mask, y);
+            const int y0 = hood.first(y), y1 = hood.last(y, h);
+            const std::ptrdiff_t row = std::ptrdiff_t(y) * w;
+            const auto store = [&](int x, float W, float Se, float Sf) {
+                const float R = 1.f / W;
+                if (m) {
+                    oe[x] = (Se * m[x]) * R + ue[row + x] * (1.f - m[x]);
+                    of[x] = (m[x] * Sf) * R + (1.f - m[x]) * uf[row + x];
+                } else {
+                    oe[x] = Se * R;
+                    of[x] = Sf * R;
+                }
+            };
+            for (int x = 0; x < w;) {
+                if (hood.whole_rows(x, w) && !any_lane(m, x)) {
+                    x += kLanes;
+                    continue;
+                }
+                if (hood.whole_rows(x, w)) {
+                    const lanes bc = load(pb + row + x), ec = load(pe + row + x),
+                                fc = load(pf + row + x);
+                    lanes W = {}, Se = {}, Sf = {};
+                    for (int yy = y0; yy <= y1; ++yy) {
+                        const std::ptrdiff_t at = std::ptrdiff_t(yy) * w + x;
+                        const float* ws = hood.row(yy - y, 0);
+                        for (int dx = -hood.n(); dx <= hood.n(); ++dx) {
+                            const lanes q = Dvrx_square(bc, ec, fc, load(pb + at + dx),
+                                                        load(pe + at + dx), load(pf + at + dx));
+                            const lanes weight = ws[dx] * similarity(q, gather);
+                            W += weight;
+                            Se += load(ue + at + dx) * weight;
+                            Sf += load(uf + at + dx) * weight;
+                        }
+                    }
+                    for (int l = 0; l < kLanes; ++l)
+                        if (!m || m[x + l] > 0.f) store(x + l, W[l], Se[l], Sf[l]);
+                    x += kLanes;
+                    continue;
+                }
+                if (!m || m[x] > 0.f) {
+                    const float bc = pb[row + x], ec = pe[row + x], fc = pf[row + x];
+                    const int x0 = hood.first(x), x1 = hood.last(x, w);
+                    float W = 0.f, Se = 0.f, Sf = 0.f;
+                    for (int yy = y0; yy <= y1; ++yy) {
+                        const std::ptrdiff_t at = std::ptrdiff_t(yy) * w;
+                        const float* ws = hood.row(yy - y, x);
+                        for (int xx = x0; xx <= x1; ++xx) {
+                            const float q = Dvrx_square(bc, ec, fc, pb[at + xx], pe[at + xx],
+                                                        pf[at + xx]);
+                            const float weight = ws[xx] * similarity(q);
+                            W += weight;
+                            Se += ue[at + xx] * weight;
+                            Sf += uf[at + xx] * weight;
+                        }
+                    }
+                    store(x, W, Se, Sf);
+                }
+                ++x;
+            }
+    }
+};
+
+__attribute__((target("avx2"), flatten)) void chromatic_row_avx2(const _chromatic_rows& rows,
+                                                                 int y) {
+    rows.row(y, _gather_avx2());
 }
 
 void nr_chromatic_implementation(image::_internal_image& image, _task_controller& controller,
@@ -225,70 +348,15 @@ void nr_chromatic_implementation(image::_internal_image& image, _task_controller
                 }
         }
     });
-    const float *pb = b.data(), *pe = es.data(), *pf = fs.data();
-    const float *ue = e0.data(), *uf = f0.data();
+    const _chromatic_rows rows{e,         f,          b.data(), es.data(), fs.data(),
+                               e0.data(), f0.data(), similarity, hood,     mask,
+                               w,         h};
+    const bool avx2 = __builtin_cpu_supports("avx2");
     threads::parallel_for_rows(controller, h, [&](int y) {
-        float* oe = e.row_begin(y);
-        float* of = f.row_begin(y);
-        const float* m = mask_row(mask, y);
-        const int y0 = hood.first(y), y1 = hood.last(y, h);
-        const std::ptrdiff_t row = std::ptrdiff_t(y) * w;
-        const auto store = [&](int x, float W, float Se, float Sf) {
-            const float R = 1.f / W;
-            if (m) {
-                oe[x] = (Se * m[x]) * R + ue[row + x] * (1.f - m[x]);
-                of[x] = (m[x] * Sf) * R + (1.f - m[x]) * uf[row + x];
-            } else {
-                oe[x] = Se * R;
-                of[x] = Sf * R;
-            }
-        };
-        for (int x = 0; x < w;) {
-            if (hood.whole_rows(x, w) && !any_lane(m, x)) {
-                x += kLanes;
-                continue;
-            }
-            if (hood.whole_rows(x, w)) {
-                const lanes bc = load(pb + row + x), ec = load(pe + row + x),
-                            fc = load(pf + row + x);
-                lanes W = {}, Se = {}, Sf = {};
-                for (int yy = y0; yy <= y1; ++yy) {
-                    const std::ptrdiff_t at = std::ptrdiff_t(yy) * w + x;
-                    const float* ws = hood.row(yy - y, 0);
-                    for (int dx = -hood.n(); dx <= hood.n(); ++dx) {
-                        const lanes q = Dvrx_square(bc, ec, fc, load(pb + at + dx),
-                                                    load(pe + at + dx), load(pf + at + dx));
-                        const lanes weight = ws[dx] * similarity(q);
-                        W += weight;
-                        Se += load(ue + at + dx) * weight;
-                        Sf += load(uf + at + dx) * weight;
-                    }
-                }
-                for (int l = 0; l < kLanes; ++l)
-                    if (!m || m[x + l] > 0.f) store(x + l, W[l], Se[l], Sf[l]);
-                x += kLanes;
-                continue;
-            }
-            if (!m || m[x] > 0.f) {
-                const float bc = pb[row + x], ec = pe[row + x], fc = pf[row + x];
-                const int x0 = hood.first(x), x1 = hood.last(x, w);
-                float W = 0.f, Se = 0.f, Sf = 0.f;
-                for (int yy = y0; yy <= y1; ++yy) {
-                    const std::ptrdiff_t at = std::ptrdiff_t(yy) * w;
-                    const float* ws = hood.row(yy - y, x);
-                    for (int xx = x0; xx <= x1; ++xx) {
-                        const float q = Dvrx_square(bc, ec, fc, pb[at + xx], pe[at + xx],
-                                                    pf[at + xx]);
-                        const float weight = ws[xx] * similarity(q);
-                        W += weight;
-                        Se += ue[at + xx] * weight;
-                        Sf += uf[at + xx] * weight;
-                    }
-                }
-                store(x, W, Se, Sf);
-            }
-            ++x;
-        }
+        if (avx2)
+            chromatic_row_avx2(rows, y);
+        else
+            rows.row(y, _gather_lanes());
     });
 }
 

@@ -164,56 +164,56 @@ struct _brightness_rows {
 
     template <class G>
     void row(int y, G gather) const {
-            float* out = b.row_begin(y);
-            const float* m = mask_row(mask, y);
-            const int y0 = hood.first(y), y1 = hood.last(y, h);
-            const float* centre = src + std::ptrdiff_t(y) * w;
-            const auto store = [&](int x, float W, float S) {
-                const float u = centre[x];
-                out[x] = m ? (S * m[x]) / W + (1.f - m[x]) * u : S / W;
-            };
-            for (int x = 0; x < w;) {
-                if (hood.whole_rows(x, w) && !any_lane(m, x)) {
-                    x += kLanes;
-                    continue;
-                }
-                if (hood.whole_rows(x, w)) {
-                    const lanes u = load(centre + x);
-                    lanes W = {}, S = {};
-                    for (int yy = y0; yy <= y1; ++yy) {
-                        const float* v = src + std::ptrdiff_t(yy) * w + x;
-                        const float* ws = hood.row(yy - y, 0);
-                        for (int dx = -hood.n(); dx <= hood.n(); ++dx) {
-                            const lanes vv = load(v + dx);
-                            const lanes d = vv - u;
-                            const lanes weight = ws[dx] * similarity(d * (0.09f * d), gather);
-                            W += weight;
-                            S += vv * weight;
-                        }
-                    }
-                    for (int l = 0; l < kLanes; ++l)
-                        if (!m || m[x + l] > 0.f) store(x + l, W[l], S[l]);
-                    x += kLanes;
-                    continue;
-                }
-                if (!m || m[x] > 0.f) {
-                    const float u = centre[x];
-                    const int x0 = hood.first(x), x1 = hood.last(x, w);
-                    float W = 0.f, S = 0.f;
-                    for (int yy = y0; yy <= y1; ++yy) {
-                        const float* v = src + std::ptrdiff_t(yy) * w;
-                        const float* ws = hood.row(yy - y, x);
-                        for (int xx = x0; xx <= x1; ++xx) {
-                            const float d = v[xx] - u;
-                            const float weight = ws[xx] * similarity(d * (0.09f * d));
-                            W += weight;
-                            S += v[xx] * weight;
-                        }
-                    }
-                    store(x, W, S);
-                }
-                ++x;
+        float* out = b.row_begin(y);
+        const float* m = mask_row(mask, y);
+        const int y0 = hood.first(y), y1 = hood.last(y, h);
+        const float* centre = src + std::ptrdiff_t(y) * w;
+        const auto store = [&](int x, float W, float S) {
+            const float u = centre[x];
+            out[x] = m ? (S * m[x]) / W + (1.f - m[x]) * u : S / W;
+        };
+        for (int x = 0; x < w;) {
+            if (hood.whole_rows(x, w) && !any_lane(m, x)) {
+                x += kLanes;
+                continue;
             }
+            if (hood.whole_rows(x, w)) {
+                const lanes u = load(centre + x);
+                lanes W = {}, S = {};
+                for (int yy = y0; yy <= y1; ++yy) {
+                    const float* v = src + std::ptrdiff_t(yy) * w + x;
+                    const float* ws = hood.row(yy - y, 0);
+                    for (int dx = -hood.n(); dx <= hood.n(); ++dx) {
+                        const lanes vv = load(v + dx);
+                        const lanes d = vv - u;
+                        const lanes weight = ws[dx] * similarity(d * (0.09f * d), gather);
+                        W += weight;
+                        S += vv * weight;
+                    }
+                }
+                for (int l = 0; l < kLanes; ++l)
+                    if (!m || m[x + l] > 0.f) store(x + l, W[l], S[l]);
+                x += kLanes;
+                continue;
+            }
+            if (!m || m[x] > 0.f) {
+                const float u = centre[x];
+                const int x0 = hood.first(x), x1 = hood.last(x, w);
+                float W = 0.f, S = 0.f;
+                for (int yy = y0; yy <= y1; ++yy) {
+                    const float* v = src + std::ptrdiff_t(yy) * w;
+                    const float* ws = hood.row(yy - y, x);
+                    for (int xx = x0; xx <= x1; ++xx) {
+                        const float d = v[xx] - u;
+                        const float weight = ws[xx] * similarity(d * (0.09f * d));
+                        W += weight;
+                        S += v[xx] * weight;
+                    }
+                }
+                store(x, W, S);
+            }
+            ++x;
+        }
     }
 };
 
@@ -253,67 +253,67 @@ struct _chromatic_rows {
 
     template <class G>
     void row(int y, G gather) const {
-            float* oe = e.row_begin(y);
-            float* of = f.row_begin(y);
-            const float* m = mask_row(mask, y);
-            const int y0 = hood.first(y), y1 = hood.last(y, h);
-            const std::ptrdiff_t row = std::ptrdiff_t(y) * w;
-            const auto store = [&](int x, float W, float Se, float Sf) {
-                const float R = 1.f / W;
-                if (m) {
-                    oe[x] = (Se * m[x]) * R + ue[row + x] * (1.f - m[x]);
-                    of[x] = (m[x] * Sf) * R + (1.f - m[x]) * uf[row + x];
-                } else {
-                    oe[x] = Se * R;
-                    of[x] = Sf * R;
-                }
-            };
-            for (int x = 0; x < w;) {
-                if (hood.whole_rows(x, w) && !any_lane(m, x)) {
-                    x += kLanes;
-                    continue;
-                }
-                if (hood.whole_rows(x, w)) {
-                    const lanes bc = load(pb + row + x), ec = load(pe + row + x),
-                                fc = load(pf + row + x);
-                    lanes W = {}, Se = {}, Sf = {};
-                    for (int yy = y0; yy <= y1; ++yy) {
-                        const std::ptrdiff_t at = std::ptrdiff_t(yy) * w + x;
-                        const float* ws = hood.row(yy - y, 0);
-                        for (int dx = -hood.n(); dx <= hood.n(); ++dx) {
-                            const lanes q = Dvrx_square(bc, ec, fc, load(pb + at + dx),
-                                                        load(pe + at + dx), load(pf + at + dx));
-                            const lanes weight = ws[dx] * similarity(q, gather);
-                            W += weight;
-                            Se += load(ue + at + dx) * weight;
-                            Sf += load(uf + at + dx) * weight;
-                        }
-                    }
-                    for (int l = 0; l < kLanes; ++l)
-                        if (!m || m[x + l] > 0.f) store(x + l, W[l], Se[l], Sf[l]);
-                    x += kLanes;
-                    continue;
-                }
-                if (!m || m[x] > 0.f) {
-                    const float bc = pb[row + x], ec = pe[row + x], fc = pf[row + x];
-                    const int x0 = hood.first(x), x1 = hood.last(x, w);
-                    float W = 0.f, Se = 0.f, Sf = 0.f;
-                    for (int yy = y0; yy <= y1; ++yy) {
-                        const std::ptrdiff_t at = std::ptrdiff_t(yy) * w;
-                        const float* ws = hood.row(yy - y, x);
-                        for (int xx = x0; xx <= x1; ++xx) {
-                            const float q = Dvrx_square(bc, ec, fc, pb[at + xx], pe[at + xx],
-                                                        pf[at + xx]);
-                            const float weight = ws[xx] * similarity(q);
-                            W += weight;
-                            Se += ue[at + xx] * weight;
-                            Sf += uf[at + xx] * weight;
-                        }
-                    }
-                    store(x, W, Se, Sf);
-                }
-                ++x;
+        float* oe = e.row_begin(y);
+        float* of = f.row_begin(y);
+        const float* m = mask_row(mask, y);
+        const int y0 = hood.first(y), y1 = hood.last(y, h);
+        const std::ptrdiff_t row = std::ptrdiff_t(y) * w;
+        const auto store = [&](int x, float W, float Se, float Sf) {
+            const float R = 1.f / W;
+            if (m) {
+                oe[x] = (Se * m[x]) * R + ue[row + x] * (1.f - m[x]);
+                of[x] = (m[x] * Sf) * R + (1.f - m[x]) * uf[row + x];
+            } else {
+                oe[x] = Se * R;
+                of[x] = Sf * R;
             }
+        };
+        for (int x = 0; x < w;) {
+            if (hood.whole_rows(x, w) && !any_lane(m, x)) {
+                x += kLanes;
+                continue;
+            }
+            if (hood.whole_rows(x, w)) {
+                const lanes bc = load(pb + row + x), ec = load(pe + row + x),
+                            fc = load(pf + row + x);
+                lanes W = {}, Se = {}, Sf = {};
+                for (int yy = y0; yy <= y1; ++yy) {
+                    const std::ptrdiff_t at = std::ptrdiff_t(yy) * w + x;
+                    const float* ws = hood.row(yy - y, 0);
+                    for (int dx = -hood.n(); dx <= hood.n(); ++dx) {
+                        const lanes q = Dvrx_square(bc, ec, fc, load(pb + at + dx),
+                                                    load(pe + at + dx), load(pf + at + dx));
+                        const lanes weight = ws[dx] * similarity(q, gather);
+                        W += weight;
+                        Se += load(ue + at + dx) * weight;
+                        Sf += load(uf + at + dx) * weight;
+                    }
+                }
+                for (int l = 0; l < kLanes; ++l)
+                    if (!m || m[x + l] > 0.f) store(x + l, W[l], Se[l], Sf[l]);
+                x += kLanes;
+                continue;
+            }
+            if (!m || m[x] > 0.f) {
+                const float bc = pb[row + x], ec = pe[row + x], fc = pf[row + x];
+                const int x0 = hood.first(x), x1 = hood.last(x, w);
+                float W = 0.f, Se = 0.f, Sf = 0.f;
+                for (int yy = y0; yy <= y1; ++yy) {
+                    const std::ptrdiff_t at = std::ptrdiff_t(yy) * w;
+                    const float* ws = hood.row(yy - y, x);
+                    for (int xx = x0; xx <= x1; ++xx) {
+                        const float q = Dvrx_square(bc, ec, fc, pb[at + xx], pe[at + xx],
+                                                    pf[at + xx]);
+                        const float weight = ws[xx] * similarity(q);
+                        W += weight;
+                        Se += ue[at + xx] * weight;
+                        Sf += uf[at + xx] * weight;
+                    }
+                }
+                store(x, W, Se, Sf);
+            }
+            ++x;
+        }
     }
 };
 

@@ -6,7 +6,9 @@
 #include "vivirovar/transform/Contrast.h"
 #include "vivirovar/transform/Crop.h"
 #include "vivirovar/transform/GamutMapping.h"
+#include "vivirovar/transform/Keypoints.h"
 #include "vivirovar/transform/LocalContrast.h"
+#include "vivirovar/transform/Noise.h"
 #include "vivirovar/transform/None.h"
 #include "vivirovar/transform/Pipette.h"
 #include "vivirovar/transform/Resize.h"
@@ -42,9 +44,13 @@ constexpr common_driver::_common_subdriver* (*G_REGISTRY[])() = {
     create<_crop>,
     create<_gamutclip>,
     create<_gamutmapping>,
+    create<_keypoints>,
     create<_local_contrast>,
     create<_local_contrast2>,
     create<_local_contrast3>,
+    create<_nr_brightness>,
+    create<_nr_chromatic>,
+    create<_nr_dark>,
     create<_none>,
     create<_whitepipette>,
     create<_graypipette>,

@@ -1,8 +1,13 @@
 #include "vivirovar/io/format_drivers.h"
 
 #include "vivirovar/common_driver.h"
+#include "vivirovar/io/Bmp_input.h"
+#include "vivirovar/io/Bmp_output.h"
 #include "vivirovar/io/Dump_input.h"
 #include "vivirovar/io/Meta_output.h"
+#include "vivirovar/io/OpenEXR_input.h"
+#include "vivirovar/io/OpenEXR_output.h"
+#include "vivirovar/io/Radiance_pic_input.h"
 #include "vivirovar/io/TIFF32_input.h"
 #include "vivirovar/io/TIFF32_output.h"
 #include "vivirovar/iobase/input_factories.h"
@@ -37,8 +42,13 @@ common_driver::_common_subdriver* make() {
 // the plug-in), "bmp" input and output, "bin", "jpeg" input and output,
 // "meta", "exr" input and output, "pic", "raw", "tiff" input and output.
 constexpr _driver_row kDrivers[] = {
+    {_driver_pool::input, false, make<bmp_input::_input_bmp_factory>},
+    {_driver_pool::output, false, make<bmp_output::_bmp_output_factory>},
     {_driver_pool::input, false, make<dump_input::_input_dump_factory>},
     {_driver_pool::output, false, make<meta_output::_meta_output_factory>},
+    {_driver_pool::input, false, make<openexr_input::_input_openexr_factory>},
+    {_driver_pool::output, false, make<_openexr_output_factory>},
+    {_driver_pool::input, false, make<radpic_input::_input_radpic_factory>},
     {_driver_pool::input, false, make<tiff32_input::_input_tiff32_factory>},
     {_driver_pool::output, false, make<tiff32_output::_tiff32_output_factory>},
 };

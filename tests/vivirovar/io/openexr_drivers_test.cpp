@@ -233,6 +233,37 @@ TEST(OpenExrInput, DamagedFilesFailCleanly) {
     EXPECT_THROW(delete _input_openexr_factory().create_file(text), vov::_brxerror_runtime);
 }
 
+TEST(OpenExrInput, RefusesSizesBeforeOpenExrAllocates) {
+    const std::string good = make_exr(fixture_spec{});
+    auto patched = [&](const std::string& attribute, std::size_t offset, std::uint32_t v) {
+        std::string d = good;
+        const std::size_t at = d.find(attribute) + attribute.size() + 1 + offset;
+        for (int b = 0; b < 4; ++b) d[at + b] = char((v >> (8 * b)) & 0xFF);
+        return d;
+    };
+    struct bad {
+        std::string file;
+        const char* message;
+    };
+    const bad cases[] = {
+        // the size field after "dataWindow\0box2i\0", then max.x
+        {patched("box2i", 0, 0x7FFFFFF0u), "Attribute 'dataWindow' exceeds the file"},
+        {patched("box2i", 12, 1u << 30), "Unsupported data window size"},
+        {patched("box2i", 16, 1u << 20), "The file is too short for its data window"},
+        {patched("chlist", 0, 0x10000000u), "Attribute 'channels' exceeds the file"},
+    };
+    for (const bad& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::istringstream in(c.file);
+        try {
+            delete _input_openexr_factory().create_file(in);
+            ADD_FAILURE() << "accepted";
+        } catch (const vov::_brxerror_runtime& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+}
+
 // An internal image of the given size with smooth colours.
 std::unique_ptr<vov::image::_internal_image> internal(int w, int h) {
     vov::testing::init_color_model();

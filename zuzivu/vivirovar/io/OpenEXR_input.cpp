@@ -2,6 +2,7 @@
 
 #include "vivirovar/io/OpenEXR_file.h"
 
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 
@@ -22,6 +23,110 @@ namespace vov::io::openexr_input {
 namespace {
 
 constexpr const char* kSource = "zuzivu/vivirovar/io/OpenEXR_input";
+
+constexpr std::uint32_t kMagic = 20000630;
+constexpr std::uint32_t kMultipart = 0x1000;
+// Scanlines per block by compression number (NO to DWAB).
+constexpr std::uint64_t kBlockLines[] = {1, 1, 1, 16, 32, 16, 32, 32, 32, 256};
+
+// The bytes of the file header, read with checks.
+class _header_scan {
+public:
+    explicit _header_scan(std::istream& s) : s_(s) {
+        start_ = s_.tellg();
+        s_.seekg(0, std::ios::end);
+        const std::streamoff end = s_.tellg();
+        s_.seekg(start_);
+        if (start_ < 0 || end < start_) throw std::runtime_error("Can't read the stream");
+        size_ = std::uint64_t(end - start_);
+    }
+    ~_header_scan() {
+        s_.clear();
+        s_.seekg(start_);
+    }
+
+    std::uint64_t size() const { return size_; }
+    std::uint64_t remaining() { return size_ - std::uint64_t(s_.tellg() - start_); }
+    void bytes(char* out, std::size_t n) {
+        if (!s_.read(out, std::streamsize(n))) throw std::runtime_error("Unexpected end of file in the header");
+    }
+    std::uint32_t u32() {
+        unsigned char b[4];
+        bytes(reinterpret_cast<char*>(b), 4);
+        return std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
+    }
+    std::string text() {
+        std::string t;
+        for (char c; bytes(&c, 1), c != 0;)
+            if (t.size() < 256) t += c;
+            else throw std::runtime_error("Attribute name too long");
+        return t;
+    }
+    void skip(std::uint64_t n) { s_.seekg(std::streamoff(n), std::ios::cur); }
+
+private:
+    std::istream& s_;
+    std::streampos start_;
+    std::uint64_t size_ = 0;
+};
+
+// Checks what OpenEXR sizes its allocations by before it sees the header:
+// every attribute must lie inside the file, the data window must be of a
+// size this library takes (64-bit arithmetic), and the file must be able to
+// hold the offset table the window and its blocks or tiles imply.
+void check_header(std::istream& stream) {
+    _header_scan scan(stream);
+    if (scan.u32() != kMagic) throw std::runtime_error("Not an OpenEXR file");
+    const bool multipart = (scan.u32() & kMultipart) != 0;
+    for (bool first = true;; first = false) {
+        std::int64_t width = 0, height = 0;
+        std::uint64_t tile_x = 0, tile_y = 0, block_lines = kBlockLines[3];
+        bool any = false;
+        for (std::string name = scan.text(); !name.empty(); name = scan.text()) {
+            any = true;
+            const std::string type = scan.text();
+            const std::uint32_t size = scan.u32();
+            if (size > scan.remaining()) throw std::runtime_error("Attribute '" + name + "' exceeds the file");
+            if (name == "dataWindow" && type == "box2i" && size == 16) {
+                const auto x0 = std::int32_t(scan.u32()), y0 = std::int32_t(scan.u32());
+                const auto x1 = std::int32_t(scan.u32()), y1 = std::int32_t(scan.u32());
+                width = std::int64_t(x1) - x0 + 1;
+                height = std::int64_t(y1) - y0 + 1;
+                if (width <= 0 || height <= 0 ||
+                    std::uint64_t(width) * std::uint64_t(height) > openexr::G_EXR_MAX_PIXELS)
+                    throw std::runtime_error("Unsupported data window size");
+            } else if (name == "tiles" && type == "tiledesc" && size == 9) {
+                tile_x = scan.u32();
+                tile_y = scan.u32();
+                scan.skip(1);
+                if (tile_x == 0 || tile_y == 0) throw std::runtime_error("Invalid tile size");
+            } else if (name == "compression" && type == "compression" && size == 1) {
+                char c;
+                scan.bytes(&c, 1);
+                const auto n = static_cast<unsigned char>(c);
+                if (n < std::size(kBlockLines)) block_lines = kBlockLines[n];
+            } else if (type == "chlist") {
+                // OpenEXR reads a channel list up to its empty name, whatever
+                // the size says, and goes on from there.
+                while (!scan.text().empty()) scan.skip(16);
+            } else if (type == "preview") {
+                // So is a preview read by its own sizes.
+                const std::uint64_t pixels = std::uint64_t(scan.u32()) * scan.u32();
+                if (pixels > scan.remaining() / 4) throw std::runtime_error("Preview image exceeds the file");
+                scan.skip(4 * pixels);
+            } else {
+                scan.skip(size);
+            }
+        }
+        if (!any && !first) break;  // the empty header that ends a multi-part list
+        // Each block or tile of level 0 has an 8-byte offset in the file.
+        const std::uint64_t blocks = tile_x != 0 ? ((std::uint64_t(width) + tile_x - 1) / tile_x) *
+                                                       ((std::uint64_t(height) + tile_y - 1) / tile_y)
+                                                 : (std::uint64_t(height) + block_lines - 1) / block_lines;
+        if (blocks > scan.size() / 8) throw std::runtime_error("The file is too short for its data window");
+        if (!multipart) break;
+    }
+}
 
 }  // namespace
 
@@ -93,7 +198,10 @@ configuration::_config_node _input_openexr_factory::get_schema() const {
 
 _input_openexr_file::_input_openexr_file(std::istream& stream) : stream_(stream) {
     openexr::limit_sizes();
-    exr_ = openexr::translated(kSource, __LINE__, [&] { return std::make_unique<_exr_file>(stream_); });
+    exr_ = openexr::translated(kSource, __LINE__, [&] {
+        check_header(stream_);
+        return std::make_unique<_exr_file>(stream_);
+    });
 }
 
 _input_openexr_file::~_input_openexr_file() = default;

@@ -6,8 +6,11 @@
 // with every kind of colour-space block, ICC profiles taken from the
 // machine), thumbnail_tag_fuzz (thumbnail object tags), mformat_fuzz
 // (message patterns) and tiff_reader_fuzz (multi-page files, sub-IFDs, EXIF
-// and GPS directories in both byte orders). Everything is built here, so no
-// binary seed is kept in the tree.
+// and GPS directories in both byte orders), radiance_input_fuzz (flat and
+// run-length pictures), bmp_input_fuzz (24-bit and 32-bit bitmaps) and
+// openexr_input_fuzz (scanline and tiled files of several compressions,
+// with a preview). Everything is built here, so no binary seed is kept in
+// the tree.
 
 #include <algorithm>
 #include <cstdint>
@@ -21,6 +24,12 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <OpenEXR/ImfHeader.h>
+#include <OpenEXR/ImfPreviewImage.h>
+#include <OpenEXR/ImfRgbaFile.h>
+#include <OpenEXR/ImfStdIO.h>
+#include <OpenEXR/ImfTiledRgbaFile.h>
 
 #include "vivirovar/bitmap_image.h"
 #include "vivirovar/colorspace.h"
@@ -308,6 +317,73 @@ void tiff_seeds(const fs::path& folder) {
     write_file(folder / "large_pages.tif", tiff_with_exif(false, 6, 64));
 }
 
+// Radiance pictures: flat, per-component run-length and old repeat codes.
+void radiance_seeds(const fs::path& folder) {
+    const std::string head = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\nEXPOSURE=1.0\n\n";
+    std::string flat = head + "-Y 4 +X 4\n";
+    for (int k = 0; k < 16; ++k) flat += std::string{char(k * 9), char(k * 5), char(k * 3), char(120 + k % 9)};
+    write_file(folder / "flat.hdr", flat);
+    std::string rle = head + "+Y 2 +X 16\n";
+    for (int y = 0; y < 2; ++y) {
+        rle += std::string{2, 2, 0, 16};
+        for (int c = 0; c < 4; ++c) rle += std::string{char(128 + 8), char(40 + c), 8} + std::string(8, char(y + c));
+    }
+    write_file(folder / "rle.hdr", rle);
+    write_file(folder / "repeat.pic", "#?RADIANCE\nFORMAT=32-bit_rle_xyze\n\n-Y 1 -X 8\n" +
+                                          std::string{10, 20, 30, char(130), 1, 1, 1, 7});
+}
+
+// 24-bit and 32-bit bitmaps of a few pixels.
+void bmp_seeds(const fs::path& folder) {
+    auto le = [](std::string& s, unsigned v, int n) {
+        for (int b = 0; b < n; ++b) s += char((v >> (8 * b)) & 0xFF);
+    };
+    for (int bits : {24, 32}) {
+        const int w = 3, h = 2, row = (w * bits / 8 + 3) & ~3;
+        std::string f = "BM";
+        le(f, unsigned(54 + row * h), 4);
+        le(f, 0, 4);
+        le(f, 54, 4);
+        for (unsigned v : {40u, unsigned(w), unsigned(h)}) le(f, v, 4);
+        le(f, 1, 2);
+        le(f, unsigned(bits), 2);
+        for (unsigned v : {0u, unsigned(row * h), 2835u, 2835u, 0u, 0u}) le(f, v, 4);
+        for (int k = 0; k < row * h; ++k) f += char(k * 11);
+        write_file(folder / ("rgb" + std::to_string(bits) + ".bmp"), f);
+    }
+}
+
+// OpenEXR files written with OpenEXR's RGBA interface.
+void openexr_seeds(const fs::path& folder) {
+    const int w = 24, h = 16;
+    std::vector<Imf::Rgba> px(std::size_t(w) * h);
+    for (int k = 0; k < w * h; ++k) px[std::size_t(k)] = Imf::Rgba(half(k * 0.01f), half(1.f - k * 0.002f), half(0.5f), 1.f);
+    const struct {
+        const char* name;
+        Imf::Compression compression;
+        bool tiled;
+    } kinds[] = {{"none.exr", Imf::NO_COMPRESSION, false}, {"zip.exr", Imf::ZIP_COMPRESSION, false},
+                 {"piz.exr", Imf::PIZ_COMPRESSION, false},  {"b44.exr", Imf::B44_COMPRESSION, false},
+                 {"rle_tiled.exr", Imf::RLE_COMPRESSION, true}, {"pxr24_tiled.exr", Imf::PXR24_COMPRESSION, true}};
+    for (const auto& k : kinds) {
+        Imf::StdOSStream os;
+        Imf::Header header(w, h);
+        header.compression() = k.compression;
+        std::vector<Imf::PreviewRgba> preview(6 * 4, Imf::PreviewRgba(1, 2, 3, 255));
+        header.setPreviewImage(Imf::PreviewImage(6, 4, preview.data()));
+        if (k.tiled) {
+            Imf::TiledRgbaOutputFile file(os, header, Imf::WRITE_RGBA, 8, 8, Imf::ONE_LEVEL);
+            file.setFrameBuffer(px.data(), 1, w);
+            file.writeTiles(0, file.numXTiles() - 1, 0, file.numYTiles() - 1);
+        } else {
+            Imf::RgbaOutputFile file(os, header, Imf::WRITE_RGBA, 0);
+            file.setFrameBuffer(px.data(), 1, w);
+            file.writePixels(h);
+        }
+        write_file(folder / k.name, os.str());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -324,6 +400,9 @@ int main(int argc, char** argv) {
         {"thumbnail_tag_fuzz", thumbnail_tag_seeds},
         {"mformat_fuzz", mformat_seeds},
         {"tiff_reader_fuzz", tiff_seeds},
+        {"radiance_input_fuzz", radiance_seeds},
+        {"bmp_input_fuzz", bmp_seeds},
+        {"openexr_input_fuzz", openexr_seeds},
     };
     try {
         for (const auto& t : kTargets) {

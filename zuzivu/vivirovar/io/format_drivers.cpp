@@ -1,10 +1,15 @@
 #include "vivirovar/io/format_drivers.h"
 
 #include "vivirovar/common_driver.h"
+#include "vivirovar/io/Bmp_input.h"
+#include "vivirovar/io/Bmp_output.h"
 #include "vivirovar/io/Dump_input.h"
 #include "vivirovar/io/Jpeg_input.h"
 #include "vivirovar/io/Jpeg_output.h"
 #include "vivirovar/io/Meta_output.h"
+#include "vivirovar/io/OpenEXR_input.h"
+#include "vivirovar/io/OpenEXR_output.h"
+#include "vivirovar/io/Radiance_pic_input.h"
 #include "vivirovar/io/TIFF32_input.h"
 #include "vivirovar/io/TIFF32_output.h"
 #include "vivirovar/io/Vav_input.h"
@@ -43,10 +48,15 @@ common_driver::_common_subdriver* make() {
 constexpr _driver_row kDrivers[] = {
     {_driver_pool::input, true, make<vav_input::_input_vav_factory>},
     {_driver_pool::output, true, make<vav_output::_vav_output_factory>},
+    {_driver_pool::input, false, make<bmp_input::_input_bmp_factory>},
+    {_driver_pool::output, false, make<bmp_output::_bmp_output_factory>},
     {_driver_pool::input, false, make<dump_input::_input_dump_factory>},
     {_driver_pool::input, false, make<jpeg_input::_input_jpeg_factory>},
     {_driver_pool::output, false, make<jpeg_output::_output_jpeg_factory>},
     {_driver_pool::output, false, make<meta_output::_meta_output_factory>},
+    {_driver_pool::input, false, make<openexr_input::_input_openexr_factory>},
+    {_driver_pool::output, false, make<_openexr_output_factory>},
+    {_driver_pool::input, false, make<radpic_input::_input_radpic_factory>},
     {_driver_pool::input, false, make<tiff32_input::_input_tiff32_factory>},
     {_driver_pool::output, false, make<tiff32_output::_tiff32_output_factory>},
 };

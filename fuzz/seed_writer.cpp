@@ -5,8 +5,9 @@
 // fills <folder>/<target>/ for colorspace_meta_fuzz (metadata documents
 // with every kind of colour-space block, ICC profiles taken from the
 // machine), thumbnail_tag_fuzz (thumbnail object tags), mformat_fuzz
-// (message patterns) and tiff_reader_fuzz (multi-page files, sub-IFDs, EXIF
-// and GPS directories in both byte orders). Everything is built here, so no
+// (message patterns), tiff_reader_fuzz (multi-page files, sub-IFDs, EXIF
+// and GPS directories in both byte orders) and ciff_read_fuzz (CRW
+// containers with nested heaps). Everything is built here, so no
 // binary seed is kept in the tree.
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "../tests/support/ciff_builder.h"
 #include "vivirovar/bitmap_image.h"
 #include "vivirovar/colorspace.h"
 #include "vivirovar/meta/meta_adapter_float.h"
@@ -308,6 +310,24 @@ void tiff_seeds(const fs::path& folder) {
     write_file(folder / "large_pages.tif", tiff_with_exif(false, 6, 64));
 }
 
+void ciff_seeds(const fs::path& folder) {
+    using namespace vov_test::ciff;
+    for (bool big : {false, true}) {
+        std::vector<std::uint16_t> shot(23, 0x40);
+        std::vector<std::uint16_t> settings(17, 17);
+        const std::string camera = heap({record(0x080A, ascii("Acme") + ascii("Box")),
+                                         record(0x0810, ascii("Kim"))}, big);
+        const std::string exif = heap({record(0x102A, words(shot, big)),
+                                       record(0x102D, words(settings, big))}, big);
+        const std::string props = heap({record(0x0805, ascii("seed")), inline_record(0x1804, le(7, 4, big)),
+                                        record(0x180E, le(99, 12, big)), record(0x1810, std::string(28, 1)),
+                                        record(0x2807, camera), record(0x300B, exif)}, big);
+        write_file(folder / (big ? "crw_be.crw" : "crw_le.crw"),
+                   container("CCDR", heap({record(0x300A, props)}, big), big));
+        write_file(folder / (big ? "tifp_be.crw" : "tifp_le.crw"), container("TIFP", props, big));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -324,6 +344,7 @@ int main(int argc, char** argv) {
         {"thumbnail_tag_fuzz", thumbnail_tag_seeds},
         {"mformat_fuzz", mformat_seeds},
         {"tiff_reader_fuzz", tiff_seeds},
+        {"ciff_read_fuzz", ciff_seeds},
     };
     try {
         for (const auto& t : kTargets) {

@@ -51,6 +51,13 @@ std::string self_nested() {
     return container("CCDR", le(1, 2) + le(0x2800, 2) + le(16, 4) + le(0, 4) + le(0, 4));
 }
 
+// Two nested heaps over the same bytes, each more than half of the root.
+std::string shared_heaps() {
+    const std::string inner = std::string(30, '\0') + le(0, 2) + le(30, 4);
+    return inner + le(2, 2) + le(0x2804, 2) + le(36, 4) + le(0, 4) + le(0x2805, 2) + le(36, 4) +
+           le(0, 4) + le(36, 4);
+}
+
 // Heaps nested deeper than the reader allows.
 std::string deeply_nested(int depth) {
     std::string h = heap({});
@@ -88,6 +95,9 @@ TEST(CiffContainer, MalformedContainersGiveTheirTexts) {
         {"table too long", long_table, "Too long CIFF table"},
         {"record past its heap", past_end, "Inconsistent offset/length in CIFF tag"},
         {"heap inside itself", self_nested(), "Inconsistent offset/length in CIFF tag"},
+        {"records sharing a heap",
+         container("CCDR", shared_heaps()),
+         "Inconsistent offset/length in CIFF tag"},
         {"nesting too deep", deeply_nested(ciff::G_CIFF_MAX_DEPTH + 1), "Too deeply nested CIFF heaps"},
         {"short RecordID", container("CCDR", heap({record(0x1804, le(1, 4))})),
          "Invild size of CIFF RecordID tag"},

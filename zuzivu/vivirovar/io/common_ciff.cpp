@@ -221,6 +221,7 @@ _heap::_heap(basic_types::_reader& reader, unsigned short code, std::uint32_t si
     seek(reader, start + table);
     const std::uint64_t count = reader.get_word();
     if (n < table + 2 + 10 * count) throw_rt("Too long CIFF table");
+    std::uint64_t read = 0;
     for (std::uint64_t i = 0; i < count; ++i) {
         const std::uint64_t at = table + 2 + 10 * i;
         seek(reader, start + at);
@@ -246,6 +247,12 @@ _heap::_heap(basic_types::_reader& reader, unsigned short code, std::uint32_t si
         // heap again.
         if ((kind == 0x2800 || kind == 0x3000) && length >= n)
             throw_rt("Inconsistent offset/length in CIFF tag");
+        // The data read from the heap's area adds up to at most its size, so
+        // records sharing their data cannot multiply the work of a file.
+        if (id >> 14 == 0 && kind != 0x2000 && kind != 0x3800) {
+            read += length;
+            if (read > n) throw_rt("Inconsistent offset/length in CIFF tag");
+        }
         seek(reader, start + offset);
         tags_[child] = create(reader, child, static_cast<std::uint32_t>(length), depth + 1);
     }

@@ -15,7 +15,8 @@
 // (kind 0) or 8 bytes of inline data (kind 1); kinds 2 and 3 are skipped.
 //
 // Every position is checked in 64-bit arithmetic before it is used: a record
-// lies inside its heap, a nested heap strictly inside its parent, and heaps
+// lies inside its heap, a nested heap strictly inside its parent, the data
+// that a heap's records read adds up to at most the heap's size, and heaps
 // nest at most G_CIFF_MAX_DEPTH deep. Failures raise _brxerror_runtime with
 // the container's texts ("Bad CIFF header", "Inconsistent offset/length in
 // CIFF tag", ...); a short read raises "Can't read data". Nothing of a

@@ -204,13 +204,17 @@ TEST(CrwMeta, IsoAndExposureCases) {
         {"auto times base", camera_settings(0), 32, 160, 0, 200, 1.0f},
         {"negative EV", "", 0, 160, static_cast<std::uint16_t>(-192), 100, 64.0f},
         {"short settings are absent", words({0, 17}), 0, 0, 0, 3, 1.0f},
+        {"overflowing shot words", "", 0x7FFF, 0x7FFF, 0, 0, 1.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<_record> exif = {record(ciff::G_CIFF_SHOT_INFO, shot_info(c.w1, c.w2, 0, c.w22))};
         if (!c.settings.empty()) exif.push_back(record(ciff::G_CIFF_CAMERA_SETTINGS, c.settings));
         const _meta_collection block = crw(ccdr({record(ciff::G_CIFF_EXIF_INFO, heap(exif))}));
-        EXPECT_EQ(integer(block, "ISO"), c.iso);
+        if (c.iso)
+            EXPECT_EQ(integer(block, "ISO"), c.iso);
+        else
+            EXPECT_EQ(block.count("ISO"), 0u);
         EXPECT_FLOAT_EQ(number(block, "ExposureTime"), c.exposure);
     }
 }

@@ -65,7 +65,12 @@ public:
         } else {
             VOV_IO_FAIL(tr("Unknown/unsupported CIFF file"));
         }
-        if (iso_ < 0 && auto_iso_ > 0 && base_iso_ > 0) iso_ = int(auto_iso_ * base_iso_ / 100.0f);
+        if (iso_ < 0 && auto_iso_ > 0 && base_iso_ > 0) {
+            // Extreme shot words overflow the float: no ISO rather than a
+            // value an int cannot hold.
+            const float iso = auto_iso_ * base_iso_ / 100.0f;
+            if (iso < 2147483520.0f) iso_ = int(iso);
+        }
         if (iso_ > 0) out_.put_tag("ISO", image::_meta_tag_write_int::create_tag(iso_));
         return out_;
     }

@@ -5,12 +5,12 @@
 // fills <folder>/<target>/ for colorspace_meta_fuzz (metadata documents
 // with every kind of colour-space block, ICC profiles taken from the
 // machine), thumbnail_tag_fuzz (thumbnail object tags), mformat_fuzz
-// (message patterns) and tiff_reader_fuzz (multi-page files, sub-IFDs, EXIF
+// (message patterns), tiff_reader_fuzz (multi-page files, sub-IFDs, EXIF
 // and GPS directories in both byte orders), radiance_input_fuzz (flat and
-// run-length pictures), bmp_input_fuzz (24-bit and 32-bit bitmaps) and
+// run-length pictures), bmp_input_fuzz (24-bit and 32-bit bitmaps),
 // openexr_input_fuzz (scanline and tiled files of several compressions,
-// with a preview). Everything is built here, so no binary seed is kept in
-// the tree.
+// with a preview) and ciff_read_fuzz (CRW containers with nested heaps).
+// Everything is built here, so no binary seed is kept in the tree.
 
 #include <algorithm>
 #include <cstdint>
@@ -31,6 +31,7 @@
 #include <OpenEXR/ImfStdIO.h>
 #include <OpenEXR/ImfTiledRgbaFile.h>
 
+#include "../tests/support/ciff_builder.h"
 #include "vivirovar/bitmap_image.h"
 #include "vivirovar/colorspace.h"
 #include "vivirovar/meta/meta_adapter_float.h"
@@ -381,6 +382,21 @@ void openexr_seeds(const fs::path& folder) {
             file.writePixels(h);
         }
         write_file(folder / k.name, os.str());
+void ciff_seeds(const fs::path& folder) {
+    using namespace vov_test::ciff;
+    for (bool big : {false, true}) {
+        std::vector<std::uint16_t> shot(23, 0x40);
+        std::vector<std::uint16_t> settings(17, 17);
+        const std::string camera = heap({record(0x080A, ascii("Acme") + ascii("Box")),
+                                         record(0x0810, ascii("Kim"))}, big);
+        const std::string exif = heap({record(0x102A, words(shot, big)),
+                                       record(0x102D, words(settings, big))}, big);
+        const std::string props = heap({record(0x0805, ascii("seed")), inline_record(0x1804, le(7, 4, big)),
+                                        record(0x180E, le(99, 12, big)), record(0x1810, std::string(28, 1)),
+                                        record(0x2807, camera), record(0x300B, exif)}, big);
+        write_file(folder / (big ? "crw_be.crw" : "crw_le.crw"),
+                   container("CCDR", heap({record(0x300A, props)}, big), big));
+        write_file(folder / (big ? "tifp_be.crw" : "tifp_le.crw"), container("TIFP", props, big));
     }
 }
 
@@ -403,6 +419,7 @@ int main(int argc, char** argv) {
         {"radiance_input_fuzz", radiance_seeds},
         {"bmp_input_fuzz", bmp_seeds},
         {"openexr_input_fuzz", openexr_seeds},
+        {"ciff_read_fuzz", ciff_seeds},
     };
     try {
         for (const auto& t : kTargets) {

@@ -191,8 +191,9 @@ void _internal_image::resize_raster(int new_width, int new_height) {
     set_size_tags(new_width, new_height);
 }
 
-void _internal_image::resize_raster(int new_width, int new_height, const plane& new_chnb,
-                                    const plane& new_chne, const plane& new_chnf) {
+// The checks of both forms that take new planes, in their order.
+static void check_new_planes(int new_width, int new_height, const plane& new_chnb, const plane& new_chne,
+                      const plane& new_chnf) {
     VOV_ASSERT_AT(186, 0 != new_width);
     VOV_ASSERT_AT(187, 0 != new_height);
     VOV_ASSERT_AT(188, new_width == new_chnb.width());
@@ -201,6 +202,11 @@ void _internal_image::resize_raster(int new_width, int new_height, const plane& 
     VOV_ASSERT_AT(191, new_height == new_chnb.height());
     VOV_ASSERT_AT(192, new_height == new_chne.height());
     VOV_ASSERT_AT(193, new_height == new_chnf.height());
+}
+
+void _internal_image::resize_raster(int new_width, int new_height, const plane& new_chnb,
+                                    const plane& new_chne, const plane& new_chnf) {
+    check_new_planes(new_width, new_height, new_chnb, new_chne, new_chnf);
     if (new_width != get_width() || new_height != get_height()) {
         m_b.resize(new_width, new_height);
         m_e.resize(new_width, new_height);
@@ -216,14 +222,7 @@ void _internal_image::resize_raster(int new_width, int new_height, const plane& 
 
 void _internal_image::resize_raster(int new_width, int new_height, plane&& new_chnb,
                                     plane&& new_chne, plane&& new_chnf) {
-    VOV_ASSERT_AT(186, 0 != new_width);
-    VOV_ASSERT_AT(187, 0 != new_height);
-    VOV_ASSERT_AT(188, new_width == new_chnb.width());
-    VOV_ASSERT_AT(189, new_width == new_chne.width());
-    VOV_ASSERT_AT(190, new_width == new_chnf.width());
-    VOV_ASSERT_AT(191, new_height == new_chnb.height());
-    VOV_ASSERT_AT(192, new_height == new_chne.height());
-    VOV_ASSERT_AT(193, new_height == new_chnf.height());
+    check_new_planes(new_width, new_height, new_chnb, new_chne, new_chnf);
     m_b = std::move(new_chnb);
     m_e = std::move(new_chne);
     m_f = std::move(new_chnf);

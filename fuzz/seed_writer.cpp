@@ -382,6 +382,10 @@ void openexr_seeds(const fs::path& folder) {
             file.writePixels(h);
         }
         write_file(folder / k.name, os.str());
+    }
+}
+
+// CRW containers in both byte orders, with nested heaps.
 void ciff_seeds(const fs::path& folder) {
     using namespace vov_test::ciff;
     for (bool big : {false, true}) {

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <vector>
 
+#include <immintrin.h>
+
 #include "vivirovar/color.h"
 #include "vivirovar/transform/impl/contrast.h"
 #include "zuzivu/threads.h"
@@ -39,17 +41,21 @@ lanes load(const float* p) {
 
 // Table entries of each lane, one by one.
 struct _gather_lanes {
-    lanes operator()(const float* table, lane_index index) const {
-        lanes v;
-        for (int l = 0; l < kLanes; ++l) v[l] = table[index[l]];
-        return v;
+    void operator()(const float* table, const lane_index& index, lanes& out) const {
+        for (int l = 0; l < kLanes; ++l) out[l] = table[index[l]];
     }
 };
 
 // The same in one instruction, on processors that have it.
 struct _gather_avx2 {
-    __attribute__((target("avx2"))) lanes operator()(const float* table, lane_index index) const {
-        return __builtin_ia32_gathersiv8sf(lanes{}, table, index, lanes(lane_mask{} - 1), 4);
+    // Vectors pass by reference: code built without AVX never hands one
+    // over by value.
+    __attribute__((target("avx2"))) void operator()(const float* table, const lane_index& index,
+                                                    lanes& out) const {
+        __m256i i;
+        std::memcpy(&i, &index, sizeof i);
+        const __m256 gathered = _mm256_i32gather_ps(table, i, 4);
+        std::memcpy(&out, &gathered, sizeof out);
     }
 };
 
@@ -82,7 +88,9 @@ public:
         const lanes t = (q * 1024.f) * m_L;
         const lane_mask inside = t < float(kSimilaritySize);
         const lane_index index = __builtin_convertvector(lanes(lane_mask(t) & inside), lane_index);
-        return lanes(lane_mask(gather(m_table, index)) & inside);
+        lanes gathered;
+        gather(m_table, index, gathered);
+        return lanes(lane_mask(gathered) & inside);
     }
 
 private:

@@ -47,8 +47,6 @@ constexpr int kLineIllegalDest = 371;
 constexpr int kLineIllegalB2B = 392;
 constexpr int kLineSrcNotInternal = 362;
 
-// The "External Colorspace" block: the space an internal image came in.
-constexpr const char* kExternalColorspace = "External Colorspace";
 // The linear brightness that the mean log brightness of an HDR image
 // stands for once it is opened.
 constexpr float kHdrMeanBrightness = 0.25494695f;
@@ -477,7 +475,7 @@ _internal_image* _converter::convert_to_internal(_generic_image* src, _task_cont
     {
         std::unique_ptr<_internal_image_meta> owned_meta(new_meta);
         image::_generic_image_meta::copy_meta(meta, *new_meta);
-        new_meta->get_format_blocks()[kExternalColorspace] = m_impl->m_from->to_meta();
+        new_meta->get_format_blocks()[G_EXTERNAL_COLORSPACE_BLOCK] = m_impl->m_from->to_meta();
         // Every sample is written below: the planes start unset.
         img = std::make_unique<_internal_image>(owned_meta.release(), _internal_image::_unset{});
     }

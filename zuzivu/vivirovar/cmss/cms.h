@@ -36,6 +36,10 @@
 
 namespace vov::cmss {
 
+// The format block in which convert_to_internal keeps the colour space an
+// internal image came in (read back by the outputs' "original" mode).
+inline constexpr const char* G_EXTERNAL_COLORSPACE_BLOCK = "External Colorspace";
+
 class _converter {
 public:
     // Clones both spaces and builds the transformation at once, so every

@@ -26,10 +26,6 @@ namespace {
 // The where-text of every failure.
 constexpr const char* kSource = "zuzivu/vivirovar/io/Jpeg_output";
 
-// The block in which colour management records the space an internal image
-// came from.
-constexpr const char* kExternalColorspace = "External Colorspace";
-
 constexpr int kMarkerAPP1 = 0xE1;
 constexpr int kMarkerAPP2 = 0xE2;
 constexpr unsigned kPhotometricWhiteIsZero = 0;
@@ -280,7 +276,7 @@ void _jpeg_output_file::save(const image::_generic_image& image, std::ostream& s
     std::unique_ptr<color::_colorspace> space(color::_colorspace_sRGB::create(true));
     if (original_) {
         try {
-            space.reset(color::_colorspace::from_meta(src.get_format(kExternalColorspace)));
+            space.reset(color::_colorspace::from_meta(src.get_format(cmss::G_EXTERNAL_COLORSPACE_BLOCK)));
         } catch (const std::bad_alloc&) {
             throw;
         } catch (const std::exception&) {

@@ -29,10 +29,6 @@ constexpr int kLineProfileType = 660;
 constexpr int kLineCantOpen = 672;
 constexpr int kLineSize = 416;
 
-// The block in which colour management records the space an internal image
-// came from.
-constexpr const char* kExternalColorspace = "External Colorspace";
-
 constexpr unsigned kPhotometricGrey = 1;  // BlackIsZero
 constexpr unsigned kPhotometricRGB = 2;
 constexpr unsigned kPhotometricSeparated = 5;
@@ -130,7 +126,7 @@ _tiff32_output_file::_tiff32_output_file(const image::_generic_image_meta& meta,
             image::_meta_tag_read_string::wget(meta.get_format(G_TIFF_BLOCK).get_tag(G_TIFF_DATA_TYPE));
         if (!parse_type(utils::_charconv::wcs2utf8(recorded), type_)) return;
         const std::unique_ptr<color::_colorspace> source(
-            color::_colorspace::from_meta(meta.get_format(kExternalColorspace)));
+            color::_colorspace::from_meta(meta.get_format(cmss::G_EXTERNAL_COLORSPACE_BLOCK)));
         if (const auto* icc = dynamic_cast<const color::_colorspace_ICC*>(source.get())) profile_ = icc->get_profile();
     } catch (const std::bad_alloc&) {
         throw;

@@ -10,6 +10,8 @@
 // pair (ours / OpenCV) is printed.
 
 #include <benchmark/benchmark.h>
+
+#include "ratio_reporter.h"
 #include <tbb/global_control.h>
 
 #include <opencv2/core.hpp>
@@ -180,57 +182,12 @@ std::map<std::string, double> cold_rates() {
     return rates;
 }
 
-// Prints ours / OpenCV for each pair, and cold against warm, after the
-// usual table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    explicit RatioReporter(std::map<std::string, double> cold) : m_cold(std::move(cold)) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs) {
-            const auto it = run.counters.find("items_per_second");
-            if (it != run.counters.end()) m_rates[run.benchmark_name()] = it->second.value * 1e-6;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const std::pair<const char*, const char*> kPairs[] = {
-            {"GaussAverage3", "CvGaussian7"},
-            {"AdvancedAverage", "CvBilateral15"},
-        };
-        for (const auto& [ours, theirs] : kPairs)
-            for (const char* arg : {"/1", "/0"}) {
-                const auto a = m_rates.find(std::string(ours) + arg + "/real_time");
-                const auto b = m_rates.find(std::string(theirs) + arg + "/real_time");
-                if (a == m_rates.end() || b == m_rates.end() || b->second <= 0) continue;
-                std::printf("%s%s vs %s%s: %.0f vs %.0f Mpix/s, %.2fx OpenCV (threads %s)\n", ours,
-                            arg, theirs, arg, a->second, b->second, a->second / b->second,
-                            arg[1] == '1' ? "1" : "all");
-            }
-        for (const auto& [name, cold] : m_cold) {
-            const auto warm = m_rates.find(name + "/real_time");
-            std::printf("%s cold (first call in the process): %.0f Mpix/s", name.c_str(), cold);
-            if (warm != m_rates.end())
-                std::printf(", warm %.0f Mpix/s, cold takes %.2fx the warm time", warm->second,
-                            warm->second / cold);
-            std::printf("\n");
-        }
-    }
-
-private:
-    std::map<std::string, double> m_cold;
-    std::map<std::string, double> m_rates;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter(cold_rates());
+    vov_bench::RatioReporter reporter(
+        {{"GaussAverage3", "CvGaussian7"}, {"AdvancedAverage", "CvBilateral15"}}, "OpenCV",
+        cold_rates());
     register_benchmarks();
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return vov_bench::run_with_ratios(argc, argv, reporter);
 }

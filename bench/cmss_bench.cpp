@@ -12,6 +12,8 @@
 // (ours / lcms2) is printed, and each cold figure beside its warm one.
 
 #include <benchmark/benchmark.h>
+
+#include "ratio_reporter.h"
 #include <lcms2.h>
 #include <tbb/blocked_range.h>
 #include <tbb/global_control.h>
@@ -264,59 +266,14 @@ std::map<std::string, double> cold_rates() {
     return rates;
 }
 
-// Prints ours / lcms2 for each pair after the usual table, and the cold
-// figures beside the warm ones.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    explicit RatioReporter(std::map<std::string, double> cold) : m_cold(std::move(cold)) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs) {
-            const auto it = run.counters.find("items_per_second");
-            if (it != run.counters.end()) m_rates[run.benchmark_name()] = it->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const std::pair<const char*, const char*> kPairs[] = {
-            {"Srgb8ToInternal", "LcmsRgb8ToXyzFloat"},
-            {"InternalToSrgb8", "LcmsXyzFloatToRgb8"},
-            {"Adobe8ToInternal", "LcmsAdobe8ToXyzFloat"},
-            {"InternalToAdobe8", "LcmsXyzFloatToAdobe8"},
-        };
-        for (const auto& [ours, theirs] : kPairs)
-            for (const char* arg : {"/1", "/0"}) {
-                const auto a = m_rates.find(std::string(ours) + arg + "/real_time");
-                const auto b = m_rates.find(std::string(theirs) + arg + "/real_time");
-                if (a == m_rates.end() || b == m_rates.end() || b->second <= 0) continue;
-                std::printf("%s%s vs %s%s: %.0f vs %.0f Mpix/s, %.2fx lcms2 (threads %s)\n", ours,
-                            arg, theirs, arg, a->second * 1e-6, b->second * 1e-6,
-                            a->second / b->second, arg[1] == '1' ? "1" : "all");
-            }
-        for (const auto& [name, cold] : m_cold) {
-            std::printf("%s cold (first call in the process): %.0f Mpix/s", name.c_str(), cold);
-            const auto warm = m_rates.find(name + "/real_time");
-            if (warm != m_rates.end())
-                std::printf(", warm %.0f Mpix/s, cold takes %.2fx the warm time",
-                            warm->second * 1e-6, warm->second * 1e-6 / cold);
-            std::printf("\n");
-        }
-    }
-
-private:
-    std::map<std::string, double> m_cold;
-    std::map<std::string, double> m_rates;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter(cold_rates());
+    vov_bench::RatioReporter reporter({{"Srgb8ToInternal", "LcmsRgb8ToXyzFloat"},
+                                       {"InternalToSrgb8", "LcmsXyzFloatToRgb8"},
+                                       {"Adobe8ToInternal", "LcmsAdobe8ToXyzFloat"},
+                                       {"InternalToAdobe8", "LcmsXyzFloatToAdobe8"}},
+                                      "lcms2", cold_rates());
     register_benchmarks();
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return vov_bench::run_with_ratios(argc, argv, reporter);
 }

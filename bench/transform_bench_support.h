@@ -17,6 +17,7 @@
 #include <tbb/info.h>
 #include <tbb/task_arena.h>
 
+#include "ratio_reporter.h"
 #include "vivirovar/init.h"
 #include "vivirovar/internal_image.h"
 #include "vivirovar/transform/init.h"
@@ -86,44 +87,12 @@ void run_on_fresh_copies(benchmark::State& state, Op op) {
     report_pixels(state);
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    explicit RatioReporter(std::vector<std::pair<std::string, std::string>> pairs)
-        : m_pairs(std::move(pairs)) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs) {
-            const auto it = run.counters.find("items_per_second");
-            if (it != run.counters.end()) m_rates[run.benchmark_name()] = it->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        for (const auto& [ours, theirs] : m_pairs)
-            for (const char* arg : {"/1", "/0"}) {
-                const auto a = m_rates.find(ours + arg + "/real_time");
-                const auto b = m_rates.find(theirs + arg + "/real_time");
-                if (a == m_rates.end() || b == m_rates.end() || b->second <= 0) continue;
-                std::printf("%s vs %s (threads %s): %.2fx\n", ours.c_str(), theirs.c_str(),
-                            arg[1] == '1' ? "1" : "all", a->second / b->second);
-            }
-    }
-
-private:
-    std::vector<std::pair<std::string, std::string>> m_pairs;
-    std::map<std::string, double> m_rates;
-};
-
-// Runs the registered benchmarks with the ratio report of pairs.
+// Runs the registered benchmarks and prints the ratio of each pair of runs
+// (ours / peer) after the table.
 inline int run_with_ratios(int argc, char** argv,
                            std::vector<std::pair<std::string, std::string>> pairs) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter(std::move(pairs));
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    RatioReporter reporter(std::move(pairs), "the peer");
+    return run_with_ratios(argc, argv, reporter);
 }
 
 }  // namespace vov_bench

@@ -1,0 +1,75 @@
+#pragma once
+// The console report of the benchmarks that measure a peer library in the
+// same program: after the usual table, the rate of each pair of runs (ours
+// against the peer's, on one thread "/1" and on all "/0") and their ratio,
+// then, for runs timed once more on their first call in the process, the
+// cold rate against the warm one.
+//
+//   vov_bench::RatioReporter reporter({{"Srgb8ToInternal", "LcmsRgb8ToXyzFloat"}}, "lcms2");
+//   return vov_bench::run_with_ratios(argc, argv, reporter);
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vov_bench {
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    // pairs: (ours, peer's) benchmark names without their argument; peer:
+    // the peer's name in the report; cold: Mpix/s of the first call of
+    // some runs, by the name of the warm run ("Name/1").
+    RatioReporter(std::vector<std::pair<std::string, std::string>> pairs, std::string peer,
+                  std::map<std::string, double> cold = {})
+        : m_pairs(std::move(pairs)), m_peer(std::move(peer)), m_cold(std::move(cold)) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& run : runs) {
+            const auto it = run.counters.find("items_per_second");
+            if (it != run.counters.end()) m_mpix[run.benchmark_name()] = it->second.value * 1e-6;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        for (const auto& [ours, theirs] : m_pairs)
+            for (const char* arg : {"/1", "/0"}) {
+                const auto a = m_mpix.find(ours + arg + "/real_time");
+                const auto b = m_mpix.find(theirs + arg + "/real_time");
+                if (a == m_mpix.end() || b == m_mpix.end() || b->second <= 0) continue;
+                std::printf("%s%s vs %s%s: %.1f vs %.1f Mpix/s, %.2fx %s (threads %s)\n",
+                            ours.c_str(), arg, theirs.c_str(), arg, a->second, b->second,
+                            a->second / b->second, m_peer.c_str(), arg[1] == '1' ? "1" : "all");
+            }
+        for (const auto& [name, cold] : m_cold) {
+            std::printf("%s cold (first call in the process): %.0f Mpix/s", name.c_str(), cold);
+            const auto warm = m_mpix.find(name + "/real_time");
+            if (warm != m_mpix.end())
+                std::printf(", warm %.0f Mpix/s, cold takes %.2fx the warm time", warm->second,
+                            warm->second / cold);
+            std::printf("\n");
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::string>> m_pairs;
+    std::string m_peer;
+    std::map<std::string, double> m_cold;
+    std::map<std::string, double> m_mpix;
+};
+
+// Runs the registered benchmarks with the report above.
+inline int run_with_ratios(int argc, char** argv, RatioReporter& reporter) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
+
+}  // namespace vov_bench

@@ -6,14 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <exception>
-#include <memory>
-#include <sstream>
-#include <string>
 
-#include "vivirovar/bitmap_image.h"
+#include "input_driver_fuzz.h"
 #include "vivirovar/io/Jpeg_input.h"
-#include "vivirovar/task_controller.h"
 
 using namespace vov::io::jpeg_input;
 
@@ -39,14 +34,5 @@ bool declares_huge_frame(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (declares_huge_frame(data, size)) return 0;
-    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
-    try {
-        _input_jpeg_factory factory;
-        std::unique_ptr<vov::io::_input_file_itf> file(factory.create_file(in));
-        std::unique_ptr<vov::image::_generic_image_meta> meta(file->create_meta());
-        std::unique_ptr<vov::image::_generic_image> img(file->create_image(vov::g_task_controller_dummy));
-        (void)img->get_meta().get_width();
-    } catch (const std::exception&) {
-    }
-    return 0;
+    return fuzz_input_driver<_input_jpeg_factory>(data, size);
 }

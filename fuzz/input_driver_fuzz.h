@@ -1,0 +1,38 @@
+#pragma once
+// The body of the fuzz targets of input drivers: the bytes are opened with
+// the driver's factory, the metadata is built and, when the picture it
+// declares has at most max_pixels, the image is decoded. Every library
+// error is an expected outcome; anything else (a crash, a sanitizer report,
+// an exception outside std::exception) is a finding.
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <limits>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "vivirovar/bitmap_image.h"
+#include "vivirovar/iobase/input_factories.h"
+#include "vivirovar/task_controller.h"
+
+// A limit for drivers whose few bytes of run-length data can legitimately
+// describe an image of gigabytes: larger pictures are opened, not decoded.
+constexpr std::int64_t kFuzzMaxDecodedPixels = std::int64_t(1) << 22;
+
+template <class Factory>
+int fuzz_input_driver(const uint8_t* data, size_t size,
+                      std::int64_t max_pixels = std::numeric_limits<std::int64_t>::max()) {
+    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+    try {
+        Factory factory;
+        std::unique_ptr<vov::io::_input_file_itf> file(factory.create_file(in));
+        std::unique_ptr<vov::image::_generic_image_meta> meta(file->create_meta());
+        if (std::int64_t(meta->get_width()) * meta->get_height() > max_pixels) return 0;
+        std::unique_ptr<vov::image::_generic_image> img(file->create_image(vov::g_task_controller_dummy));
+        (void)img->get_meta().get_width();
+    } catch (const std::exception&) {
+    }
+    return 0;
+}

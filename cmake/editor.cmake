@@ -1,0 +1,29 @@
+# The editor, REV Arozezor (Qt 6 Widgets), over the vov library.
+#
+# Its sources live in core/ (document model, facade, processors), task/
+# (worker tasks) and ui/ (windows, view, menus), one class per file pair.
+# They are collected into the static library `arozezor`, which the program
+# and the editor's tests link; Qt never enters the vov library.
+
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets OpenGL OpenGLWidgets Network Xml)
+
+file(GLOB VOV_EDITOR_SOURCES CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/core/*.cpp
+  ${PROJECT_SOURCE_DIR}/task/*.cpp
+  ${PROJECT_SOURCE_DIR}/ui/*.cpp)
+list(FILTER VOV_EDITOR_SOURCES EXCLUDE REGEX "/ui/main\\.cpp$")
+file(GLOB VOV_EDITOR_HEADERS CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/core/*.h
+  ${PROJECT_SOURCE_DIR}/task/*.h
+  ${PROJECT_SOURCE_DIR}/ui/*.h)
+file(GLOB VOV_EDITOR_RESOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/ui/resources/*.qrc)
+
+if(NOT VOV_EDITOR_SOURCES)
+  return()
+endif()
+
+add_library(arozezor STATIC ${VOV_EDITOR_SOURCES} ${VOV_EDITOR_HEADERS} ${VOV_EDITOR_RESOURCES})
+set_target_properties(arozezor PROPERTIES AUTOMOC ON AUTORCC ON)
+target_include_directories(arozezor PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(arozezor PUBLIC vov
+  Qt6::Core Qt6::Gui Qt6::Widgets Qt6::OpenGL Qt6::OpenGLWidgets Qt6::Network Qt6::Xml)

@@ -1,0 +1,51 @@
+// Entry point of the editor's tests: a QApplication on the offscreen
+// platform (unless the environment names another, as the OpenGL tests do
+// under Xvfb), with HOME and the XDG folders moved into a fresh temporary
+// folder so settings, recent-file lists and storage locations never touch
+// the user's own. The folder is removed when the tests end.
+
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <locale>
+#include <string>
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::filesystem::path make_temporary_home() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "arozezor-home-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) std::abort();
+    return pattern;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!std::setlocale(LC_ALL, "")) std::setlocale(LC_ALL, "C.UTF-8");
+    try {
+        std::locale::global(std::locale(""));
+    } catch (const std::runtime_error&) {
+    }
+
+    const auto home = make_temporary_home();
+    ::setenv("HOME", home.c_str(), 1);
+    for (const char* var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) ::unsetenv(var);
+    const auto runtime = home / "runtime";
+    std::filesystem::create_directory(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+
+    int status = 0;
+    {
+        QApplication app(argc, argv);
+        testing::InitGoogleTest(&argc, argv);
+        status = RUN_ALL_TESTS();
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
+    return status;
+}

@@ -1,5 +1,11 @@
 #include "vivirovar/hdrimerge/nonraw/merge-impl.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "zuzivu/threads.h"
 #include "zuzivu/throwif.h"
 
 namespace vov::hdri {
@@ -13,7 +19,32 @@ int checked_scale(int scale) {
     return scale;
 }
 
+// Samples per chunk of the largest-sample pass; the chunks depend only on
+// the sample count.
+constexpr std::int64_t kChunkSamples = std::int64_t(1) << 18;
+
 }  // namespace
+
+float largest_scaled_sample(const image::_bitmap_image_common<float>& img, float scale) {
+    const float* data = img.get_raster().data();
+    const std::int64_t n = img.get_raster().size();
+    const std::int64_t chunks = std::max<std::int64_t>(1, (n + kChunkSamples - 1) / kChunkSamples);
+    std::vector<float> maxima(std::size_t(chunks), -std::numeric_limits<float>::infinity());
+    threads::parallel_for_limits(
+        tbb::blocked_range<std::int64_t>(0, chunks, 1),
+        [&](const tbb::blocked_range<std::int64_t>& range) {
+            for (std::int64_t c = range.begin(); c != range.end(); ++c) {
+                float m = -std::numeric_limits<float>::infinity();
+                const std::int64_t end = std::min(n, (c + 1) * kChunkSamples);
+                for (std::int64_t i = c * kChunkSamples; i < end; ++i) {
+                    const float v = scale * data[i];
+                    m = v > m ? v : m;  // NaN never compares greater
+                }
+                maxima[std::size_t(c)] = m;
+            }
+        });
+    return *std::max_element(maxima.begin(), maxima.end());
+}
 
 _packed_channel::_packed_channel(const image::_raster_channel<float>& src, int scale)
     : image::_raster_channel<float>(src.width() / checked_scale(scale), src.height() / scale) {

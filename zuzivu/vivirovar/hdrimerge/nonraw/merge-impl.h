@@ -2,6 +2,7 @@
 // Building blocks of the shift-and-rotate estimation: planes reduced by
 // block means, and the midpoint cubic interpolant.
 
+#include "vivirovar/bitmap_image.h"
 #include "zuzivu/channel.h"
 
 namespace vov::hdri {
@@ -14,6 +15,10 @@ class _packed_channel : public image::_raster_channel<float> {
 public:
     _packed_channel(const image::_raster_channel<float>& src, int scale);
 };
+
+// The largest of scale x sample over all samples of the bitmap, NaN left
+// out (-infinity when there is none).
+float largest_scaled_sample(const image::_bitmap_image_common<float>& img, float scale);
 
 // The 4-point cubic value midway between it[-1] and it[1], for data whose
 // known samples sit at odd distances from it.

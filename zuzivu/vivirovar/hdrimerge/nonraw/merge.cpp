@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 
+#include "vivirovar/hdrimerge/nonraw/merge-impl.h"
 #include "vivirovar/intl/gettext.h"
 #include "vivirovar/internal_image.h"
 #include "vivirovar/meta/meta_adapter_float.h"
@@ -41,23 +42,6 @@ void for_sample_chunks(std::int64_t n, const F& f) {
                                          f(c, c * kChunkSamples,
                                            std::min(n, (c + 1) * kChunkSamples));
                                  });
-}
-
-// The largest of scale x sample over the raster, NaN left out.
-float largest_scaled(const _bitmap_image_common<float>& img, float scale) {
-    const float* data = img.get_raster().data();
-    const std::int64_t n = img.get_raster().size();
-    std::vector<float> maxima(std::size_t((n + kChunkSamples - 1) / kChunkSamples + 1),
-                              -std::numeric_limits<float>::infinity());
-    for_sample_chunks(n, [&](std::int64_t c, std::int64_t begin, std::int64_t end) {
-        float m = -std::numeric_limits<float>::infinity();
-        for (std::int64_t i = begin; i < end; ++i) {
-            const float v = scale * data[i];
-            m = v > m ? v : m;  // NaN never compares greater
-        }
-        maxima[c] = m;
-    });
-    return *std::max_element(maxima.begin(), maxima.end());
 }
 
 // The blend of one pixel: h (HDRi, changed) and l (the moved LDRi at HDRi's
@@ -110,7 +94,7 @@ void blend_shadows(_bitmap_image_common<float>& HDRi, const _bitmap_image_common
                    _task_controller& ctl) {
     const int width = HDRi.get_meta().get_width();
     const int height = HDRi.get_meta().get_height();
-    const float M = largest_scaled(LDRi, scale);
+    const float M = largest_scaled_sample(LDRi, scale);
     const float lo = low * M;
     const float hi = high * M;
     check_sizes(LDRi, width, height);

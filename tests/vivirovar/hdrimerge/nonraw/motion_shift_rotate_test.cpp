@@ -16,6 +16,7 @@
 
 #include "support/error_text.h"
 #include "support/recording_controller.h"
+#include "vivirovar/hdrimerge/nonraw/merge.h"
 #include "vivirovar/hdrimerge/nonraw/motion-shift-rotate.h"
 #include "vivirovar/zorerror.h"
 
@@ -364,6 +365,59 @@ TEST(BlockSearch, FindsTheShiftOnPackedPlanes) {
     EXPECT_EQ(vov_test::what_of(
                   [&] { vov::hdri::shift_error_15x15(A, moved_texture(61, 0, 0), 1, 1, 0, 0); }),
               "Assertion 'width == packedLo.width()'");
+}
+
+// Merges the scene (dark) with the frame four times brighter moved by
+// (phi, t); both in memory.
+std::unique_ptr<_bitmap_image_common<float>> merge_pair(int w, int h, float phi, float tx, float ty,
+                                                        bool align) {
+    std::vector<vov::hdri::_merge_raster> series;
+    series.emplace_back(frame(w, h).release());
+    series.emplace_back(frame(w, h, phi, tx, ty, 4.f).release());
+    QuietStdout quiet;
+    std::unique_ptr<vov::image::_generic_image> out(
+        vov::hdri::HDRi_merge_series(series, vov::g_task_controller_dummy, align));
+    return std::unique_ptr<_bitmap_image_common<float>>(
+        dynamic_cast<_bitmap_image_common<float>*>(out.release()));
+}
+
+// The mean absolute difference of the red samples of two merges over the
+// rows and columns [m, size - m).
+float mean_difference(const _bitmap_image_common<float>& a, const _bitmap_image_common<float>& b,
+                      int m) {
+    const int w = a.get_meta().get_width(), h = a.get_meta().get_height();
+    double sum = 0;
+    for (int y = m; y < h - m; ++y)
+        for (int x = m; x < w - m; ++x) {
+            const std::size_t i = (std::size_t(y) * w + x) * 3;
+            sum += std::fabs(a.get_raster()[i] - b.get_raster()[i]);
+        }
+    return float(sum / (double(w - 2 * m) * (h - 2 * m)));
+}
+
+TEST(AlignedMerge, MovedFrameLandsOnTheDarkOneWithoutBlackBorders) {
+    const auto aligned = merge_pair(1600, 1250, 0.f, 6.f, -4.f, true);
+    const auto unaligned = merge_pair(1600, 1250, 0.f, 6.f, -4.f, false);
+    ASSERT_TRUE(aligned && unaligned);
+    // Away from the strips, as if the bright frame had not moved.
+    const auto still = merge_pair(1600, 1250, 0.f, 0.f, 0.f, false);
+    const float off = mean_difference(*unaligned, *still, 16);
+    EXPECT_GT(off, 1e-3f);
+    EXPECT_LT(mean_difference(*aligned, *still, 16), 0.2f * off);
+    // Where the moved frame has no data (a strip along two edges), the
+    // dark frame keeps its pixels: nothing turns black.
+    const float* p = aligned->get_raster().data();
+    EXPECT_GT(*std::min_element(p, p + aligned->get_raster().size()), 0.01f);
+}
+
+TEST(AlignedMerge, SmallFramesMergeUnaligned) {
+    // Packing factor 1: the estimation fails and the pair merges as it stands.
+    const auto aligned = merge_pair(1000, 1000, 0.f, 3.f, 0.f, true);
+    const auto unaligned = merge_pair(1000, 1000, 0.f, 3.f, 0.f, false);
+    ASSERT_TRUE(aligned && unaligned);
+    EXPECT_EQ(std::memcmp(aligned->get_raster().data(), unaligned->get_raster().data(),
+                          sizeof(float) * aligned->get_raster().size()),
+              0);
 }
 
 // The same estimation on one thread and on the whole pool (whose size the

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "vivirovar/hdrimerge/nonraw/merge-impl.h"
+#include "vivirovar/hdrimerge/nonraw/motion-shift-rotate.h"
 #include "vivirovar/intl/gettext.h"
 #include "vivirovar/internal_image.h"
 #include "vivirovar/meta/meta_adapter_float.h"
@@ -268,10 +269,19 @@ image::_generic_image* HDRi_merge_series(std::vector<_merge_raster>& series,
         const float high = raw_pair ? 0.7f : 0.3f;
         dark.image()->get_raster().swap_in();
         step.report_progress(0.3f);
-        // No shift-and-rotate estimator is built into this library: every
-        // pair merges unaligned, as a pair whose estimation fails does.
-        (void)align;
-        const std::unique_ptr<_plane_motion_base> motion = std::make_unique<_plane_motion_none>();
+        std::unique_ptr<_plane_motion_base> motion;
+        if (align) {
+            try {
+                _task_controller_scaled estimation(step, 0.3f, 0.8f);
+                motion = std::make_unique<_plane_motion_shift_rotate>(
+                    *dark.image(), *bright.image(), low, high, estimation, e);
+            } catch (const std::exception&) {
+                // A pair that cannot be aligned (too small, too few details,
+                // too much motion, or the estimation was stopped) merges as
+                // it stands.
+            }
+        }
+        if (!motion) motion = std::make_unique<_plane_motion_none>();
         step.report_progress(0.8f);
         R = bright.distribution()->rgb_max();
         _task_controller_scaled blending(step, 0.8f, 0.9f);

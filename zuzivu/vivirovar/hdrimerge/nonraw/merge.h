@@ -9,8 +9,8 @@
 // (unless every frame is raw), the rest sorted darkest first (by exposure
 // value when every frame has one, else by histogram). Then, from the
 // bright end, the brightest frame is scaled to the exposure of the next
-// darker one and replaces its shadows (refine_shadows); the darker frame
-// carries on into the next step. The darkest frame is the result, with
+// darker one, aligned to it when asked, and replaces its shadows
+// (refine_shadows); the darker frame carries on into the next step. The darkest frame is the result, with
 // "ZUZ::B0" = (largest sample of the frame sorted second) x (product of the
 // exposure corrections) / 64 and the float tags "HDRi.merge.wb_e" and
 // "HDRi.merge.wb_f" = 0. A lone usable frame is returned as loaded with the
@@ -38,8 +38,9 @@ inline constexpr const char* G_HDRI_MERGE_WB_E = "HDRi.merge.wb_e";
 inline constexpr const char* G_HDRI_MERGE_WB_F = "HDRi.merge.wb_f";
 
 // Merges the files (any order) into a new bitmap the caller owns. `align`
-// asks for shift-and-rotate alignment of each pair; a pair that cannot be
-// aligned merges unaligned.
+// asks for shift-and-rotate alignment of each pair (motion-shift-rotate.h);
+// a pair that cannot be aligned (frames of 1,000,000 pixels or fewer, too
+// few details, too much motion) merges unaligned.
 image::_generic_image* HDRi_merge_nonraw(const std::list<std::wstring>& files,
                                          _task_controller& ctl, bool align);
 

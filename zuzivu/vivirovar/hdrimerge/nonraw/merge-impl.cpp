@@ -49,7 +49,8 @@ float largest_scaled_sample(const image::_bitmap_image_common<float>& img, float
 _packed_channel::_packed_channel(const image::_raster_channel<float>& src, int scale)
     : image::_raster_channel<float>(src.width() / checked_scale(scale), src.height() / scale) {
     const float norm = 1.f / float(scale * scale);
-    for (int j = 0; j < height(); ++j) {
+    // Rows of blocks on the pool; each sample's sums keep their order.
+    threads::parallel_for_rows(g_task_controller_dummy, height(), [&](int j) {
         float* out = row_begin(j);
         for (int i = 0; i < width(); ++i) {
             float sum = 0.f;
@@ -61,7 +62,7 @@ _packed_channel::_packed_channel(const image::_raster_channel<float>& src, int s
             }
             out[i] = sum * norm;
         }
-    }
+    });
 }
 
 }  // namespace vov::hdri

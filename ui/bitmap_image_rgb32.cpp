@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <stdexcept>
 
 #include "core/doraravovoz.h"
 #include "ui/image_converter.h"
@@ -63,6 +64,7 @@ _bitmap_image_rgb32::_bitmap_image_rgb32(const _bitmap_image_rgb32& other)
           new _bitmap_image_meta(other.m_width, other.m_height, clone_colorspace(other.get_meta())),
           vov::image::IMGTYPE_BITMAP),
       vov::image::_bitmap_image_dest(),
+      _file_serializer(),
       m_width(other.m_width),
       m_height(other.m_height),
       m_pixels(std::int64_t(other.m_width) * other.m_height),
@@ -197,6 +199,39 @@ void _bitmap_image_rgb32::release_pixels() {
     m_pixels = vov::utils::_autobuf<std::uint32_t>();
     m_width = 0;
     m_height = 0;
+}
+
+void _bitmap_image_rgb32::store() {
+    open();
+    std::size_t position = 0;
+    const std::int32_t size[2] = {m_width, m_height};
+    write(reinterpret_cast<const unsigned char*>(size), sizeof(size), position);
+    write(reinterpret_cast<const unsigned char*>(&m_highlight), sizeof(m_highlight), position);
+    if (const unsigned char* pixels = rgba())
+        write(pixels, std::size_t(m_width) * std::size_t(m_height) * 4, position);
+}
+
+void _bitmap_image_rgb32::restore() {
+    open();
+    std::size_t position = 0;
+    std::int32_t size[2] = {0, 0};
+    float highlight = 0.f;
+    read(reinterpret_cast<unsigned char*>(size), sizeof(size), position);
+    read(reinterpret_cast<unsigned char*>(&highlight), sizeof(highlight), position);
+    const std::size_t bytes = std::size_t(std::max(size[0], 0)) * std::size_t(std::max(size[1], 0)) * 4;
+    if (size[0] < 0 || size[1] < 0 || get_size() < position || get_size() - position < bytes)
+        throw std::runtime_error("Can't read temporary file");
+    vov::utils::_autobuf<std::uint32_t> pixels;
+    try {
+        pixels = vov::utils::_autobuf<std::uint32_t>(std::int64_t(size[0]) * size[1]);
+    } catch (const std::bad_alloc&) {
+        out_of_memory();
+    }
+    if (bytes) read(reinterpret_cast<unsigned char*>(pixels.data()), bytes, position);
+    m_pixels = std::move(pixels);
+    m_width = size[0];
+    m_height = size[1];
+    m_highlight = highlight;
 }
 
 QImage _bitmap_image_rgb32::toQImage() const {

@@ -22,6 +22,11 @@
 // pixel count does not fit an int (the limit of every image of the library)
 // or that cannot be allocated is the library error "Out of memory"; a
 // negative size is a logic error.
+//
+// The image can also keep itself in its own temporary file (store, restore),
+// native byte order from position 0: int32 width, int32 height, float
+// highlight, then the pixel bytes. The colour type stays in the object. The
+// file is opened at the first store.
 
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +35,7 @@
 #include <QImage>
 #include <QString>
 
+#include "core/file_serializer.h"
 #include "vivirovar/bitmap_image.h"
 #include "vivirovar/color.h"
 #include "vivirovar/task_controller.h"
@@ -47,7 +53,8 @@ inline unsigned char f2b(float v) {
 }
 
 class _bitmap_image_rgb32 : public vov::image::_generic_image,
-                            public vov::image::_bitmap_image_dest {
+                            public vov::image::_bitmap_image_dest,
+                            public _file_serializer {
 public:
     enum enumColorType : int {
         COLOR_RGB = 0,
@@ -112,6 +119,12 @@ public:
 
     // Gives up the pixels: 0 x 0 afterwards. Nothing happens without any.
     void release_pixels();
+
+    // Writes the record above; the temporary file's errors pass on.
+    void store() override;
+    // Reads the record back in place of the pixels, size and highlight; a
+    // record that does not hold the pixels it announces changes nothing.
+    void restore() override;
 
     // A deep copy of the pixels as a QImage of format RGB32, for the
     // system clipboard, which outlives the display image. A type 1 image is

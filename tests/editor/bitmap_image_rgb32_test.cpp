@@ -4,6 +4,7 @@
 #include "ui/bitmap_image_rgb32.h"
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -287,6 +288,40 @@ TEST_F(DisplayImage, OneColourAndTheGamutDisc) {
     unsigned char r = 0, g = 0, b = 0;
     disc->get_rgb(0, 0, r, g, b);
     EXPECT_LE(std::abs(int(r) - int(g)) + std::abs(int(g) - int(b)), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BitmapImageRgb32, StoresAndRestoresItsOwnRecord) {
+    const Image image = blank(3, 2, _bitmap_image_rgb32::COLOR_BGR);
+    for (int row : {0, 1}) write_row(*image, row, {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f});
+    const auto pixels = bytes_of(*image);
+    image->store();
+    EXPECT_EQ(image->get_size(), 12u + 4u * 3u * 2u);
+    const std::string record = vov_test::read_file(
+        std::filesystem::path(image->get_filename()));
+    ASSERT_EQ(record.size(), 36u);
+    EXPECT_EQ(record.substr(0, 8), std::string("\3\0\0\0\2\0\0\0", 8));
+    EXPECT_EQ(record.substr(12), std::string(pixels.begin(), pixels.end()));
+
+    image->release_pixels();
+    image->restore();
+    EXPECT_EQ(image->width(), 3);
+    EXPECT_EQ(image->height(), 2);
+    EXPECT_EQ(bytes_of(*image), pixels);
+    EXPECT_EQ(image->get_color_type(), _bitmap_image_rgb32::COLOR_BGR);
+
+    // A record cut short restores nothing.
+    vov_test::write_bytes(std::filesystem::path(image->get_filename()), record.substr(0, 20));
+    image->close();
+    image->release_pixels();
+    EXPECT_EQ(vov_test::what_of([&] { image->restore(); }), "Can't read temporary file");
+    EXPECT_EQ(image->width(), 0);
+    // Each image has a file of its own.
+    const _bitmap_image_rgb32 copy(*image);
+    EXPECT_NE(copy.get_filename(), image->get_filename());
 }
 
 }  // namespace

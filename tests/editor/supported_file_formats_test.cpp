@@ -3,39 +3,19 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <vector>
 
-#include "core/doraravovoz.h"
 #include "core/supported_file_formats.h"
+#include "every_input_format.h"
 #include "support/error_text.h"
-#include "vivirovar/iobase/input_factories.h"
 
 namespace {
-
-// Stands for the camera raw reader where the library is built without it: a
-// "raw" input format that recognises no content.
-class standInRawFactory : public vov::common_driver::_common_subdriver,
-                          public vov::io::_input_factory_itf {
-public:
-    vov::configuration::_config_node get_schema() const override {
-        return vov::configuration::_config_node("raw", "stand-in camera raw reader", {});
-    }
-    vov::io::_input_file_itf* create_file(std::istream&) const override {
-        throw std::runtime_error("not a camera raw file");
-    }
-};
 
 // The table lists the formats whose input driver is registered: all of them
 // here.
 class SupportedFileFormats : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        _doraravovoz::instance();
-        if (!vov::io::g_ifactories.pool()->find_subdriver("raw"))
-            vov::common_driver::_common_driver::register_subdriver(vov::io::get_input_driver_id(),
-                                                                   new standInRawFactory);
-    }
+    static void SetUpTestSuite() { editor_test::register_every_input_format(); }
 };
 
 const char* const kRawPatterns =

@@ -15,6 +15,7 @@
 #include "display_profile_double.h"
 #include "support/files.h"
 #include "support/temp_folder.h"
+#include "ui/bitmap_image_rgb32.h"
 #include "vivirovar/bitmap_image.h"
 #include "vivirovar/cmss/cms.h"
 #include "vivirovar/colorspace.h"
@@ -199,6 +200,78 @@ TEST_F(ImageConverter, OneStopMoreDoublesLinearLight) {
             ASSERT_NEAR(shown[3 * p + c], e[c], 1.5 / 255) << "pixel " << p << " channel " << c;
     }
     EXPECT_GT(compared, 300);
+}
+
+}  // namespace
+
+namespace {
+
+// The dialogs' pictures.
+class ImageConverterPictures : public testing::Test {
+protected:
+    static void SetUpTestSuite() { vov::init(); }
+    void SetUp() override { QSettings().remove("Settings/ICC Profile"); }
+
+    vov_test::FixedDisplayProfile m_display{kColordSRGB};
+};
+
+TEST_F(ImageConverterPictures, ASingleColourIgnoresItsBrightness) {
+    _image_converter converter;
+    const QColor dark = converter.get_color(vov::color::_vav(0.2f, 0.1f, -0.05f), 0.4f);
+    const QColor light = converter.get_color(vov::color::_vav(3.f, 0.1f, -0.05f), 0.4f);
+    EXPECT_EQ(dark, light);
+    EXPECT_EQ(dark.alpha(), 255);
+    // Neutral chromaticity is grey.
+    const QColor grey = converter.get_color(0.f, 0.f);
+    EXPECT_LE(std::abs(grey.red() - grey.green()) + std::abs(grey.green() - grey.blue()), 2);
+    EXPECT_EQ(converter.get_color(vov::color::_vav(1.f, 0.1f, -0.05f)),
+              converter.get_color(vov::color::_vav(1.f, 0.1f, -0.05f), 0.25494695f));
+}
+
+TEST_F(ImageConverterPictures, ReversedStripsRunTheOtherWay) {
+    _image_converter converter;
+    for (bool hue : {true, false}) {
+        SCOPED_TRACE(hue ? "hue" : "chroma");
+        const auto strip = [&](bool reversed) {
+            return std::unique_ptr<_bitmap_image_rgb32>(
+                hue ? converter.get_gradient_hue(33, 2, 0.5f, vov::utils::_gradient::HORIZONTAL,
+                                                 reversed)
+                    : converter.get_gradient_chroma(33, 2, 1.f, vov::utils::_gradient::HORIZONTAL,
+                                                    reversed));
+        };
+        const auto forward = strip(false), backward = strip(true);
+        ASSERT_EQ(forward->width(), 33);
+        EXPECT_EQ(forward->get_color_type(), _bitmap_image_rgb32::COLOR_BGR);
+        int changes = 0;
+        for (int x = 0; x < 33; ++x) {
+            unsigned char f[3], b[3], n[3];
+            forward->get_rgb(x, 1, f[0], f[1], f[2]);
+            backward->get_rgb(32 - x, 1, b[0], b[1], b[2]);
+            forward->get_rgb(std::min(x + 1, 32), 1, n[0], n[1], n[2]);
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_LE(std::abs(int(f[c]) - int(b[c])), 1) << x;
+                changes += f[c] != n[c];
+            }
+        }
+        EXPECT_GT(changes, 10);  // the strip is not one colour
+    }
+}
+
+TEST_F(ImageConverterPictures, SwatchesAndTheDiscHandTheirInternalImagesOver) {
+    _image_converter converter;
+    _internal_image* internal = nullptr;
+    const std::unique_ptr<_bitmap_image_rgb32> swatch(
+        converter.create_bitmap(vov::color::_vav(0.8f, 0.05f, 0.02f), 0.3f, 5, &internal));
+    std::unique_ptr<_internal_image> owned(internal);
+    ASSERT_NE(internal, nullptr);
+    EXPECT_EQ(swatch->width(), 5);
+    EXPECT_EQ(internal->get_B0(), 0.3f);
+    EXPECT_EQ(internal->channelf().data()[24], 0.02f);
+
+    const std::unique_ptr<_bitmap_image_rgb32> disc(converter.create_locus_ch(17, &internal));
+    owned.reset(internal);
+    EXPECT_EQ(disc->height(), 17);
+    EXPECT_EQ(internal->get_width(), 17);
 }
 
 }  // namespace

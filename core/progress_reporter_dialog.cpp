@@ -2,6 +2,8 @@
 
 #include <QMessageBox>
 
+#include <algorithm>
+
 #include "core/progress_reporter.h"
 #include "task/progress_task.h"
 #include "ui/modal_runner.h"
@@ -69,14 +71,21 @@ void _progress_reporter_dialog::set_progress(int percent) {
     m_dialog->setValue(std::min(percent, m_dialog->maximum()));
 }
 
-void _progress_reporter_dialog::task_complete() { m_dialog->enableCancel(false); }
+void _progress_reporter_dialog::task_complete() {
+    if (m_dialog) m_dialog->enableCancel(false);
+}
 
 void _progress_reporter_dialog::cancel() {
     if (m_task) m_task->abort();
 }
 
 void _progress_reporter_dialog::run() {
-    if (!m_task) return;
+    // Without a task the window must still close, or show() would never
+    // return.
+    if (!m_task) {
+        emit threadFinished();
+        return;
+    }
     m_task->reset();
     // A cancel belongs to the task it was given to: the next task starts
     // with the singleton's abort flag clear as well.

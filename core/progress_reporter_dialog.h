@@ -13,6 +13,7 @@
 // The worker thread has a 32 MiB stack: the library's recursive and
 // stack-hungry routines run on it.
 
+#include <QPointer>
 #include <QString>
 #include <QThread>
 
@@ -36,7 +37,7 @@ public:
     progressDialog* getDialog();
 
     // Runs the task; determinate false shows a busy bar, cancellable enables
-    // Cancel.
+    // Cancel. Without a task the window closes at once.
     void show(bool determinate, bool cancellable);
 
     // The seam that runs the window and message boxes modally (tests).
@@ -55,7 +56,8 @@ protected:
 
 private:
     _progress_task* m_task = nullptr;
-    progressDialog* m_dialog;
+    // A child of the parent widget as well: it may go with the parent first.
+    QPointer<progressDialog> m_dialog;
     modalRunner* m_modal;
     QMetaObject::Connection m_progress_connection;
     QMetaObject::Connection m_complete_connection;

@@ -10,6 +10,12 @@ public:
                                const QString& filter) const override {
         return QFileDialog::getOpenFileName(parent, caption, dir, filter);
     }
+    QString get_open_file_name_preselected(QWidget* parent, const QString& caption,
+                                           const QString& dir, const QString& filter,
+                                           const QString& preselected) const override {
+        QString selected = preselected;
+        return QFileDialog::getOpenFileName(parent, caption, dir, filter, &selected);
+    }
 };
 
 const _file_dialog_seam* g_installed = nullptr;
@@ -17,6 +23,12 @@ const _file_dialog_seam* g_installed = nullptr;
 }  // namespace
 
 _file_dialog_seam::~_file_dialog_seam() = default;
+
+QString _file_dialog_seam::get_open_file_name_preselected(QWidget* parent, const QString& caption,
+                                                          const QString& dir, const QString& filter,
+                                                          const QString&) const {
+    return get_open_file_name(parent, caption, dir, filter);
+}
 
 const _file_dialog_seam& _file_dialog_seam::current() {
     static const _qt_file_dialog qt;

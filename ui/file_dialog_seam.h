@@ -21,6 +21,11 @@ public:
     // The chosen path, or empty when the user cancels.
     virtual QString get_open_file_name(QWidget* parent, const QString& caption,
                                        const QString& dir, const QString& filter) const = 0;
+    // The same with one entry of `filter` preselected (empty: the first);
+    // by default the preselection is dropped.
+    virtual QString get_open_file_name_preselected(QWidget* parent, const QString& caption,
+                                                   const QString& dir, const QString& filter,
+                                                   const QString& preselected) const;
 
     // The installed dialog, or QFileDialog's when none is installed.
     static const _file_dialog_seam& current();

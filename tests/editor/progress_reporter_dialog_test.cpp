@@ -5,11 +5,13 @@
 
 #include <QProgressBar>
 #include <QPushButton>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "core/progress_reporter.h"
@@ -179,6 +181,20 @@ TEST_F(ProgressReporterDialog, WindowFollowsTheTaskKind) {
         EXPECT_EQ(cancel_enabled, c.cancellable);
         EXPECT_EQ(maximum, c.determinate ? 99 : 0);
     }
+}
+
+TEST_F(ProgressReporterDialog, ShowWithoutATaskStillReturns) {
+    runner.show(true, true);
+    EXPECT_EQ(modal.calls, 1);
+    EXPECT_FALSE(runner.getDialog()->isVisible());
+}
+
+TEST(ProgressReporterDialogOwnership, ParentWidgetMayGoFirst) {
+    auto parent = std::make_unique<QWidget>();
+    auto* runner = new _progress_reporter_dialog(parent.get(), "Working");
+    EXPECT_EQ(runner->getDialog()->parentWidget(), parent.get());
+    parent.reset();  // takes the runner and the window with it, each once
+    _progress_reporter::release();
 }
 
 TEST_F(ProgressReporterDialog, ProgressIsClampedToTheWindowMaximum) {

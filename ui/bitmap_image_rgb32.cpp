@@ -5,6 +5,8 @@
 #include <stdexcept>
 
 #include "core/doraravovoz.h"
+#include "core/progress_reporter.h"
+#include "vivirovar/config_params.h"
 #include "ui/image_converter.h"
 #include "vivirovar/internal_image.h"
 #include "vivirovar/meta/meta_adapter_float.h"
@@ -102,6 +104,26 @@ _bitmap_image_rgb32* _bitmap_image_rgb32::create(const vov::image::_internal_ima
     image->m_highlight = display->get_highlight();
     converter.convert_from_internal(src, *image, ctl);
     return image.release();
+}
+
+_bitmap_image_rgb32* _bitmap_image_rgb32::create(const QString& path,
+                                                 vov::image::_internal_image** internal,
+                                                 enumColorType type) {
+    _doraravovoz* lib = _doraravovoz::instance();
+    QString format;
+    lib->check_file_type(path, format);
+    vov::configuration::_config_params params;
+    params.set_string("file", path.toStdWString());
+    params.set_string("format", format.toStdWString());
+    const vov::cmss::_cmss cms(true);
+    _progress_reporter* reporter = _progress_reporter::get();
+    reporter->reset();
+    reporter->add_task();
+    std::unique_ptr<vov::image::_internal_image> image(
+        lib->getInputDriver()->create_image(*reporter, cms, params));
+    std::unique_ptr<_bitmap_image_rgb32> shown(create(*image, type, *reporter));
+    if (internal) *internal = image.release();
+    return shown.release();
 }
 
 _bitmap_image_rgb32* _bitmap_image_rgb32::create(const vov::color::_vav& colour, float B0) {

@@ -22,6 +22,8 @@
 #include "vivirovar/internal_image.h"
 #include "vivirovar/meta/meta_adapter_float.h"
 #include "vivirovar/zorerror.h"
+#include "saved_images.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -327,9 +329,6 @@ TEST(BitmapImageRgb32, StoresAndRestoresItsOwnRecord) {
 }  // namespace
 
 // ---- loading a file ----
-
-#include "saved_images.h"
-#include "support/temp_folder.h"
 
 namespace {
 

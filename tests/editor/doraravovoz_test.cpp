@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 
 #include <QSettings>
@@ -15,6 +16,10 @@
 #include "vivirovar/config_params.h"
 #include "vivirovar/internal_image.h"
 #include "vivirovar/task_controller.h"
+#include "saved_images.h"
+#include "support/temp_folder.h"
+#include "ui/bitmap_image_rgb32.h"
+#include "vivirovar/generic_meta.h"
 
 namespace {
 
@@ -128,12 +133,6 @@ TEST_F(Doraravovoz, SurveysTheSquareClippedToTheImage) {
 
 // ---- probes of files ----
 
-#include <filesystem>
-
-#include "saved_images.h"
-#include "support/temp_folder.h"
-#include "ui/bitmap_image_rgb32.h"
-#include "vivirovar/generic_meta.h"
 
 namespace {
 

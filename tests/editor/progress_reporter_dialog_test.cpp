@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "core/progress_reporter.h"
@@ -181,6 +182,21 @@ TEST_F(ProgressReporterDialog, WindowFollowsTheTaskKind) {
         EXPECT_EQ(cancel_enabled, c.cancellable);
         EXPECT_EQ(maximum, c.determinate ? 99 : 0);
     }
+}
+
+// A task whose work throws past it.
+class throwingTask : public _progress_task {
+public:
+    void run() override { throw std::runtime_error("Error writing bytes to file"); }
+};
+
+TEST_F(ProgressReporterDialog, ErrorEscapingATaskBecomesItsError) {
+    throwingTask task;
+    runner.set_task(&task);
+    runner.show(true, true);
+    EXPECT_TRUE(task.hasError());
+    EXPECT_EQ(task.getError(), "Error writing bytes to file");
+    EXPECT_FALSE(runner.getDialog()->isVisible());
 }
 
 TEST_F(ProgressReporterDialog, ShowWithoutATaskStillReturns) {

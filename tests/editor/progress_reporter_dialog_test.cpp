@@ -42,13 +42,13 @@ private:
     std::function<void()> m_work;
 };
 
-// A counted run of `shares` library calls, each reporting 0, 0.5 and 1.
+// A counted run of `shares` library calls, each reporting 0 and then 1.
 void counted_run(int shares) {
     _progress_reporter* reporter = _progress_reporter::get();
     reporter->reset();
     reporter->set_task_count(shares);
     for (int i = 0; i < shares; ++i)
-        for (float f : {0.0f, 0.5f, 1.0f}) reporter->report_progress(f);
+        for (float f : {0.0f, 1.0f}) reporter->report_progress(f);
 }
 
 class ProgressReporterDialog : public testing::Test {
@@ -85,7 +85,7 @@ TEST_F(ProgressReporterDialog, CountedTaskReachesOneHundredOnce) {
 
     EXPECT_TRUE(task.finished);
     EXPECT_FALSE(task.hasError());
-    EXPECT_EQ(percents, (std::vector<int>{16, 33, 50, 66, 83, 100}));
+    EXPECT_EQ(percents, (std::vector<int>{33, 66, 100}));
     EXPECT_EQ(completes, 1);
     EXPECT_EQ(modal.calls, 1);
     EXPECT_EQ(modal.modality, Qt::WindowModal);

@@ -31,3 +31,14 @@ target_include_directories(arozezor PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(arozezor PUBLIC vov
   Qt6::Core Qt6::Gui Qt6::Widgets Qt6::OpenGL Qt6::OpenGLWidgets Qt6::Network Qt6::Xml
   OpenGL::GL OpenGL::GLU)
+
+# The display's ICC profile as the X11 colour manager publishes it on the
+# root window (read only when the editor runs on xcb).
+find_package(PkgConfig)
+if(PkgConfig_FOUND)
+  pkg_check_modules(XCB IMPORTED_TARGET xcb)
+endif()
+if(XCB_FOUND)
+  target_link_libraries(arozezor PRIVATE PkgConfig::XCB)
+  target_compile_definitions(arozezor PRIVATE VOV_EDITOR_HAS_XCB)
+endif()

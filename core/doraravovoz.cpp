@@ -1,0 +1,92 @@
+#include "core/doraravovoz.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <memory>
+
+#include "ui/cms_profile.h"
+#include "vivirovar/color.h"
+#include "vivirovar/colorspace.h"
+#include "vivirovar/init.h"
+#include "vivirovar/internal_image.h"
+#include "vivirovar/io/format_drivers.h"
+#include "vivirovar/transform/init.h"
+
+namespace {
+
+std::unique_ptr<_doraravovoz> g_instance;
+
+// The named transformations live in their pool until the process ends; a
+// second registration would clash, so a facade made again after release()
+// finds them registered already.
+void register_transformations_once() {
+    static bool registered = false;
+    if (registered) return;
+    vov::transformation::init();
+    registered = true;
+}
+
+}  // namespace
+
+_doraravovoz* _doraravovoz::instance() {
+    if (!g_instance) {
+        vov::init();
+        vov::io::init();
+        register_transformations_once();
+        g_instance.reset(new _doraravovoz());
+    }
+    return g_instance.get();
+}
+
+void _doraravovoz::release() { g_instance.reset(); }
+
+_doraravovoz::_doraravovoz()
+    : m_input_node("input", "input call", {}), m_transform_node("transform", "transform call", {}) {}
+
+_doraravovoz::~_doraravovoz() = default;
+
+void _doraravovoz::get(vov::configuration::_config_node** input,
+                       vov::configuration::_config_node** transform,
+                       vov::io::_input_driver** in_driver,
+                       vov::transformation::_transform_driver** tr_driver) {
+    if (input) *input = &m_input_node;
+    if (transform) *transform = &m_transform_node;
+    if (in_driver) *in_driver = &m_input_driver;
+    if (tr_driver) *tr_driver = &m_transform_driver;
+}
+
+float _doraravovoz::get_monitor_brightness() {
+    const std::unique_ptr<vov::color::_colorspace> monitor(
+        _cms_profile::getCurrentMonitorProfile());
+    return vov::color::_Vav(monitor->get_white(), -1.f).values[0];
+}
+
+void _doraravovoz::get_bright_point(int x, int y, int radius,
+                                    const vov::image::_internal_image* image, _VavMinMax& out) {
+    const int w = image->get_width();
+    const int h = image->get_height();
+    const float B0 = image->get_B0();
+    out = {FLT_MAX, FLT_MIN, 0.f, 0.f, 0.f};
+    // The square clipped to the image, in 64 bits: a large radius neither
+    // overflows nor walks rows and columns that are not there.
+    const auto first = [](int centre, int r) { return std::max<long long>(0, 0LL + centre - r); };
+    const auto last = [](int centre, int r, int size) {
+        return std::min<long long>(size - 1LL, 0LL + centre + r);
+    };
+    int n = 0;
+    for (long long row = first(y, radius); row <= last(y, radius, h); ++row) {
+        for (long long column = first(x, radius); column <= last(x, radius, w); ++column) {
+            const vov::color::_Vav pixel(image->get_vav(int(column), int(row)), B0);
+            const float B = pixel.values[0];
+            if (B < out.minB) out.minB = B;
+            if (B > out.maxB) out.maxB = B;
+            out.meanB += B;
+            out.meane += pixel.values[1];
+            out.meanf += pixel.values[2];
+            ++n;
+        }
+    }
+    out.meanB /= float(n);
+    out.meane /= float(n);
+    out.meanf /= float(n);
+}

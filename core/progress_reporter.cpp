@@ -1,0 +1,70 @@
+#include "core/progress_reporter.h"
+
+#include "vivirovar/zorerror.h"
+
+_progress_reporter* _progress_reporter::m_this = nullptr;
+
+_progress_reporter::_progress_reporter() = default;
+
+_progress_reporter::~_progress_reporter() = default;
+
+_progress_reporter* _progress_reporter::get() {
+    if (!m_this) m_this = new _progress_reporter;
+    return m_this;
+}
+
+void _progress_reporter::release() {
+    delete m_this;
+    m_this = nullptr;
+}
+
+void _progress_reporter::report_task_complete() { emit get()->task_complete(); }
+
+void _progress_reporter::reset() {
+    m_abort = false;
+    m_task_count = 1;
+    m_last_fraction = 0.0f;
+    m_current_percent = 0.0f;
+    m_accumulated_percent = 0.0f;
+    m_last_percent = 0;
+}
+
+bool _progress_reporter::set_task_count(int n) {
+    if (n < 1) return false;
+    m_task_count = n;
+    return true;
+}
+
+void _progress_reporter::add_task() { ++m_task_count; }
+
+int _progress_reporter::get_count_tasks() const { return m_task_count; }
+
+void _progress_reporter::abort() {
+    m_abort = true;
+    get()->m_abort = true;
+}
+
+bool _progress_reporter::is_aborted() const { return m_abort; }
+
+void _progress_reporter::clear_abort() {
+    m_abort = false;
+    get()->m_abort = false;
+}
+
+void _progress_reporter::report_progress(float fraction) {
+    if (m_abort) vov::brxcancel();
+
+    // A share that ended at exactly 1 is complete: its part joins the sum
+    // before the next share starts counting.
+    if (m_last_fraction == 1.0f) m_accumulated_percent += m_current_percent;
+    m_last_fraction = fraction;
+    m_current_percent = fraction * 100.0f / float(m_task_count);
+
+    // 99.995 and above count as 100.
+    const int percent = int(double(m_current_percent + m_accumulated_percent) + 0.01);
+    if (percent > m_last_percent) {
+        m_last_percent = percent;
+        emit report_progress(percent);
+    }
+    if (percent == 100) emit task_complete();
+}

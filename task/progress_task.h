@@ -1,0 +1,29 @@
+#pragma once
+// The base of every worker task: a progress reporter with an error text and
+// the work itself, run() on the worker thread (see _progress_reporter_dialog).
+//
+// A task clears its error text when run() starts, catches std::exception from
+// its work and keeps the exception's text; after a cancel nothing is kept, so a
+// cancelled task ends with an empty error text.
+
+#include <QString>
+
+#include "core/progress_reporter.h"
+
+class _progress_task : public _progress_reporter {
+    Q_OBJECT
+
+public:
+    _progress_task();
+    ~_progress_task() override;
+
+    virtual void run() = 0;
+    virtual bool hasError() const;
+    virtual QString getError();
+
+    // Keeps the text unless the singleton was aborted.
+    void setError(const QString& text);
+
+private:
+    QString m_error;
+};

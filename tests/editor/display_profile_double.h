@@ -1,0 +1,31 @@
+#pragma once
+// Test double of the display-profile provider: answers a fixed path and is
+// installed for the life of the object.
+
+#include <QString>
+
+#include "ui/display_profile_provider.h"
+
+namespace vov_test {
+
+class FixedDisplayProfile : public _display_profile_provider {
+public:
+    explicit FixedDisplayProfile(QString path = QString()) : m_path(std::move(path)) {
+        install(this);
+    }
+    ~FixedDisplayProfile() override { install(nullptr); }
+    FixedDisplayProfile(const FixedDisplayProfile&) = delete;
+    FixedDisplayProfile& operator=(const FixedDisplayProfile&) = delete;
+
+    QString display_profile_path() const override { return m_path; }
+    void set_path(const QString& path) { m_path = path; }
+
+private:
+    QString m_path;
+};
+
+// Paths of profiles every test machine has (colord-data).
+inline const QString kColordSRGB = QStringLiteral("/usr/share/color/icc/colord/sRGB.icc");
+inline const QString kColordAdobeRGB = QStringLiteral("/usr/share/color/icc/colord/AdobeRGB1998.icc");
+
+}  // namespace vov_test

@@ -1,0 +1,127 @@
+// The library facade: its lifetime, its getters and the brightness probes.
+
+#include "core/doraravovoz.h"
+
+#include <cfloat>
+#include <cmath>
+#include <memory>
+
+#include <QSettings>
+#include <gtest/gtest.h>
+
+#include "display_profile_double.h"
+#include "support/error_text.h"
+#include "vivirovar/color.h"
+#include "vivirovar/config_params.h"
+#include "vivirovar/internal_image.h"
+#include "vivirovar/task_controller.h"
+
+namespace {
+
+using vov::image::_internal_image;
+using vov::image::_internal_image_meta;
+
+class Doraravovoz : public testing::Test {
+protected:
+    void TearDown() override { _doraravovoz::release(); }
+
+    vov_test::FixedDisplayProfile m_display{vov_test::kColordSRGB};
+};
+
+TEST_F(Doraravovoz, IsMadeOnceAndAgainAfterRelease) {
+    _doraravovoz* first = _doraravovoz::instance();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(_doraravovoz::instance(), first);
+    _doraravovoz::release();
+
+    // A second start-up in the same process finds the transformations
+    // registered and still runs them by name.
+    _doraravovoz* second = nullptr;
+    ASSERT_NO_THROW(second = _doraravovoz::instance());
+    ASSERT_NE(second, nullptr);
+    _internal_image image(new _internal_image_meta(4, 3, 0.5f));
+    EXPECT_NO_THROW(second->getTransformDriver()->run(
+        "brightness", image, vov::configuration::_config_params(), vov::g_task_controller_dummy));
+    EXPECT_EQ(vov_test::what_of([&] {
+                  second->getTransformDriver()->run("no such thing", image,
+                                                    vov::configuration::_config_params(),
+                                                    vov::g_task_controller_dummy);
+              }),
+              "Transformation not found");
+}
+
+TEST_F(Doraravovoz, GetFillsOnlyTheOutParametersGiven) {
+    auto* lib = _doraravovoz::instance();
+    vov::configuration::_config_node* input = nullptr;
+    vov::configuration::_config_node* transform = nullptr;
+    vov::io::_input_driver* in_driver = nullptr;
+    vov::transformation::_transform_driver* tr_driver = nullptr;
+    lib->get(nullptr, &transform, nullptr, nullptr);
+    EXPECT_EQ(input, nullptr);
+    ASSERT_NE(transform, nullptr);
+    EXPECT_EQ(transform->name(), "transform");
+    EXPECT_EQ(in_driver, nullptr);
+    EXPECT_EQ(tr_driver, nullptr);
+
+    lib->get(&input, &transform, &in_driver, &tr_driver);
+    EXPECT_EQ(input->name(), "input");
+    EXPECT_EQ(in_driver, lib->getInputDriver());
+    EXPECT_EQ(tr_driver, lib->getTransformDriver());
+    EXPECT_NE(lib->getImageConverter(), nullptr);
+}
+
+TEST_F(Doraravovoz, TheMonitorsWhiteHasAPositiveBrightness) {
+    const float B = _doraravovoz::instance()->get_monitor_brightness();
+    EXPECT_TRUE(std::isfinite(B));
+    EXPECT_GT(B, 0.f);
+}
+
+// A 5 x 4 image whose pixel (x, y) has log brightness (x + 1) / 8 (below 1,
+// so linear B = b B0), e = x / 100 and f = y / 100.
+std::unique_ptr<_internal_image> ramp_image(float B0) {
+    auto image = std::make_unique<_internal_image>(new _internal_image_meta(5, 4, B0));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x) {
+            image->channelb().data()[y * 5 + x] = float(x + 1) / 8.f;
+            image->channele().data()[y * 5 + x] = float(x) / 100.f;
+            image->channelf().data()[y * 5 + x] = float(y) / 100.f;
+        }
+    return image;
+}
+
+TEST_F(Doraravovoz, SurveysTheSquareClippedToTheImage) {
+    constexpr float B0 = 2.f;
+    const auto image = ramp_image(B0);
+    const float nan = std::nanf("");
+    struct Case {
+        const char* name;
+        int x, y, r;
+        _VavMinMax expected;
+    };
+    const Case cases[] = {
+        {"one pixel", 2, 1, 0, {0.75f, 0.75f, 0.75f, 0.02f, 0.01f}},
+        {"3 x 3 inside", 2, 1, 1, {0.5f, 1.f, 0.75f, 0.02f, 0.01f}},
+        // Columns 0 and 1, rows 0 and 1.
+        {"corner, partly outside", 0, 0, 1, {0.25f, 0.5f, 0.375f, 0.005f, 0.005f}},
+        {"wholly outside", 40, 40, 2, {FLT_MAX, FLT_MIN, nan, nan, nan}},
+        {"negative radius", 2, 1, -1, {FLT_MAX, FLT_MIN, nan, nan, nan}},
+        {"huge radius", 2, 1, 0x7fffffff, {0.25f, 1.25f, 0.75f, 0.02f, 0.015f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        _VavMinMax out{};
+        _doraravovoz::instance()->get_bright_point(c.x, c.y, c.r, image.get(), out);
+        const float got[] = {out.minB, out.maxB, out.meanB, out.meane, out.meanf};
+        const float want[] = {c.expected.minB, c.expected.maxB, c.expected.meanB,
+                              c.expected.meane, c.expected.meanf};
+        for (int i = 0; i < 5; ++i) {
+            if (std::isnan(want[i]))
+                EXPECT_TRUE(std::isnan(got[i])) << "field " << i;
+            else
+                EXPECT_NEAR(got[i], want[i], 1e-5f * std::max(1.f, std::abs(want[i])))
+                    << "field " << i;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,277 @@
+// The display converter: profile checks and switches, the exposure, and
+// what the display shows, judged against lcms2.
+
+#include "ui/image_converter.h"
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QSettings>
+#include <gtest/gtest.h>
+
+#include "display_profile_double.h"
+#include "support/files.h"
+#include "support/temp_folder.h"
+#include "ui/bitmap_image_rgb32.h"
+#include "vivirovar/bitmap_image.h"
+#include "vivirovar/cmss/cms.h"
+#include "vivirovar/colorspace.h"
+#include "vivirovar/init.h"
+#include "vivirovar/internal_image.h"
+#include "support/lcms.h"  // after the library's headers: lcms2 defines macros
+
+namespace {
+
+using vov::image::_bitmap_image_common;
+using vov::image::_bitmap_image_meta;
+using vov::image::_bitmap_image_uint8;
+using vov::image::_internal_image;
+using vov_test::kColordAdobeRGB;
+using vov_test::kColordSRGB;
+
+std::string profile_bytes(const QString& path) { return vov_test::read_file(path.toStdString()); }
+
+// The bytes of the ICC profile the display converter renders into.
+std::string display_profile(_image_converter& converter) {
+    const auto* icc =
+        dynamic_cast<const vov::color::_colorspace_ICC*>(&converter.getConverter().get_to());
+    return icc ? icc->get_profile() : std::string();
+}
+
+class ImageConverter : public testing::Test {
+protected:
+    static void SetUpTestSuite() { vov::init(); }
+    void SetUp() override { QSettings().remove("Settings/ICC Profile"); }
+    void TearDown() override { QSettings().remove("Settings/ICC Profile"); }
+
+    QString file(const std::string& name, const std::string& bytes) const {
+        const auto path = std::filesystem::path(m_folder.path()) / name;
+        vov_test::write_bytes(path, bytes);
+        return QString::fromStdString(path.string());
+    }
+
+    vov_test::FixedDisplayProfile m_display{kColordSRGB};
+    vov_test::TempFolder m_folder;
+};
+
+TEST_F(ImageConverter, ChecksProfilesWithoutThrowing) {
+    _image_converter converter;
+    const auto accented = std::filesystem::path(m_folder.path()) / "Écrans";
+    std::filesystem::create_directory(accented);
+    vov_test::write_bytes(accented / "sRGB.icc", profile_bytes(kColordSRGB));
+
+    struct Case {
+        const char* name;
+        QString path;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"text file", file("notes.icc", "not a profile at all\n"), false},
+        {"missing file", QString::fromStdString(m_folder.path() + "/missing.icc"), false},
+        {"colord's sRGB", kColordSRGB, true},
+        {"AdobeRGB", kColordAdobeRGB, true},
+        {"empty file", file("empty.icc", ""), false},
+        {"folder named outside ASCII", QString::fromStdString((accented / "sRGB.icc").string()),
+         true},
+        // One channel where the display has three.
+        {"grey profile", "/usr/share/color/icc/Gray.icc", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool valid = !c.valid;
+        ASSERT_NO_THROW(valid = converter.checkValidProfile(c.path));
+        EXPECT_EQ(valid, c.valid);
+    }
+}
+
+TEST_F(ImageConverter, SwitchesOnlyToUsableProfiles) {
+    _image_converter converter;
+    const vov::cmss::_converter* before = &converter.getConverter();
+    EXPECT_FALSE(converter.setCmsProfile(file("bad.icc", "garbage")));
+    EXPECT_EQ(&converter.getConverter(), before);
+    EXPECT_EQ(display_profile(converter), profile_bytes(kColordSRGB));
+
+    EXPECT_TRUE(converter.setCmsProfile(kColordAdobeRGB));
+    EXPECT_EQ(display_profile(converter), profile_bytes(kColordAdobeRGB));
+    // Not stored: the settings still have no choice.
+    EXPECT_FALSE(QSettings().contains("Settings/ICC Profile"));
+}
+
+TEST_F(ImageConverter, RebuildsOnlyForANewExposureAndThenReadsTheSettings) {
+    _image_converter converter;
+    EXPECT_EQ(converter.get_highlight(), 0.f);
+    EXPECT_EQ(converter.get_rendering_intent(), vov::cmss::RI_PERCEPTUAL);
+    QSettings().setValue("Settings/ICC Profile", kColordAdobeRGB);
+
+    const vov::cmss::_converter* before = &converter.getConverter();
+    converter.set_highlight(0.f);
+    EXPECT_EQ(&converter.getConverter(), before);
+    EXPECT_EQ(display_profile(converter), profile_bytes(kColordSRGB));
+
+    converter.set_highlight(1.5f);
+    EXPECT_EQ(converter.get_highlight(), 1.5f);
+    EXPECT_EQ(display_profile(converter), profile_bytes(kColordAdobeRGB));
+    EXPECT_EQ(converter.getConverter().get_to().get_highlight(), 1.5f);
+}
+
+// A 16 x 16 x 16 grid of sRGB colours, 0 to 255 in steps of 17.
+constexpr int kSteps = 16;
+constexpr int kWidth = kSteps * kSteps;
+constexpr int kHeight = kSteps;
+
+std::vector<unsigned char> grid_bytes() {
+    std::vector<unsigned char> bytes;
+    for (int r = 0; r < kSteps; ++r)
+        for (int g = 0; g < kSteps; ++g)
+            for (int b = 0; b < kSteps; ++b)
+                for (int v : {r, g, b}) bytes.push_back(static_cast<unsigned char>(v * 17));
+    return bytes;
+}
+
+// The grid as an internal image, read through colord's sRGB profile.
+std::unique_ptr<_internal_image> grid_image(const std::vector<unsigned char>& bytes) {
+    auto* bitmap = new _bitmap_image_uint8(new _bitmap_image_meta(
+        kWidth, kHeight, vov::color::_colorspace_ICC::create(profile_bytes(kColordSRGB))));
+    std::copy(bytes.begin(), bytes.end(), bitmap->get_raster().data());
+    return std::unique_ptr<_internal_image>(
+        vov::cmss::_cmss(true).convert_to_internal(bitmap, vov::cmss::RI_PERCEPTUAL));
+}
+
+// The image rendered by the display converter, as floats of the display.
+std::vector<float> rendered(_image_converter& converter, const _internal_image& image) {
+    _bitmap_image_common<float> out(new _bitmap_image_meta(
+        image.get_width(), image.get_height(), converter.getConverter().get_to().clone()));
+    converter.getConverter().convert_from_internal(image, out, vov::g_task_controller_dummy);
+    return std::vector<float>(out.get_raster().begin(), out.get_raster().end());
+}
+
+TEST_F(ImageConverter, AnSrgbBitmapComesBackOnAnSrgbDisplayWithinOneStep) {
+    const std::vector<unsigned char> bytes = grid_bytes();
+    const auto image = grid_image(bytes);
+    _image_converter converter;
+    const std::vector<float> shown = rendered(converter, *image);
+    ASSERT_EQ(shown.size(), bytes.size());
+    int worst = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        // The display's byte: 255 v truncated and clamped.
+        const int byte = int(std::clamp(255.f * shown[i], 0.f, 255.f));
+        worst = std::max(worst, std::abs(byte - int(bytes[i])));
+        if (std::abs(byte - int(bytes[i])) > 1) {
+            ADD_FAILURE() << "sample " << i << ": " << int(bytes[i]) << " shown as " << byte;
+            break;
+        }
+    }
+    EXPECT_LE(worst, 1);
+}
+
+// +1 EV doubles linear light: lcms2 decodes the grid to XYZ, doubles it and
+// encodes it for the same display profile.
+TEST_F(ImageConverter, OneStopMoreDoublesLinearLight) {
+    const std::vector<unsigned char> bytes = grid_bytes();
+    const auto image = grid_image(bytes);
+    _image_converter converter;
+    converter.set_highlight(1.f);
+    const std::vector<float> shown = rendered(converter, *image);
+
+    const std::string srgb = profile_bytes(kColordSRGB);
+    const vov_test::LcmsProfile display(srgb);
+    const vov_test::LcmsProfile xyz(cmsCreateXYZProfile());
+    const vov_test::LcmsTransform decode(display.handle, TYPE_RGB_8, xyz.handle, TYPE_XYZ_DBL,
+                                         INTENT_RELATIVE_COLORIMETRIC);
+    const vov_test::LcmsTransform encode(xyz.handle, TYPE_XYZ_DBL, display.handle, TYPE_RGB_DBL,
+                                         INTENT_RELATIVE_COLORIMETRIC);
+    ASSERT_TRUE(decode.handle && encode.handle);
+    const std::size_t pixels = bytes.size() / 3;
+    std::vector<double> light(pixels * 3), expected(pixels * 3);
+    cmsDoTransform(decode.handle, bytes.data(), light.data(), cmsUInt32Number(pixels));
+    for (double& v : light) v *= 2.0;
+    cmsDoTransform(encode.handle, light.data(), expected.data(), cmsUInt32Number(pixels));
+
+    int compared = 0;
+    for (std::size_t p = 0; p < pixels; ++p) {
+        const double* e = &expected[3 * p];
+        // Only colours that stay inside the display's range after doubling.
+        if (std::max({e[0], e[1], e[2]}) > 0.98 || std::min({e[0], e[1], e[2]}) < 0.0) continue;
+        ++compared;
+        for (int c = 0; c < 3; ++c)
+            ASSERT_NEAR(shown[3 * p + c], e[c], 1.5 / 255) << "pixel " << p << " channel " << c;
+    }
+    EXPECT_GT(compared, 300);
+}
+
+}  // namespace
+
+namespace {
+
+// The dialogs' pictures.
+class ImageConverterPictures : public testing::Test {
+protected:
+    static void SetUpTestSuite() { vov::init(); }
+    void SetUp() override { QSettings().remove("Settings/ICC Profile"); }
+
+    vov_test::FixedDisplayProfile m_display{kColordSRGB};
+};
+
+TEST_F(ImageConverterPictures, ASingleColourIgnoresItsBrightness) {
+    _image_converter converter;
+    const QColor dark = converter.get_color(vov::color::_vav(0.2f, 0.1f, -0.05f), 0.4f);
+    const QColor light = converter.get_color(vov::color::_vav(3.f, 0.1f, -0.05f), 0.4f);
+    EXPECT_EQ(dark, light);
+    EXPECT_EQ(dark.alpha(), 255);
+    // Neutral chromaticity is grey.
+    const QColor grey = converter.get_color(0.f, 0.f);
+    EXPECT_LE(std::abs(grey.red() - grey.green()) + std::abs(grey.green() - grey.blue()), 2);
+    EXPECT_EQ(converter.get_color(vov::color::_vav(1.f, 0.1f, -0.05f)),
+              converter.get_color(vov::color::_vav(1.f, 0.1f, -0.05f), 0.25494695f));
+}
+
+TEST_F(ImageConverterPictures, ReversedStripsRunTheOtherWay) {
+    _image_converter converter;
+    for (bool hue : {true, false}) {
+        SCOPED_TRACE(hue ? "hue" : "chroma");
+        const auto strip = [&](bool reversed) {
+            return std::unique_ptr<_bitmap_image_rgb32>(
+                hue ? converter.get_gradient_hue(33, 2, 0.5f, vov::utils::_gradient::HORIZONTAL,
+                                                 reversed)
+                    : converter.get_gradient_chroma(33, 2, 1.f, vov::utils::_gradient::HORIZONTAL,
+                                                    reversed));
+        };
+        const auto forward = strip(false), backward = strip(true);
+        ASSERT_EQ(forward->width(), 33);
+        EXPECT_EQ(forward->get_color_type(), _bitmap_image_rgb32::COLOR_BGR);
+        int changes = 0;
+        for (int x = 0; x < 33; ++x) {
+            unsigned char f[3], b[3], n[3];
+            forward->get_rgb(x, 1, f[0], f[1], f[2]);
+            backward->get_rgb(32 - x, 1, b[0], b[1], b[2]);
+            forward->get_rgb(std::min(x + 1, 32), 1, n[0], n[1], n[2]);
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_LE(std::abs(int(f[c]) - int(b[c])), 1) << x;
+                changes += f[c] != n[c];
+            }
+        }
+        EXPECT_GT(changes, 10);  // the strip is not one colour
+    }
+}
+
+TEST_F(ImageConverterPictures, SwatchesAndTheDiscHandTheirInternalImagesOver) {
+    _image_converter converter;
+    _internal_image* internal = nullptr;
+    const std::unique_ptr<_bitmap_image_rgb32> swatch(
+        converter.create_bitmap(vov::color::_vav(0.8f, 0.05f, 0.02f), 0.3f, 5, &internal));
+    std::unique_ptr<_internal_image> owned(internal);
+    ASSERT_NE(internal, nullptr);
+    EXPECT_EQ(swatch->width(), 5);
+    EXPECT_EQ(internal->get_B0(), 0.3f);
+    EXPECT_EQ(internal->channelf().data()[24], 0.02f);
+
+    const std::unique_ptr<_bitmap_image_rgb32> disc(converter.create_locus_ch(17, &internal));
+    owned.reset(internal);
+    EXPECT_EQ(disc->height(), 17);
+    EXPECT_EQ(internal->get_width(), 17);
+}
+
+}  // namespace

@@ -1,0 +1,251 @@
+#include "ui/bitmap_image_rgb32.h"
+
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+#include "core/doraravovoz.h"
+#include "ui/image_converter.h"
+#include "vivirovar/internal_image.h"
+#include "vivirovar/meta/meta_adapter_float.h"
+#include "vivirovar/utils/locus.h"
+#include "vivirovar/zorerror.h"
+#include "zuzivu/throwif.h"
+
+namespace {
+
+constexpr const char kSource[] = "ui/bitmap_image_rgb32";
+
+using vov::image::_bitmap_image_meta;
+
+// The byte positions of each colour type: byte k receives sample ok.
+constexpr unsigned char kOrder[3][3] = {{0, 1, 2}, {2, 1, 0}, {2, 0, 1}};
+
+// One row of float R, G, B samples as pixels of the order (O0, O1, O2).
+template <int O0, int O1, int O2>
+void write_pixels(unsigned char* __restrict dst, const float* __restrict src, int n) {
+    for (int x = 0; x < n; ++x) {
+        dst[4 * x + 0] = f2b(255.f * src[3 * x + O0]);
+        dst[4 * x + 1] = f2b(255.f * src[3 * x + O1]);
+        dst[4 * x + 2] = f2b(255.f * src[3 * x + O2]);
+        dst[4 * x + 3] = 0;
+    }
+}
+
+// A clone of the metadata's colour space; null for metadata made only to
+// carry a size.
+vov::color::_colorspace* clone_colorspace(const vov::image::_generic_image_meta& meta) {
+    const auto* bitmap = dynamic_cast<const _bitmap_image_meta*>(&meta);
+    if (!bitmap) return nullptr;
+    try {
+        return bitmap->get_colorspace().clone();
+    } catch (const vov::_brxerror_logic&) {
+        return nullptr;  // the metadata has no colour space
+    }
+}
+
+[[noreturn]] void out_of_memory() { throw vov::_brxerror("Out of memory", "", "", 0); }
+
+}  // namespace
+
+_bitmap_image_rgb32::_bitmap_image_rgb32(_bitmap_image_meta* meta, enumColorType type)
+    : vov::image::_generic_image(meta, vov::image::IMGTYPE_BITMAP), m_type(type) {
+    const int w = get_meta().get_width();
+    const int h = get_meta().get_height();
+    VOV_ASSERT((w >= 0) && (h >= 0));
+    // More pixels than an int counts are refused by the buffer as bad_alloc.
+    m_pixels = vov::utils::_autobuf<std::uint32_t>(std::int64_t(w) * h);
+    m_width = w;
+    m_height = h;
+}
+
+_bitmap_image_rgb32::_bitmap_image_rgb32(const _bitmap_image_rgb32& other)
+    : vov::image::_generic_image(
+          new _bitmap_image_meta(other.m_width, other.m_height, clone_colorspace(other.get_meta())),
+          vov::image::IMGTYPE_BITMAP),
+      vov::image::_bitmap_image_dest(),
+      _file_serializer(),
+      m_width(other.m_width),
+      m_height(other.m_height),
+      m_pixels(std::int64_t(other.m_width) * other.m_height),
+      m_highlight(other.m_highlight),
+      m_type(other.m_type) {
+    if (other.rgba())
+        std::memcpy(m_pixels.data(), other.m_pixels.data(),
+                    std::size_t(m_width) * std::size_t(m_height) * 4);
+}
+
+_bitmap_image_rgb32::~_bitmap_image_rgb32() = default;
+
+_bitmap_image_rgb32* _bitmap_image_rgb32::create(_bitmap_image_meta* meta, enumColorType type) {
+    try {
+        return new _bitmap_image_rgb32(meta, type);
+    } catch (const std::bad_alloc&) {
+        out_of_memory();
+    }
+}
+
+_bitmap_image_rgb32* _bitmap_image_rgb32::create(const vov::image::_internal_image& src,
+                                                 enumColorType type, vov::_task_controller& ctl) {
+    _image_converter* display = _doraravovoz::instance()->getImageConverter();
+    vov::cmss::_converter& converter = display->getConverter();
+    std::unique_ptr<_bitmap_image_meta> meta;
+    try {
+        meta = std::make_unique<_bitmap_image_meta>(src.get_width(), src.get_height(),
+                                                    converter.get_to().clone());
+    } catch (const std::bad_alloc&) {
+        out_of_memory();
+    }
+    meta->put_tag(vov::image::get_meta_B0(),
+                  vov::image::_meta_tag_write_float::create_tag(src.get_B0()));
+    std::unique_ptr<_bitmap_image_rgb32> image(create(meta.release(), type));
+    image->m_highlight = display->get_highlight();
+    converter.convert_from_internal(src, *image, ctl);
+    return image.release();
+}
+
+_bitmap_image_rgb32* _bitmap_image_rgb32::create(const vov::color::_vav& colour, float B0) {
+    vov::image::_internal_image image(new vov::image::_internal_image_meta(1, 1, B0));
+    image.channelb().data()[0] = colour.values[0];
+    image.channele().data()[0] = colour.values[1];
+    image.channelf().data()[0] = colour.values[2];
+    return create(image, COLOR_RGB, vov::g_task_controller_dummy);
+}
+
+_bitmap_image_rgb32* _bitmap_image_rgb32::create_locus_ch(int size,
+                                                          vov::image::_internal_image** internal,
+                                                          float B0) {
+    std::unique_ptr<vov::image::_internal_image> picture(
+        vov::utils::locus::draw_gamut_ch(size, B0, 0.18f, 0.018f));
+    std::unique_ptr<_bitmap_image_rgb32> image(
+        create(*picture, COLOR_BGR, vov::g_task_controller_dummy));
+    *internal = picture.release();
+    return image.release();
+}
+
+const unsigned char* _bitmap_image_rgb32::rgba() const {
+    return m_width > 0 && m_height > 0 ? reinterpret_cast<const unsigned char*>(m_pixels.data())
+                                       : nullptr;
+}
+
+const unsigned char* _bitmap_image_rgb32::rgba(const _bitmap_image_rgb32* image) {
+    return image ? image->rgba() : nullptr;
+}
+
+int _bitmap_image_rgb32::width(const _bitmap_image_rgb32* image) {
+    return image ? image->width() : 0;
+}
+
+int _bitmap_image_rgb32::height(const _bitmap_image_rgb32* image) {
+    return image ? image->height() : 0;
+}
+
+void _bitmap_image_rgb32::get_rgb(int x, int y, unsigned char& r, unsigned char& g,
+                                  unsigned char& b) const {
+    if (x < 0 || x >= m_width || y < 0 || y >= m_height) return;
+    const unsigned char* p = rgba() + (std::size_t(y) * std::size_t(m_width) + std::size_t(x)) * 4;
+    const unsigned char* o = kOrder[m_type];
+    r = p[o[0]];
+    g = p[o[1]];
+    b = p[o[2]];
+}
+
+void _bitmap_image_rgb32::_get_color_type(enumColorType, unsigned char& o0, unsigned char& o1,
+                                          unsigned char& o2) const {
+    o0 = kOrder[m_type][0];
+    o1 = kOrder[m_type][1];
+    o2 = kOrder[m_type][2];
+}
+
+void _bitmap_image_rgb32::write_scan(int row, const vov::utils::_autobuf<float>& samples) {
+    if (m_width < 1) return;
+    VOV_ASSERT((row >= 0) && (row < m_height));
+    const int n = std::min(m_width, samples.size() / 3);
+    auto* dst = reinterpret_cast<unsigned char*>(m_pixels.data()) +
+                std::size_t(row) * std::size_t(m_width) * 4;
+    switch (m_type) {
+    case COLOR_RGB:
+        write_pixels<0, 1, 2>(dst, samples.data(), n);
+        break;
+    case COLOR_BGR:
+        write_pixels<2, 1, 0>(dst, samples.data(), n);
+        break;
+    case COLOR_BRG:
+        write_pixels<2, 0, 1>(dst, samples.data(), n);
+        break;
+    }
+}
+
+void _bitmap_image_rgb32::set_rgb_data(const vov::image::_bitmap_image_common<unsigned char>& bitmap) {
+    const auto& meta = dynamic_cast<const _bitmap_image_meta&>(bitmap.get_meta());
+    const std::size_t pixels = std::size_t(m_width) * std::size_t(m_height);
+    if (meta.get_colorspace().datacount() != 3 ||
+        std::size_t(bitmap.get_raster().size()) != 3 * pixels)
+        vov::brxthrowif_impl<vov::_brxerror_runtime>(kSource, __LINE__, "Incorrect thumbnail data");
+    if (pixels == 0) return;
+    const unsigned char* src = bitmap.get_raster().data();
+    auto* dst = reinterpret_cast<unsigned char*>(m_pixels.data());
+    const unsigned char* o = kOrder[m_type];
+    for (std::size_t p = 0; p < pixels; ++p) {
+        dst[4 * p + 0] = src[3 * p + o[0]];
+        dst[4 * p + 1] = src[3 * p + o[1]];
+        dst[4 * p + 2] = src[3 * p + o[2]];
+        dst[4 * p + 3] = 0;
+    }
+}
+
+void _bitmap_image_rgb32::release_pixels() {
+    if (m_width == 0 && m_height == 0) return;
+    m_pixels = vov::utils::_autobuf<std::uint32_t>();
+    m_width = 0;
+    m_height = 0;
+}
+
+void _bitmap_image_rgb32::store() {
+    open();
+    std::size_t position = 0;
+    const std::int32_t size[2] = {m_width, m_height};
+    write(reinterpret_cast<const unsigned char*>(size), sizeof(size), position);
+    write(reinterpret_cast<const unsigned char*>(&m_highlight), sizeof(m_highlight), position);
+    if (const unsigned char* pixels = rgba())
+        write(pixels, std::size_t(m_width) * std::size_t(m_height) * 4, position);
+}
+
+void _bitmap_image_rgb32::restore() {
+    open();
+    std::size_t position = 0;
+    std::int32_t size[2] = {0, 0};
+    float highlight = 0.f;
+    read(reinterpret_cast<unsigned char*>(size), sizeof(size), position);
+    read(reinterpret_cast<unsigned char*>(&highlight), sizeof(highlight), position);
+    const std::size_t bytes = std::size_t(std::max(size[0], 0)) * std::size_t(std::max(size[1], 0)) * 4;
+    if (size[0] < 0 || size[1] < 0 || get_size() < position || get_size() - position < bytes)
+        throw std::runtime_error("Can't read temporary file");
+    vov::utils::_autobuf<std::uint32_t> pixels;
+    try {
+        pixels = vov::utils::_autobuf<std::uint32_t>(std::int64_t(size[0]) * size[1]);
+    } catch (const std::bad_alloc&) {
+        out_of_memory();
+    }
+    if (bytes) read(reinterpret_cast<unsigned char*>(pixels.data()), bytes, position);
+    m_pixels = std::move(pixels);
+    m_width = size[0];
+    m_height = size[1];
+    m_highlight = highlight;
+}
+
+QImage _bitmap_image_rgb32::toQImage() const {
+    if (!rgba()) return QImage();
+    QImage image(m_width, m_height, QImage::Format_RGB32);
+    if (image.isNull()) out_of_memory();
+    // Where red, green and blue are: byte k holds sample kOrder[k].
+    int at[3] = {0, 0, 0};
+    for (int k = 0; k < 3; ++k) at[kOrder[m_type][k]] = k;
+    const unsigned char* pixels = rgba();
+    for (int y = 0; y < m_height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const unsigned char* p = pixels + std::size_t(y) * std::size_t(m_width) * 4;
+        for (int x = 0; x < m_width; ++x, p += 4) line[x] = qRgb(p[at[0]], p[at[1]], p[at[2]]);
+    }
+    return image;
+}

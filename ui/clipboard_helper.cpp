@@ -1,0 +1,37 @@
+#include "ui/clipboard_helper.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QVariant>
+
+clipboardHelper::clipboardHelper() : m_clipboard(QApplication::clipboard()) {}
+
+clipboardHelper::~clipboardHelper() {
+    if (m_clipboard) m_clipboard->clear(QClipboard::Clipboard);
+}
+
+void clipboardHelper::copyImage(const QImage& image) {
+    if (!m_clipboard) return;
+    // A QImage may wrap a buffer it does not own; the clipboard gets its own.
+    m_clipboard->setImage(image.copy(), QClipboard::Clipboard);
+}
+
+QImage clipboardHelper::pasteImage() const {
+    if (!m_clipboard) return {};
+    const QMimeData* mime = m_clipboard->mimeData(QClipboard::Clipboard);
+    if (!mime) return {};
+    const QImage image = qvariant_cast<QImage>(mime->imageData());
+    if (image.isNull()) return {};
+    // Readers take four bytes a pixel, B, G, R and an ignored fourth: colours
+    // with alpha are un-premultiplied first, then the alpha is dropped.
+    if (image.hasAlphaChannel())
+        return image.convertToFormat(QImage::Format_ARGB32).convertToFormat(QImage::Format_RGB32);
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+bool clipboardHelper::hasImage() const {
+    if (!m_clipboard) return false;
+    const QMimeData* mime = m_clipboard->mimeData(QClipboard::Clipboard);
+    return mime && mime->hasImage();
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The main window's access to the system clipboard for images.
+//
+// What crosses the clipboard is an 8-bit display rendering, a QImage in the
+// 32-bit RGB format; no HDR data. A copied image is a deep copy, so the
+// clipboard never refers to a display image's buffer, which may be gone
+// before the clipboard is read. A pasted image comes back as 32-bit RGB with
+// any alpha undone, whatever form it was put on the clipboard in.
+//
+// Destroying the helper empties the clipboard.
+
+#include <QImage>
+
+class QClipboard;
+
+class clipboardHelper {
+public:
+    clipboardHelper();
+    virtual ~clipboardHelper();
+    clipboardHelper(const clipboardHelper&) = delete;
+    clipboardHelper& operator=(const clipboardHelper&) = delete;
+
+    // Replaces the clipboard's contents with a copy of the image.
+    void copyImage(const QImage& image);
+    // The clipboard's image in QImage::Format_RGB32, or a null image when it
+    // holds none or its data cannot be turned into one.
+    QImage pasteImage() const;
+    bool hasImage() const;
+
+private:
+    QClipboard* m_clipboard;
+};

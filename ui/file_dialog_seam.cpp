@@ -1,0 +1,38 @@
+#include "ui/file_dialog_seam.h"
+
+#include <QFileDialog>
+
+namespace {
+
+class _qt_file_dialog : public _file_dialog_seam {
+public:
+    QString get_open_file_name(QWidget* parent, const QString& caption, const QString& dir,
+                               const QString& filter) const override {
+        return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+    }
+    QString get_open_file_name_preselected(QWidget* parent, const QString& caption,
+                                           const QString& dir, const QString& filter,
+                                           const QString& preselected) const override {
+        QString selected = preselected;
+        return QFileDialog::getOpenFileName(parent, caption, dir, filter, &selected);
+    }
+};
+
+const _file_dialog_seam* g_installed = nullptr;
+
+}  // namespace
+
+_file_dialog_seam::~_file_dialog_seam() = default;
+
+QString _file_dialog_seam::get_open_file_name_preselected(QWidget* parent, const QString& caption,
+                                                          const QString& dir, const QString& filter,
+                                                          const QString&) const {
+    return get_open_file_name(parent, caption, dir, filter);
+}
+
+const _file_dialog_seam& _file_dialog_seam::current() {
+    static const _qt_file_dialog qt;
+    return g_installed ? *g_installed : qt;
+}
+
+void _file_dialog_seam::install(const _file_dialog_seam* dialog) { g_installed = dialog; }

@@ -1,0 +1,34 @@
+#pragma once
+// The modal open-file dialog as a replaceable service.
+//
+// Code that asks the user for a file calls
+// _file_dialog_seam::current().get_open_file_name(...) instead of
+// QFileDialog directly; the default shows QFileDialog::getOpenFileName, and
+// tests install a double that records the arguments and answers at once:
+//
+//   _file_dialog_seam::install(&recorder);   // not owned
+//   ...
+//   _file_dialog_seam::install(nullptr);     // QFileDialog again
+
+#include <QString>
+
+class QWidget;
+
+class _file_dialog_seam {
+public:
+    virtual ~_file_dialog_seam();
+
+    // The chosen path, or empty when the user cancels.
+    virtual QString get_open_file_name(QWidget* parent, const QString& caption,
+                                       const QString& dir, const QString& filter) const = 0;
+    // The same with one entry of `filter` preselected (empty: the first);
+    // by default the preselection is dropped.
+    virtual QString get_open_file_name_preselected(QWidget* parent, const QString& caption,
+                                                   const QString& dir, const QString& filter,
+                                                   const QString& preselected) const;
+
+    // The installed dialog, or QFileDialog's when none is installed.
+    static const _file_dialog_seam& current();
+    // Installs dialog (kept by the caller); null restores QFileDialog's.
+    static void install(const _file_dialog_seam* dialog);
+};

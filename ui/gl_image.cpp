@@ -5,8 +5,9 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <QOpenGLContext>
+
 #include "core/ipctrace.h"
-#include "ui/bitmap_image_rgb32.h"
 
 namespace {
 // Bytes per pixel of a display image: red, green, blue and an unused byte.
@@ -52,12 +53,17 @@ std::vector<glImage::tileRect> glImage::tileLayout(std::size_t width, std::size_
 
 void glImage::setImage(const _bitmap_image_rgb32& bitmap) {
     deleteTextures();
+    m_pending.reset();
     m_width = bitmap.width();
     m_height = bitmap.height();
-    cutImagesAndLoadToGL(&bitmap);
+    if (QOpenGLContext::currentContext())
+        cutImagesAndLoadToGL(&bitmap);
+    else
+        m_pending = std::make_unique<_bitmap_image_rgb32>(bitmap);
 }
 
 void glImage::release() {
+    m_pending.reset();
     m_width = 0;
     m_height = 0;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -163,6 +169,10 @@ void glImage::drawTexture(cTexture* tile, float s, float dx, float dy) {
 }
 
 void glImage::on_paint(const QPoint&, const QPoint& offset, const QSize&, float s) {
+    if (m_pending) {
+        cutImagesAndLoadToGL(m_pending.get());
+        m_pending.reset();
+    }
     glColor3ub(255, 255, 255);
     for (cTexture* tile : m_tiles) {
         drawTexture(tile, s, float(offset.x()), float(offset.y()));

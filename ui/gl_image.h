@@ -4,7 +4,8 @@
 // only), and drawn with nearest-pixel filtering at any scale.
 //
 // Uploads, drawing and deletion need the GL context of the owning view to
-// be current.
+// be current. A bitmap given while no context is current (the view has not
+// been shown yet) is kept as a copy and uploaded by the first drawing.
 
 #include <cstddef>
 #include <memory>
@@ -13,10 +14,9 @@
 #include <QList>
 #include <QString>
 
+#include "ui/bitmap_image_rgb32.h"
 #include "ui/c_texture.h"
 #include "ui/gl_object.h"
-
-class _bitmap_image_rgb32;
 
 class glImage : public glObject {
 public:
@@ -66,6 +66,7 @@ public:
 private:
     QList<cTexture*> m_tiles;
     std::unique_ptr<unsigned[]> m_names;
+    std::unique_ptr<_bitmap_image_rgb32> m_pending;  // waiting for a context
     int m_width = 0;
     int m_height = 0;
 };

@@ -49,6 +49,7 @@ glScene::glScene(QWidget* parent) : glScrollImage(parent) {
 }
 
 glScene::~glScene() {
+    makeCurrent();
     delete m_crop;
     delete m_noise;
     delete m_freeRotate;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include <QMouseEvent>
+#include <QOpenGLWidget>
 
 toolNoise::toolNoise(QWidget* parent) : toolSelectionArea(parent), m_view(parent) {}
 
@@ -50,7 +51,14 @@ void toolNoise::mouseRelease(const QPoint&) {
     m_clickPoint = QPoint(0, 0);
 }
 
+toolNoise::~toolNoise() {
+    // The scene makes its context current before it deletes its tools.
+    m_preview.deleteTextures();
+}
+
 void toolNoise::setPreviewImage(const _bitmap_image_rgb32& bitmap) {
+    // The textures belong to the scene's context.
+    if (auto* view = qobject_cast<QOpenGLWidget*>(m_view)) view->makeCurrent();
     m_preview.setImage(bitmap);
 }
 

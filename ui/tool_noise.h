@@ -16,6 +16,7 @@ public:
     static constexpr int kSide = 100;
 
     explicit toolNoise(QWidget* parent);
+    ~toolNoise() override;
 
     // Stores the size and centres the square in it.
     void setImageDimensions(int w, int h) override;
@@ -32,7 +33,7 @@ public:
 
     cQuad getPreviewArea() const { return m_selection; }
     void setPreviewArea(const cQuad& area) { m_selection = area; }
-    // Uploads the processed square; the view's context must be current.
+    // Uploads the processed square into the scene's context.
     void setPreviewImage(const _bitmap_image_rgb32& bitmap);
     void setVisiblePreview(bool visible);
     bool isPreviewVisible() const { return m_previewVisible; }

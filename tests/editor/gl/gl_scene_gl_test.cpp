@@ -259,3 +259,38 @@ TEST_F(ImageView, NoiseToolCentresItsSquareOnActivation) {
     releaseAt({50 + 170, 100 + 50}, Qt::LeftButton);
     EXPECT_EQ(previews.size(), 1);
 }
+
+TEST_F(ImageView, ImageGivenBeforeTheFirstShowAppearsWhenShown) {
+    const auto image = makeDisplayImage(300, 100, codedPixel);
+    host = std::make_unique<cSceneWidget>(nullptr, Qt::WindowFlags());
+    host->resize(400, 300);
+    scene = new glScene(host.get());
+    host->setScene(scene);
+    open(*image, 1.0f);  // no GL context yet
+    EXPECT_EQ(scene->getImage().width(), 300);
+    host->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
+    expectPlaced(grab(), 300, 100, 1, 50, 100);
+    EXPECT_EQ(scene->getImage().tiles().size(), 2);
+}
+
+TEST_F(ImageView, NoisePreviewCoversItsSquare) {
+    const auto image = makeDisplayImage(300, 100, codedPixel);
+    show({400, 300});
+    open(*image, 1.0f);
+    scene->setTool(toolNoiseSquare);  // square (100, 0, 100, 100)
+    const auto preview = makeDisplayImage(100, 100, [](int x, int y) {
+        return rgb{std::uint8_t(200 + x / 2), std::uint8_t(y), 90};
+    });
+    toolNoise* noise = scene->getNoiseTool();
+    noise->setPreviewImage(*preview);
+    noise->setVisiblePreview(true);
+    const QImage shot = grab();
+    // the image lands at (50, 100) in the view, the square at (150, 100)
+    for (const QPoint p : {QPoint(5, 7), QPoint(50, 50), QPoint(95, 94)})
+        EXPECT_EQ(at(shot, 150 + p.x(), 100 + p.y()),
+                  (rgb{std::uint8_t(200 + p.x() / 2), std::uint8_t(p.y()), 90}))
+            << p.x() << "," << p.y();
+    noise->setVisiblePreview(false);
+    EXPECT_EQ(at(grab(), 150 + 50, 100 + 50), codedPixel(150, 50));
+}

@@ -46,12 +46,14 @@ void BM_UploadDisplayImage(benchmark::State& state) {
 }
 BENCHMARK(BM_UploadDisplayImage)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
-// One frame per step of the horizontal bar, drawn before repaint() returns.
+// One frame per step of the horizontal bar, drawn before repaint() returns;
+// the argument is the zoom in percent (at 25 the image fits the view).
 void BM_RedrawWhileScrolling(benchmark::State& state) {
     View view;
     view.scene->setImage(displayImage());
     view.scene->setScale(float(state.range(0)) / 100.0f);
     QScrollBar* bar = view.scene->horizontalScrollBar();
+    view.scene->repaint();  // the first frame compiles the renderer's code
     int value = 0;
     for (auto _ : state) {
         value = (value + 37) % (bar->maximum() + 1);
@@ -60,7 +62,13 @@ void BM_RedrawWhileScrolling(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
-BENCHMARK(BM_RedrawWhileScrolling)->Arg(100)->Arg(25)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RedrawWhileScrolling)
+    ->Arg(100)
+    ->Arg(50)
+    ->Arg(25)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1.0);
 
 }  // namespace
 

@@ -4,7 +4,18 @@
 #include <cfloat>
 #include <memory>
 
+#include <fstream>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "core/supported_file_formats.h"
+#include "ui/bitmap_image_rgb32.h"
 #include "ui/cms_profile.h"
+#include "vivirovar/bitmap_image.h"
+#include "vivirovar/config_params.h"
+#include "vivirovar/iobase/input_factories.h"
+#include "vivirovar/meta/meta_adapter_object.h"
 #include "vivirovar/color.h"
 #include "vivirovar/colorspace.h"
 #include "vivirovar/init.h"
@@ -53,6 +64,73 @@ void _doraravovoz::get(vov::configuration::_config_node** input,
     if (transform) *transform = &m_transform_node;
     if (in_driver) *in_driver = &m_input_driver;
     if (tr_driver) *tr_driver = &m_transform_driver;
+}
+
+void _doraravovoz::check_file_type(const QString& path, QString& format) {
+    _supported_file_formats(FA_ANY, FT_NONE).find_format(QFileInfo(path).suffix(), format);
+}
+
+bool _doraravovoz::check_file_type_ex(const QString& path, QString& format) {
+    try {
+        check_file_type(path, format);
+        return true;
+    } catch (const std::exception&) {
+        return false;  // the answer is the refusal; its text is not needed
+    }
+}
+
+bool _doraravovoz::check_file_type(const QString& path) {
+    QString format;
+    return check_file_type_ex(path, format);
+}
+
+namespace {
+
+// The metadata of the file as its format's reader gives it; null when the
+// driver makes no reader or the reader no metadata.
+std::unique_ptr<vov::image::_generic_image_meta> read_metadata(_doraravovoz& lib,
+                                                               const QString& path) {
+    QString format;
+    lib.check_file_type(path, format);
+    std::ifstream stream(QFile::encodeName(path).constData(), std::ios::binary);
+    vov::configuration::_config_params params;
+    params.set_string("format", format.toStdWString());
+    const std::unique_ptr<vov::io::_input_file_itf> reader(
+        lib.getInputDriver()->create_ifile(params, stream));
+    if (!reader) return nullptr;
+    return std::unique_ptr<vov::image::_generic_image_meta>(reader->create_meta());
+}
+
+}  // namespace
+
+void _doraravovoz::get_image_dimension(const QString& path, int& width, int& height) {
+    const auto meta = read_metadata(*this, path);
+    if (!meta) return;
+    width = meta->get_width();
+    height = meta->get_height();
+}
+
+void _doraravovoz::get_thumbnail(const QString& path, _bitmap_image_rgb32** out) {
+    const auto meta = read_metadata(*this, path);
+    if (!meta) return;
+    const std::unique_ptr<vov::image::_bitmap_image_uint8> thumbnail(
+        vov::image::_meta_tag_read_object<vov::image::_bitmap_image_uint8>::get(
+            meta->get_tag("Thumbnail")));
+    if (!thumbnail) return;
+    const int w = thumbnail->get_meta().get_width();
+    const int h = thumbnail->get_meta().get_height();
+    // Only exactly three samples a pixel of the thumbnail's own size.
+    if (w < 0 || h < 0 || thumbnail->get_meta().get_colorspace().datacount() != 3 ||
+        std::size_t(thumbnail->get_raster().size()) != std::size_t(w) * std::size_t(h) * 3)
+        return;
+    std::unique_ptr<_bitmap_image_rgb32> shown(_bitmap_image_rgb32::create(
+        new vov::image::_bitmap_image_meta(w, h, nullptr), _bitmap_image_rgb32::COLOR_BGR));
+    shown->set_rgb_data(*thumbnail);
+    *out = shown.release();
+}
+
+void _doraravovoz::get_image_metadata(const QString& path, vov::image::_generic_image_meta** out) {
+    *out = read_metadata(*this, path).release();
 }
 
 float _doraravovoz::get_monitor_brightness() {

@@ -24,8 +24,11 @@
 #include "ui/image_converter.h"
 
 namespace vov::image {
+class _generic_image_meta;
 class _internal_image;
 }
+
+class _bitmap_image_rgb32;
 
 // Brightness survey of a square of an internal image (get_bright_point):
 // linear brightness B's minimum and maximum, and the means of B, e and f.
@@ -56,6 +59,27 @@ public:
     vov::io::_input_driver* getInputDriver() { return &m_input_driver; }
     vov::transformation::_transform_driver* getTransformDriver() { return &m_transform_driver; }
     _image_converter* getImageConverter() { return &m_image_converter; }
+
+    // The canonical extension (the input driver's name) of the format that
+    // owns the path's suffix; std::runtime_error "Unsupported file type"
+    // for a suffix no format owns.
+    void check_file_type(const QString& path, QString& format);
+    // The same as an answer: false (format untouched) where it would throw.
+    bool check_file_type_ex(const QString& path, QString& format);
+    bool check_file_type(const QString& path);
+
+    // Probes of a file by its metadata, the format chosen by the suffix; the
+    // name goes to the system in the file-system encoding. The library's
+    // errors for an unreadable file pass on; when the format's reader yields
+    // no metadata the outputs stay untouched.
+    void get_image_dimension(const QString& path, int& width, int& height);
+    // A new display image (colour type 1, the caller's) of the file's
+    // embedded thumbnail; the library's missing-tag error when the metadata
+    // has none. A thumbnail that is not exactly 3 channels of its own size
+    // gives none.
+    void get_thumbnail(const QString& path, _bitmap_image_rgb32** out);
+    // The file's metadata (the caller's; may be null).
+    void get_image_metadata(const QString& path, vov::image::_generic_image_meta** out);
 
     // Linear brightness B of the current monitor profile's white.
     float get_monitor_brightness();

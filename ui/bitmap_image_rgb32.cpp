@@ -1,3 +1,7 @@
+// The pool's headers come before Qt's, whose "emit" keyword is a name in
+// oneTBB.
+#include "zuzivu/threads.h"
+
 #include "ui/bitmap_image_rgb32.h"
 
 #include <cstring>
@@ -5,6 +9,8 @@
 #include <stdexcept>
 
 #include "core/doraravovoz.h"
+#include "core/progress_reporter.h"
+#include "vivirovar/config_params.h"
 #include "ui/image_converter.h"
 #include "vivirovar/internal_image.h"
 #include "vivirovar/meta/meta_adapter_float.h"
@@ -104,6 +110,26 @@ _bitmap_image_rgb32* _bitmap_image_rgb32::create(const vov::image::_internal_ima
     return image.release();
 }
 
+_bitmap_image_rgb32* _bitmap_image_rgb32::create(const QString& path,
+                                                 vov::image::_internal_image** internal,
+                                                 enumColorType type) {
+    _doraravovoz* lib = _doraravovoz::instance();
+    QString format;
+    lib->check_file_type(path, format);
+    vov::configuration::_config_params params;
+    params.set_string("file", path.toStdWString());
+    params.set_string("format", format.toStdWString());
+    const vov::cmss::_cmss cms(true);
+    _progress_reporter* reporter = _progress_reporter::get();
+    reporter->reset();
+    reporter->add_task();
+    std::unique_ptr<vov::image::_internal_image> image(
+        lib->getInputDriver()->create_image(*reporter, cms, params));
+    std::unique_ptr<_bitmap_image_rgb32> shown(create(*image, type, *reporter));
+    if (internal) *internal = image.release();
+    return shown.release();
+}
+
 _bitmap_image_rgb32* _bitmap_image_rgb32::create(const vov::color::_vav& colour, float B0) {
     vov::image::_internal_image image(new vov::image::_internal_image_meta(1, 1, B0));
     image.channelb().data()[0] = colour.values[0];
@@ -186,12 +212,15 @@ void _bitmap_image_rgb32::set_rgb_data(const vov::image::_bitmap_image_common<un
     const unsigned char* src = bitmap.get_raster().data();
     auto* dst = reinterpret_cast<unsigned char*>(m_pixels.data());
     const unsigned char* o = kOrder[m_type];
-    for (std::size_t p = 0; p < pixels; ++p) {
-        dst[4 * p + 0] = src[3 * p + o[0]];
-        dst[4 * p + 1] = src[3 * p + o[1]];
-        dst[4 * p + 2] = src[3 * p + o[2]];
-        dst[4 * p + 3] = 0;
-    }
+    const std::size_t w = std::size_t(m_width);
+    vov::threads::parallel_for_rows(vov::g_task_controller_dummy, m_height, [&](int y) {
+        for (std::size_t p = std::size_t(y) * w, end = p + w; p < end; ++p) {
+            dst[4 * p + 0] = src[3 * p + o[0]];
+            dst[4 * p + 1] = src[3 * p + o[1]];
+            dst[4 * p + 2] = src[3 * p + o[2]];
+            dst[4 * p + 3] = 0;
+        }
+    });
 }
 
 void _bitmap_image_rgb32::release_pixels() {
@@ -242,10 +271,13 @@ QImage _bitmap_image_rgb32::toQImage() const {
     int at[3] = {0, 0, 0};
     for (int k = 0; k < 3; ++k) at[kOrder[m_type][k]] = k;
     const unsigned char* pixels = rgba();
-    for (int y = 0; y < m_height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        const unsigned char* p = pixels + std::size_t(y) * std::size_t(m_width) * 4;
-        for (int x = 0; x < m_width; ++x, p += 4) line[x] = qRgb(p[at[0]], p[at[1]], p[at[2]]);
-    }
+    uchar* bits = image.bits();  // detached once, before the rows run
+    const qsizetype stride = image.bytesPerLine();
+    const int w = m_width;
+    vov::threads::parallel_for_rows(vov::g_task_controller_dummy, m_height, [&](int y) {
+        auto* line = reinterpret_cast<QRgb*>(bits + stride * y);
+        const unsigned char* p = pixels + std::size_t(y) * std::size_t(w) * 4;
+        for (int x = 0; x < w; ++x, p += 4) line[x] = qRgb(p[at[0]], p[at[1]], p[at[2]]);
+    });
     return image;
 }

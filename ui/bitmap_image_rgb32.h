@@ -71,6 +71,13 @@ public:
     // other error leave nothing behind.
     static _bitmap_image_rgb32* create(const vov::image::_internal_image& src, enumColorType type,
                                        vov::_task_controller& ctl);
+    // The file loaded as an internal image (format by the suffix) and
+    // rendered, with the progress reporter counting two tasks: loading and
+    // rendering. The internal image goes to *internal when it is not null
+    // and is freed otherwise. "Unsupported file type", the input driver's
+    // errors and cancellation pass on.
+    static _bitmap_image_rgb32* create(const QString& path, vov::image::_internal_image** internal,
+                                       enumColorType type);
     // A 1 x 1 image (type 0) of one colour (log brightness b, e, f) with
     // reference brightness B0.
     static _bitmap_image_rgb32* create(const vov::color::_vav& colour, float B0);

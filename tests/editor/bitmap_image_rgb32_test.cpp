@@ -22,6 +22,8 @@
 #include "vivirovar/internal_image.h"
 #include "vivirovar/meta/meta_adapter_float.h"
 #include "vivirovar/zorerror.h"
+#include "saved_images.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -322,6 +324,38 @@ TEST(BitmapImageRgb32, StoresAndRestoresItsOwnRecord) {
     // Each image has a file of its own.
     const _bitmap_image_rgb32 copy(*image);
     EXPECT_NE(copy.get_filename(), image->get_filename());
+}
+
+}  // namespace
+
+// ---- loading a file ----
+
+namespace {
+
+TEST_F(DisplayImage, LoadsAFileAndHandsTheInternalImageOver) {
+    _doraravovoz::instance();
+    vov_test::TempFolder folder;
+    const std::string path = folder.path() + "/ramp.tif";
+    vov_test::save_image(*vov_test::ramp_internal(30, 20), path, "tiff");
+
+    _internal_image* internal = nullptr;
+    const Image shown(_bitmap_image_rgb32::create(QString::fromStdString(path), &internal,
+                                                  _bitmap_image_rgb32::COLOR_RGB));
+    const std::unique_ptr<_internal_image> owned(internal);
+    ASSERT_NE(internal, nullptr);
+    EXPECT_EQ(internal->get_width(), 30);
+    EXPECT_EQ(shown->width(), 30);
+    EXPECT_EQ(shown->height(), 20);
+
+    const Image alone(_bitmap_image_rgb32::create(QString::fromStdString(path), nullptr,
+                                                  _bitmap_image_rgb32::COLOR_RGB));
+    EXPECT_EQ(bytes_of(*alone), bytes_of(*shown));
+    EXPECT_EQ(vov_test::what_of([&] {
+                  delete _bitmap_image_rgb32::create(
+                      QString::fromStdString(folder.path() + "/ramp.unknown"), nullptr,
+                      _bitmap_image_rgb32::COLOR_RGB);
+              }),
+              "Unsupported file type");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 
 #include <QSettings>
@@ -15,6 +16,10 @@
 #include "vivirovar/config_params.h"
 #include "vivirovar/internal_image.h"
 #include "vivirovar/task_controller.h"
+#include "saved_images.h"
+#include "support/temp_folder.h"
+#include "ui/bitmap_image_rgb32.h"
+#include "vivirovar/generic_meta.h"
 
 namespace {
 
@@ -122,6 +127,94 @@ TEST_F(Doraravovoz, SurveysTheSquareClippedToTheImage) {
                     << "field " << i;
         }
     }
+}
+
+}  // namespace
+
+// ---- probes of files ----
+
+
+namespace {
+
+TEST_F(Doraravovoz, TellsFormatsBySuffix) {
+    auto* lib = _doraravovoz::instance();
+    struct Case {
+        const char* path;
+        const char* format;  // null: no format owns it
+    };
+    const Case cases[] = {
+        {"/photos/a.JPG", "jpeg"}, {"b.jpeg", "jpeg"}, {"d.tif", "tiff"},
+        {"e.hdr", "pic"},          {"f.vav", "vav"},   {"g.exr", "exr"},  {"h.bmp", "bmp"},
+        {"/photos/noext", nullptr}, {"x.xyz", nullptr}, {"dir.jpg/file", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        QString format = "untouched";
+        EXPECT_EQ(lib->check_file_type(c.path), c.format != nullptr);
+        EXPECT_EQ(lib->check_file_type_ex(c.path, format), c.format != nullptr);
+        EXPECT_EQ(format, c.format ? c.format : "untouched");
+        if (!c.format)
+            EXPECT_EQ(vov_test::what_of([&] { lib->check_file_type(c.path, format); }),
+                      "Unsupported file type");
+    }
+}
+
+class DoraravovozFiles : public Doraravovoz {
+protected:
+    void SetUp() override {
+        _doraravovoz::instance();
+        m_folder_path = std::filesystem::path(m_folder.path()) / "Fotos größer";
+        std::filesystem::create_directory(m_folder_path);
+        const auto image = vov_test::ramp_internal(40, 24);
+        vov_test::save_image(*image, path("ramp.tif"), "tiff");
+        vov_test::save_image(*image, path("ramp.vav"), "vav");
+    }
+    std::string path(const char* name) const { return (m_folder_path / name).string(); }
+    QString qpath(const char* name) const { return QString::fromStdString(path(name)); }
+
+    vov_test::TempFolder m_folder;
+    std::filesystem::path m_folder_path;
+};
+
+TEST_F(DoraravovozFiles, ReadsSizesAndMetadataOfFilesNamedOutsideAscii) {
+    auto* lib = _doraravovoz::instance();
+    for (const char* name : {"ramp.tif", "ramp.vav"}) {
+        SCOPED_TRACE(name);
+        int w = 0, h = 0;
+        lib->get_image_dimension(qpath(name), w, h);
+        EXPECT_EQ(w, 40);
+        EXPECT_EQ(h, 24);
+        vov::image::_generic_image_meta* meta = nullptr;
+        lib->get_image_metadata(qpath(name), &meta);
+        const std::unique_ptr<vov::image::_generic_image_meta> owned(meta);
+        ASSERT_NE(meta, nullptr);
+        EXPECT_EQ(meta->get_width(), 40);
+    }
+    int w = -1, h = -1;
+    EXPECT_ANY_THROW(lib->get_image_dimension(qpath("missing.tif"), w, h));
+    EXPECT_EQ(w, -1);
+    EXPECT_EQ(vov_test::what_of([&] { lib->get_image_dimension(qpath("ramp.txt"), w, h); }),
+              "Unsupported file type");
+}
+
+TEST_F(DoraravovozFiles, ShowsTheEmbeddedThumbnail) {
+    auto* lib = _doraravovoz::instance();
+    _bitmap_image_rgb32* thumbnail = nullptr;
+    lib->get_thumbnail(qpath("ramp.vav"), &thumbnail);
+    const std::unique_ptr<_bitmap_image_rgb32> owned(thumbnail);
+    ASSERT_NE(thumbnail, nullptr);
+    EXPECT_GT(thumbnail->width(), 0);
+    EXPECT_EQ(thumbnail->get_color_type(), _bitmap_image_rgb32::COLOR_BGR);
+    // The ramp grows brighter to the right.
+    unsigned char l[3], r[3];
+    thumbnail->get_rgb(0, 0, l[0], l[1], l[2]);
+    thumbnail->get_rgb(thumbnail->width() - 1, 0, r[0], r[1], r[2]);
+    EXPECT_GT(int(r[1]), int(l[1]));
+
+    _bitmap_image_rgb32* none = nullptr;
+    EXPECT_EQ(vov_test::what_of([&] { lib->get_thumbnail(qpath("ramp.tif"), &none); }),
+              "Non-existent meta tag 'Thumbnail' requested");
+    EXPECT_EQ(none, nullptr);
 }
 
 }  // namespace

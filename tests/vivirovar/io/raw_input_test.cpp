@@ -275,6 +275,24 @@ TEST_F(RawInput, MetaCarriesSizeBrightnessThumbnailAndBlocks) {
     EXPECT_EQ(blocks.count("CRW"), 0u);  // a DNG is no CIFF container
 }
 
+TEST_F(RawInput, ThumbnailLibRawCannotLoadSafelyIsLeftOut) {
+    // LibRaw decodes 16-bit thumbnails like raw data, into a buffer sized for
+    // the main picture; this one is larger than the picture and would
+    // overrun it.
+    vov_test::_dng_shot shot;
+    shot.width = 32;  // LibRaw refuses pictures below 22 pixels
+    shot.height = 24;
+    shot.thumb_width = 128;
+    shot.thumb_height = 12;
+    shot.thumb_bits = 16;
+    RawFile raw(shot);
+    auto file = raw.open();
+    const std::unique_ptr<_generic_image_meta> meta(file->create_meta());
+    EXPECT_EQ(meta->count(vov::image::VOV_META_THUMBNAIL), 0u);
+    std::unique_ptr<_generic_image> img(file->create_image(vov::g_task_controller_dummy));
+    EXPECT_EQ(img->get_meta().get_width(), 32);
+}
+
 TEST_F(RawInput, ProbeRefusesWhatLibRawDoesNotIdentify) {
     struct Case {
         const char* name;

@@ -82,18 +82,36 @@ constexpr float kSrgbToXyz[3][3] = {{0.412453f, 0.357580f, 0.180423f},
 // The number of progress stages of LibRaw (one bit each).
 constexpr float kProgressStages = 31.0f;
 
+// LibRaw, with a look at how it will load the thumbnail.
+class _processor : public LibRaw {
+public:
+    _processor() : LibRaw(0) {}
+
+    // Whether unpack_thumb can load the thumbnail safely. Thumbnails that
+    // LibRaw decodes from raw data (the Kodak loaders) go into a buffer
+    // sized for the main picture, and each of the thumbnail's rows (both
+    // sides rounded up to even) is written there: a thumbnail larger than
+    // the picture would overrun it.
+    bool thumbnail_fits() const {
+        if (!thumb_load_raw) return true;
+        const libraw_thumbnail_t& t = imgdata.thumbnail;
+        const std::int64_t pixels = std::int64_t(t.theight + (t.theight & 1)) * (t.twidth + (t.twidth & 1));
+        return pixels <= std::int64_t(imgdata.sizes.iheight) * imgdata.sizes.iwidth;
+    }
+};
+
 // A LibRaw object for one operation, recycled whenever the operation ends.
 class _libraw {
 public:
-    _libraw() : m_processor(std::make_unique<LibRaw>(0)) {}
+    _libraw() : m_processor(std::make_unique<_processor>()) {}
     ~_libraw() { m_processor->recycle(); }
     _libraw(const _libraw&) = delete;
     _libraw& operator=(const _libraw&) = delete;
-    LibRaw* operator->() { return m_processor.get(); }
+    _processor* operator->() { return m_processor.get(); }
     libraw_data_t& data() { return m_processor->imgdata; }
 
 private:
-    std::unique_ptr<LibRaw> m_processor;
+    std::unique_ptr<_processor> m_processor;
 };
 
 // LibRaw's developed picture, freed by LibRaw.
@@ -255,11 +273,13 @@ image::_generic_image_meta* _input_raw_file::create_meta() {
         raw.data().params.shot_select = unsigned(m_shot);
         int r = raw->open_datastream(m_data.get());
         if (r == LIBRAW_SUCCESS) r = raw->adjust_sizes_info_only();
-        if (r == LIBRAW_SUCCESS) r = raw->unpack_thumb();
+        // A thumbnail LibRaw cannot load safely is left out.
+        const bool thumbnail_fits = r == LIBRAW_SUCCESS && raw->thumbnail_fits();
+        if (r == LIBRAW_SUCCESS && thumbnail_fits) r = raw->unpack_thumb();
         if (r != LIBRAW_SUCCESS) fail_libraw(kMetaLine, r);
         *d = raw.data();
         try {
-            thumbnail.reset(_extract_thumbnail(d->thumbnail));
+            if (thumbnail_fits) thumbnail.reset(_extract_thumbnail(d->thumbnail));
         } catch (const _brxerror_runtime&) {
             // An unreadable thumbnail: the picture opens without one.
         }

@@ -82,10 +82,14 @@ constexpr float kSrgbToXyz[3][3] = {{0.412453f, 0.357580f, 0.180423f},
 // The number of progress stages of LibRaw (one bit each).
 constexpr float kProgressStages = 31.0f;
 
+// LibRaw's report of damaged data, which by default goes to standard
+// error: the damage shows in the codes LibRaw returns.
+void ignore_data_error(void*, const char*, const int) {}
+
 // LibRaw, with a look at how it will load the thumbnail.
 class _processor : public LibRaw {
 public:
-    _processor() : LibRaw(0) {}
+    _processor() : LibRaw(0) { set_dataerror_handler(&ignore_data_error, nullptr); }
 
     // Whether unpack_thumb can load the thumbnail safely. Thumbnails that
     // LibRaw decodes from raw data (the Kodak loaders) go into a buffer
@@ -429,7 +433,7 @@ image::_generic_image* _input_raw_file::create_image(_task_controller& controlle
 
 int _input_raw_file::progress_callback(void* data, LibRaw_progress stage, int iteration, int expected) {
     auto& controller = *static_cast<_task_controller*>(data);
-    const float k = std::log(float(stage)) / std::log(2.0f);
+    const float k = stage > 0 ? std::log(float(stage)) / std::log(2.0f) : 0.0f;
     const float within = expected != 0 ? float(iteration) / float(expected) : 0.0f;
     try {
         controller.report_progress((k + within) / kProgressStages);

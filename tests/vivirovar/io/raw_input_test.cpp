@@ -474,14 +474,40 @@ TEST(RawDatastream, ReadsLikeStdio) {
     EXPECT_EQ(data.seek(2, SEEK_SET), 0);
     EXPECT_EQ(data.seek(1, SEEK_CUR), 0);
     EXPECT_EQ(data.tell(), 3);
-    // An unreachable target leaves the position as it was.
+    // A target before the start leaves the position as it was.
     EXPECT_EQ(data.seek(-100, SEEK_CUR), -1);
     EXPECT_EQ(data.tell(), 3);
+    // Past the end, as fseek allows: no data there, and relative seeks
+    // count from that position.
+    EXPECT_EQ(data.seek(100, SEEK_SET), 0);
+    EXPECT_EQ(data.tell(), 100);
+    EXPECT_EQ(data.read(items, 1, 4), 0);
+    EXPECT_EQ(data.seek(-90, SEEK_CUR), 0);
+    EXPECT_EQ(data.get_char(), 'g');
     EXPECT_EQ(data.scanf_one("%d", items), -1);
     EXPECT_EQ(data.fname(), nullptr);
 
     std::istringstream empty("");
     EXPECT_EQ(_istream_datastream(empty).size(), 0);
+}
+
+TEST(RawDatastream, LoggerPrintsOneLinePerCall) {
+    std::istringstream in("0123456789");
+    _istream_datastream_logger data(in);
+    char buffer[4];
+    ::testing::internal::CaptureStdout();
+    data.seek(2, SEEK_SET);
+    data.read(buffer, 2, 2);
+    data.tell();
+    data.eof();
+    data.valid();
+    data.get_char();  // not logged
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "seek(2, 0): 0, position after: 2\n"
+              "read(2, 2): 2, position after: 6\n"
+              "tell: 6, position after: 6\n"
+              "eof: 0, position after: 6\n"
+              "valid: 1, position after: 6\n");
 }
 
 }  // namespace

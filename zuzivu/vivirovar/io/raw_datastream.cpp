@@ -25,18 +25,29 @@ int _istream_datastream::read(void* buffer, std::size_t size, std::size_t count)
 int _istream_datastream::seek(INT64 offset, int whence) {
     // As fseek: a seek ends the end-of-data state of an earlier read.
     stream_->clear();
-    const std::istream::pos_type before = stream_->tellg();
-    const std::ios_base::seekdir dir = whence == SEEK_CUR   ? std::ios_base::cur
-                                       : whence == SEEK_END ? std::ios_base::end
-                                                            : std::ios_base::beg;
-    if (stream_->seekg(std::streamoff(offset), dir)) return 0;
+    const INT64 here = _istream_datastream::tell();
+    if (here < 0) return -1;
+    const INT64 end = _istream_datastream::size();
+    const INT64 base = whence == SEEK_CUR ? here : whence == SEEK_END ? end : 0;
+    if (offset < -base || (offset > 0 && base > std::numeric_limits<INT64>::max() - offset)) return -1;
+    const INT64 target = base + offset;
+    if (target > end) {
+        stream_->seekg(0, std::ios_base::end);
+        past_end_ = target;
+    } else {
+        stream_->seekg(std::streamoff(target));
+        past_end_ = -1;
+    }
+    if (*stream_) return 0;
     stream_->clear();
-    if (before != std::istream::pos_type(-1)) stream_->seekg(before);
+    stream_->seekg(std::streamoff(std::min(here, end)));
+    past_end_ = here > end ? here : -1;
     return -1;
 }
 
 INT64 _istream_datastream::tell() {
     if (stream_->fail()) return -1;
+    if (past_end_ >= 0) return past_end_;
     return INT64(stream_->tellg());
 }
 

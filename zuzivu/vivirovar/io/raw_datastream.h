@@ -6,12 +6,13 @@
 //   LibRaw processor(0);
 //   processor.open_datastream(&data);
 //
-// The operations behave like their C stdio counterparts: `read` returns the
-// number of whole items read and leaves the stream readable at the end of
-// the data, `seek` also ends an end-of-data state (as fseek does) and, when
-// the target cannot be reached, stays where it was and returns -1, `gets`
-// reads one line like fgets. Text scanning, sub-files and JPEG 2000 data
-// are not offered.
+// The operations behave like their C stdio counterparts, which LibRaw's
+// parsers expect: `read` returns the number of whole items read and leaves
+// the stream readable at the end of the data; `seek` ends an end-of-data
+// state and, as fseek does, may go past the end (`tell` then reports that
+// position and reads find no data there), while a target before the start
+// fails with -1 and leaves the position as it was; `gets` reads one line
+// like fgets. Text scanning, sub-files and JPEG 2000 data are not offered.
 
 #include <cstddef>
 #include <istream>
@@ -29,9 +30,10 @@ public:
     // Whole items of `size` bytes read into buffer (0 for a size of 0).
     int read(void* buffer, std::size_t size, std::size_t count) override;
     // whence 1: from the current position, 2: from the end, else from the
-    // start. 0 on success, -1 (position unchanged) on failure.
+    // start. 0 on success, -1 (position unchanged) for a target before the
+    // start or a stream that cannot seek.
     int seek(INT64 offset, int whence) override;
-    // The position, -1 in a failed state.
+    // The position (also one past the end), -1 in a failed state.
     INT64 tell() override;
     // The stream's length in bytes, 0 when it cannot be measured.
     INT64 size() override;
@@ -49,6 +51,9 @@ public:
 
 private:
     std::istream* stream_;
+    // The position a seek past the end of the data went to, or -1; the
+    // stream itself then stands at the end.
+    INT64 past_end_ = -1;
 };
 
 // The same stream that also prints, after each of eof, tell, seek, read and

@@ -7,6 +7,7 @@
 //   auto* frame = developed_frame(64, 48, shot, [](int x, int y, float* rgb) { ... });
 //   vov::hdri::_merge_image image(frame);   // takes it over
 
+#include <cmath>
 #include <functional>
 
 #include "vivirovar/bitmap_image.h"
@@ -46,6 +47,20 @@ inline vov::image::_bitmap_image_common<float>* developed_frame(
     meta.put_tag(vov::hdri::G_HDRI_MERGE_WB_E, _meta_tag_write_float::create_tag(shot.wb_e));
     meta.put_tag(vov::hdri::G_HDRI_MERGE_WB_F, _meta_tag_write_float::create_tag(shot.wb_f));
     return img;
+}
+
+// A scene defined everywhere, for frames that see it moved: 300 soft dots
+// of different heights (0.2 to 0.5 above the ground) on a ground of 0.1,
+// dense enough that every 33 x 33 window holds some.
+inline float dotted_scene(float x, float y) {
+    float v = 0.1f;
+    for (int k = 0; k < 300; ++k) {
+        const float dx = x - (float((k * 7919) % 397) - 20.f);
+        const float dy = y - (float((k * 104729) % 293) - 20.f);
+        if (std::fabs(dx) > 12.f || std::fabs(dy) > 12.f) continue;
+        v += (0.2f + 0.05f * float(k % 7)) * std::exp(-(dx * dx + dy * dy) / 18.f);
+    }
+    return v;
 }
 
 }  // namespace vov_test

@@ -27,20 +27,6 @@ _merge_image frame(int w, int h, const Pixel& pixel) {
     return _merge_image(vov_test::developed_frame(w, h, vov_test::Shot{}, pixel));
 }
 
-// A scene of soft dots on a grey ground, defined everywhere so that moved
-// copies can be sampled at any position.
-float dots(float x, float y) {
-    float v = 0.1f;
-    for (int k = 0; k < 60; ++k) {
-        const float cx = float((k * 7919) % 397) - 20.f;
-        const float cy = float((k * 104729) % 293) - 20.f;
-        const float a = 0.2f + 0.05f * float(k % 7);
-        const float d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
-        v += a * std::exp(-d2 / 18.f);
-    }
-    return v;
-}
-
 // The scene seen through a motion: the frame's (x, y) shows the scene at
 // (cos a x - sin a y + dx, sin a x + cos a y + dy).
 Pixel moved(float dx, float dy, float degrees) {
@@ -48,7 +34,7 @@ Pixel moved(float dx, float dy, float degrees) {
     return [=](int x, int y, float* rgb) {
         const float sx = std::cos(a) * float(x) - std::sin(a) * float(y) + dx;
         const float sy = std::sin(a) * float(x) + std::cos(a) * float(y) + dy;
-        const float v = dots(sx, sy);
+        const float v = vov_test::dotted_scene(sx, sy);
         rgb[0] = v, rgb[1] = 0.8f * v, rgb[2] = 0.6f * v;
     };
 }
@@ -245,6 +231,8 @@ TEST(HdriRawPlaneMotion, WindowErrorStaysInsideTheFrames) {
         {25, 20, 0, 0, -1, true},     // no window
         {25, 20, 0, 0, 0, false},     // one pixel
         {-100, 500, 0, 0, 16, true},  // a point outside the frame
+        {25, 20, 30, 0, 16, true},    // 11 of 33 columns face the base: a sliver
+        {25, 20, 0, 0, 16, false},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));

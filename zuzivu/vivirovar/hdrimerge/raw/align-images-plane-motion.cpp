@@ -45,10 +45,12 @@ const float* samples(const _merge_image_base& frame) { return frame.image()->get
 float* samples(_merge_image_base& frame) { return frame.image()->get_raster().data(); }
 
 // The half-open range [lo, hi) of i in [-r, r] for which both p + i and
-// q + i lie in [0, n) and [0, m).
-void overlap(int r, int p, int n, int q, int m, int& lo, int& hi) {
+// q + i lie in their lines [0, n) and [0, m); `own` is the length of the
+// range for q alone.
+void overlap(int r, int p, int n, int q, int m, int& lo, int& hi, int& own) {
     lo = std::max({-r, -p, -q});
     hi = std::min({r + 1, n - p, m - q});
+    own = std::max(0, std::min(r + 1, m - q) - std::max(-r, -q));
 }
 
 // The one-level lifting wavelet of vivirovar/utils/wavelet.h on every row,
@@ -249,10 +251,13 @@ float _shift_error(const _merge_image& a, const _merge_image& b, float saturatio
                    int dx, int dy, int r) {
     if (r < 0) return kLargest;
     const float s = 0.95f * saturation;
-    int i0, i1, j0, j1;
-    overlap(r, x + dx, a.width(), x, b.width(), i0, i1);
-    overlap(r, y + dy, a.height(), y, b.height(), j0, j1);
+    int i0, i1, j0, j1, wi, wj;
+    overlap(r, x + dx, a.width(), x, b.width(), i0, i1, wi);
+    overlap(r, y + dy, a.height(), y, b.height(), j0, j1, wj);
     if (i0 >= i1 || j0 >= j1) return kLargest;
+    // A shift that leaves only a sliver of the source window facing the base
+    // frame matches that sliver by chance.
+    if (2 * std::int64_t(i1 - i0) * (j1 - j0) < std::int64_t(wi) * wj) return kLargest;
     const float* A = samples(a);
     const float* B = samples(b);
     const std::ptrdiff_t sa = std::ptrdiff_t(a.width()) * 3, sb = std::ptrdiff_t(b.width()) * 3;

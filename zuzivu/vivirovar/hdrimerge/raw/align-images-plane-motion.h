@@ -114,7 +114,8 @@ struct _keypoint_and_shift {
 // window b at (x, y), both (2r + 1) square: over the pixel pairs that both
 // lie inside the frame, samples clamped to 0.95 saturation and divided by
 // their window's mean, the mean over pairs of the summed squared channel
-// differences. The largest float for r < 0 or when no pair is inside.
+// differences. The largest float for r < 0, when no pair is inside, or when
+// the pairs are fewer than half the source window's pixels inside its frame.
 float _shift_error(const _merge_image& a, const _merge_image& b, float saturation, int x, int y,
                    int dx, int dy, int r);
 // The (dx, dy) in [-2r, 2r]^2 of the smallest _shift_error (dy outer, dx

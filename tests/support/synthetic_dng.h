@@ -7,7 +7,8 @@
 //   const std::string bytes = synthetic_dng(shot);
 //
 // IFD0 holds an 8-bit RGB thumbnail (NewSubfileType 1), the DNG tags
-// (version, camera names, ColorMatrix1 under D65, AsShotNeutral) and the
+// (version, camera names, ColorMatrix1 under D65, AsShotNeutral unless
+// `as_shot` is false) and the
 // EXIF IFD (ExposureTime, FNumber, ISOSpeedRatings); its one sub-IFD holds
 // the full-size 16-bit RGGB mosaic, uncompressed. The scene is a smooth
 // colour gradient whose linear brightness is proportional to the exposure
@@ -33,7 +34,8 @@ struct _dng_shot {
     unsigned iso = 200;
     double exposure = 1.0 / 125;  // seconds
     double fnumber = 5.6;
-    double neutral[3] = {0.5, 1.0, 0.7};  // AsShotNeutral
+    double neutral[3] = {0.5, 1.0, 0.7};  // the light's tint in camera RGB
+    bool as_shot = true;                    // record the tint as AsShotNeutral
     unsigned black = 0;
     unsigned white = 4095;
     const char* make = "Acme";
@@ -135,7 +137,7 @@ inline std::string synthetic_dng(const _dng_shot& s) {
     rationals(*ifd0, tags::ColorMatrix1, T::SRATIONAL,
               {3.2406, -1.5372, -0.4986, -0.9689, 1.8758, 0.0415, 0.0557, -0.2040, 1.0570});
     uints(*ifd0, tags::CalibrationIlluminant1, T::SHORT, {21});
-    rationals(*ifd0, tags::AsShotNeutral, T::RATIONAL, {s.neutral[0], s.neutral[1], s.neutral[2]});
+    if (s.as_shot) rationals(*ifd0, tags::AsShotNeutral, T::RATIONAL, {s.neutral[0], s.neutral[1], s.neutral[2]});
 
     tiff::_ifd& exif = child(*ifd0, tags::ExifIFD);
     rationals(exif, tags::ExposureTime, T::RATIONAL, {s.exposure});

@@ -12,6 +12,7 @@
 
 #include "vivirovar/hdrimerge/raw/merge-image.h"
 #include "vivirovar/zorerror.h"
+#include "zuzivu/threads.h"
 #include "support/developed_frames.h"
 #include "support/error_text.h"
 
@@ -187,6 +188,7 @@ TEST(HdriRawMerge, AlignmentCropsToTheCoveredArea) {
 // merge on the pool as the environment sizes it, on one thread and on
 // eight gives the same samples.
 TEST(HdriRawMergeThreadsEnv, SameResultOnAnyNumberOfThreads) {
+    vov::threads::init();
     const auto run = [] {
         std::vector<_merge_image> frames{dotted(1.f / 500, 1.f, 0.f, 0.f), dotted(1.f / 125, 4.f, 3.f, 0.f),
                                          dotted(1.f / 30, 16.f, -2.f, 0.f)};

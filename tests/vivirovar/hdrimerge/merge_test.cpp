@@ -17,6 +17,7 @@
 #include "vivirovar/meta/meta_adapter_float.h"
 #include "vivirovar/utils/logger.h"
 #include "support/error_text.h"
+#include "support/recording_controller.h"
 #include "support/stand_in_frames.h"
 #include "support/synthetic_dng.h"
 #include "support/temp_folder.h"
@@ -141,6 +142,24 @@ TEST_F(HdriMerge, UnequalSizesAndNoFilesAreRefused) {
     EXPECT_EQ("Assertion 'iter->width() == width'",
               vov_test::what_of([&] { merge({dng("a.dng", 1.0 / 500), dng("b.dng", 1.0 / 125, 100, 98)}); }));
     EXPECT_EQ("Assertion '0 < m_sources.size()'", vov_test::what_of([] { merge({}); }));
+}
+
+TEST_F(HdriMerge, CancellingNeverFallsBackAndProgressEndsAtOne) {
+    const auto files = bracket();
+    for (int at : {1, 5, 40}) {
+        SCOPED_TRACE(at);
+        vov_test::RecordingController ctl(at);
+        EXPECT_THROW(std::unique_ptr<vov::image::_generic_image>(vov::hdri::HDRi_merge(files, ctl, false)),
+                     vov::_brxerror_cancelled);
+    }
+    vov_test::RecordingController ctl;
+    std::unique_ptr<vov::image::_generic_image>(vov::hdri::HDRi_merge(files, ctl, true));
+    ASSERT_FALSE(ctl.reports.empty());
+    EXPECT_FLOAT_EQ(1.f, ctl.reports.back());
+    for (float r : ctl.reports) {
+        EXPECT_GE(r, 0.f);
+        EXPECT_LE(r, 1.f);
+    }
 }
 
 // Registered as its own ctest entry with ZUZ_LOG_FILE: the log names the

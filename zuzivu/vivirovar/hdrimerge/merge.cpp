@@ -20,7 +20,11 @@ image::_generic_image* HDRi_merge(const std::list<std::wstring>& files, _task_co
         type = "bitmap";
         result.reset(HDRi_merge_nonraw(files, ctl, align));
     }
-    utils::logger::log((utils::_mformat("vov::hdri::HDRi_merge done, type {0}") % type).str(), *result);
+    const std::string done = (utils::_mformat("vov::hdri::HDRi_merge done, type {0}") % type).str();
+    if (result)
+        utils::logger::log(done, *result);
+    else
+        utils::logger::log(done);
     return result.release();
 }
 

@@ -15,6 +15,7 @@
 #include "zuzivu/threads.h"
 #include "support/developed_frames.h"
 #include "support/error_text.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -111,6 +112,16 @@ TEST(HdriRawMerge, OnlyTheBrightestOfUnclippedFramesRemains) {
     EXPECT_FLOAT_EQ(0.3f, tag(*hdr, vov::hdri::G_HDRI_MERGE_WB_E));
 }
 
+TEST(HdriRawMerge, OneFrameIsItsOwnResult) {
+    const _merge_image only = developed(64, 32, 1.f / 125, 3.2f, 1.f, 0.2f);
+    const auto hdr = merge({only});
+    ASSERT_TRUE(hdr);
+    EXPECT_NE(only.image(), hdr.get());
+    EXPECT_TRUE(same_samples(*hdr, *only.image()));
+    EXPECT_FLOAT_EQ(0.2f, tag(*hdr, vov::hdri::G_HDRI_MERGE_WB_E));
+    EXPECT_FLOAT_EQ(-0.2f, tag(*hdr, vov::hdri::G_HDRI_MERGE_WB_F));
+}
+
 TEST(HdriRawMerge, ReferenceBrightnessNeverGrows) {
     const int w = 64, h = 32;
     const auto lower = merge({developed(w, h, 1.f / 500, 0.8f, 1.f), developed(w, h, 1.f / 125, 3.2f, 2.f)});
@@ -144,6 +155,8 @@ TEST(HdriRawMerge, FrameWithoutUsableExposureIsRefused) {
 }
 
 TEST(HdriRawMerge, AutoimageSharesOneBitmap) {
+    vov_test::TempFolder folder;
+    vov_test::use_swap_folder(folder.path());
     _merge_image a = developed(8, 4, 1.f / 125, 1.f);
     {
         const _merge_image b = a;

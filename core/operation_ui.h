@@ -42,7 +42,9 @@ public:
     // Stores the recipe text and sets the description to get_name().
     void setRecipe(const QString& text);
 
-private:
+protected:
+    // Open to the operations built on this record, which fill their steps and
+    // description themselves.
     QString m_description;
     QList<_operation_lib> m_steps;
     e_operation_type m_type;

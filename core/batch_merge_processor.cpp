@@ -97,6 +97,7 @@ int batchMergeProcessor::processBatch(const QList<QFileInfo>& group, const QStri
     VOV_ASSERT(op_list.size() == 1);
     const _config_params params = op_list.front().get_parameters();
     auto* save = static_cast<_config_params*>(const_cast<void*>(params.get_pointer("save_configuration")));
+    VOV_ASSERT(save != nullptr);
 
     std::unique_ptr<vov::image::_internal_image> image(merge(group, params));
     save->set_string("file", outputPath.toStdWString());

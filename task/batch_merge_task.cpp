@@ -38,6 +38,7 @@ void batchMergeTask::run() {
         const _config_params params = op_list.front().get_parameters();
         output_folder = QString::fromStdWString(params.get_string("output_folder"));
         const auto* groups = static_cast<const QList<QList<QFileInfo>>*>(params.get_pointer("files"));
+        VOV_ASSERT(groups != nullptr);
         const int mapping = params.get_int("dynamic_range_mapping", 0);
 
         _progress_reporter* const reporter = _progress_reporter::get();
@@ -45,6 +46,7 @@ void batchMergeTask::run() {
         reporter->set_task_count(int(groups->size()) * (mapping != 0 ? 3 : 2));
 
         const auto* save = static_cast<const _config_params*>(params.get_pointer("save_configuration"));
+        VOV_ASSERT(save != nullptr);
         const QString format = QString::fromStdWString(save->get_string("format"));
         const QList<QString> names = m_operation.getOutputFileNames();
 
@@ -54,12 +56,12 @@ void batchMergeTask::run() {
             try {
                 processor->processBatch((*groups)[i], path, m_operation);
             } catch (const std::exception& e) {
-                m_errors.append({path, QString::fromLatin1(e.what())});
+                m_errors.append({path, QString::fromUtf8(e.what())});
             }
         }
     } catch (const std::exception& e) {
         // Nothing was merged: say so rather than end as if complete.
-        m_errors.append({output_folder, QString::fromLatin1(e.what())});
+        m_errors.append({output_folder, QString::fromUtf8(e.what())});
     }
 }
 

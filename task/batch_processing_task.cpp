@@ -39,6 +39,6 @@ void batchProcessingTask::run() {
             recipes.process(item.images, item.recipePath, item.outputFolder, item.autoNumber, m_save, m_errors);
         }
     } catch (const std::exception& e) {
-        m_errors.append({recipe, QString::fromLatin1(e.what())});
+        m_errors.append({recipe, QString::fromUtf8(e.what())});
     }
 }

@@ -26,7 +26,7 @@ void findImagesTask::run() {
         m_images = findImage(m_folder, m_filters);
         _progress_reporter::report_task_complete();
     } catch (const std::exception& e) {
-        setError(QString::fromLatin1(e.what()));
+        setError(QString::fromUtf8(e.what()));
     }
 }
 

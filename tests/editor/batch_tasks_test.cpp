@@ -166,6 +166,23 @@ TEST_F(BatchTasks, BatchMergeThatCannotStartRecordsOneError) {
     EXPECT_TRUE(fs::is_empty(root()));
 }
 
+TEST_F(BatchTasks, BatchMergeRecordsKeepTheLibrarysUtf8Texts) {
+    mergeHDROperation op;
+    op.m_batch = true;
+    op.m_output_folder = q(root());
+    op.m_save_configuration.set_string("format", L"vav");
+    op.m_groups = {{QFileInfo(q(root() / "\u00f1o\u00f1o.jpg"))}};
+    op.m_output_names = {"scene"};
+    op._convert_params();
+
+    batchMergeTask task;
+    task.setParams(op);
+    task.run();
+    ASSERT_EQ(task.getErrors().size(), 1);
+    EXPECT_TRUE(task.getErrors()[0].message.contains(QString::fromUtf8("\u00f1o\u00f1o.jpg")))
+        << task.getErrors()[0].message.toStdString();
+}
+
 // Three exposures of a grey ramp, one stop apart, as JPEG files.
 QList<QFileInfo> write_bracket(const fs::path& folder) {
     QList<QFileInfo> files;

@@ -201,34 +201,72 @@ QList<QFileInfo> write_bracket(const fs::path& folder) {
     return files;
 }
 
-TEST_F(BatchTasks, BatchMergeWritesOneFilePerGroupBesideExistingOnes) {
-    _doraravovoz::instance();
-    const fs::path out = root() / "out";
-    fs::create_directories(out);
-    touch(out / "scene.vav");
-    const QList<QFileInfo> bracket = write_bracket(root());
-
+// A batch merge of `groups` copies of the bracket into `out`, as vav.
+mergeHDROperation bracket_request(const fs::path& out, const QList<QFileInfo>& bracket, int groups,
+                                  int mapping, const wchar_t* format) {
     mergeHDROperation op;
     op.m_batch = true;
+    op.m_dynamic_range = mapping;
     op.m_output_folder = q(out);
-    op.m_save_configuration.set_string("format", L"vav");
-    op.m_groups = {bracket};
-    op.m_output_names = {"scene"};
+    op.m_save_configuration.set_string("format", format);
+    for (int g = 0; g < groups; ++g) {
+        op.m_groups.append(bracket);
+        op.m_output_names.append("scene");
+    }
     op._convert_params();
+    return op;
+}
 
+TEST_F(BatchTasks, BatchMergeWritesOneFilePerGroupBesideExistingOnes) {
+    _doraravovoz::instance();
+    const QList<QFileInfo> bracket = write_bracket(root());
+    struct Case { int mapping; const wchar_t* format; const char* written; };
+    const Case cases[] = {{0, L"vav", "scene(1).vav"}, {1, L"tiff", "scene(1).tiff"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        vov_test::TempFolder out;
+        touch(fs::path(out.path()) / "scene.vav");
+        touch(fs::path(out.path()) / "scene.tiff");
+        const mergeHDROperation op = bracket_request(out.path(), bracket, 1, c.mapping, c.format);
+
+        batchMergeTask task;
+        task.setParams(op);
+        task.run();
+        for (const auto& e : task.getErrors())
+            ADD_FAILURE() << e.file.toStdString() << ": " << e.message.toStdString();
+
+        // The files that were there are untouched.
+        EXPECT_EQ(fs::file_size(fs::path(out.path()) / "scene.vav"), 1u);
+        EXPECT_EQ(fs::file_size(fs::path(out.path()) / "scene.tiff"), 1u);
+        vov::configuration::_config_params params;
+        params.set_string("file", (fs::path(out.path()) / c.written).wstring());
+        std::unique_ptr<vov::image::_internal_image> merged;
+        ASSERT_NO_THROW(merged.reset(vov::io::_input_driver().create_image(
+            vov::g_task_controller_dummy, vov::cmss::_cmss(true), params)));
+        EXPECT_EQ(merged->get_width(), 48);
+        EXPECT_EQ(merged->get_height(), 32);
+    }
+}
+
+TEST_F(BatchTasks, ACancelledBatchMergeRecordsEveryRemainingGroupAndWritesNothing) {
+    _doraravovoz::instance();
+    const QList<QFileInfo> bracket = write_bracket(root());
+    const fs::path out = root() / "out";
+    fs::create_directories(out);
+    const mergeHDROperation op = bracket_request(out, bracket, 3, 0, L"vav");
+
+    // The user cancels as soon as the first percentage shows.
+    _progress_reporter* reporter = _progress_reporter::get();
+    QObject::connect(reporter, qOverload<int>(&_progress_reporter::report_progress), reporter,
+                     [reporter](int) { reporter->abort(); }, Qt::DirectConnection);
     batchMergeTask task;
     task.setParams(op);
     task.run();
-    for (const auto& e : task.getErrors()) ADD_FAILURE() << e.file.toStdString() << ": " << e.message.toStdString();
 
-    EXPECT_EQ(fs::file_size(out / "scene.vav"), 1u);  // the existing file is untouched
-    vov::configuration::_config_params params;
-    params.set_string("file", (out / "scene(1).vav").wstring());
-    std::unique_ptr<vov::image::_internal_image> merged;
-    ASSERT_NO_THROW(merged.reset(vov::io::_input_driver().create_image(
-        vov::g_task_controller_dummy, vov::cmss::_cmss(true), params)));
-    EXPECT_EQ(merged->get_width(), 48);
-    EXPECT_EQ(merged->get_height(), 32);
+    EXPECT_TRUE(reporter->is_aborted());
+    EXPECT_EQ(task.getErrors().size(), 3);
+    EXPECT_TRUE(task.getError().isEmpty());
+    EXPECT_TRUE(fs::is_empty(out));
 }
 
 }  // namespace

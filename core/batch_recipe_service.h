@@ -1,0 +1,42 @@
+#pragma once
+// What batch processing needs of the recipes, as a replaceable service: how
+// many steps a recipe file translates into, and the batch processor's run of
+// one recipe over a list of images.
+//
+//   const auto& recipes = _batch_recipe_service::current();
+//   int steps = recipes.count_steps(path);   // throws for an unusable recipe
+//
+// Tests install a double that answers at once:
+//
+//   _batch_recipe_service::install(&fake);   // not owned
+//   _batch_recipe_service::install(nullptr); // the standard service again
+//
+// The standard service has no recipe reader yet: every recipe is unusable,
+// with the error "Recipe files are not supported", so a batch ends with one
+// record per job and writes nothing.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "core/batch_processor.h"
+#include "vivirovar/config_params.h"
+
+class _batch_recipe_service {
+public:
+    virtual ~_batch_recipe_service();
+
+    // The number of steps the recipe at `recipePath` translates into; throws
+    // std::exception when it cannot be read or translated.
+    virtual int count_steps(const QString& recipePath) const = 0;
+
+    // Applies the recipe to every image (unless the progress singleton is
+    // aborted) and writes the results into `outputFolder`; each image that
+    // fails appends one record and the next one is processed.
+    virtual void process(const QStringList& images, const QString& recipePath, const QString& outputFolder,
+                         bool autoNumber, const vov::configuration::_config_params& save,
+                         QList<_batch_processor::errorBatchProcessor>& errors) const = 0;
+
+    static const _batch_recipe_service& current();
+    static void install(const _batch_recipe_service* service);
+};

@@ -1,0 +1,43 @@
+#pragma once
+// The worker task of batch processing: applies each job's recipe to its
+// images and writes the results (see _batch_recipe_service).
+//
+//   batchProcessingTask task;
+//   task.setParams(dialog.getSaveConfiguration(), dialog.getBatchItems());
+//   ... run it behind the progress window (percentage, Cancel) ...
+//   if (task.hasError() && !cancelled) show(task.getErrors());
+//
+// Before any image is touched every recipe is read, which also sizes the
+// progress bar: per image one share for reading it, one per recipe step and
+// one for writing it. A recipe that cannot be read ends the run with one
+// record naming it; an image that fails gives one record and the batch goes
+// on. A failure that ends a job records that job's recipe and skips the
+// remaining jobs.
+
+#include <QList>
+
+#include "core/batch_processor.h"
+#include "task/progress_task.h"
+#include "ui/batch_processing_dlg.h"
+#include "vivirovar/config_params.h"
+
+class batchProcessingTask : public _progress_task {
+    Q_OBJECT
+
+public:
+    batchProcessingTask();
+    ~batchProcessingTask() override;
+
+    void setParams(const vov::configuration::_config_params& save, const QList<batchProcessingDlg::batchItem>& items);
+    QList<_batch_processor::errorBatchProcessor> getErrors() const;
+
+    // Neither clears the error list nor uses the error text.
+    void run() override;
+    // True when any record was collected.
+    bool hasError() const override;
+
+private:
+    vov::configuration::_config_params m_save;
+    QList<batchProcessingDlg::batchItem> m_items;
+    QList<_batch_processor::errorBatchProcessor> m_errors;
+};

@@ -1,0 +1,128 @@
+// Batch processing: the progress shares sized from the recipes, the jobs run
+// in order, and the records of failed recipes, jobs and images.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/batch_recipe_service.h"
+#include "core/progress_reporter.h"
+#include "task/batch_processing_task.h"
+
+namespace {
+
+using Errors = QList<_batch_processor::errorBatchProcessor>;
+
+// Recipes by path with their step counts; "unreadable" recipes throw, and
+// "failing" jobs throw from the processor after recording their images.
+class fakeRecipes : public _batch_recipe_service {
+public:
+    std::map<QString, int> steps;
+    QString unreadable;
+    QString failing;
+    mutable std::vector<QString> processed;
+    mutable int count_at_process = 0;
+
+    int count_steps(const QString& path) const override {
+        if (path == unreadable) throw std::runtime_error("Unsupported recipe version");
+        return steps.at(path);
+    }
+    void process(const QStringList& images, const QString& recipe, const QString& folder, bool,
+                 const vov::configuration::_config_params& save, Errors& errors) const override {
+        processed.push_back(recipe);
+        count_at_process = _progress_reporter::get()->get_count_tasks();
+        EXPECT_EQ(save.get_string("format"), L"tiff");
+        EXPECT_EQ(folder, QString("/out"));
+        if (recipe == failing) throw std::runtime_error("Unsupported file type");
+        for (const QString& image : images)
+            if (image.endsWith(".bad")) errors.append({image, "Input file can't be opened"});
+    }
+};
+
+batchProcessingDlg::batchItem job(const char* recipe, int images, const char* suffix = ".tif") {
+    batchProcessingDlg::batchItem item;
+    item.outputFolder = "/out";
+    item.recipePath = recipe;
+    for (int i = 0; i < images; ++i) item.images.append(QString("/in/%1%2").arg(i).arg(suffix));
+    return item;
+}
+
+class BatchProcessingTask : public testing::Test {
+protected:
+    void SetUp() override {
+        _progress_reporter::release();
+        recipes.steps = {{"three.recipe", 3}, {"five.recipe", 5}};
+        save.set_string("format", L"tiff");
+        _batch_recipe_service::install(&recipes);
+    }
+    void TearDown() override {
+        _batch_recipe_service::install(nullptr);
+        _progress_reporter::release();
+    }
+
+    Errors run(const QList<batchProcessingDlg::batchItem>& items) {
+        batchProcessingTask task;
+        task.setParams(save, items);
+        task.run();
+        EXPECT_EQ(task.hasError(), !task.getErrors().isEmpty());
+        EXPECT_TRUE(task.getError().isEmpty());
+        return task.getErrors();
+    }
+
+    fakeRecipes recipes;
+    vov::configuration::_config_params save;
+};
+
+TEST_F(BatchProcessingTask, SharesTheBarPerImageStepAndRunsEveryJobInOrder) {
+    struct Case { const char* what; QList<batchProcessingDlg::batchItem> items; int count; };
+    const Case cases[] = {
+        {"3 steps x 4 images, 5 steps x 2 images", {job("three.recipe", 4), job("five.recipe", 2)}, 34},
+        {"no images", {job("three.recipe", 0), job("five.recipe", 0)}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        recipes.processed.clear();
+        EXPECT_TRUE(run(c.items).isEmpty());
+        EXPECT_EQ(recipes.count_at_process, c.count);
+        EXPECT_EQ(recipes.processed, (std::vector<QString>{"three.recipe", "five.recipe"}));
+    }
+}
+
+TEST_F(BatchProcessingTask, AnUnreadableRecipeStopsTheRunBeforeAnyImage) {
+    recipes.unreadable = "five.recipe";
+    const Errors errors = run({job("three.recipe", 2), job("five.recipe", 2)});
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0].file, QString("five.recipe"));
+    EXPECT_EQ(errors[0].message, QString("Unsupported recipe version"));
+    EXPECT_TRUE(recipes.processed.empty());
+}
+
+TEST_F(BatchProcessingTask, AFailedJobNamesItsOwnRecipeAndSkipsTheRest) {
+    recipes.failing = "three.recipe";
+    const Errors errors = run({job("three.recipe", 2), job("five.recipe", 2)});
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0].file, QString("three.recipe"));
+    EXPECT_EQ(errors[0].message, QString("Unsupported file type"));
+    EXPECT_EQ(recipes.processed, (std::vector<QString>{"three.recipe"}));
+}
+
+TEST_F(BatchProcessingTask, FailedImagesAreRecordedAndTheBatchGoesOn) {
+    const Errors errors = run({job("three.recipe", 2, ".bad"), job("five.recipe", 1)});
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_EQ(errors[0].file, QString("/in/0.bad"));
+    EXPECT_EQ(errors[1].file, QString("/in/1.bad"));
+    EXPECT_EQ(recipes.processed.size(), 2u);
+}
+
+TEST_F(BatchProcessingTask, WithoutARecipeReaderEveryBatchFailsVisibly) {
+    _batch_recipe_service::install(nullptr);
+    const Errors errors = run({job("three.recipe", 2)});
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0].file, QString("three.recipe"));
+    EXPECT_FALSE(errors[0].message.isEmpty());
+}
+
+}  // namespace

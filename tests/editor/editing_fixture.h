@@ -3,6 +3,7 @@
 // states with metadata, and the comparisons the tests share.
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,5 +78,34 @@ inline void expect_same_image(const vov::image::_internal_image& a,
     EXPECT_EQ(static_cast<const vov::image::_meta_collection&>(a.get_meta()),
               static_cast<const vov::image::_meta_collection&>(b.get_meta()));
 }
+
+// The swap files that states made while TMPDIR named `folder` hold open.
+// They have no name on disk; each is reached as /proc/self/fd/N.
+inline std::vector<std::string> open_swap_files(const std::string& folder) {
+    std::vector<std::string> found;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        if (std::filesystem::read_symlink(e.path(), ec).string().rfind(folder + "/", 0) == 0)
+            found.push_back(e.path().string());
+    }
+    return found;
+}
+
+// Temporary files go to `folder` while it lives.
+class TmpDirIn {
+public:
+    explicit TmpDirIn(const std::string& folder) : m_old(qgetenv("TMPDIR")) {
+        qputenv("TMPDIR", QByteArray::fromStdString(folder));
+    }
+    ~TmpDirIn() {
+        if (m_old.isEmpty()) qunsetenv("TMPDIR");
+        else qputenv("TMPDIR", m_old);
+    }
+    TmpDirIn(const TmpDirIn&) = delete;
+    TmpDirIn& operator=(const TmpDirIn&) = delete;
+
+private:
+    QByteArray m_old;
+};
 
 }  // namespace vov_test

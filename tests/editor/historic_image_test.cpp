@@ -66,20 +66,14 @@ TEST_F(HistoricImage, RestoringAResidentStateIsRefusedAndChangesNothing) {
 
 TEST_F(HistoricImage, TheSwapFileHoldsSizeB0AndThePlanes) {
     vov_test::TempFolder folder;
-    const QByteArray old_tmp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QByteArray::fromStdString(folder.path()));
     const auto original = vov_test::tagged_ramp(5, 2);
-    auto state = vov_test::state_of(*original);
-    state->store();
-    qputenv("TMPDIR", old_tmp);
-
-    // The swap file has no name on disk; it is reached through its descriptor.
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
-        std::error_code ec;
-        if (std::filesystem::read_symlink(e.path(), ec).string().rfind(folder.path() + "/", 0) == 0)
-            names.push_back(e.path().string());
+    std::unique_ptr<_historic_image> state;
+    {
+        vov_test::TmpDirIn tmp(folder.path());
+        state = vov_test::state_of(*original);
     }
+    state->store();
+    const auto names = vov_test::open_swap_files(folder.path());
     ASSERT_EQ(names.size(), 1u);
     std::ifstream in(names[0], std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

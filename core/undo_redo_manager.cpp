@@ -51,7 +51,14 @@ void _undo_redo_manager::push_operation(const _operation_ui& op) {
 
 void _undo_redo_manager::make_current(_historic_image* target) {
     if (!target || target == m_current) return;  // resident already
-    target->restore();
+    try {
+        target->restore();
+    } catch (...) {
+        // Read but not shown (the display failed or was cancelled): back to
+        // its swap file, so that only the current state stays in memory.
+        target->release_internal_image();
+        throw;
+    }
     if (m_current) m_current->release_internal_image();
     m_current = target;
 }

@@ -10,7 +10,9 @@
 // the stream again with a LibRaw object of its own, from offset 0.
 //
 // Two decoding paths:
-//   standard ("libraw" true, or a camera whose colours are not plain RGB):
+//   standard ("libraw" true, or a camera whose colours are not red, green
+//   and blue; LibRaw describes an RGB camera as "RGB", or "RGBG" for a
+//   Bayer mosaic):
 //     LibRaw develops the picture (bilinear demosaicing, its daylight white
 //     or with "camwb" the camera's, clipped highlights, linear 16 bits) into
 //     a _bitmap_image_common<unsigned short> in the camera's linear RGB, or
@@ -21,8 +23,9 @@
 //
 // The metadata: the colour space (camera RGB as the matrix sRGB-to-XYZ x
 // rgb_cam, else XYZ), "ZUZ::B0" = G_RAW_B0_WHITE / LibRaw's white level (left
-// out for a white level of 0), the embedded thumbnail (256 pixels), the
-// block "LibRaw":
+// out for a white level of 0), the embedded thumbnail (256 pixels; left out
+// when it cannot be decoded, or when LibRaw could only load it past its own
+// buffer), the block "LibRaw":
 //
 //   "Make", "Model", "Description", "Artist"        string
 //   "ISO Speed", "Shutter", "Aperture",              float (the EXIF or Nikon

@@ -40,7 +40,8 @@ const std::string& jpeg_path() {
     static const std::string path = [] {
         const std::string p =
             (std::filesystem::temp_directory_path() / "vov-open-state-bench.jpg").string();
-        vov::image::_internal_image image(new vov::image::_internal_image_meta(kWidth, kHeight, 0.5f));
+        vov::image::_internal_image image(
+            new vov::image::_internal_image_meta(kWidth, kHeight, 0.5f));
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x) {
                 const std::size_t i = std::size_t(y) * kWidth + x;

@@ -10,7 +10,8 @@ vov::image::_bitmap_image_common<float>* _bitmap_image_float_ex::create_copy(
     const auto& src_meta = src.get_meta();
     const int width = src_meta.get_width();
     const int height = src_meta.get_height();
-    auto* meta = new vov::image::_bitmap_image_meta(width, height, src_meta.get_colorspace().clone());
+    auto* meta =
+        new vov::image::_bitmap_image_meta(width, height, src_meta.get_colorspace().clone());
     // The bitmap adopts meta from here on, also when it fails.
     std::unique_ptr<vov::image::_bitmap_image_common<float>> copy;
     try {

@@ -82,8 +82,8 @@ _historic_image* _historic_image::create(const QString& path, vov::ui::common_ty
             state->create_raw(path, wb, desktop);
         } else {
             _internal_image* internal = nullptr;
-            state->m_rgb.reset(_bitmap_image_rgb32::create(path, &internal,
-                                                           _bitmap_image_rgb32::COLOR_RGB));
+            state->m_rgb.reset(
+                _bitmap_image_rgb32::create(path, &internal, _bitmap_image_rgb32::COLOR_RGB));
             state->m_internal.reset(internal);
         }
         state->m_swap.reset(_file_serializer::create());
@@ -97,8 +97,8 @@ _historic_image* _historic_image::create(const _internal_image& image,
                                          vov::_task_controller& controller) {
     auto state = std::make_unique<_historic_image>();
     state->m_internal.reset(clone_internal_image(image));
-    state->m_rgb.reset(
-        _bitmap_image_rgb32::create(*state->m_internal, _bitmap_image_rgb32::COLOR_RGB, controller));
+    state->m_rgb.reset(_bitmap_image_rgb32::create(*state->m_internal,
+                                                   _bitmap_image_rgb32::COLOR_RGB, controller));
     state->m_swap.reset(_file_serializer::create());
     return state.release();
 }
@@ -123,9 +123,8 @@ void _historic_image::create_raw(const QString& path, vov::ui::common_types::e_w
     std::unique_ptr<vov::image::_generic_image> decoded(reader->create_image(*reporter));
     auto* raw = dynamic_cast<vov::raw::_raw_image*>(decoded.get());
     if (!raw)
-        vov::brxthrowif_impl<vov::_brxerror_runtime>(
-            kSource, __LINE__, "Not a camera raw image",
-            QFileInfo(path).fileName().toStdString());
+        vov::brxthrowif_impl<vov::_brxerror_runtime>(kSource, __LINE__, "Not a camera raw image",
+                                                     QFileInfo(path).fileName().toStdString());
     decoded.release();
     {
         vov::raw::_processor processor(raw);
@@ -143,8 +142,8 @@ void _historic_image::create_raw(const QString& path, vov::ui::common_types::e_w
                                              ? tone
                                              : vov::color::_ef(0.f, 0.f));
         if (overlights) vov::raw::blend_overlights(*m_raw_image, blend);
-        internal.reset(cms.convert_to_internal(m_raw_image.release(), *reporter,
-                                               vov::cmss::RI_PERCEPTUAL));
+        internal.reset(
+            cms.convert_to_internal(m_raw_image.release(), *reporter, vov::cmss::RI_PERCEPTUAL));
     } else {
         const auto& meta = m_raw_image->get_meta();
         float scale = 1.f;
@@ -162,7 +161,8 @@ void _historic_image::create_raw(const QString& path, vov::ui::common_types::e_w
         m_params.set_pointer(kScaledKey, scaled.release());
         vov::raw::apply_wb(*copy, tone);
         if (overlights) vov::raw::blend_overlights(*copy, blend);
-        internal.reset(cms.convert_to_internal(copy.release(), *reporter, vov::cmss::RI_PERCEPTUAL));
+        internal.reset(
+            cms.convert_to_internal(copy.release(), *reporter, vov::cmss::RI_PERCEPTUAL));
     }
     m_rgb.reset(_bitmap_image_rgb32::create(*internal, _bitmap_image_rgb32::COLOR_RGB, *reporter));
     m_internal = std::move(internal);
@@ -200,15 +200,18 @@ _internal_image* _historic_image::get_internal_image(const _historic_image* stat
 
 void _historic_image::store() {
     if (!m_internal || !m_swap) return;
-    const std::int32_t header_size[2] = {m_internal->get_width(), m_internal->get_height()};
+    const std::int32_t size[2] = {m_internal->get_width(), m_internal->get_height()};
     const float B0 = m_internal->get_B0();
     const size_t bytes = plane_bytes(*m_internal);
     size_t pos = 0;
-    m_swap->write(reinterpret_cast<const unsigned char*>(header_size), sizeof header_size, pos);
-    m_swap->write(reinterpret_cast<const unsigned char*>(&B0), sizeof B0, pos);
-    m_swap->write(reinterpret_cast<const unsigned char*>(m_internal->channelb().data()), bytes, pos);
-    m_swap->write(reinterpret_cast<const unsigned char*>(m_internal->channele().data()), bytes, pos);
-    m_swap->write(reinterpret_cast<const unsigned char*>(m_internal->channelf().data()), bytes, pos);
+    const auto put = [&](const void* data, size_t length) {
+        m_swap->write(static_cast<const unsigned char*>(data), length, pos);
+    };
+    put(size, sizeof size);
+    put(&B0, sizeof B0);
+    put(m_internal->channelb().data(), bytes);
+    put(m_internal->channele().data(), bytes);
+    put(m_internal->channelf().data(), bytes);
 }
 
 void _historic_image::release_internal_image() {
@@ -229,22 +232,27 @@ void _historic_image::restore() {
     std::int32_t size[2] = {0, 0};
     float B0 = 0.f;
     size_t pos = 0;
-    m_swap->read(reinterpret_cast<unsigned char*>(size), sizeof size, pos);
-    m_swap->read(reinterpret_cast<unsigned char*>(&B0), sizeof B0, pos);
-    // The record must hold exactly the planes it announces.
+    const auto get = [&](void* data, size_t length) {
+        m_swap->read(static_cast<unsigned char*>(data), length, pos);
+    };
+    get(size, sizeof size);
+    get(&B0, sizeof B0);
+    // The record must hold the planes it announces, of the size the kept
+    // metadata says.
     const std::uint64_t w = std::uint64_t(std::int64_t(size[0]));
     const std::uint64_t h = std::uint64_t(std::int64_t(size[1]));
-    if (size[0] <= 0 || size[1] <= 0 ||
-        (m_swap->get_size() - kHeaderBytes) / 12u / w < h)
+    if (size[0] <= 0 || size[1] <= 0 || (m_swap->get_size() - kHeaderBytes) / 12u / w < h ||
+        (m_swapped_meta && (m_swapped_meta->get_width() != size[0] ||
+                            m_swapped_meta->get_height() != size[1])))
         throw std::runtime_error("Can't read temporary file");
     auto meta = std::make_unique<_internal_image_meta>(size[0], size[1], -1.f);
     if (m_swapped_meta) copy_whole_meta(*m_swapped_meta, *meta);
     set_B0(*meta, B0);
     auto image = std::make_unique<_internal_image>(meta.release(), _internal_image::_unset{});
     const size_t bytes = plane_bytes(*image);
-    m_swap->read(reinterpret_cast<unsigned char*>(image->channelb().data()), bytes, pos);
-    m_swap->read(reinterpret_cast<unsigned char*>(image->channele().data()), bytes, pos);
-    m_swap->read(reinterpret_cast<unsigned char*>(image->channelf().data()), bytes, pos);
+    get(image->channelb().data(), bytes);
+    get(image->channele().data(), bytes);
+    get(image->channelf().data(), bytes);
     m_internal = std::move(image);
     m_swapped_meta.reset();
     recreate_image_rgb32_from_internal();

@@ -69,7 +69,8 @@ bool _image_metadata::set_meta(std::wstring path, _historic_image* dst) {
         stream.open(vov::utils::_charconv::wcs2ascii(path), std::ios::in | std::ios::binary);
         reader.reset(input->create_ifile(params, stream));
     } catch (const std::exception&) {
-        return false;  // a name outside ASCII, not opened or not recognised: the answer is "no metadata"
+        // A name outside ASCII, a file not opened or not recognised: no metadata.
+        return false;
     }
     if (!reader) return false;
     std::unique_ptr<vov::image::_generic_image_meta> meta(reader->create_meta());

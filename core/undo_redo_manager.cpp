@@ -149,9 +149,13 @@ QString _undo_redo_manager::get_redo_tip() const {
     return m_operations.redo.empty() ? QString() : m_operations.redo.back()->get_name();
 }
 
-QString _undo_redo_manager::get_undo_tip(size_t i) const { return at(m_operations.undo, i).get_name(); }
+QString _undo_redo_manager::get_undo_tip(size_t i) const {
+    return at(m_operations.undo, i).get_name();
+}
 
-QString _undo_redo_manager::get_redo_tip(size_t i) const { return at(m_operations.redo, i).get_name(); }
+QString _undo_redo_manager::get_redo_tip(size_t i) const {
+    return at(m_operations.redo, i).get_name();
+}
 
 QString _undo_redo_manager::get_undo_operation_description() const {
     return last(m_operations.undo).get_description();

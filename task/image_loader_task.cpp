@@ -9,8 +9,7 @@
 #include "core/image_processor.h"
 
 _image_loader_task::_image_loader_task(const QString& path) : m_path(path) {
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        m_desktop = screen->virtualSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) m_desktop = screen->virtualSize();
 }
 
 _image_loader_task::~_image_loader_task() = default;

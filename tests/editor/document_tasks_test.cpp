@@ -44,9 +44,8 @@ TEST_F(DocumentTasks, ALoaderGivesTheStateOrTheLibrarysText) {
     EXPECT_EQ(state->get_internal_image()->get_width(), 10);
 
     const QString missing = QString::fromStdString(m_folder.path() + "/missing.tif");
-    const std::string expected = vov_test::what_of([&] {
-        delete _historic_image::create(missing, vov::ui::common_types::WB_DEFAULT);
-    });
+    const std::string expected = vov_test::what_of(
+        [&] { delete _historic_image::create(missing, vov::ui::common_types::WB_DEFAULT); });
     _image_loader_task failing(missing);
     failing.run();
     EXPECT_EQ(failing.get_image(), nullptr);
@@ -59,7 +58,8 @@ TEST_F(DocumentTasks, AnOperationTaskOwnsItsResultUntilItIsTakenOrThrownAway) {
     _config_params params;
     params.set_float("brightness.EV", 1.f);
     _operation_task task;
-    task.set_params(source.get(), _operation_ui(_operation_lib("brightness", params), e_type::OT_NONE));
+    task.set_params(source.get(),
+                    _operation_ui(_operation_lib("brightness", params), e_type::OT_NONE));
     task.run();  // a second run deletes the first result
     task.run();
     ASSERT_NE(task.get_image(), nullptr);
@@ -72,8 +72,7 @@ TEST_F(DocumentTasks, AnOperationTaskOwnsItsResultUntilItIsTakenOrThrownAway) {
     task.run();
     EXPECT_EQ(task.get_image(), nullptr);
     EXPECT_EQ(task.getError(), "Transformation not found");
-    EXPECT_EQ(taken->get_internal_image()->get_B0(),
-              source->get_internal_image()->get_B0() * 2.f);
+    EXPECT_EQ(taken->get_internal_image()->get_B0(), source->get_internal_image()->get_B0() * 2.f);
 }
 
 TEST_F(DocumentTasks, AnUndoWhoseSwapReadFailsIsReportedAndKeepsTheCurrentState) {
@@ -146,7 +145,8 @@ TEST_F(DocumentTasks, SavesAndRendersThroughTheirTasks) {
         EXPECT_TRUE(std::filesystem::exists(path));
     }
     _config_params nowhere;
-    nowhere.set_string("file", QString::fromStdString(m_folder.path() + "/no/dir/x.vav").toStdWString());
+    nowhere.set_string("file",
+                       QString::fromStdString(m_folder.path() + "/no/dir/x.vav").toStdWString());
     nowhere.set_string("format", L"vav");
     save.set_params(state.get(), nowhere);
     save.run();

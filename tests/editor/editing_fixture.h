@@ -45,9 +45,8 @@ inline std::unique_ptr<vov::image::_internal_image> tagged_ramp(int w, int h) {
     auto& meta = image->get_meta();
     auto& blocks = meta.get_format_blocks();
     blocks["EXIF"].put_tag("ISOSpeedRatings", vov::image::_meta_tag_write_int::create_tag(200));
-    blocks["LibRaw"].put_tag("Shot White Tone",
-                             vov::image::_meta_tag_write_float::create_tag(
-                                 std::vector<float>{0.1f, -0.05f}));
+    blocks["LibRaw"].put_tag("Shot White Tone", vov::image::_meta_tag_write_float::create_tag(
+                                                    std::vector<float>{0.1f, -0.05f}));
     blocks["Operations History"].put_tag("2026-01-02 03:04:05",
                                          vov::image::_meta_tag_write_int::create_tag(7));
     meta.put_tag("DPI", vov::image::_meta_tag_write_float::create_tag(300.f));
@@ -98,8 +97,10 @@ public:
         qputenv("TMPDIR", QByteArray::fromStdString(folder));
     }
     ~TmpDirIn() {
-        if (m_old.isEmpty()) qunsetenv("TMPDIR");
-        else qputenv("TMPDIR", m_old);
+        if (m_old.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", m_old);
     }
     TmpDirIn(const TmpDirIn&) = delete;
     TmpDirIn& operator=(const TmpDirIn&) = delete;

@@ -59,12 +59,14 @@ TEST_F(EditingSession, OpenEditUndoRedoAndSave) {
         loader.run();
         ASSERT_FALSE(loader.hasError()) << loader.getError().toStdString();
         m_manager->push_image(loader.get_image());
-        const auto blocks = m_manager->get_current()->get_internal_image()->get_meta().get_format_blocks();
+        const auto blocks =
+            m_manager->get_current()->get_internal_image()->get_meta().get_format_blocks();
         const float B0 = m_manager->get_current()->get_internal_image()->get_B0();
 
         _config_params params;
         params.set_float("brightness.EV", 1.f);
-        const _operation_ui brighter(_operation_lib("brightness", params), e_type::OT_BRIGHTNESS_CONTRAST);
+        const _operation_ui brighter(_operation_lib("brightness", params),
+                                     e_type::OT_BRIGHTNESS_CONTRAST);
         _operation_task apply;
         apply.set_params(m_manager->get_current(), brighter);
         apply.run();
@@ -78,13 +80,15 @@ TEST_F(EditingSession, OpenEditUndoRedoAndSave) {
         walk.run();
         ASSERT_FALSE(walk.hasError());
         EXPECT_EQ(m_manager->get_current()->get_internal_image()->get_B0(), B0);
-        EXPECT_EQ(m_manager->get_current()->get_internal_image()->get_meta().get_format_blocks(), blocks);
+        EXPECT_EQ(m_manager->get_current()->get_internal_image()->get_meta().get_format_blocks(),
+                  blocks);
         // A save after the undo carries the metadata.
         const auto undone = save_and_reopen("vav");
         ASSERT_NE(undone, nullptr);
         for (const auto& [name, block] : blocks)
             if (name != "External Colorspace")
-                EXPECT_EQ(undone->get_internal_image()->get_meta().get_format_blocks().count(name), 1u)
+                EXPECT_EQ(undone->get_internal_image()->get_meta().get_format_blocks().count(name),
+                          1u)
                     << name;
 
         walk.set_params(m_manager.get(), _undoredo_task::REDO, 1);

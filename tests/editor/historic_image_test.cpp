@@ -134,10 +134,12 @@ TEST_F(HistoricImage, CopiesAreDeepAndLeaveParametersAndRawBitmapBehind) {
 
 TEST_F(HistoricImage, AStatesRawBitmapIsSetOnce) {
     auto state = vov_test::state_of(*vov_test::ramp_internal(2, 2));
-    auto* meta = new vov::image::_bitmap_image_meta(2, 2, vov::color::_colorspace_sRGB::create(true));
+    auto* meta =
+        new vov::image::_bitmap_image_meta(2, 2, vov::color::_colorspace_sRGB::create(true));
     state->set_raw_image(new vov::image::_bitmap_image_common<float>(meta));
     EXPECT_NE(state->get_raw_image(), nullptr);
-    auto* meta2 = new vov::image::_bitmap_image_meta(2, 2, vov::color::_colorspace_sRGB::create(true));
+    auto* meta2 =
+        new vov::image::_bitmap_image_meta(2, 2, vov::color::_colorspace_sRGB::create(true));
     EXPECT_EQ(vov_test::what_of([&] {
                   state->set_raw_image(new vov::image::_bitmap_image_common<float>(meta2));
               }),

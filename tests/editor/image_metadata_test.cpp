@@ -87,7 +87,8 @@ TEST_F(ImageMetadataOfStates, CopiesOnlyWhereBothImagesAreThere) {
 
     // Null destinations and swapped-out states copy nothing.
     EXPECT_FALSE(_image_metadata::set_meta(*src, static_cast<_historic_image*>(nullptr)));
-    EXPECT_FALSE(_image_metadata::set_meta(*src, static_cast<vov::image::_internal_image*>(nullptr)));
+    EXPECT_FALSE(
+        _image_metadata::set_meta(*src, static_cast<vov::image::_internal_image*>(nullptr)));
     EXPECT_FALSE(_image_metadata::set_meta(meta, static_cast<_historic_image*>(nullptr)));
     src->store();
     src->release_internal_image();

@@ -87,8 +87,9 @@ TEST_F(ImageProcessor, AFailedStepLeavesNoResultAndTheSourceUntouched) {
 
 TEST_F(ImageProcessor, CancellingDuringAStepIsTheCancellationError) {
     _progress_reporter* reporter = _progress_reporter::get();
-    const auto connection = QObject::connect(reporter, qOverload<int>(&_progress_reporter::report_progress),
-                                             [&](int) { reporter->abort(); });
+    const auto connection =
+        QObject::connect(reporter, qOverload<int>(&_progress_reporter::report_progress),
+                         [&](int) { reporter->abort(); });
     _historic_image* result = nullptr;
     EXPECT_THROW(m_processor->process_operation(m_source.get(), &result, contrast(1.5f)),
                  vov::_brxerror_cancelled);
@@ -102,8 +103,9 @@ TEST_F(ImageProcessor, CancellingAfterTheLastReportGivesNoResultAndNoError) {
     // rebuilt.
     int last = 0;
     {
-        const auto watch = QObject::connect(reporter, qOverload<int>(&_progress_reporter::report_progress),
-                                            [&](int percent) { last = percent; });
+        const auto watch =
+            QObject::connect(reporter, qOverload<int>(&_progress_reporter::report_progress),
+                             [&](int percent) { last = percent; });
         reporter->set_task_count(1);
         const auto run = apply(brightness(1.f));
         QObject::disconnect(watch);
@@ -112,10 +114,10 @@ TEST_F(ImageProcessor, CancellingAfterTheLastReportGivesNoResultAndNoError) {
     ASSERT_GT(last, 0);
     // The steps report last with 1 of 3 shares done; a cancel there lands
     // after the last report.
-    const auto connection = QObject::connect(reporter, qOverload<int>(&_progress_reporter::report_progress),
-                                             [&](int percent) {
-                                                 if (percent == 33) reporter->abort();
-                                             });
+    const auto connection = QObject::connect(
+        reporter, qOverload<int>(&_progress_reporter::report_progress), [&](int percent) {
+            if (percent == 33) reporter->abort();
+        });
     reporter->reset();
     std::unique_ptr<_historic_image> result;
     EXPECT_NO_THROW(result = apply(brightness(1.f)));
@@ -157,7 +159,8 @@ protected:
         params.set_float("highlight_recovery", recovery);
         _historic_image* result = nullptr;
         m_processor->process_operation(
-            &source, &result, _operation_ui(_operation_lib("wb", params), e_type::OT_WHITE_BALANCE_MANUAL));
+            &source, &result,
+            _operation_ui(_operation_lib("wb", params), e_type::OT_WHITE_BALANCE_MANUAL));
         return std::unique_ptr<_historic_image>(result);
     }
 

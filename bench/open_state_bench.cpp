@@ -80,6 +80,7 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const BenchDisplayProfile display;
     _display_profile_provider::install(&display);
+    _doraravovoz::instance();  // the library with its file formats
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

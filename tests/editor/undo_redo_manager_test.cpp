@@ -62,7 +62,13 @@ TEST_F(UndoRedoManager, KeepsTheLast257StatesAndOperations) {
     const auto states = push_states(301);  // an opened image and 300 operations
     EXPECT_EQ(m_manager->get_undo_count(), 257u);
     EXPECT_EQ(m_destroyed, 44);
-    // The oldest kept operation is the one that made the oldest kept state.
+    // 257 of the 300 operations are kept (the 43 dropped ones were deleted,
+    // or the leak check would say so); the oldest kept one made the oldest
+    // kept state.
+    size_t kept = 0;
+    while (!m_manager->get_operation_recipe(kept).isEmpty()) ++kept;
+    EXPECT_EQ(kept, 257u);
+    EXPECT_EQ(300 - int(kept), 43);
     EXPECT_EQ(m_manager->get_operation_recipe(0), "op 44");
     EXPECT_EQ(m_manager->get_operation_recipe(256), "op 300");
     EXPECT_EQ(m_manager->get_operation_recipe(257), "");

@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "core/historic_image.h"
+#include "editing_fixture.h"
+#include "support/temp_folder.h"
 #include "vivirovar/internal_image.h"
 #include "vivirovar/meta/meta_adapter_float.h"
 #include "vivirovar/meta/meta_adapter_int.h"
@@ -57,6 +63,76 @@ TEST(ImageMetadata, CopyingOntoItselfKeepsTheBlocks) {
     EXPECT_TRUE(_image_metadata::set_meta(meta, meta));
     ASSERT_EQ(meta.get_format_blocks().size(), 1u);
     EXPECT_EQ(meta.get_format_blocks().at("EXIF"), block({{"ISO", 100}}));
+}
+
+class ImageMetadataOfStates : public vov_test::EditingTest {};
+
+TEST_F(ImageMetadataOfStates, CopiesOnlyWhereBothImagesAreThere) {
+    const auto tagged = vov_test::tagged_ramp(3, 2);
+    const auto& blocks = tagged->get_meta().get_format_blocks();
+    auto src = vov_test::state_of(*tagged);
+    auto dst = vov_test::state_of(*vov_test::ramp_internal(3, 2));
+    _internal_image_meta meta(1, 1, 1.f);
+    vov::image::_internal_image image(new _internal_image_meta(1, 1, 1.f));
+
+    EXPECT_TRUE(_image_metadata::set_meta(*src, &meta));
+    EXPECT_EQ(meta.get_format_blocks(), blocks);
+    EXPECT_TRUE(_image_metadata::set_meta(*src, &image));
+    EXPECT_EQ(image.get_meta().get_format_blocks(), blocks);
+    EXPECT_TRUE(_image_metadata::set_meta(*src, dst.get()));
+    EXPECT_EQ(dst->get_internal_image()->get_meta().get_format_blocks(), blocks);
+    dst->get_internal_image()->get_meta().get_format_blocks().clear();
+    EXPECT_TRUE(_image_metadata::set_meta(meta, dst.get()));
+    EXPECT_EQ(dst->get_internal_image()->get_meta().get_format_blocks(), blocks);
+
+    // Null destinations and swapped-out states copy nothing.
+    EXPECT_FALSE(_image_metadata::set_meta(*src, static_cast<_historic_image*>(nullptr)));
+    EXPECT_FALSE(
+        _image_metadata::set_meta(*src, static_cast<vov::image::_internal_image*>(nullptr)));
+    EXPECT_FALSE(_image_metadata::set_meta(meta, static_cast<_historic_image*>(nullptr)));
+    src->store();
+    src->release_internal_image();
+    _internal_image_meta untouched(1, 1, 1.f);
+    EXPECT_FALSE(_image_metadata::set_meta(*src, &untouched));
+    EXPECT_TRUE(untouched.get_format_blocks().empty());
+    EXPECT_FALSE(_image_metadata::set_meta(*dst, src.get()));
+}
+
+TEST_F(ImageMetadataOfStates, ReadsAFilesMetadataIntoAState) {
+    vov_test::TempFolder folder;
+    auto tagged = vov_test::tagged_ramp(4, 4);
+    const std::string path = folder.path() + "/tagged.vav";
+    vov_test::save_image(*tagged, path, "vav");
+    auto dst = vov_test::state_of(*vov_test::ramp_internal(4, 4));
+    const std::wstring wpath = QString::fromStdString(path).toStdWString();
+
+    EXPECT_TRUE(_image_metadata::set_meta(wpath, dst.get()));
+    EXPECT_EQ(dst->get_internal_image()->get_meta().get_format_blocks().count("EXIF"), 1u);
+    EXPECT_FALSE(_image_metadata::set_meta(wpath, nullptr));
+
+    struct Case {
+        const char* name;
+        std::wstring path;
+    };
+    const std::string text = folder.path() + "/note.vav";
+    const std::string accented = folder.path() + "/\u00e9t\u00e9.vav";
+    std::filesystem::copy_file(path, accented);
+    std::ofstream(text) << "not an image";
+    const Case refused[] = {
+        {"missing", QString::fromStdString(folder.path() + "/missing.vav").toStdWString()},
+        {"not an image", QString::fromStdString(text).toStdWString()},
+        {"outside ASCII", QString::fromStdString(accented).toStdWString()},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(_image_metadata::set_meta(c.path, dst.get()));
+    }
+
+    // A swapped-out state answers true and is left alone.
+    dst->store();
+    dst->release_internal_image();
+    EXPECT_TRUE(_image_metadata::set_meta(wpath, dst.get()));
+    EXPECT_FALSE(dst->is_resident());
 }
 
 }  // namespace

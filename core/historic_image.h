@@ -1,0 +1,108 @@
+#pragma once
+// An image state: one version of the edited image.
+//
+// A state holds the full-precision internal image (planes b, e, f and B0),
+// the display image rendered from it, and a private swap file. The undo
+// history keeps only its current state resident; every other state waits in
+// its swap file:
+//
+//   std::unique_ptr<_historic_image> state(_historic_image::create(path, wb, desktop));
+//   state->store();                    // written, still resident
+//   state->release_internal_image();   // planes and display pixels freed
+//   state->restore();                  // read back, display image rebuilt
+//
+// Swap file, native byte order from position 0, no header: int32 width,
+// int32 height, float B0, then planes b, e and f of width x height floats.
+// The rest of the image's metadata (format blocks such as "EXIF", "LibRaw"
+// and "Operations History", the "DPI" and "Thumbnail" tags) stays in memory
+// while the state is swapped out and returns with the planes.
+//
+// A state opened from a camera raw file for manual white balance also holds
+// the developed raw bitmap and the parameters "tone_e", "tone_f",
+// "has_overlights" and "bitmap_image_scaled" (a screen-size copy the state
+// owns), from which the image processor redevelops it.
+//
+// Progress goes to the process-wide progress reporter. A state is used by
+// one thread at a time.
+
+#include <memory>
+
+#include <QSize>
+#include <QString>
+
+#include "core/wb_type.h"
+#include "vivirovar/bitmap_image.h"
+#include "vivirovar/config_params.h"
+#include "vivirovar/internal_image.h"
+#include "vivirovar/task_controller.h"
+
+class _bitmap_image_rgb32;
+class _file_serializer;
+
+class _historic_image {
+public:
+    // A new resident state from a file (format by the suffix); camera raw
+    // files are developed as `wb` says. `desktop` is the size of the whole
+    // desktop, read by the caller on the GUI thread; manual white balance
+    // shows the image scaled to fit it (an empty size: not scaled). The
+    // library's errors and cancellation pass on; running out of memory is
+    // the library error "Out of memory".
+    static _historic_image* create(const QString& path, vov::ui::common_types::e_wb_type wb,
+                                   QSize desktop = QSize());
+    // A new resident state holding a deep copy of image.
+    static _historic_image* create(const vov::image::_internal_image& image,
+                                   vov::_task_controller& controller);
+
+    _historic_image();
+    // Deep copies of a resident state: internal and display image and a new
+    // swap file. Parameters and raw bitmap are neither copied nor changed.
+    _historic_image(const _historic_image& other);
+    _historic_image& operator=(const _historic_image& other);
+    virtual ~_historic_image();
+
+    // Develops a camera raw file into this state (see create).
+    void create_raw(const QString& path, vov::ui::common_types::e_wb_type wb, QSize desktop);
+
+    _bitmap_image_rgb32* get_rgb_image() const;
+    vov::image::_internal_image* get_internal_image() const;
+    // The same through a state pointer that may be null.
+    static _bitmap_image_rgb32* get_rgb_image(const _historic_image* state);
+    static vov::image::_internal_image* get_internal_image(const _historic_image* state);
+
+    // Writes the swap file; nothing happens while swapped out.
+    void store();
+    // Reads the swap file back; std::runtime_error "Internal image already
+    // exist" when resident. A failed read leaves the state swapped out with
+    // its metadata.
+    void restore();
+    // Frees the planes and the display pixels, keeping the metadata.
+    void release_internal_image();
+    bool is_resident() const { return m_internal != nullptr; }
+
+    // Renders the display image again with the current display converter;
+    // a failure keeps the old one.
+    void recreate_image_rgb32_from_internal();
+
+    // The developed raw bitmap; vov::_brxerror_logic when there is none.
+    vov::image::_bitmap_image_common<float>* get_raw_image() const;
+    // Takes bitmap over; vov::_brxerror_logic when there is one already.
+    void set_raw_image(vov::image::_bitmap_image_common<float>* bitmap);
+
+    void set_params(const vov::configuration::_config_params& params);
+    vov::configuration::_config_params get_params() const;
+
+private:
+    void release_scaled_bitmap();
+
+    std::unique_ptr<_bitmap_image_rgb32> m_rgb;
+    std::unique_ptr<vov::image::_internal_image> m_internal;
+    std::unique_ptr<_file_serializer> m_swap;
+    // Everything but the planes of a swapped-out image.
+    std::unique_ptr<vov::image::_internal_image_meta> m_swapped_meta;
+    std::unique_ptr<vov::image::_bitmap_image_common<float>> m_raw_image;
+    vov::configuration::_config_params m_params;
+};
+
+// A deep copy of src (planes, B0 and every other tag and format block); the
+// caller owns it.
+vov::image::_internal_image* clone_internal_image(const vov::image::_internal_image& src);

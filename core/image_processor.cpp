@@ -1,0 +1,106 @@
+#include "core/image_processor.h"
+
+#include <cmath>
+#include <memory>
+#include <new>
+#include <stdexcept>
+
+#include "core/bitmap_image_float_ex.h"
+#include "core/doraravovoz.h"
+#include "core/historic_image.h"
+#include "core/ipctrace.h"
+#include "core/progress_reporter.h"
+#include "vivirovar/cmss/cms.h"
+#include "vivirovar/iobase/output_driver.h"
+#include "vivirovar/zorraw.h"
+#include "zuzivu/throwif.h"
+
+namespace {
+
+constexpr const char* kSource = "core/image_processor";
+
+}  // namespace
+
+_image_processor* _image_processor::create() { return new _image_processor(); }
+
+_image_processor::~_image_processor() = default;
+
+_historic_image* _image_processor::create_image(const QString& path,
+                                                vov::ui::common_types::e_wb_type wb,
+                                                QSize desktop) {
+    return _historic_image::create(path, wb, desktop);
+}
+
+void _image_processor::process_operation(const _historic_image* source, _historic_image** result,
+                                         const _operation_ui& operation) {
+    VOV_ASSERT(source != nullptr && source->get_internal_image() != nullptr);
+    std::unique_ptr<_historic_image> made;
+    try {
+        if (operation.get_type() == _operation_ui::e_operation_type::OT_WHITE_BALANCE_MANUAL)
+            made.reset(redevelop_raw(*source, operation));
+        else
+            made.reset(apply_steps(*source, operation));
+        if (!made) return;
+        // A cancel that came after the last report still counts.
+        if (_progress_reporter::get()->is_aborted()) return;
+        made->recreate_image_rgb32_from_internal();
+    } catch (const std::bad_alloc&) {
+        throw std::runtime_error("Out of memory");
+    }
+    *result = made.release();
+}
+
+_historic_image* _image_processor::apply_steps(const _historic_image& source,
+                                               const _operation_ui& operation) {
+    const QList<_operation_lib> steps = operation.get_operation_list();
+    _progress_reporter* reporter = _progress_reporter::get();
+    reporter->set_task_count(int(steps.size()) + 2);
+    auto copy = std::make_unique<_historic_image>(source);
+    IPCTRACE("operation of %d steps", int(steps.size()));
+    const auto* driver = _doraravovoz::instance()->getTransformDriver();
+    for (const _operation_lib& step : steps)
+        driver->run(step.get_name_driver(), *copy->get_internal_image(), step.get_parameters(),
+                    *reporter);
+    return copy.release();
+}
+
+_historic_image* _image_processor::redevelop_raw(const _historic_image& source,
+                                                 const _operation_ui& operation) {
+    _progress_reporter* reporter = _progress_reporter::get();
+    reporter->set_task_count(3);
+    const QList<_operation_lib> steps = operation.get_operation_list();
+    VOV_ASSERT(!steps.isEmpty());
+    const _operation_lib& step = steps.front();
+    const std::string name = step.get_name_driver();
+    const auto params = step.get_parameters();
+    const vov::color::_ef white(params.get_float(name + ".srce", 0.f),
+                                params.get_float(name + ".srcf", 0.f));
+
+    const vov::image::_bitmap_image_common<float>* raw = source.get_raw_image();
+    const auto state_params = source.get_params();
+    if (!state_params.get_bool("use_original_raw_image", false))
+        raw = static_cast<const vov::image::_bitmap_image_common<float>*>(
+            state_params.get_pointer("bitmap_image_scaled", nullptr));
+    if (!raw) return nullptr;
+
+    std::unique_ptr<vov::image::_bitmap_image_common<float>> copy(
+        _bitmap_image_float_ex::create_copy(*raw));
+    vov::raw::apply_wb(*copy, white);
+    const float recovery = params.get_float("highlight_recovery", 0.f);
+    if (state_params.get_bool("has_overlights", false) || recovery > 0.f)
+        vov::raw::blend_overlights(*copy, std::exp2(-recovery));
+    const vov::cmss::_cmss cms(true);
+    const std::unique_ptr<vov::image::_internal_image> internal(
+        cms.convert_to_internal(copy.release(), *reporter, vov::cmss::RI_PERCEPTUAL));
+    return _historic_image::create(*internal, *reporter);
+}
+
+void _image_processor::save_image(const _historic_image* state,
+                                  vov::configuration::_config_params params) {
+    _progress_reporter* reporter = _progress_reporter::get();
+    reporter->reset();
+    const vov::cmss::_cmss cms(true);
+    vov::image::_internal_image* image = _historic_image::get_internal_image(state);
+    VOV_ASSERT(image != nullptr);
+    vov::io::_output_driver().save_image(cms, *image, params, *reporter);
+}

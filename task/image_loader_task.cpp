@@ -1,0 +1,25 @@
+#include "task/image_loader_task.h"
+
+#include <exception>
+#include <memory>
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "core/image_processor.h"
+
+_image_loader_task::_image_loader_task(const QString& path) : m_path(path) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) m_desktop = screen->virtualSize();
+}
+
+_image_loader_task::~_image_loader_task() = default;
+
+void _image_loader_task::run() {
+    setError(QString());
+    const std::unique_ptr<_image_processor> processor(_image_processor::create());
+    try {
+        m_image = processor->create_image(m_path, m_wb, m_desktop);
+    } catch (const std::exception& e) {
+        setError(QString::fromLatin1(e.what()));
+    }
+}

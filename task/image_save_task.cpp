@@ -1,0 +1,25 @@
+#include "task/image_save_task.h"
+
+#include <exception>
+#include <memory>
+
+#include "core/image_processor.h"
+
+imageSaveTask::imageSaveTask() = default;
+
+imageSaveTask::~imageSaveTask() = default;
+
+void imageSaveTask::set_params(_historic_image* image, vov::configuration::_config_params params) {
+    m_image = image;
+    m_params = std::move(params);
+}
+
+void imageSaveTask::run() {
+    setError(QString());
+    const std::unique_ptr<_image_processor> processor(_image_processor::create());
+    try {
+        processor->save_image(m_image, m_params);
+    } catch (const std::exception& e) {
+        setError(QString::fromLatin1(e.what()));
+    }
+}

@@ -1,0 +1,31 @@
+#include "task/operation_task.h"
+
+#include <exception>
+
+#include "core/historic_image.h"
+#include "core/image_processor.h"
+
+_operation_task::_operation_task() : m_processor(_image_processor::create()) {}
+
+_operation_task::~_operation_task() { release(); }
+
+void _operation_task::set_params(_historic_image* source, const _operation_ui& operation) {
+    m_source = source;
+    m_operation = operation;
+}
+
+void _operation_task::release() {
+    delete m_result;
+    m_result = nullptr;
+}
+
+void _operation_task::run() {
+    setError(QString());
+    release();
+    try {
+        m_processor->process_operation(m_source, &m_result, m_operation);
+    } catch (const std::exception& e) {
+        release();
+        setError(QString::fromLatin1(e.what()));
+    }
+}

@@ -1,0 +1,18 @@
+#include "task/update_images_task.h"
+
+#include <exception>
+
+#include "core/historic_image.h"
+
+updateImagesTask::updateImagesTask() = default;
+
+updateImagesTask::~updateImagesTask() = default;
+
+void updateImagesTask::run() {
+    setError(QString());
+    try {
+        if (m_image) m_image->recreate_image_rgb32_from_internal();
+    } catch (const std::exception& e) {
+        setError(QString::fromLatin1(e.what()));
+    }
+}

@@ -6,6 +6,9 @@
 # and the editor's tests link; Qt never enters the vov library.
 
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets OpenGL OpenGLWidgets Network Xml)
+# The image view draws with fixed-function OpenGL 1.x and names GL errors
+# through GLU.
+find_package(OpenGL REQUIRED COMPONENTS OpenGL)
 
 file(GLOB VOV_EDITOR_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/core/*.cpp
@@ -26,7 +29,8 @@ add_library(arozezor STATIC ${VOV_EDITOR_SOURCES} ${VOV_EDITOR_HEADERS} ${VOV_ED
 set_target_properties(arozezor PROPERTIES AUTOMOC ON AUTORCC ON)
 target_include_directories(arozezor PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(arozezor PUBLIC vov
-  Qt6::Core Qt6::Gui Qt6::Widgets Qt6::OpenGL Qt6::OpenGLWidgets Qt6::Network Qt6::Xml)
+  Qt6::Core Qt6::Gui Qt6::Widgets Qt6::OpenGL Qt6::OpenGLWidgets Qt6::Network Qt6::Xml
+  OpenGL::GL OpenGL::GLU)
 
 # The display's ICC profile as the X11 colour manager publishes it on the
 # root window (read only when the editor runs on xcb).

@@ -1,0 +1,3 @@
+#include "ui/c_texture.h"
+
+cTexture::cTexture(QObject* parent) : cQuad(parent) {}

@@ -1,0 +1,6 @@
+#include "ui/custom_main_window.h"
+
+CustomMainWindow::CustomMainWindow(QWidget* parent, Qt::WindowFlags flags)
+    : QMainWindow(parent, flags) {}
+
+CustomMainWindow::~CustomMainWindow() = default;

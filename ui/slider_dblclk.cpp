@@ -1,0 +1,109 @@
+#include "ui/slider_dblclk.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QVariant>
+
+namespace {
+const char* const kSlotProperty = "slotValueChanged";
+const char* const kSignalProperty = "signalValueChanged";
+}  // namespace
+
+sliderDblclk::sliderDblclk(Qt::Orientation orientation, QWidget* parent)
+    : QSlider(orientation, parent) {}
+
+sliderDblclk::sliderDblclk(QWidget* parent) : QSlider(parent) {}
+
+bool sliderDblclk::connect(const char* slot, const char* signal) {
+    const bool made = static_cast<bool>(QObject::connect(this, signal, parent(), slot));
+    if (made) {
+        setProperty(kSlotProperty, QByteArray(slot));
+        setProperty(kSignalProperty, QByteArray(signal));
+    }
+    return made;
+}
+
+void sliderDblclk::setSliderPositionTracking(int position, bool quiet) {
+    const QByteArray slot = property(kSlotProperty).toByteArray();
+    const QByteArray signal = property(kSignalProperty).toByteArray();
+    bool cut = false;
+    if (quiet && !signal.isEmpty() && parent() && receivers(signal.constData()) > 0)
+        cut = QObject::disconnect(this, signal.constData(), parent(), slot.constData());
+    setTracking(quiet);
+    QSlider::setSliderPosition(position);
+    if (cut) QObject::connect(this, signal.constData(), parent(), slot.constData());
+    setTracking(true);
+}
+
+void sliderDblclk::setDefSliderPosition(int position) {
+    m_defaultPosition = position;
+    setSliderPositionTracking(position, true);
+}
+
+void sliderDblclk::setSliderPosition(int value) {
+    setTracking(false);
+    setValue(value);
+    setTracking(true);
+}
+
+void sliderDblclk::mousePressEvent(QMouseEvent* event) {
+    m_pressPosition = sliderPosition();
+    setSliderDown(true);
+    QSlider::mousePressEvent(event);
+
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    const QPoint at = event->position().toPoint();
+    const auto hit = style()->hitTestComplexControl(QStyle::CC_Slider, &option, at, this);
+
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        if (hit == QStyle::SC_SliderHandle && m_lastPressPart != QStyle::SC_SliderGroove) {
+            setSliderPositionTracking(m_defaultPosition, true);
+            emit sliderDblclkReleased();
+            emit siderMouseDblclkReleased();
+        }
+    } else if (hit != QStyle::SC_SliderHandle) {
+        const QRect handle =
+            style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+        const QRect groove =
+            style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+        const QPoint grip = at - (handle.center() - handle.topLeft());
+        const bool horizontal = orientation() == Qt::Horizontal;
+        const int p = horizontal ? grip.x() : grip.y();
+        const int s0 = horizontal ? groove.x() : groove.y();
+        const int s1 = horizontal ? groove.right() - handle.width() + 1
+                                  : groove.bottom() - handle.height() + 1;
+        setSliderPositionTracking(QStyle::sliderValueFromPosition(minimum(), maximum(), p - s0,
+                                                                  s1 - s0, option.upsideDown),
+                                  true);
+    }
+    m_lastPressPart = hit;
+}
+
+void sliderDblclk::mouseReleaseEvent(QMouseEvent* event) {
+    QSlider::mouseReleaseEvent(event);
+    if (sliderPosition() != m_pressPosition) {
+        setSliderDown(false);
+        emit sliderDblclkReleased();
+    }
+}
+
+void sliderDblclk::keyReleaseEvent(QKeyEvent* event) {
+    QWidget::keyReleaseEvent(event);
+    switch (event->key()) {
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        if (!event->isAutoRepeat()) emit sliderDblclkReleased();
+        break;
+    default:
+        break;
+    }
+}

@@ -3,6 +3,7 @@
 #include <QMessageBox>
 
 #include <algorithm>
+#include <exception>
 
 #include "core/progress_reporter.h"
 #include "task/progress_task.h"
@@ -90,6 +91,12 @@ void _progress_reporter_dialog::run() {
     // A cancel belongs to the task it was given to: the next task starts
     // with the singleton's abort flag clear as well.
     m_task->clear_abort();
-    m_task->run();
+    try {
+        m_task->run();
+    } catch (const std::exception& e) {
+        // A task keeps its own errors; one that escapes it must not end the
+        // process from the worker thread, and is the task's error all the same.
+        m_task->setError(QString::fromUtf8(e.what()));
+    }
     emit threadFinished();
 }

@@ -9,7 +9,8 @@
 // and GPS directories in both byte orders), radiance_input_fuzz (flat and
 // run-length pictures), bmp_input_fuzz (24-bit and 32-bit bitmaps),
 // openexr_input_fuzz (scanline and tiled files of several compressions,
-// with a preview) and ciff_read_fuzz (CRW containers with nested heaps).
+// with a preview), ciff_read_fuzz (CRW containers with nested heaps) and
+// raw_input_fuzz (synthetic DNG files and those CRW containers).
 // Everything is built here, so no binary seed is kept in the tree.
 
 #include <algorithm>
@@ -32,6 +33,7 @@
 #include <OpenEXR/ImfTiledRgbaFile.h>
 
 #include "../tests/support/ciff_builder.h"
+#include "../tests/support/synthetic_dng.h"
 #include "vivirovar/bitmap_image.h"
 #include "vivirovar/colorspace.h"
 #include "vivirovar/meta/meta_adapter_float.h"
@@ -404,6 +406,21 @@ void ciff_seeds(const fs::path& folder) {
     }
 }
 
+// DNG files of a few sizes and levels, and the CRW containers.
+void raw_seeds(const fs::path& folder) {
+    vov_test::_dng_shot small;
+    small.width = 8;
+    small.height = 6;
+    vov_test::_dng_shot bright;
+    bright.exposure = 1.0 / 15;
+    bright.black = 64;
+    bright.white = 16383;
+    write_file(folder / "small.dng", vov_test::synthetic_dng(small));
+    write_file(folder / "default.dng", vov_test::synthetic_dng({}));
+    write_file(folder / "bright.dng", vov_test::synthetic_dng(bright));
+    ciff_seeds(folder);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -424,6 +441,7 @@ int main(int argc, char** argv) {
         {"bmp_input_fuzz", bmp_seeds},
         {"openexr_input_fuzz", openexr_seeds},
         {"ciff_read_fuzz", ciff_seeds},
+        {"raw_input_fuzz", raw_seeds},
     };
     try {
         for (const auto& t : kTargets) {

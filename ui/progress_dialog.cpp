@@ -64,15 +64,6 @@ void progressDialog::cancel() {
     emit progressDialogCanceled();
 }
 
-void progressDialog::keyPressEvent(QKeyEvent* event) {
-    // Escape would close the window while the task goes on.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    CustomProgressDialog::keyPressEvent(event);
-}
-
 void progressDialog::closeEvent(QCloseEvent* event) {
     // The window system's close request; the runner closes the window itself
     // when the task has ended.

@@ -5,12 +5,13 @@
 //
 // Pressing Cancel is the only way to cancel: the label changes to
 // "Canceling...", the button is disabled, the cancelled flag is set and
-// progressDialogCanceled() is emitted once. Escape and a close request from
-// the window system neither cancel nor close the window, because the GUI
-// thread waits for the worker as soon as the window is gone.
+// progressDialogCanceled() is emitted once. Escape (QProgressDialog's own
+// shortcut for canceled(), which is cut off here) and a close request from
+// the window system neither cancel nor close the window: the GUI thread waits
+// for the worker as soon as the window is gone, and the worker waits for the
+// GUI thread at its next percentage.
 
 #include <QCloseEvent>
-#include <QKeyEvent>
 
 #include "ui/custom_progress_dialog.h"
 
@@ -42,7 +43,6 @@ signals:
     void progressDialogCanceled();
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

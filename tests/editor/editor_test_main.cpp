@@ -13,6 +13,15 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+// Process-wide allocations of Qt's platform plug-ins, fontconfig and D-Bus,
+// kept until exit on purpose; the leak checker reads this list at start-up.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n"
+           "leak:libQt6Gui.so\n"
+           "leak:libQt6Core.so\n"
+           "leak:libdbus-1.so\n";
+}
+
 namespace {
 
 std::filesystem::path make_temporary_home() {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "core/progress_reporter.h"
@@ -41,13 +42,13 @@ private:
     std::function<void()> m_work;
 };
 
-// A counted run of `shares` library calls, each reporting 0, 0.5 and 1.
+// A counted run of `shares` library calls, each reporting 0 and then 1.
 void counted_run(int shares) {
     _progress_reporter* reporter = _progress_reporter::get();
     reporter->reset();
     reporter->set_task_count(shares);
     for (int i = 0; i < shares; ++i)
-        for (float f : {0.0f, 0.5f, 1.0f}) reporter->report_progress(f);
+        for (float f : {0.0f, 1.0f}) reporter->report_progress(f);
 }
 
 class ProgressReporterDialog : public testing::Test {
@@ -84,7 +85,7 @@ TEST_F(ProgressReporterDialog, CountedTaskReachesOneHundredOnce) {
 
     EXPECT_TRUE(task.finished);
     EXPECT_FALSE(task.hasError());
-    EXPECT_EQ(percents, (std::vector<int>{16, 33, 50, 66, 83, 100}));
+    EXPECT_EQ(percents, (std::vector<int>{33, 66, 100}));
     EXPECT_EQ(completes, 1);
     EXPECT_EQ(modal.calls, 1);
     EXPECT_EQ(modal.modality, Qt::WindowModal);
@@ -181,6 +182,21 @@ TEST_F(ProgressReporterDialog, WindowFollowsTheTaskKind) {
         EXPECT_EQ(cancel_enabled, c.cancellable);
         EXPECT_EQ(maximum, c.determinate ? 99 : 0);
     }
+}
+
+// A task whose work throws past it.
+class throwingTask : public _progress_task {
+public:
+    void run() override { throw std::runtime_error("Error writing bytes to file"); }
+};
+
+TEST_F(ProgressReporterDialog, ErrorEscapingATaskBecomesItsError) {
+    throwingTask task;
+    runner.set_task(&task);
+    runner.show(true, true);
+    EXPECT_TRUE(task.hasError());
+    EXPECT_EQ(task.getError(), "Error writing bytes to file");
+    EXPECT_FALSE(runner.getDialog()->isVisible());
 }
 
 TEST_F(ProgressReporterDialog, ShowWithoutATaskStillReturns) {

@@ -6,8 +6,10 @@
 //   shot.exposure = 1.0 / 30;       // brighter; bracketed series vary this
 //   const std::string bytes = synthetic_dng(shot);
 //
-// IFD0 holds an 8-bit RGB thumbnail (NewSubfileType 1), the DNG tags
-// (version, camera names, ColorMatrix1 under D65, AsShotNeutral) and the
+// IFD0 holds an RGB thumbnail (NewSubfileType 1; 8-bit and a quarter of
+// the size unless the shot says otherwise), the DNG tags
+// (version, camera names, ColorMatrix1 under D65, AsShotNeutral unless
+// `as_shot` is false) and the
 // EXIF IFD (ExposureTime, FNumber, ISOSpeedRatings); its one sub-IFD holds
 // the full-size 16-bit RGGB mosaic, uncompressed. The scene is a smooth
 // colour gradient whose linear brightness is proportional to the exposure
@@ -33,7 +35,11 @@ struct _dng_shot {
     unsigned iso = 200;
     double exposure = 1.0 / 125;  // seconds
     double fnumber = 5.6;
-    double neutral[3] = {0.5, 1.0, 0.7};  // AsShotNeutral
+    double neutral[3] = {0.5, 1.0, 0.7};  // the light's tint in camera RGB
+    bool as_shot = true;                    // record the tint as AsShotNeutral
+    int thumb_width = 0;                    // 0: a quarter of the width
+    int thumb_height = 0;                   // 0: a quarter of the height
+    unsigned thumb_bits = 8;                // 8, or 16 (decoded by LibRaw like raw data)
     unsigned black = 0;
     unsigned white = 4095;
     const char* make = "Acme";
@@ -109,19 +115,24 @@ inline std::string synthetic_dng(const _dng_shot& s) {
     auto* ifd0 = new tiff::_ifd;
     file.get().push_back(ifd0);
 
-    // IFD0: thumbnail, a quarter of the size, 8-bit RGB.
-    const int tw = std::max(1, s.width / 4), th = std::max(1, s.height / 4);
+    // IFD0: the thumbnail, RGB with the sRGB-like square-root curve.
+    const int tw = s.thumb_width > 0 ? s.thumb_width : std::max(1, s.width / 4);
+    const int th = s.thumb_height > 0 ? s.thumb_height : std::max(1, s.height / 4);
     std::string thumb;
     for (int y = 0; y < th; ++y)
         for (int x = 0; x < tw; ++x) {
             double rgb[3];
-            scene(s, x * 4, y * 4, rgb);
-            for (double c : rgb) thumb += char(std::clamp(int(std::sqrt(std::min(c, 1.0)) * 255), 0, 255));
+            scene(s, x * s.width / tw, y * s.height / th, rgb);
+            for (double c : rgb) {
+                const int v = std::clamp(int(std::sqrt(std::min(c, 1.0)) * 255), 0, 255);
+                if (s.thumb_bits == 16) thumb += char(v);  // little-endian v * 257
+                thumb += char(v);
+            }
         }
     uints(*ifd0, tags::NewSubfileType, T::LONG, {1});
     uints(*ifd0, tags::ImageWidth, T::LONG, {unsigned(tw)});
     uints(*ifd0, tags::ImageLength, T::LONG, {unsigned(th)});
-    uints(*ifd0, tags::BitsPerSample, T::SHORT, {8, 8, 8});
+    uints(*ifd0, tags::BitsPerSample, T::SHORT, {s.thumb_bits, s.thumb_bits, s.thumb_bits});
     uints(*ifd0, tags::Compression, T::SHORT, {1});
     uints(*ifd0, tags::PhotometricInterpretation, T::SHORT, {2});
     uints(*ifd0, tags::SamplesPerPixel, T::SHORT, {3});
@@ -135,7 +146,7 @@ inline std::string synthetic_dng(const _dng_shot& s) {
     rationals(*ifd0, tags::ColorMatrix1, T::SRATIONAL,
               {3.2406, -1.5372, -0.4986, -0.9689, 1.8758, 0.0415, 0.0557, -0.2040, 1.0570});
     uints(*ifd0, tags::CalibrationIlluminant1, T::SHORT, {21});
-    rationals(*ifd0, tags::AsShotNeutral, T::RATIONAL, {s.neutral[0], s.neutral[1], s.neutral[2]});
+    if (s.as_shot) rationals(*ifd0, tags::AsShotNeutral, T::RATIONAL, {s.neutral[0], s.neutral[1], s.neutral[2]});
 
     tiff::_ifd& exif = child(*ifd0, tags::ExifIFD);
     rationals(exif, tags::ExposureTime, T::RATIONAL, {s.exposure});

@@ -160,4 +160,26 @@ TEST(RawWhiteBalance, NeutralisesTheTargetColour) {
     EXPECT_EQ(std::vector<float>(p, p + 6), before);
 }
 
+TEST(RawWhiteBalance, LeavesTheImageWhenTheWhiteRendersOutOfRange) {
+    // A white far outside the bitmap's gamut renders with a channel at or
+    // below 0: its gains would be infinite or negative.
+    vov::testing::init_color_model();
+    const float e = 3.0f, f = 0.0f;
+    vov::image::_internal_image white(new vov::image::_internal_image_meta(1, 1, 1.0f));
+    white.channelb().data()[0] = 1.0f;
+    white.channele().data()[0] = e;
+    white.channelf().data()[0] = f;
+    _float_bitmap one(linear_meta(1, 1));
+    vov::cmss::_cmss(true).convert_from_internal(white, one, vov::cmss::RI_PERCEPTUAL);
+    const float* rgb = one.get_raster().data();
+    ASSERT_TRUE(!(rgb[0] > 0) || !(rgb[1] > 0) || !(rgb[2] > 0)) << rgb[0] << " " << rgb[1] << " " << rgb[2];
+
+    auto img = bitmap(2, 1, {0.2f, 0.4f, 0.6f, 0.0f, 0.5f, 1.0f});
+    img->get_meta().get_format_blocks()["LibRaw"].put_tag(
+        "Camera White", _meta_tag_write_float::create_tag(std::vector<float>{0.0f, 0.0f}));
+    const std::vector<float> before(img->get_raster().data(), img->get_raster().data() + 6);
+    vov::raw::apply_wb(*img, vov::color::_ef(e, f));
+    EXPECT_EQ(std::vector<float>(img->get_raster().data(), img->get_raster().data() + 6), before);
+}
+
 }  // namespace

@@ -118,3 +118,21 @@ TEST_F(ViewScreenshot, CropToolWithHandlesAndThirds) {
     EXPECT_GT(handle[1], 200);
     EXPECT_LT(handle[2], 120);
 }
+
+TEST_F(ViewScreenshot, NoiseSquareAndFreeRotateLine) {
+    open(*image, 0.5f);  // the image fills (0, 50) to (800, 550) of the view
+    scene->setTool(toolNoiseSquare);
+    const QImage noise = shoot("view-noise.png");
+    // the square (750, 450, 100, 100) stays bright, the image around it is shaded
+    EXPECT_EQ(at(noise, 400, 300), testCard(800, 500));
+    const rgb outside = at(noise, 200, 300), plain = testCard(400, 500);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(outside[k], plain[k] * 0.65, 1.5) << k;
+
+    scene->setTool(toolFreeRotateLine);  // from (400, 500) to (1200, 500)
+    const QImage line = shoot("view-free-rotate.png");
+    // half-transparent yellow over the image along the middle row
+    const rgb on = at(line, 400, 300), under = testCard(800, 500);
+    EXPECT_NEAR(on[0], (255 + under[0]) / 2.0, 2.0);
+    EXPECT_NEAR(on[1], (255 + under[1]) / 2.0, 2.0);
+    EXPECT_NEAR(on[2], under[2] / 2.0, 2.0);
+}

@@ -9,6 +9,7 @@
 #include "vivirovar/io/Meta_output.h"
 #include "vivirovar/io/OpenEXR_input.h"
 #include "vivirovar/io/OpenEXR_output.h"
+#include "vivirovar/io/RAW_input.h"
 #include "vivirovar/io/Radiance_pic_input.h"
 #include "vivirovar/io/TIFF32_input.h"
 #include "vivirovar/io/TIFF32_output.h"
@@ -57,6 +58,7 @@ constexpr _driver_row kDrivers[] = {
     {_driver_pool::input, false, make<openexr_input::_input_openexr_factory>},
     {_driver_pool::output, false, make<_openexr_output_factory>},
     {_driver_pool::input, false, make<radpic_input::_input_radpic_factory>},
+    {_driver_pool::input, false, make<raw_input::_input_raw_factory>},
     {_driver_pool::input, false, make<tiff32_input::_input_tiff32_factory>},
     {_driver_pool::output, false, make<tiff32_output::_tiff32_output_factory>},
 };

@@ -1,0 +1,15 @@
+// Opens arbitrary bytes with the camera raw input: LibRaw's identification
+// through the driver's stream, the thumbnail, the EXIF, CRW and maker-note
+// metadata, and the development of pictures up to kFuzzMaxDecodedPixels.
+//   ./build-fuzz/fuzz/raw_input_fuzz corpus/ build-fuzz/fuzz/seeds/raw_input_fuzz/ -max_total_time=240 -rss_limit_mb=2048
+// The seeds are synthetic DNG files of a few shapes and CRW containers.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "input_driver_fuzz.h"
+#include "vivirovar/io/RAW_input.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return fuzz_input_driver<vov::io::raw_input::_input_raw_factory>(data, size, kFuzzMaxDecodedPixels);
+}

@@ -1,0 +1,513 @@
+// The camera raw input over synthetic DNG files, against LibRaw's own tools
+// (dcraw_emu develops, raw-identify describes).
+
+#include "vivirovar/io/RAW_input.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/command.h"
+#include "support/error_text.h"
+#include "support/recording_controller.h"
+#include "support/synthetic_dng.h"
+#include "support/temp_folder.h"
+#include "vivirovar/cmss/cms.h"
+#include "vivirovar/color_setup.h"
+#include "vivirovar/colorspace.h"
+#include "vivirovar/config_params.h"
+#include "vivirovar/internal_image.h"
+#include "vivirovar/io/exif_tables.h"
+#include "vivirovar/io/raw_datastream.h"
+#include "vivirovar/io/tiff_fixtures.h"
+#include "vivirovar/meta/meta_adapter_float.h"
+#include "vivirovar/meta/meta_adapter_int.h"
+#include "vivirovar/meta/meta_adapter_object.h"
+#include "vivirovar/meta/meta_adapter_string.h"
+#include "vivirovar/zorerror.h"
+#include "vivirovar/zorraw.h"
+
+namespace {
+
+using namespace vov::io::raw_input;
+using vov::image::_bitmap_image_common;
+using vov::image::_generic_image;
+using vov::image::_generic_image_meta;
+using vov::image::_meta_collection;
+using vov::image::_meta_tag_read_float;
+using vov::image::_meta_tag_read_int;
+using vov::image::_meta_tag_read_string;
+
+// A synthetic shot written to a temporary file, and the same bytes in
+// memory for the driver.
+class RawFile {
+public:
+    explicit RawFile(const vov_test::_dng_shot& shot = {})
+        : bytes_(vov_test::synthetic_dng(shot)), path_(folder_.path() + "/shot.dng"), stream_(bytes_) {
+        std::ofstream(path_, std::ios::binary) << bytes_;
+    }
+
+    const std::string& path() const { return path_; }
+
+    std::unique_ptr<vov::io::_input_file_itf> open(const vov::configuration::_config_params& params = {}) {
+        std::unique_ptr<vov::io::_input_file_itf> file(_input_raw_factory().create_file(stream_));
+        file->set_parameters(params);
+        return file;
+    }
+
+    // What dcraw_emu develops with the driver's options and `extra` ones.
+    tiff_fixture::libtiff_image developed_by_tool(const std::string& extra = "") const {
+        const auto r = vov_test::run_command("dcraw_emu -4 -q 0 -W -o 0 " + extra + " -T " +
+                                             vov_test::quoted(path_) + " 2>&1");
+        EXPECT_EQ(r.status, 0) << r.out;
+        return tiff_fixture::read_with_libtiff(path_ + ".tiff");
+    }
+
+private:
+    vov_test::TempFolder folder_;
+    std::string bytes_;
+    std::string path_;
+    std::istringstream stream_;
+};
+
+vov::configuration::_config_params params(bool libraw, bool camwb = false, int shot = 0) {
+    vov::configuration::_config_params p;
+    p.set_bool(RAW_LIBRAW_NAME, libraw);
+    p.set_bool(RAW_CAM_WB_NAME, camwb);
+    p.set_int(RAW_SHOT_NAME, shot);
+    return p;
+}
+
+void expect_same_pixels(const _bitmap_image_common<unsigned short>& img, const tiff_fixture::libtiff_image& ref) {
+    ASSERT_EQ(ref.bits, 16u);
+    ASSERT_EQ(ref.samples, 3u);
+    ASSERT_EQ(int(ref.width), img.get_meta().get_width());
+    ASSERT_EQ(int(ref.height), img.get_meta().get_height());
+    const unsigned short* raster = img.get_raster().data();
+    std::size_t differ = 0, first = 0;
+    for (std::size_t k = 0; k < ref.values.size(); ++k)
+        if (raster[k] != ref.values[k] && differ++ == 0) first = k;
+    EXPECT_EQ(differ, 0u) << "first at sample " << first << ": " << raster[first] << " vs " << ref.values[first];
+}
+
+std::unique_ptr<_generic_image_meta> meta_of(RawFile& raw, const vov::configuration::_config_params& p = {}) {
+    return std::unique_ptr<_generic_image_meta>(raw.open(p)->create_meta());
+}
+
+std::vector<float> floats(const _meta_collection& block, const char* name) {
+    return _meta_tag_read_float::mget(block.get_tag(name));
+}
+
+// The rest of the line after `key` in a tool's report, "" without one.
+std::string line_after(const std::string& report, const std::string& key) {
+    const auto at = report.find(key);
+    if (at == std::string::npos) return "";
+    const auto from = at + key.size();
+    return report.substr(from, report.find('\n', from) - from);
+}
+
+// The chromaticity (e, f) of one camera-RGB colour in the colour space.
+vov::color::_ef chromaticity(const vov::color::_colorspace& cs, const float rgb[3]) {
+    auto* one = new _bitmap_image_common<float>(new vov::image::_bitmap_image_meta(1, 1, cs.clone()));
+    std::copy(rgb, rgb + 3, one->get_raster().data());
+    std::unique_ptr<vov::image::_internal_image> in(vov::cmss::_cmss(true).convert_to_internal(
+        one, vov::g_task_controller_dummy, vov::cmss::RI_PERCEPTUAL));
+    return vov::color::_ef(in->channele().data()[0], in->channelf().data()[0]);
+}
+
+class RawInput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vov::testing::init_color_model();
+        if (!vov_test::have_tool("dcraw_emu") || !vov_test::have_tool("raw-identify"))
+            GTEST_SKIP() << "LibRaw's tools missing";
+    }
+};
+
+TEST_F(RawInput, StandardPathDevelopsAsLibRawsTool) {
+    for (bool camwb : {false, true}) {
+        SCOPED_TRACE(camwb ? "camera white" : "daylight white");
+        RawFile raw;
+        auto file = raw.open(params(true, camwb));
+        std::unique_ptr<_generic_image> img(file->create_image(vov::g_task_controller_dummy));
+        EXPECT_EQ(img->get_type(), vov::image::IMGTYPE_BITMAP);
+        auto* bitmap = dynamic_cast<_bitmap_image_common<unsigned short>*>(img.get());
+        ASSERT_NE(bitmap, nullptr);
+        EXPECT_EQ(dynamic_cast<vov::raw::_raw_image*>(img.get()), nullptr);
+        expect_same_pixels(*bitmap, raw.developed_by_tool(camwb ? "-w" : ""));
+    }
+}
+
+TEST_F(RawInput, CameraRgbPathDevelopsWithUnitMultipliersAndUnclippedHighlights) {
+    vov_test::_dng_shot shot;
+    shot.exposure = 1.0 / 60;  // the blue corner clips
+    RawFile raw(shot);
+    auto file = raw.open(params(false));
+    std::unique_ptr<_generic_image> img(file->create_image(vov::g_task_controller_dummy));
+    EXPECT_EQ(img->get_type(), vov::raw::IMGTYPE_RAW);
+    auto* undeveloped = dynamic_cast<vov::raw::_raw_image*>(img.get());
+    ASSERT_NE(undeveloped, nullptr);
+    expect_same_pixels(*undeveloped, raw.developed_by_tool("-r 1 1 1 1 -H 1"));
+
+    // The as-shot white is the tint the file records: relative to the camera
+    // white it makes that tint grey.
+    const _meta_collection& block = img->get_meta().get_format("LibRaw");
+    const auto tone = floats(block, "Shot White Tone");
+    const auto camera = floats(block, "Camera White");
+    ASSERT_EQ(tone.size(), 2u);
+    ASSERT_EQ(camera.size(), 2u);
+    const float tint[3] = {float(shot.neutral[0]), float(shot.neutral[1]), float(shot.neutral[2])};
+    const vov::color::_ef as_shot = chromaticity(img->get_meta().get_colorspace(), tint);
+    EXPECT_NEAR(tone[0] + camera[0], as_shot.values[0], 1e-4);
+    EXPECT_NEAR(tone[1] + camera[1], as_shot.values[1], 1e-4);
+
+    vov::raw::_processor processor(static_cast<vov::raw::_raw_image*>(img.release()));
+    std::unique_ptr<_bitmap_image_common<float>> developed(processor.create_bitmap(vov::g_task_controller_dummy));
+    const float grey_before[3] = {0.25f * tint[0], 0.25f * tint[1], 0.25f * tint[2]};
+    std::copy(grey_before, grey_before + 3, developed->get_raster().data());
+    vov::raw::apply_wb(*developed, processor.shot_white());
+    const float* p = developed->get_raster().data();
+    EXPECT_NEAR(p[0], p[1], 1e-4);
+    EXPECT_NEAR(p[2], p[1], 1e-4);
+}
+
+TEST_F(RawInput, WithoutAnAsShotWhiteTheShotCountsAsDaylight) {
+    // LibRaw then reports the multipliers (0, 1, 0).
+    vov_test::_dng_shot shot;
+    shot.as_shot = false;
+    RawFile raw(shot);
+    const auto meta = meta_of(raw, params(false));
+    const _meta_collection& block = meta->get_format("LibRaw");
+    EXPECT_EQ(floats(block, "Shot White Tone"), (std::vector<float>{0.0f, 0.0f}));
+    for (float v : floats(block, "Camera White")) EXPECT_TRUE(std::isfinite(v));
+}
+
+TEST_F(RawInput, StandardPathMetaHasNoWhiteTags) {
+    RawFile raw;
+    const auto meta = meta_of(raw, params(true));
+    const _meta_collection& block = meta->get_format("LibRaw");
+    for (const char* tag : {"Shot White Tone", "Camera White"})
+        EXPECT_EQ(vov_test::what_of([&] { block.get_tag(tag); }),
+                  std::string("Non-existent meta tag '") + tag + "' requested");
+}
+
+TEST_F(RawInput, LibRawBlockAgreesWithRawIdentify) {
+    vov_test::_dng_shot shot;
+    shot.iso = 400;
+    shot.exposure = 1.0 / 60;
+    shot.fnumber = 8;
+    shot.make = "Zed\xE9";  // Latin-1
+    RawFile raw(shot);
+    const auto r = vov_test::run_command("raw-identify -v " + vov_test::quoted(raw.path()));
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto meta = meta_of(raw);
+    const _meta_collection& block = meta->get_format("LibRaw");
+
+    const std::wstring make = _meta_tag_read_string::wget(block.get_tag("Make"));
+    EXPECT_EQ(make, L"Zed\u00E9");
+    EXPECT_EQ(line_after(r.out, "Camera: ").rfind(std::string(shot.make) + " " + shot.model + " ", 0), 0u)
+        << r.out;
+    EXPECT_EQ(_meta_tag_read_string::get(block.get_tag("Model")), shot.model);
+    EXPECT_FLOAT_EQ(floats(block, "ISO Speed")[0], std::stof(line_after(r.out, "ISO speed: ")));
+    const std::string shutter = line_after(r.out, "Shutter: ");
+    ASSERT_EQ(shutter.rfind("1/", 0), 0u) << shutter;
+    EXPECT_NEAR(floats(block, "Shutter")[0], 1.0f / std::stof(shutter.substr(2)), 1e-6);
+    EXPECT_FLOAT_EQ(floats(block, "Aperture")[0], std::stof(line_after(r.out, "Aperture: f/")));
+    EXPECT_FLOAT_EQ(floats(block, "Focal Length")[0], std::stof(line_after(r.out, "Focal length: ")));
+    // The file has no date: LibRaw's time 0, which the tool prints as 1970.
+    EXPECT_NE(line_after(r.out, "Timestamp: ").find("1970"), std::string::npos);
+    EXPECT_EQ(_meta_tag_read_int::get(block.get_tag("Timestamp")), 0);
+    EXPECT_EQ(_meta_tag_read_int::get(block.get_tag("Shot Order")), 0);
+    EXPECT_EQ(_meta_tag_read_string::get(block.get_tag("Description")), "");
+    EXPECT_EQ(_meta_tag_read_string::get(block.get_tag("Artist")), "");
+
+    // The colour space: sRGB-to-XYZ times the tool's camera-RGB-to-sRGB matrix.
+    std::istringstream rows(r.out.substr(r.out.find("camRGB -> sRGB Matrix:") + 22));
+    float cam[3][3];
+    for (auto& row : cam)
+        for (float& v : row) rows >> v;
+    const float s[3][3] = {{0.412453f, 0.357580f, 0.180423f},
+                           {0.212671f, 0.715160f, 0.072169f},
+                           {0.019334f, 0.119193f, 0.950227f}};
+    const auto xyz = dynamic_cast<const vov::color::_colorspace_RGB&>(meta->get_colorspace()).get_XYZ();
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            EXPECT_NEAR(xyz[3 * i + j], s[i][0] * cam[0][j] + s[i][1] * cam[1][j] + s[i][2] * cam[2][j], 2e-4)
+                << i << "," << j;
+}
+
+TEST_F(RawInput, MetaCarriesSizeBrightnessThumbnailAndBlocks) {
+    vov_test::_dng_shot shot;
+    shot.iso = 800;
+    RawFile raw(shot);
+    const auto meta = meta_of(raw);
+    EXPECT_EQ(meta->get_width(), shot.width);
+    EXPECT_EQ(meta->get_height(), shot.height);
+    // As the tag's text keeps it.
+    EXPECT_NEAR(_meta_tag_read_float::get(meta->get_tag(vov::image::get_meta_B0())), 22.661951f / 4095.0f, 1e-8);
+    EXPECT_EQ(vov_test::what_of([&] { meta->get_tag("DPI"); }), "Non-existent meta tag 'DPI' requested");
+
+    std::unique_ptr<vov::image::_bitmap_image_uint8> thumb(
+        vov::image::_meta_tag_read_object<vov::image::_bitmap_image_uint8>::get(
+            meta->get_tag(vov::image::VOV_META_THUMBNAIL)));
+    ASSERT_EQ(thumb->get_meta().get_width(), shot.width / 4);
+    ASSERT_EQ(thumb->get_meta().get_height(), shot.height / 4);
+    double rgb[3];
+    vov_test::dng_detail::scene(shot, 0, 0, rgb);
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(thumb->get_raster().data()[c], int(std::sqrt(rgb[c]) * 255)) << c;
+
+    const auto& blocks = meta->get_format_blocks();
+    EXPECT_EQ(_meta_tag_read_int::get(meta->get_format(vov::io::exif::G_EXIF_BLOCK).get_tag("ISOSpeedRatings")),
+              800);
+    ASSERT_EQ(blocks.count("TIFF"), 1u);
+    std::ostringstream tiff_tags;
+    blocks.at("TIFF")._dump(tiff_tags);
+    EXPECT_EQ(tiff_tags.str(), "");
+    EXPECT_EQ(blocks.count("CRW"), 0u);  // a DNG is no CIFF container
+}
+
+TEST_F(RawInput, ThumbnailLibRawCannotLoadSafelyIsLeftOut) {
+    // LibRaw decodes 16-bit thumbnails like raw data, into a buffer sized for
+    // the main picture; this one is larger than the picture and would
+    // overrun it.
+    vov_test::_dng_shot shot;
+    shot.width = 32;  // LibRaw refuses pictures below 22 pixels
+    shot.height = 24;
+    shot.thumb_width = 128;
+    shot.thumb_height = 12;
+    shot.thumb_bits = 16;
+    RawFile raw(shot);
+    auto file = raw.open();
+    const std::unique_ptr<_generic_image_meta> meta(file->create_meta());
+    EXPECT_EQ(meta->count(vov::image::VOV_META_THUMBNAIL), 0u);
+    std::unique_ptr<_generic_image> img(file->create_image(vov::g_task_controller_dummy));
+    EXPECT_EQ(img->get_meta().get_width(), 32);
+}
+
+TEST_F(RawInput, ProbeRefusesWhatLibRawDoesNotIdentify) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* what;  // LibRaw's text
+    };
+    const std::string dng = vov_test::synthetic_dng({});
+    const Case kCases[] = {
+        {"empty", "", "Unsupported file format or not RAW file"},
+        {"text", "not a raw file at all", "Input/output error"},
+        {"TIFF header only", dng.substr(0, 8), "Input/output error"},
+        {"no camera", std::string(8192, 'x'), "Unsupported file format or not RAW file"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::istringstream in(c.bytes);
+        try {
+            delete _input_raw_factory().create_file(in);
+            ADD_FAILURE() << "accepted";
+        } catch (const vov::_brxerror_runtime& e) {
+            EXPECT_STREQ(e.what(), c.what);
+            EXPECT_STREQ(e.why(), "");
+        }
+    }
+}
+
+TEST_F(RawInput, ShotMustBeOneOfTheFile) {
+    RawFile raw;  // a DNG holds one shot
+    struct Case {
+        int shot;
+        bool accepted;
+    };
+    for (const Case c : {Case{0, true}, Case{1, false}, Case{-1, false}}) {
+        SCOPED_TRACE(c.shot);
+        try {
+            raw.open(params(true, false, c.shot));
+            EXPECT_TRUE(c.accepted);
+        } catch (const vov::_brxerror_bad_argument& e) {
+            EXPECT_FALSE(c.accepted);
+            EXPECT_STREQ(e.what(), "Illegal shot number");
+            EXPECT_STREQ(e.why(), "Shot number should be nonnegative and less than 1");
+        }
+    }
+}
+
+TEST_F(RawInput, ProgressStaysInRangeAndCancelEndsTheDecode) {
+    RawFile raw;
+    vov_test::RecordingController watching;
+    std::unique_ptr<_generic_image>(raw.open()->create_image(watching));
+    ASSERT_FALSE(watching.reports.empty());
+    for (float f : watching.reports) {
+        EXPECT_GE(f, 0.0f);
+        EXPECT_LE(f, 1.0f);
+    }
+
+    vov_test::RecordingController stopping(1);
+    auto file = raw.open();
+    EXPECT_THROW(std::unique_ptr<_generic_image>(file->create_image(stopping)), vov::_brxerror_cancelled);
+    // The file object stays usable.
+    std::unique_ptr<_generic_image> img(file->create_image(vov::g_task_controller_dummy));
+    EXPECT_EQ(img->get_meta().get_width(), 64);
+}
+
+TEST_F(RawInput, CanonWhiteLevelsChangeOnlyTheDecodedPixels) {
+    struct Case {
+        const char* make;
+        const char* model;
+        unsigned iso;
+        const char* tool_white;  // dcraw_emu's saturation option, "" for LibRaw's level
+    };
+    const Case kCases[] = {
+        {"Canon", "EOS 40D", 100, "-S 13824"},
+        {"Canon", "EOS 40D", 400, ""},
+        {"Canon", "EOS 40D", 101, ""},  // |101 - 100| is not below 1
+        {"Canon", "EOS 5D Mark II", 200, "-S 12810"},
+        {"Canon", "PowerShot S60", 50, "-S 3963"},
+        {"Acme", "EOS 40D", 100, ""},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.make) + " " + c.model + " ISO " + std::to_string(c.iso));
+        vov_test::_dng_shot shot;
+        shot.make = c.make;
+        shot.model = c.model;
+        shot.iso = c.iso;
+        RawFile raw(shot);
+        auto file = raw.open();
+        std::unique_ptr<_generic_image> img(file->create_image(vov::g_task_controller_dummy));
+        expect_same_pixels(dynamic_cast<_bitmap_image_common<unsigned short>&>(*img), raw.developed_by_tool(c.tool_white));
+        EXPECT_NEAR(_meta_tag_read_float::get(img->get_meta().get_tag(vov::image::get_meta_B0())),
+                    22.661951f / 4095.0f, 1e-8);
+    }
+}
+
+TEST(RawWhiteColour, UnusableMultipliersCountAsUnit) {
+    vov::testing::init_color_model();
+    std::unique_ptr<vov::color::_colorspace> linear(vov::color::_colorspace_sRGB::create(false));
+    const float unit[3] = {1, 1, 1};
+    const auto reference = _input_raw_file::_get_color(*linear, unit);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float kCases[][3] = {{0, 1, 1}, {1, 0, 1}, {2, 1, -1}, {nan, 1, 1}, {1, inf, 1}};
+    for (const auto& m : kCases) {
+        SCOPED_TRACE(::testing::Message() << m[0] << " " << m[1] << " " << m[2]);
+        const auto c = _input_raw_file::_get_color(*linear, m);
+        EXPECT_EQ(c.values[0], reference.values[0]);
+        EXPECT_EQ(c.values[1], reference.values[1]);
+    }
+    // Usable multipliers move the white: halving red turns it towards cyan.
+    const float half_red[3] = {2, 1, 1};
+    const auto cyan = _input_raw_file::_get_color(*linear, half_red);
+    EXPECT_TRUE(std::isfinite(cyan.values[0]) && std::isfinite(cyan.values[1]));
+    EXPECT_GT(std::fabs(cyan.values[0] - reference.values[0]) + std::fabs(cyan.values[1] - reference.values[1]),
+              0.01f);
+}
+
+TEST(RawThumbnail, OnlyWholeBitmapsAndJpegsAreDecoded) {
+    vov::testing::init_color_model();
+    std::vector<char> bytes(64, char(200));
+    struct Case {
+        const char* name;
+        LibRaw_thumbnail_formats format;
+        unsigned width, height, length;
+        int decoded_width;  // 0: "Can''t decompress thumbnail"
+    };
+    const Case kCases[] = {
+        {"bitmap", LIBRAW_THUMBNAIL_BITMAP, 4, 3, 36, 4},
+        {"bitmap with spare bytes", LIBRAW_THUMBNAIL_BITMAP, 4, 3, 40, 4},
+        {"bitmap one byte short", LIBRAW_THUMBNAIL_BITMAP, 4, 3, 35, 0},
+        {"bitmap without pixels", LIBRAW_THUMBNAIL_BITMAP, 0, 3, 36, 0},
+        {"16-bit bitmap", LIBRAW_THUMBNAIL_BITMAP16, 2, 3, 36, 0},
+        {"unknown", LIBRAW_THUMBNAIL_UNKNOWN, 4, 3, 36, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        libraw_thumbnail_t t{};
+        t.tformat = c.format;
+        t.twidth = static_cast<ushort>(c.width);
+        t.theight = static_cast<ushort>(c.height);
+        t.tlength = c.length;
+        t.thumb = bytes.data();
+        if (c.decoded_width == 0) {
+            EXPECT_EQ(vov_test::what_of([&] { delete _input_raw_file::_extract_thumbnail(t); }),
+                      "Can''t decompress thumbnail");
+            continue;
+        }
+        std::unique_ptr<vov::image::_bitmap_image_uint8> thumb(_input_raw_file::_extract_thumbnail(t));
+        EXPECT_EQ(thumb->get_meta().get_width(), c.decoded_width);
+        EXPECT_EQ(thumb->get_raster().data()[0], 200);
+    }
+    // A JPEG the decoder refuses fails with the decoder's error.
+    libraw_thumbnail_t jpeg{};
+    jpeg.tformat = LIBRAW_THUMBNAIL_JPEG;
+    jpeg.tlength = 16;
+    jpeg.thumb = bytes.data();
+    EXPECT_THROW(delete _input_raw_file::_extract_thumbnail(jpeg), vov::_brxerror_runtime);
+}
+
+TEST(RawDatastream, ReadsLikeStdio) {
+    std::istringstream in("ab\ncd\n\nlonger line\nend");
+    _istream_datastream data(in);
+    EXPECT_EQ(data.size(), 22);
+    // gets: one line per call, long lines in pieces of n - 1 characters.
+    char buffer[5];
+    std::vector<std::string> lines;
+    while (const char* line = data.gets(buffer, sizeof buffer)) lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"ab\n", "cd\n", "\n", "long", "er l", "ine\n", "end"}));
+    EXPECT_EQ(data.get_char(), -1);
+    EXPECT_EQ(data.tell(), -1);
+    EXPECT_EQ(data.valid(), 0);
+    // A seek ends the end-of-data state, as fseek does.
+    EXPECT_EQ(data.seek(-3, SEEK_END), 0);
+    EXPECT_EQ(data.get_char(), 'e');
+    EXPECT_EQ(data.tell(), 20);
+    // Reads count whole items and leave the stream usable at the end.
+    char items[8];
+    EXPECT_EQ(data.read(items, 2, 4), 1);  // "nd"
+    EXPECT_EQ(data.valid(), 1);
+    EXPECT_EQ(data.read(items, 0, 4), 0);
+    EXPECT_EQ(data.seek(2, SEEK_SET), 0);
+    EXPECT_EQ(data.seek(1, SEEK_CUR), 0);
+    EXPECT_EQ(data.tell(), 3);
+    // A target before the start leaves the position as it was.
+    EXPECT_EQ(data.seek(-100, SEEK_CUR), -1);
+    EXPECT_EQ(data.tell(), 3);
+    // Past the end, as fseek allows: no data there, and relative seeks
+    // count from that position.
+    EXPECT_EQ(data.seek(100, SEEK_SET), 0);
+    EXPECT_EQ(data.tell(), 100);
+    EXPECT_EQ(data.read(items, 1, 4), 0);
+    EXPECT_EQ(data.seek(-90, SEEK_CUR), 0);
+    EXPECT_EQ(data.get_char(), 'g');
+    EXPECT_EQ(data.scanf_one("%d", items), -1);
+    EXPECT_EQ(data.fname(), nullptr);
+
+    std::istringstream empty("");
+    EXPECT_EQ(_istream_datastream(empty).size(), 0);
+}
+
+TEST(RawDatastream, LoggerPrintsOneLinePerCall) {
+    std::istringstream in("0123456789");
+    _istream_datastream_logger data(in);
+    char buffer[4];
+    ::testing::internal::CaptureStdout();
+    data.seek(2, SEEK_SET);
+    data.read(buffer, 2, 2);
+    data.tell();
+    data.eof();
+    data.valid();
+    data.get_char();  // not logged
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "seek(2, 0): 0, position after: 2\n"
+              "read(2, 2): 2, position after: 6\n"
+              "tell: 6, position after: 6\n"
+              "eof: 0, position after: 6\n"
+              "valid: 1, position after: 6\n");
+}
+
+}  // namespace

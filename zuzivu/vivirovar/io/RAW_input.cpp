@@ -1,0 +1,492 @@
+#include "vivirovar/io/RAW_input.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <sstream>
+#include <vector>
+
+#include <libraw/libraw.h>
+
+#include "vivirovar/cmss/cms.h"
+#include "vivirovar/cmss/rendering_intent.h"
+#include "vivirovar/colorspace.h"
+#include "vivirovar/internal_image.h"
+#include "vivirovar/io/Jpeg_input.h"
+#include "vivirovar/io/crw_meta.h"
+#include "vivirovar/io/exif_read.h"
+#include "vivirovar/io/exif_tables.h"
+#include "vivirovar/io/raw_datastream.h"
+#include "vivirovar/io/tiff_meta.h"
+#include "vivirovar/iobase/io_errors.h"
+#include "vivirovar/iobase/thumbnail_image.h"
+#include "vivirovar/iobase/tiff_tags.h"
+#include "vivirovar/iobase/tifffile.h"
+#include "vivirovar/meta/meta_adapter_float.h"
+#include "vivirovar/meta/meta_adapter_int.h"
+#include "vivirovar/meta/meta_adapter_object.h"
+#include "vivirovar/meta/meta_adapter_string.h"
+#include "vivirovar/meta_tag.h"
+#include "vivirovar/zorraw.h"
+#include "zuzivu/throwif.h"
+#include "zuzivu/utils/mformat.h"
+
+namespace vov::io::raw_input {
+
+namespace {
+
+constexpr const char* kSource = "zuzivu/vivirovar/io/RAW_input";
+constexpr int kProbeLine = 434;
+constexpr int kShotLine = 456;
+constexpr int kDecodeLine = 673;
+constexpr int kMetaLine = 756;
+constexpr int kNikonIsoLine = 1093;
+constexpr int kGetColorLine = 1128;
+
+// The tag of the ISO code in the IFD of a Nikon type-2 maker note.
+constexpr unsigned kNikonIsoTag = 37;
+constexpr char kNikonSignature[] = {'N', 'i', 'k', 'o', 'n', 0x00, 0x02};
+constexpr std::size_t kNikonHeader = 10;
+constexpr float kNikonIsos[] = {6,   8,   10,  12,  16,   20,   25,   32,   40,   50,   64,
+                                80,  100, 125, 160, 200,  250,  320,  400,  500,  640,  800,
+                                1000, 1250, 1600, 2000, 2500, 3200, 4000, 5000, 6400};
+
+// Rows of per-model white levels of Canon cameras whose identified level is
+// above what the sensor reaches at some ISO speeds.
+struct _white_override {
+    const char* model;
+    std::vector<float> isos;     // empty: any ISO
+    std::vector<unsigned> whites;
+    long fallback;               // no ISO matches: -1 keeps LibRaw's level
+};
+const _white_override kWhiteOverrides[] = {
+    {"PowerShot S60", {}, {}, 3963},
+    {"EOS 30D",
+     {100, 1250, 1600, 160, 200, 320, 400, 640, 800},
+     {3398, 3168, 4071, 3168, 4071, 3168, 4071, 3168, 4071},
+     -1},
+    {"EOS 40D", {100, 160, 200, 320, 640, 1250}, {13824, 12743, 16227, 12743, 12743, 12662}, -1},
+    {"EOS 50D", {200}, {13433}, -1},
+    {"EOS 5D Mark II", {100, 160, 320, 640, 1250}, {15760, 12810, 12811, 12811, 12811}, 12810},
+};
+
+// The sRGB primaries (linear) to XYZ, rows X, Y, Z.
+constexpr float kSrgbToXyz[3][3] = {{0.412453f, 0.357580f, 0.180423f},
+                                    {0.212671f, 0.715160f, 0.072169f},
+                                    {0.019334f, 0.119193f, 0.950227f}};
+
+// The number of progress stages of LibRaw (one bit each).
+constexpr float kProgressStages = 31.0f;
+
+// LibRaw's report of damaged data, which by default goes to standard
+// error: the damage shows in the codes LibRaw returns.
+void ignore_data_error(void*, const char*, const int) {}
+
+// LibRaw, with a look at how it will load the thumbnail.
+class _processor : public LibRaw {
+public:
+    _processor() : LibRaw(0) { set_dataerror_handler(&ignore_data_error, nullptr); }
+
+    // Whether unpack_thumb can load the thumbnail safely. Thumbnails that
+    // LibRaw decodes from raw data (the Kodak loaders) go into a buffer
+    // sized for the main picture, and each of the thumbnail's rows (both
+    // sides rounded up to even) is written there: a thumbnail larger than
+    // the picture would overrun it.
+    bool thumbnail_fits() const {
+        if (!thumb_load_raw) return true;
+        const libraw_thumbnail_t& t = imgdata.thumbnail;
+        const std::int64_t pixels = std::int64_t(t.theight + (t.theight & 1)) * (t.twidth + (t.twidth & 1));
+        return pixels <= std::int64_t(imgdata.sizes.iheight) * imgdata.sizes.iwidth;
+    }
+};
+
+// A LibRaw object for one operation, recycled whenever the operation ends.
+class _libraw {
+public:
+    _libraw() : m_processor(std::make_unique<_processor>()) {}
+    ~_libraw() { m_processor->recycle(); }
+    _libraw(const _libraw&) = delete;
+    _libraw& operator=(const _libraw&) = delete;
+    _processor* operator->() { return m_processor.get(); }
+    libraw_data_t& data() { return m_processor->imgdata; }
+
+private:
+    std::unique_ptr<_processor> m_processor;
+};
+
+// LibRaw's developed picture, freed by LibRaw.
+struct _mem_image_free {
+    void operator()(libraw_processed_image_t* p) const { LibRaw::dcraw_clear_mem(p); }
+};
+using _mem_image = std::unique_ptr<libraw_processed_image_t, _mem_image_free>;
+
+[[noreturn]] void fail_libraw(int line, int code) {
+    brxthrowif_impl<_brxerror_runtime>(kSource, line, LibRaw::strerror(code));
+}
+
+// Starts reading from the first byte, whatever the stream went through.
+void rewind(std::istream& stream) {
+    stream.clear();
+    stream.seekg(0);
+}
+
+// A text field of LibRaw (Latin-1, NUL-terminated within its array).
+template <std::size_t N>
+image::_meta_tag text_tag(const char (&field)[N]) {
+    const std::size_t n = strnlen(field, N);
+    std::wstring text;
+    text.reserve(n);
+    for (std::size_t k = 0; k < n; ++k) text += wchar_t(static_cast<unsigned char>(field[k]));
+    return image::_meta_tag_write_string::create_tag(text);
+}
+
+image::_meta_tag float_tag(float v) { return image::_meta_tag_write_float::create_tag(v); }
+
+bool usable(const float* multipliers) {
+    for (int c = 0; c < 3; ++c)
+        if (!(multipliers[c] > 0.0f) || !std::isfinite(multipliers[c])) return false;
+    return true;
+}
+
+// The white level the sensor of some Canon models really reaches, or -1.
+long white_override(const libraw_data_t& d) {
+    if (std::strcmp(d.idata.make, "Canon") != 0) return -1;
+    const float iso = d.other.iso_speed;
+    for (const _white_override& row : kWhiteOverrides) {
+        if (std::strcmp(d.idata.model, row.model) != 0) continue;
+        for (std::size_t k = 0; k < row.isos.size(); ++k)
+            if (std::fabs(iso - row.isos[k]) < 1.0f) return long(row.whites[k]);
+        return row.fallback;
+    }
+    return -1;
+}
+
+// Whether LibRaw describes the camera's colours as red, green and blue: "RGB",
+// or "RGBG" for the three colours of a Bayer mosaic with its second green.
+bool rgb_camera(const libraw_iparams_t& idata) {
+    return idata.colors == 3 && (std::strcmp(idata.cdesc, "RGB") == 0 || std::strcmp(idata.cdesc, "RGBG") == 0);
+}
+
+color::_colorspace* colorspace_of(const libraw_data_t& d) {
+    if (!rgb_camera(d.idata)) return color::_colorspace_XYZ::create();
+    float m[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            float s = 0.0f;
+            for (int k = 0; k < 3; ++k) s += kSrgbToXyz[i][k] * d.color.rgb_cam[k][j];
+            m[i][j] = s;
+        }
+    return color::_colorspace_RGB::create(m[0][0], m[0][1], m[0][2], m[1][0], m[1][1], m[1][2], m[2][0],
+                                          m[2][1], m[2][2]);
+}
+
+// The ISO speed a Nikon maker note records, 0 when the file has none.
+float nikon_iso(std::istream& stream) {
+    rewind(stream);
+    tiff::_tifffile file(stream);
+    if (file.get().empty()) return 0;
+    auto& reader = file.get_reader();
+    const unsigned exif_offset = file.get().front()->find_uint(tiff::tags::ExifIFD);
+    reader->clear();
+    reader->seekg(exif_offset);
+    const tiff::_ifd exif(reader);
+    const tiff::_tagbase& note = exif.find_tag(tiff::tags::MakerNote);
+    if (note.get_type() != tiff::_tagbase::UNDEFINED) return 0;
+    const std::string& bytes = note.get_undefined();
+    if (bytes.size() < kNikonHeader || std::memcmp(bytes.data(), kNikonSignature, sizeof kNikonSignature) != 0)
+        return 0;
+    std::istringstream inner(bytes.substr(kNikonHeader));
+    tiff::_tifffile maker(inner);
+    if (maker.get().empty()) return 0;
+    const tiff::_tagbase& iso_tag = maker.get().front()->find_tag(kNikonIsoTag);
+    if (iso_tag.get_type() != tiff::_tagbase::UNDEFINED || iso_tag.get_undefined().empty()) return 0;
+    const float code = float(static_cast<unsigned char>(iso_tag.get_undefined()[0]));
+    float iso = 0;
+    for (float v : kNikonIsos)
+        if (std::fabs(12.0f * std::log(v / 100.0f) + 60.0f - code) < 1.0f) {
+            iso = v;
+            break;
+        }
+    VOV_ASSERT_AT(kNikonIsoLine, iso != 0);
+    return iso;
+}
+
+}  // namespace
+
+// ---- factory ----------------------------------------------------------------
+
+_input_raw_factory::~_input_raw_factory() = default;
+
+_input_file_itf* _input_raw_factory::create_file(std::istream& stream) const {
+    rewind(stream);
+    _istream_datastream data(stream);
+    // LibRaw measures files by their size; an empty or unmeasurable stream
+    // holds no picture.
+    if (data.size() <= 0) fail_libraw(kProbeLine, LIBRAW_FILE_UNSUPPORTED);
+    int count = 0;
+    {
+        _libraw raw;
+        const int r = raw->open_datastream(&data);
+        count = int(raw.data().idata.raw_count);
+        if (r != LIBRAW_SUCCESS) fail_libraw(kProbeLine, r);
+    }
+    return new _input_raw_file(stream, count);
+}
+
+configuration::_config_node _input_raw_factory::get_schema() const {
+    configuration::_config_node node(RAW_FORMAT_NAME, tr(RAW_FORMAT_DESCRIPTION), {});
+    node.register_int(RAW_SHOT_NAME, tr(RAW_SHOT_DESCRIPTION), RAW_SHOT_DEFAULT);
+    node.register_bool(RAW_CAM_WB_NAME, tr(RAW_CAM_WB_DESCRIPTION), RAW_CAM_WB_DEFAULT);
+    node.register_bool(RAW_LIBRAW_NAME, tr(RAW_LIBRAW_DESCIPTION), RAW_LIBRAW_DEFAULT);
+    return node;
+}
+
+// ---- file ---------------------------------------------------------------------
+
+_input_raw_file::_input_raw_file(std::istream& stream, int raw_count)
+    : m_data(std::make_unique<_istream_datastream>(stream)), m_raw_count(raw_count) {}
+
+_input_raw_file::~_input_raw_file() = default;
+
+std::string _input_raw_file::name() const { return RAW_FORMAT_NAME; }
+
+void _input_raw_file::set_parameters(const configuration::_config_params& params) {
+    const int shot = params.get_int(RAW_SHOT_NAME, RAW_SHOT_DEFAULT);
+    if (shot < 0 || shot >= m_raw_count)
+        brxthrowif_impl<_brxerror_bad_argument>(
+            kSource, kShotLine, tr("Illegal shot number"),
+            utils::_mformat(tr("Shot number should be nonnegative and less than {0}")) % m_raw_count);
+    m_shot = shot;
+    m_camera_wb = params.get_bool(RAW_CAM_WB_NAME, RAW_CAM_WB_DEFAULT);
+    m_standard = params.get_bool(RAW_LIBRAW_NAME, RAW_LIBRAW_DEFAULT);
+}
+
+bool _input_raw_file::camera_rgb(const libraw_iparams_t& idata) const { return !m_standard && rgb_camera(idata); }
+
+image::_generic_image_meta* _input_raw_file::create_meta() {
+    std::istream& stream = m_data->stream();
+    rewind(stream);
+    auto d = std::make_unique<libraw_data_t>();
+    std::unique_ptr<image::_bitmap_image_uint8> thumbnail;
+    {
+        _libraw raw;
+        raw.data().params.shot_select = unsigned(m_shot);
+        int r = raw->open_datastream(m_data.get());
+        if (r == LIBRAW_SUCCESS) r = raw->adjust_sizes_info_only();
+        // A thumbnail LibRaw cannot load safely is left out.
+        const bool thumbnail_fits = r == LIBRAW_SUCCESS && raw->thumbnail_fits();
+        if (r == LIBRAW_SUCCESS && thumbnail_fits) r = raw->unpack_thumb();
+        if (r != LIBRAW_SUCCESS) fail_libraw(kMetaLine, r);
+        *d = raw.data();
+        try {
+            if (thumbnail_fits) thumbnail.reset(_extract_thumbnail(d->thumbnail));
+        } catch (const _brxerror_runtime&) {
+            // An unreadable thumbnail: the picture opens without one.
+        }
+    }
+    // The copy's pointers belong to the recycled object.
+    d->thumbnail.thumb = nullptr;
+
+    auto meta = std::make_unique<image::_bitmap_image_meta>(int(d->sizes.iwidth), int(d->sizes.iheight),
+                                                            colorspace_of(*d));
+    // A white level of 0 gives no reference brightness; colour management
+    // then takes it from the data.
+    if (d->color.maximum > 0)
+        meta->put_tag(image::get_meta_B0(), float_tag(G_RAW_B0_WHITE / float(d->color.maximum)));
+    if (thumbnail) meta->put_tag(image::VOV_META_THUMBNAIL, image::_meta_tag_write_object::create_tag(*thumbnail));
+    thumbnail.reset();
+
+    image::_meta_collection block;
+    block.put_tag("Make", text_tag(d->idata.make));
+    block.put_tag("Model", text_tag(d->idata.model));
+    block.put_tag("ISO Speed", float_tag(d->other.iso_speed));
+    block.put_tag("Shutter", float_tag(d->other.shutter));
+    block.put_tag("Aperture", float_tag(d->other.aperture));
+    block.put_tag("Focal Length", float_tag(d->other.focal_len));
+    block.put_tag("Timestamp", image::_meta_tag_write_int::create_tag(int(std::int32_t(d->other.timestamp))));
+    block.put_tag("Shot Order", image::_meta_tag_write_int::create_tag(int(d->other.shot_order)));
+    block.put_tag("Description", text_tag(d->other.desc));
+    block.put_tag("Artist", text_tag(d->other.artist));
+    if (camera_rgb(d->idata)) {
+        const color::_colorspace& cs = meta->get_colorspace();
+        // Without a usable as-shot white the shot counts as daylight.
+        const float* shot = usable(d->color.cam_mul) ? d->color.cam_mul : d->color.pre_mul;
+        const color::_ef c1 = _get_color(cs, shot);
+        const color::_ef c2 = _get_color(cs, d->color.pre_mul);
+        block.put_tag(G_SHOT_WHITE_TONE, image::_meta_tag_write_float::create_tag(std::vector<float>{
+                                             c1.values[0] - c2.values[0], c1.values[1] - c2.values[1]}));
+        block.put_tag(G_CAMERA_WHITE,
+                      image::_meta_tag_write_float::create_tag(std::vector<float>{c2.values[0], c2.values[1]}));
+    }
+    auto& blocks = meta->get_format_blocks();
+    image::_meta_collection& libraw_block = blocks[G_LIBRAW_BLOCK] = std::move(block);
+    const bool no_iso = std::fabs(d->other.iso_speed) < 0.5f;
+
+    try {
+        rewind(stream);
+        tiff::_tifffile file(stream);
+        if (!file.get().empty()) {
+            image::_meta_collection& exif = blocks[exif::G_EXIF_BLOCK] =
+                exif::_reader::get_meta(*file.get().front(), file.get_reader(), false);
+            // get_tag throws when the file records no ISO speed.
+            if (no_iso)
+                libraw_block.put_tag(
+                    "ISO Speed", float_tag(float(image::_meta_tag_read_int::get(exif.get_tag("ISOSpeedRatings")))));
+        }
+    } catch (const std::exception&) {
+        // No TIFF container, or unreadable EXIF data: no block "EXIF".
+    }
+
+    blocks[G_TIFF_BLOCK] = image::_meta_collection();
+
+    try {
+        rewind(stream);
+        image::_meta_collection crw = crw::read_meta(stream);
+        blocks[G_CRW_BLOCK] = std::move(crw);
+    } catch (const std::exception&) {
+        // Not a CIFF container: no block "CRW".
+    }
+
+    try {
+        const float iso = nikon_iso(stream);
+        if (iso != 0 && no_iso) libraw_block.put_tag("ISO Speed", float_tag(iso));
+    } catch (const std::exception&) {
+        // No Nikon maker note, or one without a known ISO code.
+    }
+    return meta.release();
+}
+
+image::_generic_image* _input_raw_file::create_image(_task_controller& controller) {
+    std::unique_ptr<image::_generic_image_meta> generic(create_meta());
+    auto* bitmap_meta = dynamic_cast<image::_bitmap_image_meta*>(generic.get());
+    if (!bitmap_meta) throw std::bad_cast();
+    std::unique_ptr<image::_bitmap_image_meta> meta(bitmap_meta);
+    generic.release();
+    const int width = meta->get_width();
+    const int height = meta->get_height();
+
+    rewind(m_data->stream());
+    _libraw raw;
+    libraw_data_t& d = raw.data();
+    raw->set_progress_handler(&progress_callback, &controller);
+    d.params.shot_select = unsigned(m_shot);
+    d.params.use_camera_wb = m_camera_wb ? 1 : 0;
+    int r = raw->open_datastream(m_data.get());
+    d.params.output_bps = 16;
+    d.params.gamm[0] = 1.0;
+    d.params.gamm[1] = 1.0;
+    d.params.no_auto_bright = 1;
+    d.params.user_qual = 0;
+    d.params.output_color = rgb_camera(d.idata) ? 0 : 5;
+    if (r == LIBRAW_SUCCESS) r = raw->unpack();
+    const long white = white_override(d);
+    if (white >= 0) {
+        // Processing starts again from the colour data saved by unpack.
+        d.color.maximum = unsigned(white);
+        d.rawdata.color.maximum = unsigned(white);
+    }
+    const bool undeveloped = camera_rgb(d.idata);
+    if (undeveloped) {
+        for (float& m : d.params.user_mul) m = 1.0f;
+        d.params.highlight = 1;
+        d.params.no_auto_bright = 1;
+    }
+    _mem_image developed;
+    if (r == LIBRAW_SUCCESS) r = raw->dcraw_process();
+    if (r == LIBRAW_SUCCESS) developed.reset(raw->dcraw_make_mem_image(&r));
+    if (r == LIBRAW_CANCELLED_BY_CALLBACK) brxcancel();
+    if (r != LIBRAW_SUCCESS) fail_libraw(kDecodeLine, r);
+    if (!developed) fail_libraw(kDecodeLine, LIBRAW_UNSPECIFIED_ERROR);
+
+    std::unique_ptr<image::_bitmap_image_common<unsigned short>> img;
+    if (undeveloped)
+        img = std::make_unique<raw::_raw_image>(meta.release());
+    else
+        img = std::make_unique<image::_bitmap_image_common<unsigned short>>(meta.release());
+
+    // LibRaw's picture has the size announced by the metadata and three
+    // 16-bit samples per pixel; anything else is copied where it overlaps
+    // and the rest left black.
+    const libraw_processed_image_t& src = *developed;
+    const int channels = img->get_meta().get_colorspace().datacount();
+    if (src.type != LIBRAW_IMAGE_BITMAP || src.bits != 16 || src.colors != channels)
+        fail_libraw(kDecodeLine, LIBRAW_UNSPECIFIED_ERROR);
+    unsigned short* raster = img->get_raster().data();
+    const std::size_t row = std::size_t(width) * std::size_t(channels);
+    const std::size_t src_row = std::size_t(src.width) * std::size_t(channels);
+    const std::size_t copy = std::min(row, src_row);
+    const std::size_t available = std::size_t(src.data_size) / sizeof(unsigned short);
+    const auto* samples = reinterpret_cast<const unsigned short*>(src.data);
+    for (int y = 0; y < height; ++y) {
+        unsigned short* out = raster + std::size_t(y) * row;
+        const std::size_t start = std::size_t(y) * src_row;
+        const std::size_t n = y < int(src.height) && start < available ? std::min(copy, available - start) : 0;
+        if (n) std::memcpy(out, samples + start, n * sizeof(unsigned short));
+        std::fill(out + n, out + row, static_cast<unsigned short>(0));
+    }
+    return img.release();
+}
+
+int _input_raw_file::progress_callback(void* data, LibRaw_progress stage, int iteration, int expected) {
+    auto& controller = *static_cast<_task_controller*>(data);
+    const float k = stage > 0 ? std::log(float(stage)) / std::log(2.0f) : 0.0f;
+    const float within = expected != 0 ? float(iteration) / float(expected) : 0.0f;
+    try {
+        controller.report_progress((k + within) / kProgressStages);
+    } catch (const std::exception&) {
+        // LibRaw ends the running call with its cancellation code.
+        return 1;
+    }
+    return 0;
+}
+
+color::_ef _input_raw_file::_get_color(const color::_colorspace& colorspace, const float* multipliers) {
+    VOV_ASSERT_AT(kGetColorLine, colorspace.datacount() == 3);
+    static const float kUnit[3] = {1.0f, 1.0f, 1.0f};
+    const float* m = usable(multipliers) ? multipliers : kUnit;
+    image::_internal_image white(new image::_internal_image_meta(1, 1, 1.0f));
+    white.channelb().data()[0] = 1.0f;
+    white.channele().data()[0] = 0.0f;
+    white.channelf().data()[0] = 0.0f;
+    auto* rendered =
+        new image::_bitmap_image_common<float>(new image::_bitmap_image_meta(1, 1, colorspace.clone()));
+    const cmss::_cmss cms(true);
+    {
+        std::unique_ptr<image::_generic_image> guard(rendered);
+        cms.convert_from_internal(white, *rendered, cmss::RI_PERCEPTUAL);
+        float* rgb = rendered->get_raster().data();
+        for (int c = 0; c < 3; ++c) rgb[c] /= m[c];
+        guard.release();
+    }
+    const std::unique_ptr<image::_internal_image> back(
+        cms.convert_to_internal(rendered, g_task_controller_dummy, cmss::RI_PERCEPTUAL));
+    return color::_ef(back->channele().data()[0], back->channelf().data()[0]);
+}
+
+image::_bitmap_image_uint8* _input_raw_file::_extract_thumbnail(const libraw_thumbnail_t& thumbnail) {
+    std::unique_ptr<image::_bitmap_image_uint8> decoded;
+    if (thumbnail.tformat == LIBRAW_THUMBNAIL_BITMAP && thumbnail.thumb) {
+        const std::size_t bytes = std::size_t(thumbnail.twidth) * thumbnail.theight * 3;
+        // A thumbnail shorter than its size says is no picture.
+        if (bytes == 0 || thumbnail.tlength < bytes)
+            brxthrowif_impl<_brxerror_runtime>("", 0, tr("Can''t decompress thumbnail"));
+        decoded = std::make_unique<image::_bitmap_image_uint8>(new image::_bitmap_image_meta(
+            int(thumbnail.twidth), int(thumbnail.theight), color::_colorspace_sRGB::create(true)));
+        std::memcpy(decoded->get_raster().data(), thumbnail.thumb, bytes);
+    } else if (thumbnail.tformat == LIBRAW_THUMBNAIL_JPEG && thumbnail.thumb) {
+        std::istringstream in(std::string(thumbnail.thumb, thumbnail.tlength));
+        jpeg_input::_input_jpeg_file file(in);
+        std::unique_ptr<image::_generic_image> img(file.create_image(g_task_controller_dummy));
+        auto* bitmap = dynamic_cast<image::_bitmap_image_uint8*>(img.get());
+        if (!bitmap) brxthrowif_impl<_brxerror_runtime>("", 0, tr("Can''t decompress thumbnail"));
+        img.release();
+        decoded.reset(bitmap);
+    } else {
+        brxthrowif_impl<_brxerror_runtime>("", 0, tr("Can''t decompress thumbnail"));
+    }
+    return create_thumbnail(*decoded);
+}
+
+}  // namespace vov::io::raw_input

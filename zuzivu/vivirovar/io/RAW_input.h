@@ -1,0 +1,128 @@
+#pragma once
+// Input format "raw": camera raw files, read through LibRaw.
+//
+//   std::unique_ptr<_input_file_itf> f(_input_raw_factory().create_file(stream));
+//   f->set_parameters(params);                 // "shot", "camwb", "libraw"
+//   std::unique_ptr<_generic_image> img(f->create_image(ctl));
+//
+// Opening is the probe: a stream that LibRaw does not identify (or an empty
+// one) throws _brxerror_runtime with LibRaw's text. Every operation parses
+// the stream again with a LibRaw object of its own, from offset 0.
+//
+// Two decoding paths:
+//   standard ("libraw" true, or a camera whose colours are not red, green
+//   and blue; LibRaw describes an RGB camera as "RGB", or "RGBG" for a
+//   Bayer mosaic):
+//     LibRaw develops the picture (bilinear demosaicing, its daylight white
+//     or with "camwb" the camera's, clipped highlights, linear 16 bits) into
+//     a _bitmap_image_common<unsigned short> in the camera's linear RGB, or
+//     in XYZ for other sensors;
+//   camera RGB ("libraw" false and an RGB camera): unit white-balance
+//     multipliers and unclipped highlights into a raw::_raw_image, which the
+//     raw development helpers (zorraw.h) white-balance and blend later.
+//
+// The metadata: the colour space (camera RGB as the matrix sRGB-to-XYZ x
+// rgb_cam, else XYZ), "ZUZ::B0" = G_RAW_B0_WHITE / LibRaw's white level (left
+// out for a white level of 0), the embedded thumbnail (256 pixels; left out
+// when it cannot be decoded, or when LibRaw could only load it past its own
+// buffer), the block "LibRaw":
+//
+//   "Make", "Model", "Description", "Artist"        string
+//   "ISO Speed", "Shutter", "Aperture",              float (the EXIF or Nikon
+//     "Focal Length"                                 ISO when LibRaw has none)
+//   "Timestamp", "Shot Order"                        int
+//   "Shot White Tone", "Camera White"                float (e, f), camera-RGB
+//                                                    path only
+//
+// and the blocks "EXIF" (for TIFF-based files), "TIFF" (empty) and "CRW"
+// (for CIFF files). "Camera White" is the chromaticity a daylight-neutral
+// surface has in the undeveloped image; "Shot White Tone" the offset of the
+// as-shot white from it ((0, 0) when the file has no usable as-shot white).
+//
+// Failures of LibRaw are _brxerror_runtime with LibRaw's text; cancelling
+// through the task controller while LibRaw works ends create_image with
+// _brxerror_cancelled.
+
+#include <istream>
+#include <memory>
+#include <string>
+
+#include <libraw/libraw_types.h>
+
+#include "vivirovar/bitmap_image.h"
+#include "vivirovar/color.h"
+#include "vivirovar/iobase/input_factories.h"
+
+namespace vov::io::raw_input {
+
+inline constexpr const char* RAW_FORMAT_NAME = "raw";
+inline constexpr const char* RAW_FORMAT_DESCRIPTION = "Camera raw data input, https://www.libraw.org/ based";
+inline constexpr const char* RAW_SHOT_NAME = "shot";
+inline constexpr const char* RAW_SHOT_DESCRIPTION = "Select specific shot from raw file, started from 0";
+inline constexpr const char* RAW_CAM_WB_NAME = "camwb";
+inline constexpr const char* RAW_CAM_WB_DESCRIPTION = "Use camera white balance";
+inline constexpr const char* RAW_LIBRAW_NAME = "libraw";
+inline constexpr const char* RAW_LIBRAW_DESCIPTION = "Use standard libraw processing, ZUZ otherwise";
+inline constexpr int RAW_SHOT_DEFAULT = 0;
+inline constexpr bool RAW_CAM_WB_DEFAULT = false;
+inline constexpr bool RAW_LIBRAW_DEFAULT = true;
+
+// The block of the shooting data and its white chromaticities.
+inline constexpr const char* G_LIBRAW_BLOCK = "LibRaw";
+inline constexpr const char* G_SHOT_WHITE_TONE = "Shot White Tone";
+inline constexpr const char* G_CAMERA_WHITE = "Camera White";
+inline constexpr const char* G_CRW_BLOCK = "CRW";
+
+// "ZUZ::B0" x white level: 256 x 0.08852325, the float 0x41B54BAD.
+inline constexpr float G_RAW_B0_WHITE = 22.661951f;
+
+class _istream_datastream;
+
+class _input_raw_factory : public _input_factory_itf, public common_driver::_common_subdriver {
+public:
+    ~_input_raw_factory() override;
+    // The probe; the file reads the stream, which must outlive it.
+    _input_file_itf* create_file(std::istream& stream) const override;
+    configuration::_config_node get_schema() const override;
+};
+
+class _input_raw_file : public _input_file_itf {
+public:
+    // Use the factory; `raw_count` is the number of shots LibRaw found.
+    _input_raw_file(std::istream& stream, int raw_count);
+    ~_input_raw_file() override;
+
+    std::string name() const override;
+    // "shot" (0 .. raw count - 1, else _brxerror_bad_argument "Illegal shot
+    // number" and nothing is stored), "camwb", "libraw".
+    void set_parameters(const configuration::_config_params& params) override;
+    // A raw::_raw_image on the camera-RGB path, else a 16-bit bitmap.
+    image::_generic_image* create_image(_task_controller& controller) override;
+    image::_generic_image_meta* create_meta() override;
+
+    // LibRaw's progress handler; data is the _task_controller. Reports
+    // (k + iteration / expected) / 31 for the stage 2^k and returns 1 (stop)
+    // when the controller throws.
+    static int progress_callback(void* data, LibRaw_progress stage, int iteration, int expected);
+    // The chromaticity of the Vav white at brightness 1, rendered into the
+    // 3-channel colour space and divided by the first three multipliers. A
+    // set with a multiplier that is not a positive number counts as unit
+    // multipliers.
+    static color::_ef _get_color(const color::_colorspace& colorspace, const float* multipliers);
+    // The 8-bit thumbnail (at most 256 pixels on its longer side) of a JPEG
+    // or 8-bit RGB thumbnail; _brxerror_runtime "Can''t decompress thumbnail"
+    // for other formats and for a bitmap with fewer bytes than its size.
+    static image::_bitmap_image_uint8* _extract_thumbnail(const libraw_thumbnail_t& thumbnail);
+
+private:
+    // The camera-RGB path: "libraw" false and an RGB camera.
+    bool camera_rgb(const libraw_iparams_t& idata) const;
+
+    std::unique_ptr<_istream_datastream> m_data;
+    int m_shot = RAW_SHOT_DEFAULT;
+    int m_raw_count = 0;
+    bool m_camera_wb = RAW_CAM_WB_DEFAULT;
+    bool m_standard = RAW_LIBRAW_DEFAULT;
+};
+
+}  // namespace vov::io::raw_input

@@ -42,3 +42,15 @@ if(XCB_FOUND)
   target_link_libraries(arozezor PRIVATE PkgConfig::XCB)
   target_compile_definitions(arozezor PRIVATE VOV_EDITOR_HAS_XCB)
 endif()
+
+# The themes' style sheets are read at run time from the program's own
+# folder: vov_editor_style_sheets(<target>) copies them beside the target's
+# file after each build.
+set(VOV_EDITOR_STYLE_SHEETS
+  ${PROJECT_SOURCE_DIR}/ui/resources/styles/DarkGrey.qss
+  ${PROJECT_SOURCE_DIR}/ui/resources/styles/LightGrey.qss)
+function(vov_editor_style_sheets target)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${VOV_EDITOR_STYLE_SHEETS} $<TARGET_FILE_DIR:${target}>
+    VERBATIM)
+endfunction()

@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include "ratio_reporter.h"
+#include "synthetic_photo.h"
 #include <lcms2.h>
 #include <tbb/blocked_range.h>
 #include <tbb/global_control.h>
@@ -28,7 +29,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -55,21 +55,9 @@ void init_library() {
     (void)done;
 }
 
-// A photograph-like 8-bit sRGB raster: smooth gradients with noise.
+// A photograph-like 8-bit sRGB raster.
 const std::vector<unsigned char>& srgb8_pixels() {
-    static const std::vector<unsigned char> px = [] {
-        std::vector<unsigned char> v(std::size_t(kPixels) * 3);
-        std::mt19937 rng(7);
-        std::uniform_int_distribution<int> noise(-6, 6);
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x)
-                for (int k = 0; k < 3; ++k) {
-                    const int base = (x * (k + 2) / 47 + y * (3 - k) / 31) % 256;
-                    v[(std::size_t(y) * kWidth + x) * 3 + k] =
-                        static_cast<unsigned char>(std::clamp(base + noise(rng), 0, 255));
-                }
-        return v;
-    }();
+    static const std::vector<unsigned char> px = vov_bench::synthetic_photo_srgb8(kWidth, kHeight);
     return px;
 }
 

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -21,6 +22,7 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
+#include "radiance_error.h"
 #include "vivirovar/bitmap_image.h"
 #include "vivirovar/hdrimerge/nonraw/merge.h"
 #include "vivirovar/task_controller.h"
@@ -82,17 +84,7 @@ void report_error(benchmark::State& state, const float* result) {
     std::vector<float> ratio;
     ratio.reserve(kSamples / 7 + 1);
     for (std::size_t i = 0; i < kSamples; i += 7) ratio.push_back(result[i] / truth[i]);
-    std::vector<float> sorted(ratio);
-    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
-    const float scale = sorted[sorted.size() / 2];
-    for (float& r : ratio) r = std::isfinite(r) ? std::fabs(r / scale - 1.f) : 1e30f;
-    const auto at = [&](double q) {
-        auto it = ratio.begin() + std::ptrdiff_t(q * double(ratio.size() - 1));
-        std::nth_element(ratio.begin(), it, ratio.end());
-        return *it;
-    };
-    state.counters["median_err"] = at(0.5);
-    state.counters["p90_err"] = at(0.9);
+    vov_bench::report_radiance_error(state, std::move(ratio));
     state.SetItemsProcessed(state.iterations() * std::int64_t(kWidth) * kHeight);
 }
 

@@ -9,6 +9,7 @@
 #include "core/progress_reporter.h"
 #include "vivirovar/cmss/cms.h"
 #include "vivirovar/color.h"
+#include "vivirovar/hdrimerge/merge.h"
 #include "vivirovar/hdrimerge/nonraw/merge.h"
 #include "vivirovar/internal_image.h"
 #include "vivirovar/iobase/output_driver.h"
@@ -28,7 +29,7 @@ using vov::configuration::_config_params;
 // owns. The one place that names the merge entry.
 vov::image::_generic_image* merge_files(const std::list<std::wstring>& files, vov::_task_controller& ctl,
                                         bool align) {
-    return vov::hdri::HDRi_merge_nonraw(files, ctl, align);
+    return vov::hdri::HDRi_merge(files, ctl, align);
 }
 
 // The merge's as-shot white; neutral when the tags are missing or unreadable.

@@ -8,7 +8,8 @@
 // The operation holds exactly one "mergetohdr" step (mergeHDROperation); from
 // it the processor reads "align_source_images" (required), "wb_type" and
 // "dynamic_range_mapping" (0 when absent) and "save_configuration", the output
-// driver's parameters, whose "file" it sets to the output path. Progress and
+// driver's parameters, whose "file" it sets to the output path. Camera raw
+// brackets are merged from their raw data, other files as bitmaps. Progress and
 // cancellation go through the progress singleton; the task that calls it has
 // set the task count. The file is written through the output driver's
 // temporary file, so a failed save leaves an existing target as it was.

@@ -5,10 +5,13 @@
 #include <memory>
 #include <string>
 
+#include "core/bitmap_image_float_ex.h"
 #include "core/doraravovoz.h"
+#include "core/historic_image.h"
 #include "core/progress_reporter.h"
 #include "vivirovar/cmss/cms.h"
 #include "vivirovar/color.h"
+#include "vivirovar/hdrimerge/merge.h"
 #include "vivirovar/hdrimerge/nonraw/merge.h"
 #include "vivirovar/internal_image.h"
 #include "vivirovar/iobase/output_driver.h"
@@ -21,6 +24,11 @@ namespace {
 constexpr const char* kSource = "core/batchmergeprocessor";
 // The format block of a camera's development, holding its white.
 constexpr const char* k_camera_block = "LibRaw";
+// Hand-over keys of a manual white balance naming bitmaps: the full-size
+// merge, and the preview the state owns.
+constexpr const char* k_raw_key = "original_raw_image";
+constexpr const char* k_scaled_key = "bitmap_image_scaled";
+constexpr int k_wb_manual = 2;
 
 using vov::configuration::_config_params;
 
@@ -28,7 +36,7 @@ using vov::configuration::_config_params;
 // owns. The one place that names the merge entry.
 vov::image::_generic_image* merge_files(const std::list<std::wstring>& files, vov::_task_controller& ctl,
                                         bool align) {
-    return vov::hdri::HDRi_merge_nonraw(files, ctl, align);
+    return vov::hdri::HDRi_merge(files, ctl, align);
 }
 
 // The merge's as-shot white; neutral when the tags are missing or unreadable.
@@ -62,7 +70,9 @@ batchMergeProcessor::~batchMergeProcessor() = default;
 
 batchMergeProcessor* batchMergeProcessor::create() { return new batchMergeProcessor; }
 
-vov::image::_internal_image* batchMergeProcessor::merge(const QList<QFileInfo>& files, _config_params params) {
+vov::image::_internal_image* batchMergeProcessor::merge(const QList<QFileInfo>& files, _config_params params,
+                                                        std::unique_ptr<_historic_image>* unmapped,
+                                                        QSize desktop) {
     const bool align = params.get_bool("align_source_images");
     const int wb_type = params.get_int("wb_type", 0);
     const int mapping = params.get_int("dynamic_range_mapping", 0);
@@ -74,21 +84,100 @@ vov::image::_internal_image* batchMergeProcessor::merge(const QList<QFileInfo>& 
     for (const QFileInfo& file : files) paths.push_back(file.absoluteFilePath().toStdWString());
 
     std::unique_ptr<vov::image::_generic_image> merged(merge_files(paths, *reporter, align));
-    // A batch merge develops with the default or the as-shot white; the
-    // manual choice needs the dialog of a custom merge.
-    const vov::color::_ef white = wb_type == 1 ? as_shot_white(*merged) : vov::color::_ef(0.0f, 0.0f);
+    const vov::color::_ef shot_white = as_shot_white(*merged);
+    const vov::color::_ef neutral(0.0f, 0.0f);
     // Only a camera's frames carry the white the balance starts from; a merge
     // of ordinary images has nothing to neutralise.
-    if (merged->get_meta().get_format_blocks().count(k_camera_block)) vov::raw::apply_wb(*merged, white);
-    if (vov::raw::has_overlights(*merged)) vov::raw::blend_overlights(*merged, std::exp2(-1.5f));
+    const bool camera = merged->get_meta().get_format_blocks().count(k_camera_block) != 0;
+    const bool overlights = vov::raw::has_overlights(*merged);
+    const float blend = std::exp2(-1.5f);
+    const vov::cmss::_cmss cms(true);
 
-    std::unique_ptr<vov::image::_internal_image> image(
-        vov::cmss::_cmss(true).convert_to_internal(merged.release(), *reporter, vov::cmss::RI_PERCEPTUAL));
+    std::unique_ptr<vov::image::_internal_image> image;
+    if (wb_type != k_wb_manual) {
+        if (camera) vov::raw::apply_wb(*merged, wb_type == 1 ? shot_white : neutral);
+        if (overlights) vov::raw::blend_overlights(*merged, blend);
+        image.reset(cms.convert_to_internal(merged.release(), *reporter, vov::cmss::RI_PERCEPTUAL));
+    } else {
+        // A preview for the manual white-balance dialog; the full-size merge
+        // waits undeveloped for its answer.
+        std::unique_ptr<vov::image::_bitmap_image_common<float>> full(
+            dynamic_cast<vov::image::_bitmap_image_common<float>*>(merged.get()));
+        VOV_ASSERT(full != nullptr);
+        merged.release();
+        const auto& meta = full->get_meta();
+        float scale = 1.0f;
+        if (!desktop.isEmpty())
+            scale = std::min(float(desktop.height()) / float(meta.get_height()),
+                             float(desktop.width()) / float(meta.get_width()));
+        std::unique_ptr<vov::image::_bitmap_image_common<float>> scaled(vov::raw::scale_bitmap(*full, scale));
+        std::unique_ptr<vov::image::_bitmap_image_common<float>> copy(_bitmap_image_float_ex::create_copy(*scaled));
+        if (camera) vov::raw::apply_wb(*copy, shot_white);
+        if (overlights) vov::raw::blend_overlights(*copy, blend);
+        image.reset(cms.convert_to_internal(copy.release(), *reporter, vov::cmss::RI_PERCEPTUAL));
+
+        m_params.set_float("tone_e", shot_white.values[0]);
+        m_params.set_float("tone_f", shot_white.values[1]);
+        m_params.set_bool("has_overlights", overlights);
+        m_raw_image = std::move(full);
+        m_scaled_image = std::move(scaled);
+        m_params.set_pointer(k_raw_key, m_raw_image.get());
+        m_params.set_pointer(k_scaled_key, m_scaled_image.get());
+    }
+    m_params.set_int("dynamic_range_mapping", mapping);
+    if (wb_type == k_wb_manual) return image.release();
 
     const std::string transformation = mapping_transformation(mapping);
-    if (!transformation.empty())
-        _doraravovoz::instance()->getTransformDriver()->run(transformation, *image, _config_params(), *reporter);
+    if (transformation.empty()) {
+        if (unmapped) unmapped->reset();
+        return image.release();
+    }
+    if (unmapped) unmapped->reset(_historic_image::create(*image, *reporter));
+    _doraravovoz::instance()->getTransformDriver()->run(transformation, *image, _config_params(), *reporter);
     return image.release();
+}
+
+void batchMergeProcessor::merge_image(QVector<_historic_image*>& out, const _operation_ui& op, QSize desktop) {
+    const QList<_operation_lib> op_list = op.get_operation_list();
+    VOV_ASSERT(op_list.size() == 1);
+    const _config_params params = op_list.front().get_parameters();
+    const int mapping = params.get_int("dynamic_range_mapping", 0);
+
+    _progress_reporter* const reporter = _progress_reporter::get();
+    reporter->reset();
+    reporter->set_task_count(mapping != 0 ? 5 : 3);
+
+    const auto* files = static_cast<const QList<QFileInfo>*>(params.get_pointer("files"));
+    VOV_ASSERT(files != nullptr);
+    if (!merge_check_dimensions(*files))
+        vov::brxthrowif_impl<vov::_brxerror_runtime>(kSource, __LINE__, "Merge images must all be of the same size");
+    if (reporter->is_aborted()) vov::brxthrowif_impl<vov::_brxerror_cancelled>("", 0, "User canceled");
+
+    std::unique_ptr<_historic_image> unmapped;
+    const std::unique_ptr<vov::image::_internal_image> image(merge(*files, params, &unmapped, desktop));
+    std::unique_ptr<_historic_image> state(_historic_image::create(*image, *reporter));
+    // The state takes the bitmaps the parameters name.
+    state->set_params(m_params);
+    if (m_params.has_pointer(k_scaled_key)) (void)m_scaled_image.release();
+    state->set_raw_image(m_raw_image.release());
+    m_params = _config_params();
+
+    out.reserve(out.size() + 2);
+    if (unmapped) out.append(unmapped.release());
+    out.append(state.release());
+}
+
+bool batchMergeProcessor::merge_check_dimensions(const QList<QFileInfo>& files) {
+    int width = -1;
+    int height = -1;
+    _doraravovoz* const lib = _doraravovoz::instance();
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const int previous_width = width;
+        const int previous_height = height;
+        lib->get_image_dimension(files[i].absoluteFilePath(), width, height);
+        if (i > 0 && (width != previous_width || height != previous_height)) return false;
+    }
+    return true;
 }
 
 int batchMergeProcessor::processBatch(const QList<QFileInfo>& group, const QString& outputPath,

@@ -12,6 +12,7 @@
 #include <QImage>
 
 class QClipboard;
+class _historic_image;
 
 class clipboardHelper {
 public:
@@ -22,6 +23,11 @@ public:
 
     // Replaces the clipboard's contents with a copy of the image.
     void copyImage(const QImage& image);
+    // Puts the state's display rendering on the clipboard: its display image
+    // when that is in the clipboard's byte order, else one rendered from its
+    // internal image. Nothing for a null state, or for a swapped-out state
+    // whose display image is in another byte order.
+    void copyImage(const _historic_image* state);
     // The clipboard's image in QImage::Format_RGB32, or a null image when it
     // holds none or its data cannot be turned into one.
     QImage pasteImage() const;

@@ -8,12 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "core/doraravovoz.h"
 #include "core/merge_hdr_operation.h"
 #include "core/progress_reporter.h"
+#include "merge_brackets.h"
 #include "support/temp_folder.h"
 #include "task/batch_merge_task.h"
 #include "task/find_images_task.h"
@@ -183,23 +185,7 @@ TEST_F(BatchTasks, BatchMergeRecordsKeepTheLibrarysUtf8Texts) {
         << task.getErrors()[0].message.toStdString();
 }
 
-// Three exposures of a grey ramp, one stop apart, as JPEG files.
-QList<QFileInfo> write_bracket(const fs::path& folder) {
-    QList<QFileInfo> files;
-    const double gains[] = {0.5, 1.0, 2.0};
-    for (int i = 0; i < 3; ++i) {
-        QImage image(48, 32, QImage::Format_RGB32);
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                const int v = std::min(255, int(gains[i] * (16 + 4 * x + y)));
-                image.setPixel(x, y, qRgb(v, v, v));
-            }
-        const QString path = q(folder / ("frame" + std::to_string(i) + ".jpg"));
-        EXPECT_TRUE(image.save(path, "JPEG", 95));
-        files.append(QFileInfo(path));
-    }
-    return files;
-}
+QList<QFileInfo> write_bracket(const fs::path& folder) { return vov_test::write_jpeg_bracket(folder); }
 
 // A batch merge of `groups` copies of the bracket into `out`, as vav.
 mergeHDROperation bracket_request(const fs::path& out, const QList<QFileInfo>& bracket, int groups,
@@ -246,6 +232,35 @@ TEST_F(BatchTasks, BatchMergeWritesOneFilePerGroupBesideExistingOnes) {
         EXPECT_EQ(merged->get_width(), 48);
         EXPECT_EQ(merged->get_height(), 32);
     }
+}
+
+// Camera raw brackets merge from their raw data: only that path knows the
+// as-shot white, so "as shot" and "default" give different files.
+TEST_F(BatchTasks, ADngBracketMergesFromItsRawData) {
+    _doraravovoz::instance();
+    const QList<QFileInfo> bracket = vov_test::write_dng_bracket(root());
+    std::unique_ptr<vov::image::_internal_image> merged[2];
+    for (int wb = 0; wb < 2; ++wb) {
+        SCOPED_TRACE(wb);
+        vov_test::TempFolder out;
+        mergeHDROperation op = bracket_request(out.path(), bracket, 1, 0, L"vav");
+        op.m_wb_type = wb;
+        op._convert_params();
+        batchMergeTask task;
+        task.setParams(op);
+        task.run();
+        for (const auto& e : task.getErrors())
+            ADD_FAILURE() << e.file.toStdString() << ": " << e.message.toStdString();
+
+        vov::configuration::_config_params params;
+        params.set_string("file", (fs::path(out.path()) / "scene.vav").wstring());
+        ASSERT_NO_THROW(merged[wb].reset(vov::io::_input_driver().create_image(
+            vov::g_task_controller_dummy, vov::cmss::_cmss(true), params)));
+        EXPECT_EQ(merged[wb]->get_width(), 64);
+        EXPECT_EQ(merged[wb]->get_height(), 48);
+    }
+    const size_t bytes = size_t(64) * 48 * sizeof(float);
+    EXPECT_NE(std::memcmp(merged[0]->channele().data(), merged[1]->channele().data(), bytes), 0);
 }
 
 TEST_F(BatchTasks, ACancelledBatchMergeRecordsEveryRemainingGroupAndWritesNothing) {

@@ -11,6 +11,9 @@
 #include <memory>
 #include <vector>
 
+#include "core/historic_image.h"
+#include "editing_fixture.h"
+#include "ui/bitmap_image_rgb32.h"
 #include "ui/clipboard_helper.h"
 
 namespace {
@@ -115,6 +118,53 @@ TEST_F(ClipboardHelper, HelperEmptiesTheClipboardWhenDestroyed) {
     }
     clipboardHelper after;
     EXPECT_FALSE(after.hasImage());
+}
+
+// A state's rendering is copied, not wrapped: the clipboard still holds it
+// after the state is gone. A state with nothing to render leaves the
+// clipboard as it was.
+class ClipboardHelperState : public vov_test::EditingTest {
+protected:
+    void SetUp() override {
+        EditingTest::SetUp();
+        QApplication::clipboard()->clear();
+    }
+    void TearDown() override {
+        QApplication::clipboard()->clear();
+        EditingTest::TearDown();
+    }
+};
+
+TEST_F(ClipboardHelperState, CopiedStateOutlivesIt) {
+    clipboardHelper helper;
+    auto state = vov_test::state_of(*vov_test::ramp_internal(7, 3));
+    unsigned char r, g, b;
+    state->get_rgb_image()->get_rgb(5, 1, r, g, b);
+    helper.copyImage(state.get());
+    state.reset();
+
+    ASSERT_TRUE(helper.hasImage());
+    const QImage pasted = helper.pasteImage();
+    ASSERT_EQ(pasted.size(), QSize(7, 3));
+    EXPECT_EQ(pasted.pixel(5, 1), qRgb(r, g, b));
+}
+
+TEST_F(ClipboardHelperState, NothingToCopyKeepsTheClipboard) {
+    clipboardHelper helper;
+    QImage before(2, 2, QImage::Format_RGB32);
+    before.fill(Qt::red);
+    helper.copyImage(before);
+
+    auto swapped = vov_test::state_of(*vov_test::ramp_internal(4, 4));
+    swapped->store();
+    swapped->release_internal_image();
+    const _historic_image* const states[] = {nullptr, swapped.get()};
+    for (const _historic_image* state : states) {
+        helper.copyImage(state);
+        const QImage pasted = helper.pasteImage();
+        ASSERT_EQ(pasted.size(), QSize(2, 2));
+        EXPECT_EQ(pasted.pixel(0, 0), qRgb(255, 0, 0));
+    }
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+#include "task/merge_hdr_task.h"
+
+#include <exception>
+#include <memory>
+
+#include "core/batch_merge_processor.h"
+#include "core/historic_image.h"
+
+mergeHDRTask::mergeHDRTask() = default;
+
+mergeHDRTask::~mergeHDRTask() { qDeleteAll(m_results); }
+
+void mergeHDRTask::set_params(const _operation_ui& op, QSize desktop) {
+    m_operation = op;
+    m_desktop = desktop;
+}
+
+void mergeHDRTask::get_params(QVector<_historic_image*>& out) { out = m_results; }
+
+void mergeHDRTask::clear() { m_results.clear(); }
+
+void mergeHDRTask::run() {
+    setError(QString());
+    try {
+        const std::unique_ptr<batchMergeProcessor> processor(batchMergeProcessor::create());
+        processor->merge_image(m_results, m_operation, m_desktop);
+    } catch (const std::exception& e) {
+        // The library's texts are UTF-8 and may name the source files.
+        setError(QString::fromUtf8(e.what()));
+    }
+}

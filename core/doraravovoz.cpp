@@ -84,17 +84,23 @@ bool _doraravovoz::check_file_type(const QString& path) {
     return check_file_type_ex(path, format);
 }
 
+vov::configuration::_config_params _doraravovoz::input_params(const QString& path) {
+    QString format;
+    check_file_type(path, format);
+    vov::configuration::_config_params params;
+    params.set_string("file", path.toStdWString());
+    params.set_string("format", format.toStdWString());
+    return params;
+}
+
 namespace {
 
 // The metadata of the file as its format's reader gives it; null when the
 // driver makes no reader or the reader no metadata.
 std::unique_ptr<vov::image::_generic_image_meta> read_metadata(_doraravovoz& lib,
                                                                const QString& path) {
-    QString format;
-    lib.check_file_type(path, format);
+    const vov::configuration::_config_params params = lib.input_params(path);
     std::ifstream stream(QFile::encodeName(path).constData(), std::ios::binary);
-    vov::configuration::_config_params params;
-    params.set_string("format", format.toStdWString());
     const std::unique_ptr<vov::io::_input_file_itf> reader(
         lib.getInputDriver()->create_ifile(params, stream));
     if (!reader) return nullptr;

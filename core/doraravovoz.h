@@ -67,6 +67,9 @@ public:
     // The same as an answer: false (format untouched) where it would throw.
     bool check_file_type_ex(const QString& path, QString& format);
     bool check_file_type(const QString& path);
+    // The input parameters that open the file at the path: "file" and the
+    // "format" check_file_type finds (whose refusal passes on).
+    vov::configuration::_config_params input_params(const QString& path);
 
     // Probes of a file by its metadata, the format chosen by the suffix; the
     // name goes to the system in the file-system encoding. The library's

@@ -106,11 +106,7 @@ _historic_image* _historic_image::create(const _internal_image& image,
 void _historic_image::create_raw(const QString& path, vov::ui::common_types::e_wb_type wb,
                                  QSize desktop) {
     _doraravovoz* lib = _doraravovoz::instance();
-    QString format;
-    lib->check_file_type(path, format);
-    vov::configuration::_config_params params;
-    params.set_string("file", path.toStdWString());
-    params.set_string("format", format.toStdWString());
+    vov::configuration::_config_params params = lib->input_params(path);
     params.set_bool("raw.libraw", false);
 
     _progress_reporter* reporter = _progress_reporter::get();

@@ -114,11 +114,7 @@ _bitmap_image_rgb32* _bitmap_image_rgb32::create(const QString& path,
                                                  vov::image::_internal_image** internal,
                                                  enumColorType type) {
     _doraravovoz* lib = _doraravovoz::instance();
-    QString format;
-    lib->check_file_type(path, format);
-    vov::configuration::_config_params params;
-    params.set_string("file", path.toStdWString());
-    params.set_string("format", format.toStdWString());
+    const vov::configuration::_config_params params = lib->input_params(path);
     const vov::cmss::_cmss cms(true);
     _progress_reporter* reporter = _progress_reporter::get();
     reporter->reset();

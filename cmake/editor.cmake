@@ -25,7 +25,33 @@ if(NOT VOV_EDITOR_SOURCES)
   return()
 endif()
 
-add_library(arozezor STATIC ${VOV_EDITOR_SOURCES} ${VOV_EDITOR_HEADERS} ${VOV_EDITOR_RESOURCES})
+# The Russian translation: ui/resources/translations/ru_RU.ts compiled by
+# Qt's lrelease into ru_RU.qm and built into the program's resources as
+# ":/translations/translations/ru_RU.qm" (see ui/translator_path.h).
+find_program(VOV_LRELEASE lrelease HINTS /usr/lib/qt6/bin ${QT6_INSTALL_PREFIX}/bin NO_CACHE REQUIRED)
+set(VOV_EDITOR_TS ${PROJECT_SOURCE_DIR}/ui/resources/translations/ru_RU.ts)
+set(VOV_EDITOR_QM_DIR ${CMAKE_CURRENT_BINARY_DIR}/translations)
+set(VOV_EDITOR_QM ${VOV_EDITOR_QM_DIR}/ru_RU.qm)
+file(WRITE ${VOV_EDITOR_QM_DIR}/translations.qrc.in
+  "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n  <qresource prefix=\"/translations/translations\">\n"
+  "    <file>ru_RU.qm</file>\n  </qresource>\n</RCC>\n")
+configure_file(${VOV_EDITOR_QM_DIR}/translations.qrc.in ${VOV_EDITOR_QM_DIR}/translations.qrc COPYONLY)
+add_custom_command(OUTPUT ${VOV_EDITOR_QM}
+  COMMAND ${VOV_LRELEASE} -silent ${VOV_EDITOR_TS} -qm ${VOV_EDITOR_QM}
+  DEPENDS ${VOV_EDITOR_TS}
+  COMMENT "Compiling the Russian translation"
+  VERBATIM)
+add_custom_command(OUTPUT ${VOV_EDITOR_QM_DIR}/qrc_translations.cpp
+  COMMAND Qt6::rcc --name translations --output ${VOV_EDITOR_QM_DIR}/qrc_translations.cpp
+          ${VOV_EDITOR_QM_DIR}/translations.qrc
+  DEPENDS ${VOV_EDITOR_QM} ${VOV_EDITOR_QM_DIR}/translations.qrc
+  WORKING_DIRECTORY ${VOV_EDITOR_QM_DIR}
+  VERBATIM)
+set_source_files_properties(${VOV_EDITOR_QM_DIR}/qrc_translations.cpp PROPERTIES
+  SKIP_AUTOMOC ON SKIP_AUTOUIC ON SKIP_AUTORCC ON)
+
+add_library(arozezor STATIC ${VOV_EDITOR_SOURCES} ${VOV_EDITOR_HEADERS} ${VOV_EDITOR_RESOURCES}
+  ${VOV_EDITOR_QM_DIR}/qrc_translations.cpp)
 set_target_properties(arozezor PROPERTIES AUTOMOC ON AUTORCC ON)
 target_include_directories(arozezor PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(arozezor PUBLIC vov

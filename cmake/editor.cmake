@@ -80,3 +80,26 @@ function(vov_editor_style_sheets target)
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${VOV_EDITOR_STYLE_SHEETS} $<TARGET_FILE_DIR:${target}>
     VERBATIM)
 endfunction()
+
+# The program. Its file is named "REV Arozezor"; the CMake target cannot
+# carry a space in its name, so it is arozezor_editor with that output name
+# (`ninja "REV Arozezor"` builds it by its file name).
+if(EXISTS ${PROJECT_SOURCE_DIR}/ui/main.cpp)
+  add_executable(arozezor_editor ${PROJECT_SOURCE_DIR}/ui/main.cpp)
+  set_target_properties(arozezor_editor PROPERTIES OUTPUT_NAME "REV Arozezor" AUTOMOC ON)
+  target_link_libraries(arozezor_editor PRIVATE arozezor)
+  vov_editor_style_sheets(arozezor_editor)
+
+  # `cmake --install`: the program with its style sheets beside it, a
+  # desktop entry whose "Open with" passes the files as arguments, and the
+  # application icon.
+  include(GNUInstallDirs)
+  install(TARGETS arozezor_editor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${VOV_EDITOR_STYLE_SHEETS} DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/ui/resources/arozezor.desktop
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${PROJECT_SOURCE_DIR}/ui/resources/art/editor.svg
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME arozezor.svg)
+  install(FILES ${PROJECT_SOURCE_DIR}/ui/resources/art/editor.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps RENAME arozezor.png)
+endif()

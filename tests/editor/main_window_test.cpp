@@ -1,0 +1,311 @@
+// The main window: what an empty configuration shows, and the life of one
+// document (open, title, recent files, save, close) with every question and
+// file dialog answered by recording doubles.
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QToolBar>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/historic_image.h"
+#include "core/history_ex.h"
+#include "core/operation_lib.h"
+#include "core/operation_ui.h"
+#include "core/progress_reporter.h"
+#include "core/progress_reporter_dialog.h"
+#include "core/undo_redo_manager.h"
+#include "editor/editing_fixture.h"
+#include "editor/recording_modal_runner.h"
+#include "editor/saved_images.h"
+#include "ui/file_dialog_seam.h"
+#include "ui/main_window.h"
+#include "ui/main_window_prompts.h"
+#include "ui/recent_files_images.h"
+#include "ui/slider_dblclk.h"
+#include "ui/slider_zoom.h"
+#include "ui/u_status_bar.h"
+
+namespace {
+
+struct recordingPrompts : _main_window_prompts {
+    struct message {
+        QMessageBox::Icon icon;
+        QString title;
+        QString text;
+    };
+    mutable std::vector<QString> questions;
+    mutable std::vector<message> messages;
+    mutable std::vector<QStringList> merges;
+    mutable int welcomes = 0;
+    QMessageBox::StandardButton answer = QMessageBox::No;
+
+    QMessageBox::StandardButton ask(QWidget*, const QString&, const QString& text,
+                                    QMessageBox::StandardButtons) const override {
+        questions.push_back(text);
+        return answer;
+    }
+    void tell(QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text) const override {
+        messages.push_back({icon, title, text});
+    }
+    void merge(QWidget*, const QStringList& sources, const QStringList&) const override {
+        merges.push_back(sources);
+    }
+    void welcome(QWidget*) const override { ++welcomes; }
+};
+
+struct recordingSaveDialog : _file_dialog_seam {
+    mutable QString proposed;
+    mutable QString preselected;
+    mutable int calls = 0;
+    QString answer;
+
+    QString get_open_file_name(QWidget*, const QString&, const QString&, const QString&) const override {
+        return QString();
+    }
+    QString get_save_file_name(QWidget*, const QString&, const QString& p, const QString&,
+                               const QString& pre) const override {
+        ++calls;
+        proposed = p;
+        preselected = pre;
+        return answer;
+    }
+};
+
+class MainWindowTest : public vov_test::EditingTest {
+protected:
+    void SetUp() override {
+        QSettings().clear();
+        EditingTest::SetUp();
+        _progress_reporter::release();
+        QCoreApplication::setApplicationName("REV Arozezor 2");
+        _main_window_prompts::install(&prompts);
+        _file_dialog_seam::install(&files);
+        window = std::make_unique<MainWindow>();
+        window->progressDialog()->set_modal_runner(modal);
+    }
+    void TearDown() override {
+        window.reset();
+        _main_window_prompts::install(nullptr);
+        _file_dialog_seam::install(nullptr);
+        EditingTest::TearDown();
+        QSettings().clear();
+    }
+
+    // A w x h JPEG in the temporary folder.
+    QString jpeg(const QString& name, int w = 64, int h = 48) {
+        const QString path = dir.filePath(name);
+        auto image = vov_test::ramp_internal(w, h);
+        vov_test::save_image(*image, path.toStdString(), "jpeg");
+        return path;
+    }
+
+    // Records one operation on the document, as a committed edit would.
+    void applyOperation() {
+        _historic_image* state = window->undoManager()->get_current();
+        auto* copy = _historic_image::create(*state->get_internal_image(), vov::g_task_controller_dummy);
+        _operation_ui op(_operation_lib("tint"), vov::ui::common_types::_operation_type::OT_TINT);
+        op.setRecipe("Tint(20%, 30)");
+        window->undoManager()->push_operation(op);
+        window->undoManager()->push_image(copy);
+        window->setModifiedFlag(true, false);
+    }
+
+    QTemporaryDir dir;
+    recordingPrompts prompts;
+    recordingSaveDialog files;
+    recordingModalRunner modal;
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(MainWindowTest, EmptySettingsShowTheDefaultLayout) {
+    window->QWidget::show();
+    EXPECT_TRUE(window->uStatusBar()->isVisible());
+    EXPECT_TRUE(window->uStatusBar()->exposureSlider()->isVisible());
+    EXPECT_TRUE(window->uStatusBar()->zoomSlider()->isVisible());
+    EXPECT_TRUE(window->operationsToolBar()->isVisible());
+    EXPECT_EQ(window->operationsToolBar()->iconSize(), QSize(32, 32));
+    EXPECT_FALSE(window->metadataDock()->isVisible());
+    EXPECT_EQ(window->dockWidgetArea(window->metadataDock()), Qt::RightDockWidgetArea);
+    EXPECT_EQ(window->windowTitle(), "REV Arozezor 2");
+}
+
+TEST_F(MainWindowTest, OperationActionsFollowTheDocument) {
+    ASSERT_EQ(window->operationActionList().size(), 15u);
+    const auto enabled = [&](bool expected) {
+        for (QAction* action : window->operationActionList()) EXPECT_EQ(action->isEnabled(), expected) << action->text().toStdString();
+        for (QAction* action : {window->actionSave(), window->actionSaveAs(), window->actionClose(), window->actionZoomIn()})
+            EXPECT_EQ(action->isEnabled(), expected) << action->text().toStdString();
+    };
+    enabled(false);
+    EXPECT_TRUE(window->actionOpen()->isEnabled());
+    window->openImage(jpeg("a.jpg"), vov::ui::common_types::WB_DEFAULT);
+    enabled(true);
+    EXPECT_TRUE(window->closeImage());
+    enabled(false);
+}
+
+TEST_F(MainWindowTest, ToolTipsAndSmallIcons) {
+    QAction* crop = window->operationActionList()[3];
+    EXPECT_EQ(crop->toolTip(), "Crop (C)");
+    QSettings().setValue("Settings/Use Large Icons", false);
+    MainWindow small;
+    EXPECT_EQ(small.operationsToolBar()->iconSize(), QSize(24, 24));
+}
+
+TEST_F(MainWindowTest, OpeningAJpegShowsItsNameSizeAndRecentEntry) {
+    const QString path = jpeg("scene.jpg", 640, 480);
+    window->openImage(path, vov::ui::common_types::WB_DEFAULT);
+    EXPECT_EQ(window->windowTitle(), "[" + path + "] - REV Arozezor 2");
+    const QStringList recent = QSettings().value("Recent Files/recentFileList").toStringList();
+    ASSERT_FALSE(recent.isEmpty());
+    EXPECT_EQ(recent.first(), path);
+    EXPECT_EQ(window->uStatusBar()->sizeLabel()->text(), "640 x 480 (0.3 Mpx)");
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST_F(MainWindowTest, MissingFileWarnsAndKeepsTheDocument) {
+    const QString path = jpeg("kept.jpg");
+    window->openImage(path, vov::ui::common_types::WB_DEFAULT);
+    window->openImage(dir.filePath("gone.jpg"), vov::ui::common_types::WB_DEFAULT);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].title, "Warning");
+    EXPECT_EQ(prompts.messages[0].text, "File does not exist: \"" + dir.filePath("gone.jpg") + "\"");
+    EXPECT_EQ(window->currentFileName(), path);
+}
+
+TEST_F(MainWindowTest, SaveOfAFreshJpegProposesVav) {
+    struct Case { const char* name; const char* proposed; };
+    for (const Case& c : {Case{"base.jpg", "base.vav"}, Case{"a.b.jpg", "a.vav"}}) {
+        SCOPED_TRACE(c.name);
+        window->openImage(jpeg(c.name), vov::ui::common_types::WB_DEFAULT);
+        files.answer.clear();
+        EXPECT_FALSE(window->save());
+        EXPECT_EQ(QFileInfo(files.proposed).fileName(), c.proposed);
+        EXPECT_TRUE(files.preselected.contains("vav", Qt::CaseInsensitive)) << files.preselected.toStdString();
+    }
+}
+
+TEST_F(MainWindowTest, TwoVavSavesLeaveOneHistoryEntry) {
+    window->openImage(jpeg("base.jpg"), vov::ui::common_types::WB_DEFAULT);
+    applyOperation();
+    files.answer = dir.filePath("base.vav");
+    ASSERT_TRUE(window->save());
+    EXPECT_EQ(files.calls, 1);
+    EXPECT_EQ(window->savedFileName(), files.answer);
+    EXPECT_FALSE(window->isModified());
+    EXPECT_EQ(window->windowTitle(), "[" + files.answer + "] - REV Arozezor 2");
+    // The entries are keyed by the second of the save.
+    QThread::msleep(1100);
+    ASSERT_TRUE(window->save());
+    EXPECT_EQ(files.calls, 1) << "the second save asks nothing";
+    EXPECT_EQ(window->getOperationsHistory().size(), 1u);
+
+    MainWindow reader;
+    reader.progressDialog()->set_modal_runner(modal);
+    reader.openImage(files.answer, vov::ui::common_types::WB_DEFAULT);
+    EXPECT_EQ(reader.getOperationsHistory().size(), 1u);
+}
+
+TEST_F(MainWindowTest, ClosePromptAnswers) {
+    struct Case { QMessageBox::StandardButton answer; bool closed; bool saved; };
+    const Case cases[] = {{QMessageBox::Yes, true, true}, {QMessageBox::No, true, false},
+                          {QMessageBox::Cancel, false, false}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(n);
+        window->openImage(jpeg(QString("c%1.jpg").arg(n)), vov::ui::common_types::WB_DEFAULT);
+        applyOperation();
+        files.answer = dir.filePath(QString("c%1.vav").arg(n++));
+        prompts.answer = c.answer;
+        prompts.questions.clear();
+        EXPECT_EQ(window->closeImage(), c.closed);
+        ASSERT_EQ(prompts.questions.size(), 1u);
+        EXPECT_EQ(prompts.questions[0], "Would you like to save changes before closing?");
+        EXPECT_EQ(QFile::exists(files.answer), c.saved);
+        EXPECT_EQ(window->currentFileName().isEmpty(), c.closed);
+        if (!c.closed) {
+            prompts.answer = QMessageBox::No;
+            EXPECT_TRUE(window->closeImage());
+        }
+    }
+}
+
+TEST_F(MainWindowTest, StartUpArgumentsReachTheMergeDialog) {
+    const QString a = jpeg("a.jpg"), b = jpeg("b.jpg");
+    // The view needs OpenGL to paint, so the window stays hidden here.
+    EXPECT_TRUE(window->startWithArguments({"arozezor", a, b}, 1));
+    ASSERT_EQ(prompts.merges.size(), 1u);
+    EXPECT_EQ(prompts.merges[0], (QStringList{a, b}));
+    EXPECT_TRUE(window->currentFileName().isEmpty());
+
+    // Two entries that are no images still count as handled: no welcome.
+    EXPECT_TRUE(window->startWithArguments({"arozezor", "nothing", "/switch"}, 1));
+    EXPECT_EQ(prompts.merges.size(), 1u);
+
+    EXPECT_TRUE(window->finishExport({a}));
+    EXPECT_EQ(window->currentFileName(), a);
+}
+
+TEST_F(MainWindowTest, NoArgumentsWelcomeWhileTheSettingHolds) {
+    EXPECT_TRUE(window->show({"arozezor"}));
+    EXPECT_EQ(prompts.welcomes, 1);
+    window->startUpDlgStateChanged(false);
+    EXPECT_TRUE(window->show({"arozezor"}));
+    EXPECT_EQ(prompts.welcomes, 1);
+}
+
+TEST_F(MainWindowTest, NonAsciiPathsOpenAndSave) {
+    const QString path = jpeg(QString::fromUtf8("снимок é.jpg"), 32, 24);
+    window->openImage(path, vov::ui::common_types::WB_DEFAULT);
+    EXPECT_TRUE(prompts.messages.empty());
+    ASSERT_EQ(window->currentFileName(), path);
+    EXPECT_EQ(window->uStatusBar()->sizeLabel()->text(), "32 x 24 (0.0 Mpx)");
+    applyOperation();
+    files.answer = dir.filePath(QString::fromUtf8("снимок é.vav"));
+    ASSERT_TRUE(window->save());
+    ASSERT_TRUE(QFile::exists(files.answer));
+    window->openImage(files.answer, vov::ui::common_types::WB_DEFAULT);
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_EQ(window->getOperationsHistory().size(), 1u);
+    EXPECT_EQ(window->getImageWidthHeight().value("width").toInt(), 32);
+}
+
+TEST_F(MainWindowTest, FailedSaveKeepsTheOldFileAndSaysWhy) {
+    window->openImage(jpeg("base.jpg"), vov::ui::common_types::WB_DEFAULT);
+    files.answer = dir.filePath("base.vav");
+    ASSERT_TRUE(window->save());
+    QFile before(files.answer);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray old = before.readAll();
+    before.close();
+
+    applyOperation();
+    {
+        // No temporary file can be made: the save fails before the target.
+        vov_test::TmpDirIn nowhere(dir.filePath("missing/folder").toStdString());
+        EXPECT_FALSE(window->save());
+    }
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(prompts.messages[0].title, "Error");
+    EXPECT_FALSE(prompts.messages[0].text.isEmpty());
+    EXPECT_TRUE(window->isModified());
+    QFile after(files.answer);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), old);
+}
+
+}  // namespace

@@ -25,6 +25,7 @@
 #include "core/history_ex.h"
 #include "core/progress_reporter.h"
 #include "core/progress_reporter_dialog.h"
+#include "core/start_arguments.h"
 #include "core/supported_file_formats.h"
 #include "core/undo_redo_manager.h"
 #include "task/image_loader_task.h"
@@ -50,25 +51,12 @@ using vov::ui::common_types::e_wb_type;
 
 namespace {
 
-// The file a helper program leaves for the editor: its lines are merge
-// switches. Its folder is the user's application data.
-const char* const kHandOffFile = "/Library/Application Support/AbCd1234TempInfoFile1234AbCd.vav";
-
 const char* const kToolBarStyle =
     "QToolBar:horizontal {margin-top: 4px; margin-bottom: 4px; border-color: transparent; } "
     "QToolBar:vertical {margin-top: 0px; margin-bottom: 0px;}";
 
 QString picturesFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-}
-
-// Whether `entry` names the hand-off file: the folder stands for the user's
-// application data, so both spellings are recognised.
-bool isHandOffFile(const QString& entry) {
-    if (entry.contains(QString::fromLatin1(kHandOffFile))) return true;
-    const QString name = QFileInfo(QString::fromLatin1(kHandOffFile)).fileName();
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return !data.isEmpty() && entry == QDir(data).filePath(name);
 }
 
 }  // namespace
@@ -632,25 +620,9 @@ bool MainWindow::startWithArguments(QStringList args, int start) {
         return true;
     }
     if (args.size() < start + 1) return false;
-    QStringList sources;
-    QStringList switches;
-    for (int i = start; i < args.size(); ++i) {
-        const QString& entry = args[i];
-        if (isHandOffFile(entry)) {
-            QFile file(entry);
-            if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-                QTextStream in(&file);
-                while (!in.atEnd()) switches << in.readLine();
-                file.close();
-            }
-            QFile::remove(entry);
-        } else if (_doraravovoz::instance()->check_file_type(entry)) {
-            sources << entry;
-        } else if (entry.startsWith("/")) {
-            switches << entry;
-        }
-    }
-    if (!sources.isEmpty()) _main_window_prompts::current().merge(this, sources, switches);
+    const auto sorted = _start_arguments::classify(
+        args, start, [](const QString& path) { return _doraravovoz::instance()->check_file_type(path); });
+    if (!sorted.sources.isEmpty()) _main_window_prompts::current().merge(this, sorted.sources, sorted.switches);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/supported_file_formats.h"
 #include "ui/custom_message_box.h"
+#include "ui/start_up_dlg.h"
 
 namespace {
 
@@ -43,7 +44,12 @@ void _main_window_prompts::merge(QWidget*, const QStringList&, const QStringList
     // No merge dialog yet: files handed over for a merge are not opened.
 }
 
-void _main_window_prompts::welcome(QWidget*) const {}
+void _main_window_prompts::welcome(QWidget* parent) const {
+    StartUpDlg dialog(parent);
+    QObject::connect(&dialog, SIGNAL(openImage()), parent, SLOT(openImage()));
+    QObject::connect(&dialog, SIGNAL(startUpDlgStateChanged(bool)), parent, SLOT(startUpDlgStateChanged(bool)));
+    dialog.exec();
+}
 
 const _main_window_prompts& _main_window_prompts::current() {
     static const _main_window_prompts standard;

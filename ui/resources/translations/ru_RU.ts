@@ -119,6 +119,274 @@
             <source>Whiteness</source>
             <translation>Белизна</translation>
         </message>
+        <message>
+            <source>Metadata</source>
+            <translation>Метаданные</translation>
+        </message>
+        <message>
+            <source>Loading image</source>
+            <translation>Загрузка изображения</translation>
+        </message>
+        <message>
+            <source>Operations</source>
+            <translation>Операции</translation>
+        </message>
+        <message>
+            <source>&amp;Operations</source>
+            <translation>&amp;Операции</translation>
+        </message>
+        <message>
+            <source>Show or hide operations</source>
+            <translation>Показать или скрыть операции</translation>
+        </message>
+        <message>
+            <source>Undo</source>
+            <translation>Отменить</translation>
+        </message>
+        <message>
+            <source>Redo</source>
+            <translation>Повторить</translation>
+        </message>
+        <message>
+            <source>&amp;Open...</source>
+            <translation>&amp;Открыть...</translation>
+        </message>
+        <message>
+            <source>Open existing image</source>
+            <translation>Открыть существующее изображение</translation>
+        </message>
+        <message>
+            <source>&amp;Save</source>
+            <translation>&amp;Сохранить</translation>
+        </message>
+        <message>
+            <source>Save the image</source>
+            <translation>Сохранить изображение</translation>
+        </message>
+        <message>
+            <source>Save &amp;As...</source>
+            <translation>Сохранить &amp;как...</translation>
+        </message>
+        <message>
+            <source>Save the image with a new name</source>
+            <translation>Сохранить изображение под новым именем</translation>
+        </message>
+        <message>
+            <source>&amp;Close</source>
+            <translation>&amp;Закрыть</translation>
+        </message>
+        <message>
+            <source>Close the current image</source>
+            <translation>Закрыть текущее изображение</translation>
+        </message>
+        <message>
+            <source>Merge to &amp;HDR...</source>
+            <translation>Слияние в &amp;HDR...</translation>
+        </message>
+        <message>
+            <source>Merge images to HDR</source>
+            <translation>Слить изображения в HDR</translation>
+        </message>
+        <message>
+            <source>&amp;Batch Processing...</source>
+            <translation>&amp;Пакетная обработка...</translation>
+        </message>
+        <message>
+            <source>Batch processing</source>
+            <translation>Пакетная обработка</translation>
+        </message>
+        <message>
+            <source>E&amp;xit</source>
+            <translation>В&amp;ыход</translation>
+        </message>
+        <message>
+            <source>Quit the application; prompt to save documents</source>
+            <translation>Выйти из программы с предложением сохранить документы</translation>
+        </message>
+        <message>
+            <source>Show &amp;Metadata</source>
+            <translation>Показать &amp;метаданные</translation>
+        </message>
+        <message>
+            <source>Show or hide image metadata</source>
+            <translation>Показать или скрыть метаданные изображения</translation>
+        </message>
+        <message>
+            <source>Display Brightness Slider</source>
+            <translation>Ползунок яркости отображения</translation>
+        </message>
+        <message>
+            <source>Show or hide Display Brightness</source>
+            <translation>Показать или скрыть яркость отображения</translation>
+        </message>
+        <message>
+            <source>Zoom Slider</source>
+            <translation>Ползунок масштаба</translation>
+        </message>
+        <message>
+            <source>Show or hide zoom slider</source>
+            <translation>Показать или скрыть ползунок масштаба</translation>
+        </message>
+        <message>
+            <source>Show Startup &amp;Dialog</source>
+            <translation>Показывать окно &amp;приветствия</translation>
+        </message>
+        <message>
+            <source>Toggle Startup Dialog</source>
+            <translation>Включить или выключить окно приветствия</translation>
+        </message>
+        <message>
+            <source>Zoom In</source>
+            <translation>Увеличить</translation>
+        </message>
+        <message>
+            <source>Zoom Out</source>
+            <translation>Уменьшить</translation>
+        </message>
+        <message>
+            <source>Zoom To Fit</source>
+            <translation>По размеру окна</translation>
+        </message>
+        <message>
+            <source>Actual Pixels</source>
+            <translation>Реальный размер</translation>
+        </message>
+        <message>
+            <source>&amp;Undo</source>
+            <translation>&amp;Отменить</translation>
+        </message>
+        <message>
+            <source>Undo the last action</source>
+            <translation>Отменить последнее действие</translation>
+        </message>
+        <message>
+            <source>&amp;Redo</source>
+            <translation>&amp;Повторить</translation>
+        </message>
+        <message>
+            <source>Ctrl+Y</source>
+            <translation>Ctrl+Y</translation>
+        </message>
+        <message>
+            <source>Redo the previous action</source>
+            <translation>Повторить отменённое действие</translation>
+        </message>
+        <message>
+            <source>&amp;Status Bar</source>
+            <translation>&amp;Строка состояния</translation>
+        </message>
+        <message>
+            <source>&amp;File</source>
+            <translation>&amp;Файл</translation>
+        </message>
+        <message>
+            <source>&amp;Recipe</source>
+            <translation>&amp;Рецепт</translation>
+        </message>
+        <message>
+            <source>&amp;View</source>
+            <translation>&amp;Вид</translation>
+        </message>
+        <message>
+            <source>&amp;Edit</source>
+            <translation>&amp;Правка</translation>
+        </message>
+        <message>
+            <source>&amp;Help</source>
+            <translation>&amp;Справка</translation>
+        </message>
+        <message>
+            <source>Warning</source>
+            <translation>Предупреждение</translation>
+        </message>
+        <message>
+            <source>File does not exist</source>
+            <translation>Файл не существует</translation>
+        </message>
+        <message>
+            <source>Error</source>
+            <translation>Ошибка</translation>
+        </message>
+        <message>
+            <source>Can't save image</source>
+            <translation>Невозможно сохранить изображение</translation>
+        </message>
+        <message>
+            <source>Save File As</source>
+            <translation>Сохранить файл как</translation>
+        </message>
+        <message>
+            <source>Saving image...</source>
+            <translation>Сохранение изображения...</translation>
+        </message>
+        <message>
+            <source>Information</source>
+            <translation>Информация</translation>
+        </message>
+        <message>
+            <source>Would you like to save changes before closing?</source>
+            <translation>Сохранить изменения перед закрытием?</translation>
+        </message>
+        <message>
+            <source>[%1%3] - %2</source>
+            <translation>[%1%3] - %2</translation>
+        </message>
+        <message>
+            <source>Ctrl+[</source>
+            <translation>Ctrl+[</translation>
+        </message>
+        <message>
+            <source>Ctrl+]</source>
+            <translation>Ctrl+]</translation>
+        </message>
+        <message>
+            <source>Ctrl+F</source>
+            <translation>Ctrl+F</translation>
+        </message>
+        <message>
+            <source>R</source>
+            <translation>R</translation>
+        </message>
+        <message>
+            <source>W</source>
+            <translation>W</translation>
+        </message>
+        <message>
+            <source>B</source>
+            <translation>B</translation>
+        </message>
+        <message>
+            <source>S</source>
+            <translation>S</translation>
+        </message>
+        <message>
+            <source>E</source>
+            <translation>E</translation>
+        </message>
+        <message>
+            <source>Alt+W</source>
+            <translation>Alt+W</translation>
+        </message>
+        <message>
+            <source>Alt+C</source>
+            <translation>Alt+C</translation>
+        </message>
+        <message>
+            <source>U</source>
+            <translation>U</translation>
+        </message>
+        <message>
+            <source>T</source>
+            <translation>T</translation>
+        </message>
+        <message>
+            <source>N</source>
+            <translation>N</translation>
+        </message>
+        <message>
+            <source>M</source>
+            <translation>M</translation>
+        </message>
     </context>
     <context>
         <name>QObject</name>

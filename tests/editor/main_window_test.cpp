@@ -163,11 +163,58 @@ TEST_F(MainWindowTest, OperationActionsFollowTheDocument) {
 }
 
 TEST_F(MainWindowTest, ToolTipsAndSmallIcons) {
-    QAction* crop = window->operationActionList()[3];
-    EXPECT_EQ(crop->toolTip(), "Crop (C)");
-    QSettings().setValue("Settings/Use Large Icons", false);
+    const auto& actions = window->operationActionList();
+    EXPECT_EQ(actions[3]->toolTip(), "Crop (C)");
+    EXPECT_EQ(actions[9]->toolTip(), "White Balance (Alt+W)");
+    EXPECT_EQ(actions[0]->toolTip(), "Rotate CCW (Ctrl+[)");
+
+    // Unchecking Use Large Icons switches every icon to its 24-pixel files,
+    // the disabled forms included.
+    const auto same = [](const QIcon& icon, QIcon::Mode mode, const QString& file) {
+        const QImage expected = QImage(file).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage got =
+            icon.pixmap(expected.size(), mode).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        return !expected.isNull() && got == expected;
+    };
+    EXPECT_TRUE(same(actions[3]->icon(), QIcon::Normal, ":/toolbar/res/crop32.png"));
+    window->actionUseLargeIconsChanged(false);
+    EXPECT_FALSE(QSettings().value("Settings/Use Large Icons").toBool());
+    EXPECT_EQ(window->operationsToolBar()->iconSize(), QSize(24, 24));
+    EXPECT_TRUE(same(actions[3]->icon(), QIcon::Normal, ":/toolbar/res/crop24.png"));
+    EXPECT_TRUE(same(actions[3]->icon(), QIcon::Disabled, ":/toolbar/res/crop24_disabled.png"));
+    EXPECT_TRUE(same(actions[14]->icon(), QIcon::Disabled, ":/toolbar/res/recipe24_disabled.png"));
+
     MainWindow small;
     EXPECT_EQ(small.operationsToolBar()->iconSize(), QSize(24, 24));
+}
+
+TEST_F(MainWindowTest, MetadataActionAndDockStayInStep) {
+    QAction* show = nullptr;
+    for (QAction* action : window->actions())
+        if (action->text() == "Show &Metadata") show = action;
+    ASSERT_NE(show, nullptr);
+    window->metadataDock()->toggleViewAction()->trigger();
+    EXPECT_TRUE(show->isChecked());
+    show->trigger();
+    EXPECT_FALSE(window->metadataDock()->toggleViewAction()->isChecked());
+    EXPECT_FALSE(show->isChecked());
+}
+
+TEST_F(MainWindowTest, TitleMarksUnsavedChangesAndRecentEntriesOpen) {
+    const QString a = jpeg("a.jpg"), b = jpeg("b.jpg");
+    window->openImage(a, vov::ui::common_types::WB_DEFAULT);
+    window->setModifiedFlag(true, false);
+    EXPECT_EQ(window->windowTitle(), "[" + a + " *] - REV Arozezor 2");
+    prompts.answer = QMessageBox::No;
+    window->openImage(b, vov::ui::common_types::WB_DEFAULT);
+    EXPECT_EQ(window->windowTitle(), "[" + b + "] - REV Arozezor 2");
+
+    // The second recent entry is the first file again.
+    QAction* entry = window->recentFiles()->actions().value(1);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->data().toString(), a);
+    entry->trigger();
+    EXPECT_EQ(window->currentFileName(), a);
 }
 
 TEST_F(MainWindowTest, OpeningAJpegShowsItsNameSizeAndRecentEntry) {

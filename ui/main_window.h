@@ -59,6 +59,7 @@ public:
     // is the program): one file is opened, several go to the merge dialog,
     // none shows the welcome dialog while "Settings/showStartUpDialog" holds.
     bool show(const QStringList& args);
+    using CustomMainWindow::show;
 
     void openImage(const QString& path, vov::ui::common_types::e_wb_type wb);
     void openImageWithWBOptions(const QString& path);

@@ -9,11 +9,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QCloseEvent>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QToolBar>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +52,7 @@ struct recordingPrompts : _main_window_prompts {
     mutable std::vector<QString> questions;
     mutable std::vector<message> messages;
     mutable std::vector<QStringList> merges;
+    mutable std::vector<QStringList> switches;
     mutable int welcomes = 0;
     QMessageBox::StandardButton answer = QMessageBox::No;
 
@@ -60,8 +64,9 @@ struct recordingPrompts : _main_window_prompts {
     void tell(QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text) const override {
         messages.push_back({icon, title, text});
     }
-    void merge(QWidget*, const QStringList& sources, const QStringList&) const override {
+    void merge(QWidget*, const QStringList& sources, const QStringList& given) const override {
         merges.push_back(sources);
+        switches.push_back(given);
     }
     void welcome(QWidget*) const override { ++welcomes; }
 };
@@ -158,11 +163,58 @@ TEST_F(MainWindowTest, OperationActionsFollowTheDocument) {
 }
 
 TEST_F(MainWindowTest, ToolTipsAndSmallIcons) {
-    QAction* crop = window->operationActionList()[3];
-    EXPECT_EQ(crop->toolTip(), "Crop (C)");
-    QSettings().setValue("Settings/Use Large Icons", false);
+    const auto& actions = window->operationActionList();
+    EXPECT_EQ(actions[3]->toolTip(), "Crop (C)");
+    EXPECT_EQ(actions[9]->toolTip(), "White Balance (Alt+W)");
+    EXPECT_EQ(actions[0]->toolTip(), "Rotate CCW (Ctrl+[)");
+
+    // Unchecking Use Large Icons switches every icon to its 24-pixel files,
+    // the disabled forms included.
+    const auto same = [](const QIcon& icon, QIcon::Mode mode, const QString& file) {
+        const QImage expected = QImage(file).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage got =
+            icon.pixmap(expected.size(), mode).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        return !expected.isNull() && got == expected;
+    };
+    EXPECT_TRUE(same(actions[3]->icon(), QIcon::Normal, ":/toolbar/res/crop32.png"));
+    window->actionUseLargeIconsChanged(false);
+    EXPECT_FALSE(QSettings().value("Settings/Use Large Icons").toBool());
+    EXPECT_EQ(window->operationsToolBar()->iconSize(), QSize(24, 24));
+    EXPECT_TRUE(same(actions[3]->icon(), QIcon::Normal, ":/toolbar/res/crop24.png"));
+    EXPECT_TRUE(same(actions[3]->icon(), QIcon::Disabled, ":/toolbar/res/crop24_disabled.png"));
+    EXPECT_TRUE(same(actions[14]->icon(), QIcon::Disabled, ":/toolbar/res/recipe24_disabled.png"));
+
     MainWindow small;
     EXPECT_EQ(small.operationsToolBar()->iconSize(), QSize(24, 24));
+}
+
+TEST_F(MainWindowTest, MetadataActionAndDockStayInStep) {
+    QAction* show = nullptr;
+    for (QAction* action : window->actions())
+        if (action->text() == "Show &Metadata") show = action;
+    ASSERT_NE(show, nullptr);
+    window->metadataDock()->toggleViewAction()->trigger();
+    EXPECT_TRUE(show->isChecked());
+    show->trigger();
+    EXPECT_FALSE(window->metadataDock()->toggleViewAction()->isChecked());
+    EXPECT_FALSE(show->isChecked());
+}
+
+TEST_F(MainWindowTest, TitleMarksUnsavedChangesAndRecentEntriesOpen) {
+    const QString a = jpeg("a.jpg"), b = jpeg("b.jpg");
+    window->openImage(a, vov::ui::common_types::WB_DEFAULT);
+    window->setModifiedFlag(true, false);
+    EXPECT_EQ(window->windowTitle(), "[" + a + " *] - REV Arozezor 2");
+    prompts.answer = QMessageBox::No;
+    window->openImage(b, vov::ui::common_types::WB_DEFAULT);
+    EXPECT_EQ(window->windowTitle(), "[" + b + "] - REV Arozezor 2");
+
+    // The second recent entry is the first file again.
+    QAction* entry = window->recentFiles()->actions().value(1);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->data().toString(), a);
+    entry->trigger();
+    EXPECT_EQ(window->currentFileName(), a);
 }
 
 TEST_F(MainWindowTest, OpeningAJpegShowsItsNameSizeAndRecentEntry) {
@@ -306,6 +358,113 @@ TEST_F(MainWindowTest, FailedSaveKeepsTheOldFileAndSaysWhy) {
     QFile after(files.answer);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), old);
+}
+
+TEST_F(MainWindowTest, HandOffFileGivesSwitchesAndIsDeleted) {
+    const QString a = jpeg("a.jpg"), b = jpeg("b.jpg");
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    ASSERT_TRUE(QDir().mkpath(data));
+    const QString handOff = QDir(data).filePath("AbCd1234TempInfoFile1234AbCd.vav");
+    {
+        QFile file(handOff);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Text));
+        file.write("/wb_as_shot\n/autorun_merge\n");
+    }
+    EXPECT_TRUE(window->startWithArguments({"arozezor", a, handOff, b, "/align_source_on"}, 1));
+    ASSERT_EQ(prompts.merges.size(), 1u);
+    EXPECT_EQ(prompts.merges[0], (QStringList{a, b}));
+    EXPECT_EQ(prompts.switches[0], (QStringList{"/wb_as_shot", "/autorun_merge", "/align_source_on"}));
+    EXPECT_FALSE(QFile::exists(handOff));
+}
+
+TEST_F(MainWindowTest, DroppedFiles) {
+    const QString a = jpeg("a.jpg");
+    const QString text = dir.filePath("notes.txt");
+    {
+        QFile file(text);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not an image");
+    }
+    struct Case {
+        const char* name;
+        QList<QUrl> urls;
+        size_t merges;
+        size_t messages;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"one unsupported file", {QUrl::fromLocalFile(text)}, 0, 0, false},
+        {"several, none supported", {QUrl::fromLocalFile(text), QUrl::fromLocalFile(text)}, 0, 1, false},
+        {"three, one supported",
+         {QUrl::fromLocalFile(text), QUrl::fromLocalFile(a), QUrl::fromLocalFile(text)}, 1, 0, false},
+        {"one image", {QUrl::fromLocalFile(a)}, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.merges.clear();
+        prompts.messages.clear();
+        window->dropAction(c.urls);
+        EXPECT_EQ(prompts.merges.size(), c.merges);
+        if (c.merges) EXPECT_EQ(prompts.merges[0], QStringList{a});
+        ASSERT_EQ(prompts.messages.size(), c.messages);
+        if (c.messages) EXPECT_EQ(prompts.messages[0].text, "Unsupported file types");
+        EXPECT_EQ(window->currentFileName() == a, c.opened);
+    }
+}
+
+TEST_F(MainWindowTest, SaveAsToAnUnsavableSuffixSavesNothing) {
+    window->openImage(jpeg("base.jpg"), vov::ui::common_types::WB_DEFAULT);
+    for (const char* name : {"out.png", "out.hdr"}) {
+        SCOPED_TRACE(name);
+        files.answer = dir.filePath(name);
+        EXPECT_FALSE(window->saveAs());
+        EXPECT_FALSE(QFile::exists(files.answer));
+        EXPECT_TRUE(prompts.messages.empty());
+    }
+}
+
+TEST_F(MainWindowTest, QuittingWithCancelKeepsTheWindowAndStoresNoLayout) {
+    window->openImage(jpeg("base.jpg"), vov::ui::common_types::WB_DEFAULT);
+    applyOperation();
+    prompts.answer = QMessageBox::Cancel;
+    QCloseEvent refused;
+    QCoreApplication::sendEvent(window.get(), &refused);
+    EXPECT_FALSE(refused.isAccepted());
+    EXPECT_FALSE(QSettings().contains("Settings/geometry"));
+
+    prompts.answer = QMessageBox::No;
+    QCloseEvent accepted;
+    QCoreApplication::sendEvent(window.get(), &accepted);
+    EXPECT_TRUE(accepted.isAccepted());
+    EXPECT_TRUE(QSettings().contains("Settings/geometry"));
+    EXPECT_FALSE(QSettings().value("Settings/MetaDLG/visible").toBool());
+    EXPECT_EQ(QSettings().value("Settings/MetaDLG/visible/Area").toInt(), int(Qt::RightDockWidgetArea));
+}
+
+TEST_F(MainWindowTest, SaveIntoAMissingFolderNamesTheFile) {
+    window->openImage(jpeg("base.jpg"), vov::ui::common_types::WB_DEFAULT);
+    files.answer = dir.filePath(QString::fromUtf8("нет/снимок.vav"));
+    EXPECT_FALSE(window->save());
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].title, "Error");
+    EXPECT_TRUE(prompts.messages[0].text.contains(QString::fromUtf8("снимок.vav")))
+        << prompts.messages[0].text.toStdString();
+    EXPECT_TRUE(window->savedFileName().isEmpty());
+}
+
+TEST_F(MainWindowTest, UnreadableFileNamesItselfInTheError) {
+    const QString path = dir.filePath(QString::fromUtf8("повреждён.jpg"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("\xff\xd8 not really a JPEG");
+    }
+    window->openImage(path, vov::ui::common_types::WB_DEFAULT);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].title, "Error");
+    EXPECT_FALSE(prompts.messages[0].text.isEmpty());
+    EXPECT_FALSE(prompts.messages[0].text.contains(QChar(0xFFFD)));
+    EXPECT_TRUE(window->currentFileName().isEmpty());
 }
 
 }  // namespace

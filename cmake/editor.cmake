@@ -25,7 +25,33 @@ if(NOT VOV_EDITOR_SOURCES)
   return()
 endif()
 
-add_library(arozezor STATIC ${VOV_EDITOR_SOURCES} ${VOV_EDITOR_HEADERS} ${VOV_EDITOR_RESOURCES})
+# The Russian translation: ui/resources/translations/ru_RU.ts compiled by
+# Qt's lrelease into ru_RU.qm and built into the program's resources as
+# ":/translations/translations/ru_RU.qm" (see ui/translator_path.h).
+find_program(VOV_LRELEASE lrelease HINTS /usr/lib/qt6/bin ${QT6_INSTALL_PREFIX}/bin NO_CACHE REQUIRED)
+set(VOV_EDITOR_TS ${PROJECT_SOURCE_DIR}/ui/resources/translations/ru_RU.ts)
+set(VOV_EDITOR_QM_DIR ${CMAKE_CURRENT_BINARY_DIR}/translations)
+set(VOV_EDITOR_QM ${VOV_EDITOR_QM_DIR}/ru_RU.qm)
+file(WRITE ${VOV_EDITOR_QM_DIR}/translations.qrc.in
+  "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n  <qresource prefix=\"/translations/translations\">\n"
+  "    <file>ru_RU.qm</file>\n  </qresource>\n</RCC>\n")
+configure_file(${VOV_EDITOR_QM_DIR}/translations.qrc.in ${VOV_EDITOR_QM_DIR}/translations.qrc COPYONLY)
+add_custom_command(OUTPUT ${VOV_EDITOR_QM}
+  COMMAND ${VOV_LRELEASE} -silent ${VOV_EDITOR_TS} -qm ${VOV_EDITOR_QM}
+  DEPENDS ${VOV_EDITOR_TS}
+  COMMENT "Compiling the Russian translation"
+  VERBATIM)
+add_custom_command(OUTPUT ${VOV_EDITOR_QM_DIR}/qrc_translations.cpp
+  COMMAND Qt6::rcc --name translations --output ${VOV_EDITOR_QM_DIR}/qrc_translations.cpp
+          ${VOV_EDITOR_QM_DIR}/translations.qrc
+  DEPENDS ${VOV_EDITOR_QM} ${VOV_EDITOR_QM_DIR}/translations.qrc
+  WORKING_DIRECTORY ${VOV_EDITOR_QM_DIR}
+  VERBATIM)
+set_source_files_properties(${VOV_EDITOR_QM_DIR}/qrc_translations.cpp PROPERTIES
+  SKIP_AUTOMOC ON SKIP_AUTOUIC ON SKIP_AUTORCC ON)
+
+add_library(arozezor STATIC ${VOV_EDITOR_SOURCES} ${VOV_EDITOR_HEADERS} ${VOV_EDITOR_RESOURCES}
+  ${VOV_EDITOR_QM_DIR}/qrc_translations.cpp)
 set_target_properties(arozezor PROPERTIES AUTOMOC ON AUTORCC ON)
 target_include_directories(arozezor PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(arozezor PUBLIC vov
@@ -54,3 +80,26 @@ function(vov_editor_style_sheets target)
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${VOV_EDITOR_STYLE_SHEETS} $<TARGET_FILE_DIR:${target}>
     VERBATIM)
 endfunction()
+
+# The program. Its file is named "REV Arozezor"; the CMake target cannot
+# carry a space in its name, so it is arozezor_editor with that output name
+# (`ninja "REV Arozezor"` builds it by its file name).
+if(EXISTS ${PROJECT_SOURCE_DIR}/ui/main.cpp)
+  add_executable(arozezor_editor ${PROJECT_SOURCE_DIR}/ui/main.cpp)
+  set_target_properties(arozezor_editor PROPERTIES OUTPUT_NAME "REV Arozezor" AUTOMOC ON)
+  target_link_libraries(arozezor_editor PRIVATE arozezor)
+  vov_editor_style_sheets(arozezor_editor)
+
+  # `cmake --install`: the program with its style sheets beside it, a
+  # desktop entry whose "Open with" passes the files as arguments, and the
+  # application icon.
+  include(GNUInstallDirs)
+  install(TARGETS arozezor_editor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${VOV_EDITOR_STYLE_SHEETS} DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/ui/resources/arozezor.desktop
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${PROJECT_SOURCE_DIR}/ui/resources/art/editor.svg
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME arozezor.svg)
+  install(FILES ${PROJECT_SOURCE_DIR}/ui/resources/art/editor.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps RENAME arozezor.png)
+endif()

@@ -20,7 +20,7 @@ void clipboardTask::run() {
         else if (m_mode == PASTE)
             paste();
     } catch (const std::exception& e) {
-        setError(QString::fromLatin1(e.what()));
+        setError(QString::fromUtf8(e.what()));
     }
 }
 

@@ -20,6 +20,6 @@ void _image_loader_task::run() {
     try {
         m_image = processor->create_image(m_path, m_wb, m_desktop);
     } catch (const std::exception& e) {
-        setError(QString::fromLatin1(e.what()));
+        setError(QString::fromUtf8(e.what()));
     }
 }

@@ -20,6 +20,6 @@ void imageSaveTask::run() {
     try {
         processor->save_image(m_image, m_params);
     } catch (const std::exception& e) {
-        setError(QString::fromLatin1(e.what()));
+        setError(QString::fromUtf8(e.what()));
     }
 }

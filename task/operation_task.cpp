@@ -26,6 +26,6 @@ void _operation_task::run() {
         m_processor->process_operation(m_source, &m_result, m_operation);
     } catch (const std::exception& e) {
         release();
-        setError(QString::fromLatin1(e.what()));
+        setError(QString::fromUtf8(e.what()));
     }
 }

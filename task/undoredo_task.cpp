@@ -23,6 +23,6 @@ void _undoredo_task::run() {
         else if (m_direction == REDO)
             m_manager->redo_to_pos(m_steps);
     } catch (const std::exception& e) {
-        setError(QString::fromLatin1(e.what()));
+        setError(QString::fromUtf8(e.what()));
     }
 }

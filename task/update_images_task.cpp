@@ -13,6 +13,6 @@ void updateImagesTask::run() {
     try {
         if (m_image) m_image->recreate_image_rgb32_from_internal();
     } catch (const std::exception& e) {
-        setError(QString::fromLatin1(e.what()));
+        setError(QString::fromUtf8(e.what()));
     }
 }

@@ -16,6 +16,11 @@ public:
         QString selected = preselected;
         return QFileDialog::getOpenFileName(parent, caption, dir, filter, &selected);
     }
+    QString get_save_file_name(QWidget* parent, const QString& caption, const QString& proposed,
+                               const QString& filter, const QString& preselected) const override {
+        QString selected = preselected;
+        return QFileDialog::getSaveFileName(parent, caption, proposed, filter, &selected);
+    }
 };
 
 const _file_dialog_seam* g_installed = nullptr;
@@ -28,6 +33,11 @@ QString _file_dialog_seam::get_open_file_name_preselected(QWidget* parent, const
                                                           const QString& dir, const QString& filter,
                                                           const QString&) const {
     return get_open_file_name(parent, caption, dir, filter);
+}
+
+QString _file_dialog_seam::get_save_file_name(QWidget*, const QString&, const QString&,
+                                              const QString&, const QString&) const {
+    return QString();
 }
 
 const _file_dialog_seam& _file_dialog_seam::current() {

@@ -27,6 +27,12 @@ public:
                                                    const QString& dir, const QString& filter,
                                                    const QString& preselected) const;
 
+    // The modal save-file dialog with `filter`'s entry `preselected` chosen;
+    // the chosen path, or empty when cancelled. By default nothing is chosen.
+    virtual QString get_save_file_name(QWidget* parent, const QString& caption,
+                                       const QString& proposed, const QString& filter,
+                                       const QString& preselected) const;
+
     // The installed dialog, or QFileDialog's when none is installed.
     static const _file_dialog_seam& current();
     // Installs dialog (kept by the caller); null restores QFileDialog's.

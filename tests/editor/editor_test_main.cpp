@@ -1,4 +1,4 @@
-// Entry point of the editor's tests: a QApplication on the offscreen
+// Entry point of the editor's tests: the editor's application object on the offscreen
 // platform (unless the environment names another, as the OpenGL tests do
 // under Xvfb), with HOME and the XDG folders moved into a fresh temporary
 // folder so settings, recent-file lists and storage locations never touch
@@ -10,8 +10,9 @@
 #include <locale>
 #include <string>
 
-#include <QApplication>
 #include <gtest/gtest.h>
+
+#include "ui/application.h"
 
 // Process-wide allocations of Qt's platform plug-ins, fontconfig and D-Bus,
 // kept until exit on purpose; the leak checker reads this list at start-up.
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
 
     int status = 0;
     {
-        QApplication app(argc, argv);
+        Application app(argc, argv);
         testing::InitGoogleTest(&argc, argv);
         status = RUN_ALL_TESTS();
     }

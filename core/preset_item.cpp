@@ -1,0 +1,46 @@
+#include "core/preset_item.h"
+
+#include <QByteArray>
+
+#include "core/crc32.h"
+#include "vivirovar/init.h"
+
+namespace {
+const char* const kKindTexts[] = {"", "user", "recent", "const"};
+}  // namespace
+
+_preset_item::_preset_item(const e_operation_type& type)
+    : m_type(type),
+      m_name(vov::ui::common_types::_operation_type().name(type)),
+      m_version(QString::fromStdString(vov::get_library_version())) {}
+
+bool _preset_item::operator==(const _preset_item& other) const {
+    return m_version == other.m_version && m_description == other.m_description && m_kind == other.m_kind &&
+           m_type == other.m_type && m_name == other.m_name && m_params == other.m_params;
+}
+
+void _preset_item::set_param(const QString& name, const QString& value) {
+    m_params.set_string(name.toStdString(), value.toStdWString());
+}
+
+enumPresetKindType _preset_item::get_kind(const QString& text) {
+    for (int kind = PKT_USER; kind <= PKT_CONST; ++kind)
+        if (text == QLatin1String(kKindTexts[kind])) return static_cast<enumPresetKindType>(kind);
+    return PKT_NONE;
+}
+
+QString _preset_item::get_kind(enumPresetKindType kind) {
+    if (kind < PKT_USER || kind > PKT_CONST) return QString();
+    return QString::fromLatin1(kKindTexts[kind]);
+}
+
+QString _preset_item::get_crc() const {
+    QString text = m_version;
+    for (const auto& [name, value] : m_params) text += QString::fromStdWString(value);
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (const QChar c : text) bytes.append(c.unicode() < 256 ? static_cast<char>(c.unicode()) : '?');
+    const uint32_t crc =
+        CRC32::computeCRC32(reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<int>(bytes.size()));
+    return QString::number(crc, 16);
+}

@@ -1,0 +1,96 @@
+#include "core/q_preset_manager.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QXmlStreamWriter>
+
+namespace {
+const char* const kPresetsKey = "Settings/Presets";
+}  // namespace
+
+QString QPresetManager::getPresetsPath() {
+    QString path = QSettings().value(QLatin1String(kPresetsKey)).toString();
+    if (path.isEmpty())
+        path = QDir::fromNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)) +
+               QStringLiteral("/REV Arozezor/presets/") + QStringLiteral("presets.xml");
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return path;
+}
+
+void QPresetManager::setPresetsPath(const QString& path) {
+    QSettings().setValue(QLatin1String(kPresetsKey), path);
+}
+
+bool QPresetManager::openPresets(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    QDomDocument document;
+    if (!document.setContent(&file)) return false;
+
+    const vov::ui::common_types::_operation_type types;
+    QList<_preset_item> presets;
+    for (QDomNode node = document.documentElement().firstChild(); !node.isNull(); node = node.nextSibling()) {
+        const QDomElement element = node.toElement();
+        if (element.isNull()) continue;
+        _preset_item::e_operation_type type{};
+        if (!types.find(element.attribute("name"), type) || type == 0) continue;
+        _preset_item item(type);
+        item.set_description(element.attribute("description"));
+        item.set_kind(_preset_item::get_kind(element.attribute("kind")));
+        item.set_version(element.attribute("version"));
+        const QDomNodeList params = element.elementsByTagName("param");
+        for (int i = 0; i < params.size(); ++i) {
+            const QDomElement param = params.at(i).toElement();
+            item.set_param(param.attribute("name"), param.attribute("value"));
+        }
+        if (item.get_crc().compare(element.attribute("data"), Qt::CaseInsensitive) == 0) presets.append(item);
+    }
+    m_presets = presets;
+    return true;
+}
+
+bool QPresetManager::savePresets() const {
+    // Written through a temporary file that replaces the presets only when
+    // everything was written, so a failed save keeps the old presets.
+    QSaveFile file(getPresetsPath());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    QXmlStreamWriter xml(&file);
+    xml.setAutoFormatting(true);
+    xml.setAutoFormattingIndent(4);
+    xml.writeStartDocument();
+    xml.writeStartElement("operations");
+    for (const _preset_item& item : m_presets) {
+        xml.writeStartElement("operation");
+        xml.writeAttribute("description", item.get_description());
+        xml.writeAttribute("kind", _preset_item::get_kind(item.get_kind()));
+        xml.writeAttribute("name", item.get_name());
+        xml.writeAttribute("version", item.get_version());
+        xml.writeAttribute("data", item.get_crc());
+        for (const auto& [name, value] : item.get_params()) {
+            xml.writeEmptyElement("param");
+            xml.writeAttribute("name", QString::fromStdString(name));
+            xml.writeAttribute("value", QString::fromStdWString(value));
+        }
+        xml.writeEndElement();
+    }
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    return !xml.hasError() && file.commit();
+}
+
+void QPresetManager::merge(const QList<_preset_item>& presets) {
+    QList<_preset_item> added;
+    for (const _preset_item& item : presets) {
+        const bool present = std::any_of(m_presets.begin(), m_presets.end(), [&](const _preset_item& mine) {
+            return mine.get_kind() == item.get_kind() && mine.get_name() == item.get_name() &&
+                   mine.get_description() == item.get_description();
+        });
+        if (!present) added.append(item);
+    }
+    m_presets.append(added);
+}

@@ -1,0 +1,41 @@
+#include "core/start_arguments.h"
+
+#include <QFile>
+#include <QStandardPaths>
+#include <QTextStream>
+
+namespace {
+const char* const kHandOffFileName = "/AbCd1234TempInfoFile1234AbCd.vav";
+}  // namespace
+
+QString _start_arguments::handOffFilePath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QString::fromLatin1(kHandOffFileName);
+}
+
+_start_arguments _start_arguments::classify(const QStringList& args, int start,
+                                            const std::function<bool(const QString&)>& isImage) {
+    _start_arguments sorted;
+    const QString handOff = handOffFilePath();
+    for (int i = std::max(start, 0); i < args.size(); ++i) {
+        const QString& entry = args[i];
+        if (entry.contains(handOff, Qt::CaseSensitive)) {
+            QFile file(entry);
+            if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+                QTextStream in(&file);
+                while (!in.atEnd()) sorted.switches.append(in.readLine());
+                file.close();
+            }
+            QFile::remove(entry);
+        } else if (isImage(entry)) {
+            sorted.sources.append(entry);
+        } else if (entry.startsWith('/')) {
+            sorted.switches.append(entry);
+        }
+    }
+    return sorted;
+}
+
+bool _start_arguments::autorunMerge() const {
+    return switches.contains(QStringLiteral("/autorun_merge"), Qt::CaseSensitive);
+}

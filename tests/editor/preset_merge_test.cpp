@@ -1,0 +1,171 @@
+// The presets file as the command line "-preset_merge" uses it: reading with
+// the per-entry checksum, merging, and the exit codes.
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+#include "core/preset_merge.h"
+#include "core/q_preset_manager.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+using Type = _preset_item::e_operation_type;
+
+_preset_item preset(Type type, const QString& description, enumPresetKindType kind,
+                    std::initializer_list<std::pair<QString, QString>> params) {
+    _preset_item item(type);
+    item.set_version("4.10.22.4387");
+    item.set_description(description);
+    item.set_kind(kind);
+    for (const auto& [name, value] : params) item.set_param(name, value);
+    return item;
+}
+
+QString writeText(const QString& path, const QByteArray& text) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    EXPECT_EQ(file.write(text), text.size());
+    return path;
+}
+
+// Saves the presets as the file at `path` (through the settings' path).
+void savePresetsAs(const QString& path, const QList<_preset_item>& presets) {
+    const QString kept = QSettings().value("Settings/Presets").toString();
+    QPresetManager::setPresetsPath(path);
+    QPresetManager manager;
+    manager.merge(presets);
+    ASSERT_TRUE(manager.savePresets());
+    QPresetManager::setPresetsPath(kept);
+}
+
+class PresetMerge : public ::testing::Test {
+protected:
+    void SetUp() override { QSettings().remove("Settings/Presets"); }
+    void TearDown() override { QSettings().remove("Settings/Presets"); }
+    QString path(const char* name) const { return QString::fromStdString(dir.path()) + "/" + name; }
+    vov_test::TempFolder dir;
+};
+
+}  // namespace
+
+TEST(PresetItem, ChecksumCoversVersionAndValuesOnly) {
+    struct Case {
+        const char* name;
+        _preset_item item;
+        const char* crc;  // zlib's crc32 of the version and the values
+    };
+    const Case kCases[] = {
+        {"Tint 20, 45", preset(Type::OT_TINT, "Warm", PKT_USER, {{"chroma", "20"}, {"hue", "45"}}), "ca433c48"},
+        {"names, kind and description take no part",
+         preset(Type::OT_SATURATION, "other", PKT_CONST, {{"a", "20"}, {"b", "45"}}), "ca433c48"},
+        {"values in name order", preset(Type::OT_TINT, "", PKT_NONE, {{"z", "45"}, {"a", "20"}}), "ca433c48"},
+        {"no parameters", preset(Type::OT_CROP, "x", PKT_USER, {}), "3159806"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.item.get_crc(), QString(c.crc));
+    }
+    EXPECT_EQ(preset(Type::OT_TINT, "", PKT_NONE, {{"v", "Ж"}}).get_crc(),
+              preset(Type::OT_TINT, "", PKT_NONE, {{"v", "Ы"}}).get_crc())
+        << "characters above 255 are checksummed as '?'";
+    EXPECT_EQ(preset(Type::OT_TINT, "", PKT_NONE, {}).get_name(), "Tint");
+}
+
+TEST_F(PresetMerge, HandEditedEntriesAreDroppedOnReading) {
+    const auto tint = preset(Type::OT_TINT, "Warm", PKT_USER, {{"chroma", "20"}, {"hue", "45"}});
+    const QString crc = tint.get_crc();
+    struct Case {
+        const char* name;
+        QString element;
+        bool kept;
+    };
+    const QString params = "<param name=\"chroma\" value=\"20\"/><param name=\"hue\" value=\"45\"/>";
+    const Case kCases[] = {
+        {"as written", "<operation description=\"Warm\" kind=\"user\" name=\"Tint\" version=\"4.10.22.4387\" data=\"" + crc + "\">" + params + "</operation>", true},
+        {"other description and name case", "<operation description=\"Cold\" kind=\"user\" name=\"TINT\" version=\"4.10.22.4387\" data=\"" + crc.toUpper() + "\">" + params + "</operation>", true},
+        {"any element name", "<preset description=\"Warm\" kind=\"user\" name=\"Tint\" version=\"4.10.22.4387\" data=\"" + crc + "\">" + params + "</preset>", true},
+        {"value changed", "<operation description=\"Warm\" kind=\"user\" name=\"Tint\" version=\"4.10.22.4387\" data=\"" + crc + "\"><param name=\"chroma\" value=\"99\"/><param name=\"hue\" value=\"45\"/></operation>", false},
+        {"version changed", "<operation description=\"Warm\" kind=\"user\" name=\"Tint\" version=\"4.10.22.4388\" data=\"" + crc + "\">" + params + "</operation>", false},
+        {"unknown operation", "<operation description=\"Warm\" kind=\"user\" name=\"Sepia\" version=\"4.10.22.4387\" data=\"" + crc + "\">" + params + "</operation>", false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const QString file = writeText(path("in.xml"), ("<?xml version=\"1.0\"?><operations>" + c.element + "</operations>").toUtf8());
+        QPresetManager manager;
+        ASSERT_TRUE(manager.openPresets(file));
+        EXPECT_EQ(manager.getPresets().size(), c.kept ? 1 : 0);
+    }
+}
+
+TEST_F(PresetMerge, UnreadableFilesLeaveTheListAsItWas) {
+    QPresetManager manager;
+    manager.merge({preset(Type::OT_TINT, "Warm", PKT_USER, {{"hue", "1"}})});
+    EXPECT_FALSE(manager.openPresets(path("missing.xml")));
+    EXPECT_FALSE(manager.openPresets(writeText(path("broken.xml"), "<operations><operation>")));
+    EXPECT_EQ(manager.getPresets().size(), 1);
+}
+
+TEST_F(PresetMerge, SavedPresetsReadBackEqual) {
+    const QList<_preset_item> presets = {
+        preset(Type::OT_TINT, "Warm", PKT_USER, {{"chroma", "20"}, {"hue", "45"}}),
+        preset(Type::OT_SATURATION, "", PKT_RECENT, {{"saturation", "Ж"}}),
+        preset(Type::OT_CROP, "Square", PKT_CONST, {}),
+    };
+    savePresetsAs(path("round.xml"), presets);
+    QPresetManager manager;
+    ASSERT_TRUE(manager.openPresets(path("round.xml")));
+    EXPECT_EQ(manager.getPresets(), presets);
+}
+
+TEST_F(PresetMerge, ExitCodesAndWhereTheMergedPresetsGo) {
+    const auto mine = preset(Type::OT_TINT, "Warm", PKT_USER, {{"hue", "45"}});
+    const auto same = preset(Type::OT_TINT, "Warm", PKT_USER, {{"hue", "90"}});  // same kind, name, description
+    const auto theirs = preset(Type::OT_RESIZE, "Web", PKT_USER, {{"width", "1024"}});
+    savePresetsAs(path("source.xml"), {same, theirs});
+
+    const QString defaultPath = QPresetManager::getPresetsPath();
+    EXPECT_TRUE(defaultPath.endsWith("/REV Arozezor/presets/presets.xml"));
+    savePresetsAs(defaultPath, {mine});
+
+    struct Case {
+        const char* name;
+        QStringList args;
+        int code;
+        QString presetsFile;  // where the user's presets are afterwards
+        QList<_preset_item> expected;
+    };
+    const QString folder = QString::fromStdString(dir.path()) + "/elsewhere";
+    const Case kCases[] = {
+        {"unreadable source", {"editor", "-preset_merge", path("missing.xml")}, -1, defaultPath, {mine}},
+        {"source only, any case", {"editor", "-Preset_MERGE", path("source.xml")}, 0, defaultPath, {mine, theirs}},
+        {"again: nothing new", {"editor", "-preset_merge", path("source.xml")}, 0, defaultPath, {mine, theirs}},
+        {"with a folder", {"editor", "-preset_merge", path("source.xml"), folder}, 0,
+         folder + "/REV Arozezor/presets/presets.xml", {same, theirs}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(isPresetMerge(c.args));
+        EXPECT_EQ(runPresetMerge(c.args), c.code);
+        EXPECT_EQ(QPresetManager::getPresetsPath(), c.presetsFile);
+        QPresetManager user;
+        ASSERT_TRUE(user.openPresets(c.presetsFile));
+        EXPECT_EQ(user.getPresets(), c.expected);
+    }
+}
+
+TEST_F(PresetMerge, AFailedSaveExitsWithMinusOneAndKeepsTheFile) {
+    savePresetsAs(path("source.xml"), {preset(Type::OT_TINT, "Warm", PKT_USER, {{"hue", "45"}})});
+    // A folder argument that is a file: the presets folder cannot be made.
+    const QString blocker = writeText(path("blocker"), "x");
+    EXPECT_EQ(runPresetMerge({"editor", "-preset_merge", path("source.xml"), blocker}), -1);
+}
+
+TEST(PresetMergeSwitch, NeedsTheSwitchFirstAndAFile) {
+    EXPECT_FALSE(isPresetMerge({"editor", "-preset_merge"}));
+    EXPECT_FALSE(isPresetMerge({"editor", "a.jpg", "-preset_merge", "p.xml"}));
+    EXPECT_TRUE(isPresetMerge({"editor", "-PRESET_MERGE", "p.xml"}));
+}

@@ -1,0 +1,207 @@
+#pragma once
+// The editor's only top-level window. It owns the one edited document (the
+// undo/redo manager with its image states, the file names, the save
+// parameters, the modified flag and the operations history) and shows it in
+// the OpenGL view, with the menus, the operations tool bar, the status bar
+// and the metadata dock around it.
+//
+//   MainWindow window;
+//   if (window.show(arguments)) app.exec();   // opens the files given, or welcomes
+//
+// Everything the window asks the user or shows in a window of its own goes
+// through seams (_main_window_prompts, _file_dialog_seam,
+// _wb_type_chooser_seam) and every task through the progress dialog's modal
+// runner, so the window runs without a person in front of it.
+
+#include <QDockWidget>
+#include <QList>
+#include <QMessageBox>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <vector>
+
+#include "core/wb_type.h"
+#include "ui/clipboard_helper.h"
+#include "ui/custom_main_window.h"
+#include "vivirovar/config_params.h"
+#include "vivirovar/meta_collection.h"
+
+class QAction;
+
+class QMenu;
+class QToolBar;
+class QToolButton;
+class _historic_image;
+class _image_loader_task;
+class _progress_reporter_dialog;
+class _recent_files_images;
+class _undo_redo_manager;
+class cPopupMenu;
+class cSceneWidget;
+class glScene;
+class imageSaveTask;
+class themeMenu;
+class undo_redo_menu;
+class UStatusBar;
+
+class MainWindow : public CustomMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Makes the window visible and handles the start-up arguments (index 0
+    // is the program): one file is opened, several go to the merge dialog,
+    // none shows the welcome dialog while "Settings/showStartUpDialog" holds.
+    bool show(const QStringList& args);
+    using CustomMainWindow::show;
+
+    void openImage(const QString& path, vov::ui::common_types::e_wb_type wb);
+    void openImageWithWBOptions(const QString& path);
+    void dropAction(QList<QUrl> urls);
+    bool save(const QString& path);
+    QString vavFileName(QString path) const;
+    void setCurrentFile(const QString& path, bool addToRecent);
+    void setModifiedFlag(bool modified, bool addToRecent);
+    void setFileModified(const QString& path, bool modified, bool addToRecent);
+    void messageBox(QMessageBox::Icon icon, const QString& title, const QString& text);
+    void updateMetadata(const _historic_image& image);
+
+    // Parts of the window, for the menus and views that work with it.
+    QToolBar* operationsToolBar() const { return m_toolbar; }
+    UStatusBar* uStatusBar() const { return m_status_bar; }
+    QDockWidget* metadataDock() const { return m_meta_dock; }
+    glScene* view() const { return m_view; }
+    const std::vector<QAction*>& operationActionList() const { return m_operation_actions; }
+    QAction* actionSave() const { return m_save; }
+    QAction* actionSaveAs() const { return m_save_as; }
+    QAction* actionClose() const { return m_close; }
+    QAction* actionOpen() const { return m_open; }
+    QAction* actionZoomIn() const { return m_zoom_in; }
+    _recent_files_images* recentFiles() const { return m_recent_files; }
+    _undo_redo_manager* undoManager() const { return m_undo_manager; }
+    _progress_reporter_dialog* progressDialog() const { return m_progress; }
+    const QString& currentFileName() const { return m_current_file; }
+    const QString& savedFileName() const { return m_saved_file; }
+    bool isModified() const { return m_modified; }
+    const vov::configuration::_config_params& saveParameters() const { return m_save_params; }
+
+signals:
+    void isImageLoaded(bool loaded);
+    void isUndoEnabled(bool enabled);
+    void isRedoEnabled(bool enabled);
+    void updateImages();
+
+public slots:
+    void openImage();
+    bool startWithArguments(QStringList args, int start = 0);
+    bool finishExport(QStringList args);
+    bool save();
+    bool saveAs();
+    bool closeImage();
+    void setIsImageLoaded(bool loaded) { m_image_loaded = loaded; }
+    void _open_recent_file_slot();
+    void on_dropTimer();
+    void runOperation(int row);
+    void updateUndoRedo();
+    void undo_to_position(int n = 1);
+    void redo_to_position(int n = 1);
+    void themeChangeBackground();
+
+    void triggeredShowStatusBar(bool on = false);
+    void actionDisplayBrightnessSliderChanged(bool on);
+    void actionZoomSliderChanged(bool on);
+    void triggeredOperations(bool on = false);
+    void actionUseLargeIconsChanged(bool on);
+    void startUpDlgStateChanged(bool on);
+    void toggleActionShowMetadata(bool on = false);
+    void triggeredActionShowMetadata(bool on = false);
+
+    // Queries of the operation dialogs and the status bar.
+    QVariantMap getImageWidthHeight();
+    QStringList getCurrentHistory();
+    vov::image::_meta_collection getOperationsHistory() { return m_history; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void setupUi(QMainWindow* window);
+    void createToolbar(QMainWindow* window);
+    void createOperationActions();
+    QAction* createOperationAction(int row);
+    QToolButton* createToolButtonMenu(const QString& statusTip);
+    void createActions();
+    void createMenus();
+    void addToolBarActions(QWidget* widget);
+    static void addSeparatorTo(QWidget* widget);
+    void setToolbarIconsSize();
+    static void setupIcon(QToolButton* button, const QString& base, int size);
+    static void setupIcon(QAction* action, const QString& base, int size);
+    static QIcon iconOf(const QString& base, int size);
+    void setMacOperationToolTip();
+    QAction* makeAction(const QString& text, const QKeySequence& shortcut, const QString& tip,
+                        bool followsDocument);
+    _historic_image* currentImage() const;
+    void stepHistory(int direction, int n);
+    bool runTask(const QString& label);
+
+    QAction* m_open = nullptr;
+    QAction* m_save = nullptr;
+    QAction* m_save_as = nullptr;
+    QAction* m_close = nullptr;
+    QAction* m_merge = nullptr;
+    QAction* m_batch = nullptr;
+    QAction* m_exit = nullptr;
+    QMenu* m_file_menu = nullptr;
+    QMenu* m_recipe_menu = nullptr;
+    QMenu* m_view_menu = nullptr;
+    QMenu* m_help_menu = nullptr;
+    QMenu* m_edit_menu = nullptr;
+    QMenu* m_operations_menu = nullptr;  // no Qt parent: a submenu of the popup menu
+    cPopupMenu* m_popup = nullptr;
+    UStatusBar* m_status_bar = nullptr;
+    QToolBar* m_toolbar = nullptr;
+    QToolButton* m_undo_button = nullptr;
+    QToolButton* m_redo_button = nullptr;
+    undo_redo_menu* m_undo_redo_menu = nullptr;
+    std::vector<QAction*> m_operation_actions;
+    QAction* m_show_operations = nullptr;
+    QAction* m_show_metadata = nullptr;
+    QMenu* m_status_bar_menu = nullptr;
+    QAction* m_brightness_slider = nullptr;
+    QAction* m_zoom_slider = nullptr;
+    QAction* m_show_startup = nullptr;
+    QAction* m_zoom_in = nullptr;
+    QAction* m_zoom_out = nullptr;
+    QAction* m_zoom_to_fit = nullptr;
+    QAction* m_actual_pixels = nullptr;
+    themeMenu* m_theme_menu = nullptr;
+    QAction* m_undo = nullptr;
+    QAction* m_redo = nullptr;
+    glScene* m_view = nullptr;
+    cSceneWidget* m_scene_widget = nullptr;
+    QString m_current_file;
+    QString m_saved_file;
+    _recent_files_images* m_recent_files = nullptr;
+    _image_loader_task* m_loader = nullptr;
+    _progress_reporter_dialog* m_progress = nullptr;
+    _undo_redo_manager* m_undo_manager = nullptr;
+    imageSaveTask* m_save_task = nullptr;
+    vov::configuration::_config_params m_save_params;
+    clipboardHelper m_clipboard;
+    QPointer<QDockWidget> m_meta_dock;
+    vov::image::_meta_collection m_history;
+    QString m_history_key;
+    bool m_image_loaded = false;
+    QList<QUrl> m_dropped;
+    QTimer m_drop_timer;
+    bool m_modified = false;
+};

@@ -1,0 +1,44 @@
+#pragma once
+// What the main window asks the user, or shows in a window of its own, as a
+// replaceable service: the questions before a document is closed, its error
+// and warning boxes, the output settings of a save, the merge dialog for
+// files handed over at start-up or dropped, and the welcome dialog.
+//
+//   if (_main_window_prompts::current().ask(this, title, text, Yes | No | Cancel) == Cancel) ...
+//
+// Tests install a double that records and answers at once:
+//
+//   _main_window_prompts::install(&recorder);   // not owned
+//   _main_window_prompts::install(nullptr);     // the standard windows again
+
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+#include "vivirovar/config_params.h"
+
+class QWidget;
+
+class _main_window_prompts {
+public:
+    virtual ~_main_window_prompts();
+
+    // A modal question with the given buttons; the button pressed.
+    virtual QMessageBox::StandardButton ask(QWidget* parent, const QString& title, const QString& text,
+                                            QMessageBox::StandardButtons buttons) const;
+    // A modal message with no choice (an error, a warning).
+    virtual void tell(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                      const QString& text) const;
+    // The output settings of a save in the format `type` (e_vov_file_type);
+    // true with `params` replaced when accepted. `reuse_quality` offers the
+    // original file's quality settings.
+    virtual bool output_settings(QWidget* parent, int type, bool reuse_quality,
+                                 vov::configuration::_config_params& params) const;
+    // The merge dialog over `sources`, with the command-line `switches`.
+    virtual void merge(QWidget* parent, const QStringList& sources, const QStringList& switches) const;
+    // The welcome dialog, modal.
+    virtual void welcome(QWidget* parent) const;
+
+    static const _main_window_prompts& current();
+    static void install(const _main_window_prompts* prompts);
+};

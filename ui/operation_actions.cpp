@@ -1,0 +1,45 @@
+#include "ui/operation_actions.h"
+
+#include <QtGlobal>
+
+namespace {
+using T = vov::ui::common_types::_operation_type;
+}
+
+const std::vector<_operation_action_row>& operationActions() {
+    static const std::vector<_operation_action_row> rows = {
+        {T::OT_ROTATE_CCW, QT_TRANSLATE_NOOP("MainWindow", "Rotate CCW"),
+         QT_TRANSLATE_NOOP("MainWindow", "Ctrl+["), Qt::CTRL | Qt::Key_Percent,
+         ":/toolbar/res/rotate_ccw", 0, nullptr},
+        {T::OT_ROTATE_CW, QT_TRANSLATE_NOOP("MainWindow", "Rotate CW"),
+         QT_TRANSLATE_NOOP("MainWindow", "Ctrl+]"), Qt::CTRL | Qt::Key_Asterisk,
+         ":/toolbar/res/rotate_cw", 0, nullptr},
+        {T::OT_FREE_ROTATE, QT_TRANSLATE_NOOP("MainWindow", "Free Rotate"),
+         QT_TRANSLATE_NOOP("MainWindow", "Ctrl+F"), {}, ":/toolbar/res/free_rotate", 0, nullptr},
+        {T::OT_CROP, QT_TRANSLATE_NOOP("MainWindow", "Crop"), nullptr, QKeyCombination(Qt::Key_C),
+         ":/toolbar/res/crop", 0, nullptr},
+        {T::OT_RESIZE, QT_TRANSLATE_NOOP("MainWindow", "Resize"), QT_TRANSLATE_NOOP("MainWindow", "R"),
+         {}, ":/toolbar/res/resize", 0, nullptr},
+        {T::OT_VEILING_GLARE, QT_TRANSLATE_NOOP("MainWindow", "Veiling Glare"),
+         QT_TRANSLATE_NOOP("MainWindow", "W"), {}, ":/toolbar/res/veiling_glare", 1, nullptr},
+        {T::OT_BRIGHTNESS_CONTRAST, QT_TRANSLATE_NOOP("MainWindow", "Brightness/Contrast"),
+         QT_TRANSLATE_NOOP("MainWindow", "B"), {}, ":/toolbar/res/brightness_contrast", 1, nullptr},
+        {T::OT_SHADOW_HIGHLIGHT, QT_TRANSLATE_NOOP("MainWindow", "Shadow/Highlight"),
+         QT_TRANSLATE_NOOP("MainWindow", "S"), {}, ":/toolbar/res/shadow_highlight", 1, nullptr},
+        {T::OT_SHARPNESS, QT_TRANSLATE_NOOP("MainWindow", "Sharpness"),
+         QT_TRANSLATE_NOOP("MainWindow", "E"), {}, ":/toolbar/res/sharpness", 1, nullptr},
+        {T::OT_WHITE_BALANCE, QT_TRANSLATE_NOOP("MainWindow", "White Balance"),
+         QT_TRANSLATE_NOOP("MainWindow", "Alt+W"), {}, ":/toolbar/res/white_balance", 2, nullptr},
+        {T::OT_COLOR_TUNING, QT_TRANSLATE_NOOP("MainWindow", "Color Tuning"),
+         QT_TRANSLATE_NOOP("MainWindow", "Alt+C"), {}, ":/toolbar/res/color_tuning", 2, nullptr},
+        {T::OT_SATURATION, QT_TRANSLATE_NOOP("MainWindow", "Saturation"),
+         QT_TRANSLATE_NOOP("MainWindow", "U"), {}, ":/toolbar/res/saturation", 2, nullptr},
+        {T::OT_TINT, QT_TRANSLATE_NOOP("MainWindow", "Tint"), QT_TRANSLATE_NOOP("MainWindow", "T"), {},
+         ":/toolbar/res/tint", 2, nullptr},
+        {T::OT_NOISE_ELIMINATION, QT_TRANSLATE_NOOP("MainWindow", "Noise Elimination"),
+         QT_TRANSLATE_NOOP("MainWindow", "N"), {}, ":/toolbar/res/noise_elimination", 3, nullptr},
+        {T::OT_RECIPE, QT_TRANSLATE_NOOP("MainWindow", "Recipe"), QT_TRANSLATE_NOOP("MainWindow", "M"),
+         {}, ":/toolbar/res/recipe", 4, nullptr},
+    };
+    return rows;
+}

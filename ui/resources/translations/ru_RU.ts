@@ -1,0 +1,599 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ru_RU">
+    <context>
+        <name>MainWindow</name>
+        <message>
+            <source>None</source>
+            <translation>Нет</translation>
+        </message>
+        <message>
+            <source>Crop</source>
+            <translation>Кадрирование</translation>
+        </message>
+        <message>
+            <source>Rotate CW</source>
+            <translation>Поворот по часовой</translation>
+        </message>
+        <message>
+            <source>Rotate CCW</source>
+            <translation>Поворот против часовой</translation>
+        </message>
+        <message>
+            <source>Resize</source>
+            <translation>Изменение размера</translation>
+        </message>
+        <message>
+            <source>Fast Resize</source>
+            <translation>Быстрое изменение размера</translation>
+        </message>
+        <message>
+            <source>Brightness/Contrast</source>
+            <translation>Яркость/контраст</translation>
+        </message>
+        <message>
+            <source>Tint</source>
+            <translation>Оттенок</translation>
+        </message>
+        <message>
+            <source>Noise Elimination</source>
+            <translation>Подавление шума</translation>
+        </message>
+        <message>
+            <source>Shadow</source>
+            <translation>Тени</translation>
+        </message>
+        <message>
+            <source>Highlight</source>
+            <translation>Света</translation>
+        </message>
+        <message>
+            <source>Sharpness</source>
+            <translation>Резкость</translation>
+        </message>
+        <message>
+            <source>Local Contrast</source>
+            <translation>Локальный контраст</translation>
+        </message>
+        <message>
+            <source>Auto-enchancement</source>
+            <translation>Автоулучшение</translation>
+        </message>
+        <message>
+            <source>Dynamic Range Fit</source>
+            <translation>Вписать динамический диапазон</translation>
+        </message>
+        <message>
+            <source>Unsharp Mask</source>
+            <translation>Нерезкая маска</translation>
+        </message>
+        <message>
+            <source>Free Rotate</source>
+            <translation>Произвольный поворот</translation>
+        </message>
+        <message>
+            <source>Recipe</source>
+            <translation>Рецепт</translation>
+        </message>
+        <message>
+            <source>Shadow/Highlight</source>
+            <translation>Тени/света</translation>
+        </message>
+        <message>
+            <source>Veiling Glare</source>
+            <translation>Вуалирующая засветка</translation>
+        </message>
+        <message>
+            <source>Merge to HDR</source>
+            <translation>Слияние в HDR</translation>
+        </message>
+        <message>
+            <source>White Balance</source>
+            <translation>Баланс белого</translation>
+        </message>
+        <message>
+            <source>White Balance Manual</source>
+            <translation>Баланс белого вручную</translation>
+        </message>
+        <message>
+            <source>Color Tuning</source>
+            <translation>Настройка цвета</translation>
+        </message>
+        <message>
+            <source>Dynamic Range Mapping Fast</source>
+            <translation>Сжатие динамического диапазона (быстро)</translation>
+        </message>
+        <message>
+            <source>Dynamic Range Mapping Optimal</source>
+            <translation>Сжатие динамического диапазона (оптимально)</translation>
+        </message>
+        <message>
+            <source>Dynamic Range Mapping Quality</source>
+            <translation>Сжатие динамического диапазона (качество)</translation>
+        </message>
+        <message>
+            <source>Saturation</source>
+            <translation>Насыщенность</translation>
+        </message>
+        <message>
+            <source>Whiteness</source>
+            <translation>Белизна</translation>
+        </message>
+        <message>
+            <source>Metadata</source>
+            <translation>Метаданные</translation>
+        </message>
+        <message>
+            <source>Loading image</source>
+            <translation>Загрузка изображения</translation>
+        </message>
+        <message>
+            <source>Operations</source>
+            <translation>Операции</translation>
+        </message>
+        <message>
+            <source>&amp;Operations</source>
+            <translation>&amp;Операции</translation>
+        </message>
+        <message>
+            <source>Show or hide operations</source>
+            <translation>Показать или скрыть операции</translation>
+        </message>
+        <message>
+            <source>Undo</source>
+            <translation>Отменить</translation>
+        </message>
+        <message>
+            <source>Redo</source>
+            <translation>Повторить</translation>
+        </message>
+        <message>
+            <source>&amp;Open...</source>
+            <translation>&amp;Открыть...</translation>
+        </message>
+        <message>
+            <source>Open existing image</source>
+            <translation>Открыть существующее изображение</translation>
+        </message>
+        <message>
+            <source>&amp;Save</source>
+            <translation>&amp;Сохранить</translation>
+        </message>
+        <message>
+            <source>Save the image</source>
+            <translation>Сохранить изображение</translation>
+        </message>
+        <message>
+            <source>Save &amp;As...</source>
+            <translation>Сохранить &amp;как...</translation>
+        </message>
+        <message>
+            <source>Save the image with a new name</source>
+            <translation>Сохранить изображение под новым именем</translation>
+        </message>
+        <message>
+            <source>&amp;Close</source>
+            <translation>&amp;Закрыть</translation>
+        </message>
+        <message>
+            <source>Close the current image</source>
+            <translation>Закрыть текущее изображение</translation>
+        </message>
+        <message>
+            <source>Merge to &amp;HDR...</source>
+            <translation>Слияние в &amp;HDR...</translation>
+        </message>
+        <message>
+            <source>Merge images to HDR</source>
+            <translation>Слить изображения в HDR</translation>
+        </message>
+        <message>
+            <source>&amp;Batch Processing...</source>
+            <translation>&amp;Пакетная обработка...</translation>
+        </message>
+        <message>
+            <source>Batch processing</source>
+            <translation>Пакетная обработка</translation>
+        </message>
+        <message>
+            <source>E&amp;xit</source>
+            <translation>В&amp;ыход</translation>
+        </message>
+        <message>
+            <source>Quit the application; prompt to save documents</source>
+            <translation>Выйти из программы с предложением сохранить документы</translation>
+        </message>
+        <message>
+            <source>Show &amp;Metadata</source>
+            <translation>Показать &amp;метаданные</translation>
+        </message>
+        <message>
+            <source>Show or hide image metadata</source>
+            <translation>Показать или скрыть метаданные изображения</translation>
+        </message>
+        <message>
+            <source>Display Brightness Slider</source>
+            <translation>Ползунок яркости отображения</translation>
+        </message>
+        <message>
+            <source>Show or hide Display Brightness</source>
+            <translation>Показать или скрыть яркость отображения</translation>
+        </message>
+        <message>
+            <source>Zoom Slider</source>
+            <translation>Ползунок масштаба</translation>
+        </message>
+        <message>
+            <source>Show or hide zoom slider</source>
+            <translation>Показать или скрыть ползунок масштаба</translation>
+        </message>
+        <message>
+            <source>Show Startup &amp;Dialog</source>
+            <translation>Показывать окно &amp;приветствия</translation>
+        </message>
+        <message>
+            <source>Toggle Startup Dialog</source>
+            <translation>Включить или выключить окно приветствия</translation>
+        </message>
+        <message>
+            <source>Zoom In</source>
+            <translation>Увеличить</translation>
+        </message>
+        <message>
+            <source>Zoom Out</source>
+            <translation>Уменьшить</translation>
+        </message>
+        <message>
+            <source>Zoom To Fit</source>
+            <translation>По размеру окна</translation>
+        </message>
+        <message>
+            <source>Actual Pixels</source>
+            <translation>Реальный размер</translation>
+        </message>
+        <message>
+            <source>&amp;Undo</source>
+            <translation>&amp;Отменить</translation>
+        </message>
+        <message>
+            <source>Undo the last action</source>
+            <translation>Отменить последнее действие</translation>
+        </message>
+        <message>
+            <source>&amp;Redo</source>
+            <translation>&amp;Повторить</translation>
+        </message>
+        <message>
+            <source>Ctrl+Y</source>
+            <translation>Ctrl+Y</translation>
+        </message>
+        <message>
+            <source>Redo the previous action</source>
+            <translation>Повторить отменённое действие</translation>
+        </message>
+        <message>
+            <source>&amp;Status Bar</source>
+            <translation>&amp;Строка состояния</translation>
+        </message>
+        <message>
+            <source>&amp;File</source>
+            <translation>&amp;Файл</translation>
+        </message>
+        <message>
+            <source>&amp;Recipe</source>
+            <translation>&amp;Рецепт</translation>
+        </message>
+        <message>
+            <source>&amp;View</source>
+            <translation>&amp;Вид</translation>
+        </message>
+        <message>
+            <source>&amp;Edit</source>
+            <translation>&amp;Правка</translation>
+        </message>
+        <message>
+            <source>&amp;Help</source>
+            <translation>&amp;Справка</translation>
+        </message>
+        <message>
+            <source>Warning</source>
+            <translation>Предупреждение</translation>
+        </message>
+        <message>
+            <source>File does not exist</source>
+            <translation>Файл не существует</translation>
+        </message>
+        <message>
+            <source>Error</source>
+            <translation>Ошибка</translation>
+        </message>
+        <message>
+            <source>Can't save image</source>
+            <translation>Невозможно сохранить изображение</translation>
+        </message>
+        <message>
+            <source>Save File As</source>
+            <translation>Сохранить файл как</translation>
+        </message>
+        <message>
+            <source>Saving image...</source>
+            <translation>Сохранение изображения...</translation>
+        </message>
+        <message>
+            <source>Information</source>
+            <translation>Информация</translation>
+        </message>
+        <message>
+            <source>Would you like to save changes before closing?</source>
+            <translation>Сохранить изменения перед закрытием?</translation>
+        </message>
+        <message>
+            <source>[%1%3] - %2</source>
+            <translation>[%1%3] - %2</translation>
+        </message>
+        <message>
+            <source>Ctrl+[</source>
+            <translation>Ctrl+[</translation>
+        </message>
+        <message>
+            <source>Ctrl+]</source>
+            <translation>Ctrl+]</translation>
+        </message>
+        <message>
+            <source>Ctrl+F</source>
+            <translation>Ctrl+F</translation>
+        </message>
+        <message>
+            <source>R</source>
+            <translation>R</translation>
+        </message>
+        <message>
+            <source>W</source>
+            <translation>W</translation>
+        </message>
+        <message>
+            <source>B</source>
+            <translation>B</translation>
+        </message>
+        <message>
+            <source>S</source>
+            <translation>S</translation>
+        </message>
+        <message>
+            <source>E</source>
+            <translation>E</translation>
+        </message>
+        <message>
+            <source>Alt+W</source>
+            <translation>Alt+W</translation>
+        </message>
+        <message>
+            <source>Alt+C</source>
+            <translation>Alt+C</translation>
+        </message>
+        <message>
+            <source>U</source>
+            <translation>U</translation>
+        </message>
+        <message>
+            <source>T</source>
+            <translation>T</translation>
+        </message>
+        <message>
+            <source>N</source>
+            <translation>N</translation>
+        </message>
+        <message>
+            <source>M</source>
+            <translation>M</translation>
+        </message>
+    </context>
+    <context>
+        <name>QObject</name>
+        <message>
+            <source>images</source>
+            <translation>изображения</translation>
+        </message>
+        <message>
+            <source>All supported images</source>
+            <translation>Все поддерживаемые изображения</translation>
+        </message>
+        <message>
+            <source>All files</source>
+            <translation>Все файлы</translation>
+        </message>
+        <message>
+            <source>Open ICC profile</source>
+            <translation>Открыть ICC-профиль</translation>
+        </message>
+        <message>
+            <source>ICC profiles (*.icc *.icm);;All Files (*.*)</source>
+            <translation>ICC-профили (*.icc *.icm);;Все файлы (*.*)</translation>
+        </message>
+        <message>
+            <source>Open File</source>
+            <translation>Открыть файл</translation>
+        </message>
+    </context>
+    <context>
+        <name>StartUpDlg</name>
+        <message>
+            <source>Welcome to REV Arozezor</source>
+            <translation>Добро пожаловать в REV Arozezor</translation>
+        </message>
+        <message>
+            <source>What would you like to do?</source>
+            <translation>Что вы хотите сделать?</translation>
+        </message>
+        <message>
+            <source>Create/merge a new
+HDR image</source>
+            <translation>Создать/слить новое
+HDR-изображение</translation>
+        </message>
+        <message>
+            <source>Open an existing
+ image</source>
+            <translation>Открыть существующее
+ изображение</translation>
+        </message>
+        <message>
+            <source>Batch processing</source>
+            <translation>Пакетная обработка</translation>
+        </message>
+        <message>
+            <source>Do not show this dialog at startup</source>
+            <translation>Не показывать это окно при запуске</translation>
+        </message>
+    </context>
+    <context>
+        <name>UStatusBar</name>
+        <message>
+            <source>Choose Color Profile</source>
+            <translation>Выбрать цветовой профиль</translation>
+        </message>
+        <message>
+            <source>EV:</source>
+            <translation>EV:</translation>
+        </message>
+        <message>
+            <source>Select Bright Point</source>
+            <translation>Выбрать яркую точку</translation>
+        </message>
+        <message>
+            <source>Reset Display Brightness</source>
+            <translation>Сбросить яркость отображения</translation>
+        </message>
+        <message>
+            <source>Display Brightness Down</source>
+            <translation>Уменьшить яркость отображения</translation>
+        </message>
+        <message>
+            <source>Display Brightness Up/Down</source>
+            <translation>Яркость отображения</translation>
+        </message>
+        <message>
+            <source>Display Brightness Up</source>
+            <translation>Увеличить яркость отображения</translation>
+        </message>
+        <message>
+            <source>Actual Pixels</source>
+            <translation>Реальный размер</translation>
+        </message>
+        <message>
+            <source>Zoom Out</source>
+            <translation>Уменьшить</translation>
+        </message>
+        <message>
+            <source>Zoom In</source>
+            <translation>Увеличить</translation>
+        </message>
+        <message>
+            <source>Zoom To Fit</source>
+            <translation>По размеру окна</translation>
+        </message>
+        <message>
+            <source>100%</source>
+            <translation>100%</translation>
+        </message>
+        <message>
+            <source>%1 x %2 (%3 Mpx)</source>
+            <translation>%1 x %2 (%3 Мпикс)</translation>
+        </message>
+        <message>
+            <source>Can't use this ICC profile</source>
+            <translation>Невозможно использовать этот ICC-профиль</translation>
+        </message>
+    </context>
+    <context>
+        <name>_progress_reporter_dialog</name>
+        <message>
+            <source>Cancel</source>
+            <translation>Отмена</translation>
+        </message>
+        <message>
+            <source>Not connected SLOT</source>
+            <translation>Слот не подключён</translation>
+        </message>
+        <message>
+            <source>Not connected</source>
+            <translation>Не подключено</translation>
+        </message>
+    </context>
+    <context>
+        <name>cPopupMenu</name>
+        <message>
+            <source>Show Status Bar</source>
+            <translation>Строка состояния</translation>
+        </message>
+        <message>
+            <source>Show or hide the status bar</source>
+            <translation>Показать или скрыть строку состояния</translation>
+        </message>
+        <message>
+            <source>Use &amp;Large Icons</source>
+            <translation>&amp;Крупные значки</translation>
+        </message>
+        <message>
+            <source>Show large or small toolbar icons</source>
+            <translation>Крупные или мелкие значки панели инструментов</translation>
+        </message>
+        <message>
+            <source>Zoom In</source>
+            <translation>Увеличить</translation>
+        </message>
+        <message>
+            <source>Zoom Out</source>
+            <translation>Уменьшить</translation>
+        </message>
+        <message>
+            <source>Zoom to Fit</source>
+            <translation>По размеру окна</translation>
+        </message>
+        <message>
+            <source>Actual Pixels</source>
+            <translation>Реальный размер</translation>
+        </message>
+        <message>
+            <source>&amp;Fullscreen Mode</source>
+            <translation>&amp;Полноэкранный режим</translation>
+        </message>
+        <message>
+            <source>Toggle fullscreen</source>
+            <translation>Переключить полноэкранный режим</translation>
+        </message>
+    </context>
+    <context>
+        <name>progressDialog</name>
+        <message>
+            <source>Canceling...</source>
+            <translation>Отмена...</translation>
+        </message>
+    </context>
+    <context>
+        <name>sliderZoom</name>
+        <message>
+            <source>Zoom In/Out</source>
+            <translation>Масштаб</translation>
+        </message>
+    </context>
+    <context>
+        <name>themeMenu</name>
+        <message>
+            <source>Dark Color Theme</source>
+            <translation>Тёмная тема</translation>
+        </message>
+        <message>
+            <source>Light Gray Theme</source>
+            <translation>Светло-серая тема</translation>
+        </message>
+        <message>
+            <source>System Theme</source>
+            <translation>Системная тема</translation>
+        </message>
+        <message>
+            <source>Display &amp;Theme</source>
+            <translation>&amp;Тема оформления</translation>
+        </message>
+    </context>
+</TS>

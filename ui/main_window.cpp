@@ -360,6 +360,20 @@ void MainWindow::createActions() {
     addAction(m_undo);
     addAction(m_redo);
 
+    // Help and clipboard entries; what they do comes with the window's help
+    // pages, update check, clipboard and preset handling.
+    m_homepage = makeAction(tr("Visit &Homepage"), QKeySequence("F1"), tr("Visit Homepage"), false);
+    m_homepage->setShortcutContext(Qt::ApplicationShortcut);
+    addAction(m_homepage);
+    m_feedback = makeAction(tr("Provide &feedback..."), QKeySequence(), tr("Provide feedback..."), false);
+    m_check_updates = makeAction(tr("Check for &updates..."), QKeySequence(), tr("Check for updates..."), false);
+    m_about = makeAction(tr("&About"), QKeySequence(), tr("About"), false);
+    m_copy = makeAction(tr("&Copy"), QKeySequence(tr("Ctrl+C")), tr("Copy the image into the Clipboard"), false);
+    m_paste = makeAction(tr("&Paste"), QKeySequence(tr("Ctrl+V")), tr("Insert Clipboard image"), false);
+    addAction(m_copy);
+    addAction(m_paste);
+    m_presets = makeAction(tr("Pre&sets..."), QKeySequence(), tr("Edit presets"), false);
+
     m_status_bar_menu = new QMenu(tr("&Status Bar"), this);
     connect(m_status_bar, &UStatusBar::set_scale, m_view, &glScrollImage::setScale);
     connect(this, &MainWindow::isImageLoaded, m_status_bar, &UStatusBar::isImageLoaded);
@@ -408,8 +422,19 @@ void MainWindow::createMenus() {
     m_view_menu->addSeparator();
     m_view_menu->addAction(m_popup->getActionFullscreen());
 
+    m_help_menu->addAction(m_homepage);
+    m_help_menu->addAction(m_feedback);
+    m_help_menu->addAction(m_check_updates);
+    m_help_menu->addSeparator();
+    m_help_menu->addAction(m_about);
+
     m_edit_menu->addAction(m_undo);
     m_edit_menu->addAction(m_redo);
+    m_edit_menu->addSeparator();
+    m_edit_menu->addAction(m_copy);
+    m_edit_menu->addAction(m_paste);
+    m_edit_menu->addSeparator();
+    m_edit_menu->addAction(m_presets);
 
     menuBar()->addMenu(m_file_menu);
     menuBar()->addMenu(m_edit_menu);

@@ -184,8 +184,15 @@ private:
     QAction* m_zoom_to_fit = nullptr;
     QAction* m_actual_pixels = nullptr;
     themeMenu* m_theme_menu = nullptr;
+    QAction* m_homepage = nullptr;
+    QAction* m_feedback = nullptr;
+    QAction* m_check_updates = nullptr;
+    QAction* m_about = nullptr;
     QAction* m_undo = nullptr;
     QAction* m_redo = nullptr;
+    QAction* m_copy = nullptr;
+    QAction* m_paste = nullptr;
+    QAction* m_presets = nullptr;
     glScene* m_view = nullptr;
     cSceneWidget* m_scene_widget = nullptr;
     QString m_current_file;

@@ -188,3 +188,16 @@ void operationDialogHost::operationCanceled(bool& accept) {
     if (!displayExposure::unchanged(current, m_savedExposure))
         emit displayExposureRestored(m_savedExposure);
 }
+
+QList<_historic_image*> operationDialogHost::displayBrightnessStates() {
+    QList<_historic_image*> states;
+    _historic_image* committed = committedState();
+    if (!committed) return states;
+    states.append(committed);
+    if (!m_dialog) return states;
+    if (!m_dialog->isPreviewed()) m_dialog->setPreviewStatus(operationBaseDlg::PREVIEW_BUSY);
+    if (int(m_dialog->getType()) == kNoiseElimination) return states;
+    _historic_image* shown = getCurrentImage();
+    if (m_dialog->isPreviewed() && shown != committed) states.append(shown);
+    return states;
+}

@@ -27,6 +27,7 @@
 
 #include <functional>
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
@@ -44,6 +45,7 @@ public:
     // The type whose Cancel may close the document and whose OK replaces the
     // history (manual white balance of a camera raw file).
     static constexpr int kManualWhiteBalance = 28;
+    static constexpr int kNoiseElimination = 9;
 
     operationDialogHost(_progress_reporter_dialog& progress,
                         std::function<_undo_redo_manager*()> undoManager, QObject* parent = nullptr);
@@ -68,6 +70,14 @@ public:
     // The image the user sees: the preview while a visible dialog has one,
     // else the undo manager's current state (null without a document).
     _historic_image* getCurrentImage() const;
+
+    // The states a new display exposure re-renders, in order: the committed
+    // state and, while the dialog shows a computed result, that result too
+    // (not for noise elimination, whose preview lives in its own square). A
+    // dialog not showing a result is told its preview is stale (status 2).
+    // Empty without a document. The window runs displayBrightnessOperation
+    // on them and shows the last one.
+    QList<_historic_image*> displayBrightnessStates();
 
 public slots:
     void operationPreview(const _operation_ui& op, const operationBaseDlg::preview_status& status);

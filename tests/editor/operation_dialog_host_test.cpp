@@ -175,6 +175,37 @@ TEST_F(OperationDialogHost, CancelRestoresTheViewAndTheDisplayExposure) {
     EXPECT_TRUE(restored.empty());
 }
 
+TEST_F(OperationDialogHost, DisplayBrightnessReRendersThePreviewToo) {
+    struct Case {
+        const char* name;
+        e_type type;
+        status after;  // the status the dialog is left in before the change
+        bool withPreview;
+        status expected;
+    };
+    const Case kCases[] = {
+        {"showing the result", e_type::OT_TINT, operationBaseDlg::PREVIEW_RESULT, true,
+         operationBaseDlg::PREVIEW_RESULT},
+        {"showing the source", e_type::OT_TINT, operationBaseDlg::PREVIEW_SOURCE, false,
+         operationBaseDlg::PREVIEW_BUSY},
+        {"noise square", e_type::OT_NOISE_ELIMINATION, operationBaseDlg::PREVIEW_RESULT, false,
+         operationBaseDlg::PREVIEW_RESULT},
+    };
+    EXPECT_EQ(host->displayBrightnessStates(), QList<_historic_image*>{base});  // no dialog
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        auto& dlg = open(c.type);
+        dlg.preview(brightness(1.f, c.type), operationBaseDlg::PREVIEW_BUSY);
+        dlg.setPreviewStatus(c.after);
+        QList<_historic_image*> expected{base};
+        if (c.withPreview) expected.append(host->task().get_image());
+        EXPECT_EQ(host->displayBrightnessStates(), expected);
+        EXPECT_EQ(dlg.getPreviewStatus(), c.expected);
+    }
+    manager->release();
+    EXPECT_TRUE(host->displayBrightnessStates().isEmpty());
+}
+
 class OperationDialogHostRaw : public OperationDialogHost {
 protected:
     void SetUp() override {

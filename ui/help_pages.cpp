@@ -1,0 +1,19 @@
+#include "ui/help_pages.h"
+
+#include <QCoreApplication>
+
+QUrl helpPages::pageUrl(const char* page) {
+    const QString text = QCoreApplication::organizationDomain() + QLatin1String(page);
+    const QUrl url(text);
+    // "maker.example/" alone would be a relative file path, which the desktop
+    // opens as a local file.
+    return url.scheme().isEmpty() ? QUrl::fromUserInput(text) : url;
+}
+
+bool helpPages::visitHomepage(urlOpener& opener) {
+    return opener.open(pageUrl(kHomepage));
+}
+
+bool helpPages::provideFeedback(urlOpener& opener) {
+    return opener.open(pageUrl(kFeedback));
+}

@@ -1,0 +1,117 @@
+#pragma once
+// The main window's side of a hosted operation dialog: previews and the
+// final result computed on the operation task, the result recorded as one
+// undo step, and the view and the display exposure restored on Cancel.
+//
+// The window owns one host (and through it the one operation task) and
+// wires it once:
+//
+//   m_host = new operationDialogHost(*m_progress, [this] { return m_undo.get(); }, this);
+//   connect(m_host, &operationDialogHost::showImage, this, <view shows the state's display image, update()>);
+//   connect(m_host, &operationDialogHost::errorOccurred, this, <messageBox(Critical, tr("Error"), text)>);
+//   connect(m_host, &operationDialogHost::pushedToMenu, m_undoMenu, &undo_redo_menu::push_to_menu);
+//   connect(m_host, &operationDialogHost::historyChanged, this, &MainWindow::updateUndoRedo);
+//   connect(m_host, &operationDialogHost::viewToolReset, this, <view's setTool(toolHand)>);
+//   connect(m_host, &operationDialogHost::viewRefit, this, <view's setScale(view's scale)>);
+//   connect(m_host, &operationDialogHost::documentChanged, this, <setModifiedFlag(true, true), status bar's updateWidthHeight(), resetTool()>);
+//   connect(m_host, &operationDialogHost::toolReset, this, &MainWindow::resetTool);
+//   connect(m_host, &operationDialogHost::displayExposureRestored, this, <status bar's setExposureValue(ev), displayBrightnessChanged(ev)>);
+//   m_host->setCloseDocument([this] { return closeImage(); });
+//   m_host->setMappingOperation([](int t) { return _operation_ui(dynamicRangeMappingOperation(t)); });
+//
+// and, in createOperationDlg, after showing the dialog: m_host->adopt(dlg);
+// the host then answers the dialog's operationPreview, operationOk and
+// operationCanceled. The window keeps the rest of hosting: enabling its
+// actions, the tools, the placement and the status bar's brightness link.
+// getCurrentImage() is what the window's "getCurrentImage" returns.
+
+#include <functional>
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include "task/operation_task.h"
+#include "ui/operation_base_dlg.h"
+
+class _historic_image;
+class _progress_reporter_dialog;
+class _undo_redo_manager;
+
+class operationDialogHost : public QObject {
+    Q_OBJECT
+
+public:
+    // The type whose Cancel may close the document and whose OK replaces the
+    // history (manual white balance of a camera raw file).
+    static constexpr int kManualWhiteBalance = 28;
+    static constexpr int kNoiseElimination = 9;
+
+    operationDialogHost(_progress_reporter_dialog& progress,
+                        std::function<_undo_redo_manager*()> undoManager, QObject* parent = nullptr);
+    ~operationDialogHost() override;
+
+    // Answers the dialog's requests from now on and remembers the display
+    // exposure to restore on Cancel. One dialog at a time.
+    void adopt(operationBaseDlg* dialog);
+    operationBaseDlg* dialog() const { return m_dialog; }
+    // Closes the hosted dialog, when there is one.
+    void closeDialog();
+
+    // Asked on Cancel of type 28: whether the document may close (and the
+    // dialog with it). Without it the dialog closes and the document stays.
+    void setCloseDocument(std::function<bool()> closeDocument);
+    // The dynamic-range mapping applied after a type-28 result, by mapping
+    // number. Without it the mapping is skipped.
+    void setMappingOperation(std::function<_operation_ui(int)> mapping);
+
+    _operation_task& task() { return m_task; }
+    float savedDisplayExposure() const { return m_savedExposure; }
+    // The image the user sees: the preview while a visible dialog has one,
+    // else the undo manager's current state (null without a document).
+    _historic_image* getCurrentImage() const;
+
+    // The states a new display exposure re-renders, in order: the committed
+    // state and, while the dialog shows a computed result, that result too
+    // (not for noise elimination, whose preview lives in its own square). A
+    // dialog not showing a result is told its preview is stale (status 2).
+    // Empty without a document. The window runs displayBrightnessOperation
+    // on them and shows the last one.
+    QList<_historic_image*> displayBrightnessStates();
+
+public slots:
+    void operationPreview(const _operation_ui& op, const operationBaseDlg::preview_status& status);
+    void operationOk(const _operation_ui& op);
+    void operationCanceled(bool& accept);
+
+signals:
+    void showImage(_historic_image* state);
+    void errorOccurred(const QString& text);
+    void pushedToMenu(const QString& text);
+    void historyChanged();
+    void viewToolReset();
+    void viewRefit();
+    // The history took a result, or a computation after OK was given up.
+    void documentChanged();
+    void toolReset();
+    void displayExposureRestored(float ev);
+
+private:
+    enum class Outcome { Done, Aborted, Failed };
+    Outcome run(_operation_task& task, const QString& label);
+    _undo_redo_manager* manager() const { return m_undoManager(); }
+    _historic_image* committedState() const;
+    // Records the task's result; Failed ends the commit without a message.
+    Outcome commitComputed(const _operation_ui& op);
+    // Type 28: replaces the history with the result, mapped when the
+    // current state asks for a dynamic-range mapping.
+    Outcome commitManualWhiteBalance(const QString& label);
+
+    _progress_reporter_dialog& m_progress;
+    std::function<_undo_redo_manager*()> m_undoManager;
+    std::function<bool()> m_closeDocument;
+    std::function<_operation_ui(int)> m_mapping;
+    _operation_task m_task;
+    QPointer<operationBaseDlg> m_dialog;
+    float m_savedExposure = 0.f;
+};

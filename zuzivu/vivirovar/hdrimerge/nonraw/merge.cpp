@@ -9,6 +9,7 @@
 
 #include "vivirovar/hdrimerge/nonraw/merge-impl.h"
 #include "vivirovar/hdrimerge/nonraw/motion-shift-rotate.h"
+#include "vivirovar/hdrimerge/sample_chunks.h"
 #include "vivirovar/intl/gettext.h"
 #include "vivirovar/internal_image.h"
 #include "vivirovar/meta/meta_adapter_float.h"
@@ -25,24 +26,8 @@ constexpr const char* kSource = "hdrimerge/nonraw/merge";
 using image::_bitmap_image_common;
 using image::_raster_channel;
 
-// Samples per chunk of the whole-raster passes; the chunks depend only on
-// the sample count.
-constexpr std::int64_t kChunkSamples = std::int64_t(1) << 18;
-
 [[noreturn]] void refuse(int line, const char* text) {
     brxthrowif_impl<_brxerror_runtime>(kSource, line, intl::_dgettext(G_CORE_DOMAIN).tr(text));
-}
-
-// Runs f(begin, end) over the samples [0, n) in chunks on the pool.
-template <class F>
-void for_sample_chunks(std::int64_t n, const F& f) {
-    const std::int64_t chunks = std::max<std::int64_t>(1, (n + kChunkSamples - 1) / kChunkSamples);
-    threads::parallel_for_limits(tbb::blocked_range<std::int64_t>(0, chunks, 1),
-                                 [&](const tbb::blocked_range<std::int64_t>& range) {
-                                     for (std::int64_t c = range.begin(); c != range.end(); ++c)
-                                         f(c, c * kChunkSamples,
-                                           std::min(n, (c + 1) * kChunkSamples));
-                                 });
 }
 
 // The blend of one pixel: h (HDRi, changed) and l (the moved LDRi at HDRi's
@@ -79,7 +64,7 @@ struct _planes {
         const float* in = img.get_raster().data();
         float* out[3] = {r.data(), g.data(), b.data()};
         const std::int64_t pixels = std::int64_t(width) * height;
-        for_sample_chunks(pixels, [&](std::int64_t, std::int64_t begin, std::int64_t end) {
+        for_sample_chunks(pixels, [&](std::int64_t begin, std::int64_t end) {
             for (std::int64_t i = begin; i < end; ++i)
                 for (int c = 0; c < 3; ++c) out[c][i] = scale * in[3 * i + c];
         });

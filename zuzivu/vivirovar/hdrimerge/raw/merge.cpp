@@ -11,6 +11,7 @@
 #include "vivirovar/hdrimerge/raster-distribution.h"
 #include "vivirovar/hdrimerge/raw/align-images-plane-motion.h"
 #include "vivirovar/hdrimerge/raw/blend.h"
+#include "vivirovar/hdrimerge/sample_chunks.h"
 #include "vivirovar/internal_image.h"
 #include "vivirovar/meta/meta_adapter_float.h"
 #include "vivirovar/utils/logger.h"
@@ -25,20 +26,6 @@ namespace {
 constexpr const char* kSource = "hdrimerge/raw/merge";
 
 using image::_bitmap_image_common;
-
-// Samples per chunk of the whole-raster passes.
-constexpr std::int64_t kChunkSamples = std::int64_t(1) << 18;
-
-// Runs f(begin, end) over the samples [0, n) in chunks on the pool.
-template <class F>
-void for_sample_chunks(std::int64_t n, const F& f) {
-    const std::int64_t chunks = std::max<std::int64_t>(1, (n + kChunkSamples - 1) / kChunkSamples);
-    threads::parallel_for_limits(tbb::blocked_range<std::int64_t>(0, chunks, 1),
-                                 [&](const tbb::blocked_range<std::int64_t>& range) {
-                                     for (std::int64_t c = range.begin(); c != range.end(); ++c)
-                                         f(c * kChunkSamples, std::min(n, (c + 1) * kChunkSamples));
-                                 });
-}
 
 void multiply(_bitmap_image_common<float>& img, float factor) {
     float* data = img.get_raster().data();

@@ -5,8 +5,8 @@
 //   1. the file named by the environment variable ZUZ_DISPLAY_PROFILE, when
 //      it exists (tests and sessions without a colour manager);
 //   2. on X11 only, the profile that the colour manager publishes on the
-//      root window as the property "_ICC_PROFILE" (the ICC Profiles in X
-//      specification). The property holds the profile's bytes, so they are
+//      root window as the property "_ICC_PROFILE", as X11 colour managers
+//      do. The property holds the profile's bytes, so they are
 //      kept in the user's cache folder as "zuz/x11-display-profile.icc" and
 //      that file's path is the answer.
 //

@@ -110,22 +110,6 @@ bool starts_with(const jpeg_saved_marker_ptr m, const char* signature, std::size
     return m->data_length >= length && std::memcmp(m->data, signature, length) == 0;
 }
 
-// The library's output colour space for a profile's data space.
-J_COLOR_SPACE output_space_of(const color::_colorspace& cs) {
-    switch (cs.get_dataspace()) {
-        case color::_colorspace::SPACE_YCBR:
-            return JCS_YCbCr;
-        case color::_colorspace::SPACE_RGB:
-            return JCS_RGB;
-        case color::_colorspace::SPACE_GRAY:
-            return JCS_GRAYSCALE;
-        case color::_colorspace::SPACE_CMYK:
-            return JCS_CMYK;
-        default:
-            return JCS_UNKNOWN;
-    }
-}
-
 // Dots per inch from the "TIFF" block; 0 when it does not say.
 float dpi_of(const image::_meta_collection& group) {
     try {
@@ -318,7 +302,7 @@ image::_generic_image_meta* _input_jpeg_file::create_meta() {
         int components = 3;
         if (!reader->noprofile) {
             const std::unique_ptr<color::_colorspace> cs(color::_colorspace_ICC::create(decoder_.profile()));
-            space = output_space_of(*cs);
+            space = jpeg_common::jpeg_space_of(*cs);
             components = cs->datacount();
         }
         decoder_.start_decompress(space, components);

@@ -82,21 +82,6 @@ void jpeg_stream_term_destination(j_compress_ptr cinfo) {
         jpeg_common::raise(reinterpret_cast<j_common_ptr>(cinfo), JERR_FILE_WRITE);
 }
 
-J_COLOR_SPACE input_space_of(const color::_colorspace& cs) {
-    switch (cs.get_dataspace()) {
-        case color::_colorspace::SPACE_RGB:
-            return JCS_RGB;
-        case color::_colorspace::SPACE_YCBR:
-            return JCS_YCbCr;
-        case color::_colorspace::SPACE_GRAY:
-            return JCS_GRAYSCALE;
-        case color::_colorspace::SPACE_CMYK:
-            return JCS_CMYK;
-        default:
-            return JCS_UNKNOWN;
-    }
-}
-
 [[noreturn]] void refuse(const char* text) { VOV_IO_FAIL(tr(text)); }
 
 // Whether the library converts samples of `in` into the file's `out`.
@@ -291,7 +276,7 @@ void _jpeg_output_file::save(const image::_generic_image& image, std::ostream& s
     image::_generic_image_meta::copy_meta(src, *meta);
 
     if (!(original_ && meta->_set_parameters_from_source(src))) {
-        const J_COLOR_SPACE in = input_space_of(meta->get_colorspace());
+        const J_COLOR_SPACE in = jpeg_common::jpeg_space_of(meta->get_colorspace());
         const int quality = quality_;
         const bool progressive = progressive_;
         compressor.call([&] {
@@ -331,7 +316,7 @@ void _jpeg_output_file::save(const image::_generic_image& image, std::ostream& s
 // ---- coding from the source -----------------------------------------------
 
 bool _output_jpeg_meta::_set_parameters_from_source(const image::_generic_image_meta& src) {
-    const J_COLOR_SPACE in = input_space_of(get_colorspace());
+    const J_COLOR_SPACE in = jpeg_common::jpeg_space_of(get_colorspace());
     std::unique_ptr<_source_coding> coding;
     try {
         coding = std::make_unique<_source_coding>(src.get_format(jpeg_input::G_JPEG_BLOCK));

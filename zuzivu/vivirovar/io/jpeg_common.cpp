@@ -38,4 +38,19 @@ void raise(jpeg_common_struct* cinfo, int code) {
     std::abort();  // error_exit never returns
 }
 
+J_COLOR_SPACE jpeg_space_of(const color::_colorspace& cs) {
+    switch (cs.get_dataspace()) {
+        case color::_colorspace::SPACE_RGB:
+            return JCS_RGB;
+        case color::_colorspace::SPACE_YCBR:
+            return JCS_YCbCr;
+        case color::_colorspace::SPACE_GRAY:
+            return JCS_GRAYSCALE;
+        case color::_colorspace::SPACE_CMYK:
+            return JCS_CMYK;
+        default:
+            return JCS_UNKNOWN;
+    }
+}
+
 }  // namespace vov::io::jpeg_common

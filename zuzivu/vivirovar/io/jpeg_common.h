@@ -25,6 +25,8 @@
 #include <jpeglib.h>
 #include <jerror.h>  // the library's message symbols (JERR_...)
 
+#include "vivirovar/colorspace.h"
+
 namespace vov::io::jpeg_common {
 
 struct _error_record {
@@ -42,6 +44,10 @@ void install(_error_record& record, jpeg_common_struct& cinfo);
 // Warnings (level < 0) end the operation as errors do; trace output is
 // ignored.
 void emit_message(jpeg_common_struct* cinfo, int level);
+
+// The library's colour space for samples of a colour space's data space
+// (RGB, YCbCr, grey, CMYK); JCS_UNKNOWN for any other.
+J_COLOR_SPACE jpeg_space_of(const color::_colorspace& cs);
 
 // Raises the library error `code` (one of the library's JERR_ symbols) from
 // inside a callback, through error_exit.

@@ -28,7 +28,10 @@ void QPresetManager::setPresetsPath(const QString& path) {
 
 bool QPresetManager::openPresets(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
+    // A presets file holds at most some thousand presets; a larger file is
+    // refused before its text is read into memory.
+    constexpr qint64 kMaxPresetsBytes = qint64(64) << 20;
+    if (file.size() > kMaxPresetsBytes || !file.open(QIODevice::ReadOnly)) return false;
     QDomDocument document;
     if (!document.setContent(&file)) return false;
 

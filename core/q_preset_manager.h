@@ -30,7 +30,8 @@ public:
     static void setPresetsPath(const QString& path);
 
     // Replace the list with the valid presets of a file; false, with the list
-    // unchanged, when the file cannot be opened or is no well-formed XML.
+    // unchanged, when the file cannot be opened, is larger than 64 MiB or is
+    // no well-formed XML.
     bool openPresets(const QString& path);
     bool openPresets() { return openPresets(getPresetsPath()); }
     // Writes the whole list to the presets path; false when that fails.

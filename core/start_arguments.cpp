@@ -6,6 +6,9 @@
 
 namespace {
 const char* const kHandOffFileName = "/AbCd1234TempInfoFile1234AbCd.vav";
+// The hand-off file holds a few switch lines; anything larger is not ours
+// and is not read into memory.
+constexpr qint64 kMaxHandOffBytes = qint64(1) << 16;
 }  // namespace
 
 QString _start_arguments::handOffFilePath() {
@@ -21,7 +24,7 @@ _start_arguments _start_arguments::classify(const QStringList& args, int start,
         const QString& entry = args[i];
         if (entry.contains(handOff, Qt::CaseSensitive)) {
             QFile file(entry);
-            if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            if (file.size() <= kMaxHandOffBytes && file.open(QIODevice::ReadOnly | QIODevice::Text)) {
                 QTextStream in(&file);
                 while (!in.atEnd()) sorted.switches.append(in.readLine());
                 file.close();

@@ -13,15 +13,12 @@ clipboardTask::clipboardTask() = default;
 clipboardTask::~clipboardTask() = default;
 
 void clipboardTask::run() {
-    setError(QString());
-    try {
+    runGuarded([&] {
         if (m_mode == COPY)
             copy();
         else if (m_mode == PASTE)
             paste();
-    } catch (const std::exception& e) {
-        setError(QString::fromUtf8(e.what()));
-    }
+    });
 }
 
 void clipboardTask::copy() {

@@ -19,15 +19,11 @@ QStringList findImagesTask::getImages() const { return m_images; }
 bool findImagesTask::hasError() const { return m_images.isEmpty(); }
 
 void findImagesTask::run() {
-    setError(QString());
-    _progress_reporter* const reporter = _progress_reporter::get();
-    reporter->reset();
-    try {
+    _progress_reporter::get()->reset();
+    runGuarded([&] {
         m_images = findImage(m_folder, m_filters);
         _progress_reporter::report_task_complete();
-    } catch (const std::exception& e) {
-        setError(QString::fromUtf8(e.what()));
-    }
+    });
 }
 
 QStringList findImagesTask::findImage(const QString& folder, const QStringList& filters) {

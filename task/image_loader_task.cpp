@@ -15,11 +15,6 @@ _image_loader_task::_image_loader_task(const QString& path) : m_path(path) {
 _image_loader_task::~_image_loader_task() = default;
 
 void _image_loader_task::run() {
-    setError(QString());
     const std::unique_ptr<_image_processor> processor(_image_processor::create());
-    try {
-        m_image = processor->create_image(m_path, m_wb, m_desktop);
-    } catch (const std::exception& e) {
-        setError(QString::fromUtf8(e.what()));
-    }
+    runGuarded([&] { m_image = processor->create_image(m_path, m_wb, m_desktop); });
 }

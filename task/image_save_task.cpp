@@ -15,11 +15,6 @@ void imageSaveTask::set_params(_historic_image* image, vov::configuration::_conf
 }
 
 void imageSaveTask::run() {
-    setError(QString());
     const std::unique_ptr<_image_processor> processor(_image_processor::create());
-    try {
-        processor->save_image(m_image, m_params);
-    } catch (const std::exception& e) {
-        setError(QString::fromUtf8(e.what()));
-    }
+    runGuarded([&] { processor->save_image(m_image, m_params); });
 }

@@ -20,12 +20,8 @@ void mergeHDRTask::get_params(QVector<_historic_image*>& out) { out = m_results;
 void mergeHDRTask::clear() { m_results.clear(); }
 
 void mergeHDRTask::run() {
-    setError(QString());
-    try {
+    runGuarded([&] {
         const std::unique_ptr<batchMergeProcessor> processor(batchMergeProcessor::create());
         processor->merge_image(m_results, m_operation, m_desktop);
-    } catch (const std::exception& e) {
-        // The library's texts are UTF-8 and may name the source files.
-        setError(QString::fromUtf8(e.what()));
-    }
+    });
 }

@@ -20,12 +20,13 @@ void _operation_task::release() {
 }
 
 void _operation_task::run() {
-    setError(QString());
     release();
-    try {
-        m_processor->process_operation(m_source, &m_result, m_operation);
-    } catch (const std::exception& e) {
-        release();
-        setError(QString::fromUtf8(e.what()));
-    }
+    runGuarded([&] {
+        try {
+            m_processor->process_operation(m_source, &m_result, m_operation);
+        } catch (const std::exception&) {
+            release();
+            throw;
+        }
+    });
 }

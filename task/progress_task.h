@@ -6,6 +6,8 @@
 // its work and keeps the exception's text; after a cancel nothing is kept, so a
 // cancelled task ends with an empty error text.
 
+#include <exception>
+
 #include <QString>
 
 #include "core/progress_reporter.h"
@@ -23,6 +25,20 @@ public:
 
     // Keeps the text unless the singleton was aborted.
     void setError(const QString& text);
+
+protected:
+    // The frame of a run(): clears the error text, runs the work and keeps
+    // the text of a std::exception it throws (the library's texts are UTF-8
+    // and may name files).
+    template <class Work>
+    void runGuarded(Work&& work) {
+        setError(QString());
+        try {
+            work();
+        } catch (const std::exception& e) {
+            setError(QString::fromUtf8(e.what()));
+        }
+    }
 
 private:
     QString m_error;

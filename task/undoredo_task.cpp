@@ -15,14 +15,11 @@ void _undoredo_task::set_params(_undo_redo_manager* manager, enumUndoType direct
 }
 
 void _undoredo_task::run() {
-    setError(QString());
-    if (!m_manager) return;
-    try {
+    runGuarded([&] {
+        if (!m_manager) return;
         if (m_direction == UNDO)
             m_manager->undo_to_pos(m_steps);
         else if (m_direction == REDO)
             m_manager->redo_to_pos(m_steps);
-    } catch (const std::exception& e) {
-        setError(QString::fromUtf8(e.what()));
-    }
+    });
 }

@@ -9,10 +9,7 @@ updateImagesTask::updateImagesTask() = default;
 updateImagesTask::~updateImagesTask() = default;
 
 void updateImagesTask::run() {
-    setError(QString());
-    try {
+    runGuarded([&] {
         if (m_image) m_image->recreate_image_rgb32_from_internal();
-    } catch (const std::exception& e) {
-        setError(QString::fromUtf8(e.what()));
-    }
+    });
 }

@@ -7,6 +7,7 @@
 
 #include "core/bitmap_image_float_ex.h"
 #include "core/doraravovoz.h"
+#include "core/dynamic_range_mapping_operation.h"
 #include "core/historic_image.h"
 #include "core/progress_reporter.h"
 #include "vivirovar/cmss/cms.h"
@@ -49,16 +50,6 @@ vov::color::_ef as_shot_white(const vov::image::_generic_image& merged) {
     } catch (const std::exception&) {
         // A merge without the tags has no as-shot white: develop neutral.
         return vov::color::_ef(0.0f, 0.0f);
-    }
-}
-
-// The transformation of a dynamic-range mapping value; empty for none.
-std::string mapping_transformation(int mapping) {
-    switch (mapping) {
-        case 1: return "wand-contrast";
-        case 2: return "3wand-contrast";
-        case 3: return "3wand-shl";
-        default: return {};
     }
 }
 
@@ -127,7 +118,7 @@ vov::image::_internal_image* batchMergeProcessor::merge(const QList<QFileInfo>& 
     m_params.set_int("dynamic_range_mapping", mapping);
     if (wb_type == k_wb_manual) return image.release();
 
-    const std::string transformation = mapping_transformation(mapping);
+    const std::string transformation = dynamicRangeMappingOperation(mapping).get_name_driver();
     if (transformation.empty()) {
         if (unmapped) unmapped->reset();
         return image.release();

@@ -1,0 +1,32 @@
+#pragma once
+// The dynamic-range mapping that may follow a merge to HDR: one library step
+// chosen by the mapping type, run with the transformation's own defaults.
+//
+//   type  step              operation type
+//   1     "wand-contrast"   OT_DYNAMIC_RANGE_MAPPING_FAST
+//   2     "3wand-contrast"  OT_DYNAMIC_RANGE_MAPPING_OPTIMAL
+//   3     "3wand-shl"       OT_DYNAMIC_RANGE_MAPPING_QUALITY
+//
+// Any other type (0 is "no mapping") gives a step without a transformation
+// name and the type OT_NONE; such a step is never run (the transform driver
+// would refuse it as not found).
+//
+//   dynamicRangeMappingOperation step(2);
+//   _operation_ui op(step, step.get_type());
+
+#include "core/operation_lib.h"
+#include "core/operation_type.h"
+
+class dynamicRangeMappingOperation : public _operation_lib {
+public:
+    // 0 none, 1 fast, 2 optimal, 3 quality.
+    using dynamic_range_type = int;
+
+    explicit dynamicRangeMappingOperation(const dynamic_range_type& type);
+    ~dynamicRangeMappingOperation() override;
+
+    vov::ui::common_types::_operation_type::e_operation_type get_type() const;
+
+private:
+    vov::ui::common_types::_operation_type::e_operation_type m_type;
+};

@@ -521,6 +521,32 @@ HDR-изображение</translation>
         </message>
     </context>
     <context>
+        <name>aboutDlg</name>
+        <message>
+            <source>About %1</source>
+            <translation>О программе %1</translation>
+        </message>
+        <message>
+            <source>Version %1</source>
+            <translation>Версия %1</translation>
+        </message>
+    </context>
+    <context>
+        <name>batchProcessingError</name>
+        <message>
+            <source>Batch processing report</source>
+            <translation>Отчёт о пакетной обработке</translation>
+        </message>
+        <message>
+            <source>File</source>
+            <translation>Файл</translation>
+        </message>
+        <message>
+            <source>Message</source>
+            <translation>Сообщение</translation>
+        </message>
+    </context>
+    <context>
         <name>cPopupMenu</name>
         <message>
             <source>Show Status Bar</source>

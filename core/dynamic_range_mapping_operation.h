@@ -8,8 +8,9 @@
 //   3     "3wand-shl"       OT_DYNAMIC_RANGE_MAPPING_QUALITY
 //
 // Any other type (0 is "no mapping") gives a step without a transformation
-// name and the type OT_NONE; such a step is never run (the transform driver
-// would refuse it as not found).
+// name and the type OT_NONE: callers test for it and skip the mapping; run
+// anyway, the transform driver refuses it ("Transformation not found") and
+// the image stays as it was.
 //
 //   dynamicRangeMappingOperation step(2);
 //   _operation_ui op(step, step.get_type());

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include <QSettings>
+
 namespace {
 
 class _no_recipes : public _batch_recipe_service {
@@ -18,6 +20,12 @@ const _batch_recipe_service* g_installed = nullptr;
 }  // namespace
 
 _batch_recipe_service::~_batch_recipe_service() = default;
+
+QString _batch_recipe_service::default_recipe() const { return QSettings().value("Settings/Recipe").toString(); }
+
+_operation_ui _batch_recipe_service::recipe_operation(QObject*, int, int, const QString&) const {
+    throw std::runtime_error("Recipe files are not supported");
+}
 
 const _batch_recipe_service& _batch_recipe_service::current() {
     static const _no_recipes standard;

@@ -1,7 +1,8 @@
 #pragma once
-// What batch processing needs of the recipes, as a replaceable service: how
-// many steps a recipe file translates into, and the batch processor's run of
-// one recipe over a list of images.
+// What the editor needs of the recipes, as a replaceable service: how many
+// steps a recipe file translates into, the batch processor's run of one
+// recipe over a list of images, and the default recipe the Recipe action
+// applies to the document.
 //
 //   const auto& recipes = _batch_recipe_service::current();
 //   int steps = recipes.count_steps(path);   // throws for an unusable recipe
@@ -13,13 +14,15 @@
 //
 // The standard service has no recipe reader yet: every recipe is unusable,
 // with the error "Recipe files are not supported", so a batch ends with one
-// record per job and writes nothing.
+// record per job and writes nothing, and the Recipe action shows the error.
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include "core/batch_processor.h"
+#include "core/operation_ui.h"
 #include "vivirovar/config_params.h"
 
 class _batch_recipe_service {
@@ -36,6 +39,14 @@ public:
     virtual void process(const QStringList& images, const QString& recipePath, const QString& outputFolder,
                          bool autoNumber, const vov::configuration::_config_params& save,
                          QList<_batch_processor::errorBatchProcessor>& errors) const = 0;
+
+    // The path of the recipe the Recipe action applies ("Settings/Recipe").
+    virtual QString default_recipe() const;
+    // The recipe at `recipePath` as one operation of type Recipe, its steps
+    // fitted to an image of the given size; throws std::exception when the
+    // recipe cannot be read or translated.
+    virtual _operation_ui recipe_operation(QObject* parent, int width, int height,
+                                           const QString& recipePath) const;
 
     static const _batch_recipe_service& current();
     static void install(const _batch_recipe_service* service);

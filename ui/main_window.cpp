@@ -12,7 +12,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QResizeEvent>
+#include <QScreen>
 #include <QSettings>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QTextStream>
 #include <QToolBar>
@@ -22,32 +26,57 @@
 
 #include "core/doraravovoz.h"
 #include "core/historic_image.h"
+#include "core/batch_recipe_service.h"
+#include "core/dynamic_range_mapping_operation.h"
 #include "core/history_ex.h"
+#include "core/merge_hdr_operation.h"
 #include "core/progress_reporter.h"
 #include "core/progress_reporter_dialog.h"
 #include "core/start_arguments.h"
 #include "core/supported_file_formats.h"
 #include "core/undo_redo_manager.h"
+#include "task/batch_merge_task.h"
+#include "task/batch_processing_task.h"
+#include "task/clipboard_task.h"
+#include "task/display_brightness_operation.h"
 #include "task/image_loader_task.h"
 #include "task/image_save_task.h"
+#include "task/merge_hdr_task.h"
 #include "task/undoredo_task.h"
+#include "task/update_images_task.h"
 #include "ui/c_popup_menu.h"
 #include "ui/c_scene_widget.h"
+#include "ui/cms_profile.h"
+#include "ui/crop_operation.h"
+#include "ui/display_exposure.h"
 #include "ui/editor_art.h"
 #include "ui/file_dialog_seam.h"
 #include "ui/gl_scene.h"
+#include "ui/help_pages.h"
 #include "ui/main_window_prompts.h"
 #include "ui/open_dialog_helper.h"
 #include "ui/operation_actions.h"
+#include "ui/operation_dialog_factory.h"
+#include "ui/operation_dialog_host.h"
+#include "ui/pipette_radius.h"
 #include "ui/progress_dialog.h"
 #include "ui/recent_files_images.h"
+#include "ui/rotate_ccw_operation.h"
+#include "ui/rotate_cw_operation.h"
 #include "ui/theme_menu.h"
 #include "ui/u_status_bar.h"
+#include "ui/tool_crop.h"
+#include "ui/tool_free_rotate.h"
+#include "ui/tool_noise.h"
 #include "ui/undo_redo_menu.h"
+#include "ui/url_opener.h"
+#include "ui/view_background.h"
 #include "ui/wb_type_chooser_seam.h"
+#include "ui/window_key_filter.h"
 #include "vivirovar/internal_image.h"
 
 using vov::ui::common_types::e_wb_type;
+using e_type = vov::ui::common_types::_operation_type;
 
 namespace {
 
@@ -91,9 +120,19 @@ MainWindow::MainWindow(QWidget* parent) : CustomMainWindow(parent, Qt::WindowFla
     m_progress = new _progress_reporter_dialog(this, tr("Loading image"));
     m_undo_manager = _undo_redo_manager::create();
     m_save_task = new imageSaveTask();
+    m_merge_task = std::make_unique<mergeHDRTask>();
+    m_urls = &urlOpener::standard();
+    registerQueryTypes();
+    createOperationHost();
 
     setAcceptDrops(true);
     connect(&m_drop_timer, &QTimer::timeout, this, &MainWindow::on_dropTimer);
+    updateUndoRedoToolTip();
+    m_keys = new windowKeyFilter({[this] { m_view->setTemporaryTool(toolHand); },
+                                  [this] { m_view->restoreTool(); },
+                                  [this] { setFullScreen(false); }},
+                                 this);
+    qApp->installEventFilter(m_keys);
 }
 
 MainWindow::~MainWindow() {
@@ -107,6 +146,7 @@ MainWindow::~MainWindow() {
     m_undo_manager = nullptr;
     delete m_save_task;
     m_save_task = nullptr;
+    m_merge_task.reset();
     delete m_loader;
     m_loader = nullptr;
     delete m_operations_menu;
@@ -141,12 +181,19 @@ void MainWindow::setupUi(QMainWindow* window) {
         settings.value("Settings/Show Display Brightness Slider", true).toBool());
     m_status_bar->showZoomSlider(settings.value("Settings/Show Zoom Slider", true).toBool());
     connect(m_view, &glScene::mouseWheel, m_status_bar, &UStatusBar::imageMouseWheel);
+    connect(m_view, &glScene::mouseLeftButtonClick, this, &MainWindow::clickLeftMouse);
+    connect(m_view, &glScene::mouseDoubleClick, this, &MainWindow::mouseDoubleClickOnImage);
+    connect(m_status_bar, &UStatusBar::displayBrightnessChanged, this, &MainWindow::displayBrightnessChanged);
+    connect(m_status_bar, &UStatusBar::colorspaceChanged, this, &MainWindow::colorspaceChanged);
+    connect(m_status_bar, &UStatusBar::setCurrentPipetteTool, this, &MainWindow::setCurrentPipetteTool);
 
     createToolbar(window);
     createActions();
     createMenus();
 
     m_toolbar->setVisible(settings.value("Settings/Show Operations", true).toBool());
+    connect(menuBar(), &QMenuBar::hovered, this, &MainWindow::menuHovered);
+    connect(m_toolbar, &QToolBar::actionTriggered, this, &MainWindow::menuHovered);
     setFileModified(QString(), false, true);
     QMetaObject::connectSlotsByName(window);
 }
@@ -215,10 +262,25 @@ QAction* MainWindow::createOperationAction(int row) {
 
 void MainWindow::runOperation(int row) {
     const _operation_action_row& entry = operationActions()[size_t(row)];
-    // Operations whose dialog the editor does not have yet do nothing.
-    if (!entry.make_dialog || !m_image_loaded) return;
-    std::unique_ptr<QDialog> dialog(entry.make_dialog(this));
-    if (dialog) dialog->exec();
+    if (!m_image_loaded) return;
+    switch (entry.type) {
+    case e_type::OT_ROTATE_CW:
+        _rotate_cw_slot();
+        return;
+    case e_type::OT_ROTATE_CCW:
+        _rotate_ccw_slot();
+        return;
+    case e_type::OT_RECIPE:
+        _recipe_slot();
+        return;
+    default:
+        break;
+    }
+    // One dialog at a time; an operation whose dialog the editor does not
+    // have yet does nothing.
+    if (operationDialog()) return;
+    hostOperationDialog(operationDialogFactory::current().create(entry.type, this),
+                        m_operation_actions[size_t(row)]);
 }
 
 void MainWindow::addSeparatorTo(QWidget* widget) {
@@ -303,6 +365,8 @@ void MainWindow::createActions() {
     m_merge = makeAction(tr("Merge to &HDR..."), QKeySequence("H"), tr("Merge images to HDR"), false);
     m_batch = makeAction(tr("&Batch Processing..."), QKeySequence("Ctrl+B"), tr("Batch processing"),
                          false);
+    connect(m_merge, &QAction::triggered, this, qOverload<>(&MainWindow::mergeImage));
+    connect(m_batch, &QAction::triggered, this, &MainWindow::batchProcessing);
     for (QAction* action : {m_open, m_save, m_save_as, m_close, m_merge, m_batch}) addAction(action);
     m_exit = makeAction(tr("E&xit"), QKeySequence(), tr("Quit the application; prompt to save documents"),
                         false);
@@ -357,22 +421,28 @@ void MainWindow::createActions() {
     m_redo->setIcon(QIcon(":/icons/res/popup_menu/redo.png"));
     m_redo->setEnabled(false);
     connect(this, &MainWindow::isRedoEnabled, m_redo, &QAction::setEnabled);
+    connect(m_undo, &QAction::triggered, this, [this] { undo_to_position(); });
+    connect(m_redo, &QAction::triggered, this, [this] { redo_to_position(); });
     addAction(m_undo);
     addAction(m_redo);
 
-    // Help and clipboard entries; what they do comes with the window's help
-    // pages, update check, clipboard and preset handling.
     m_homepage = makeAction(tr("Visit &Homepage"), QKeySequence("F1"), tr("Visit Homepage"), false);
     m_homepage->setShortcutContext(Qt::ApplicationShortcut);
     addAction(m_homepage);
     m_feedback = makeAction(tr("Provide &feedback..."), QKeySequence(), tr("Provide feedback..."), false);
     m_check_updates = makeAction(tr("Check for &updates..."), QKeySequence(), tr("Check for updates..."), false);
     m_about = makeAction(tr("&About"), QKeySequence(), tr("About"), false);
+    connect(m_homepage, &QAction::triggered, this, &MainWindow::_visitHomepage_slot);
+    connect(m_feedback, &QAction::triggered, this, &MainWindow::_provideFeedback_slot);
+    connect(m_about, &QAction::triggered, this, &MainWindow::_about_slot);
     m_copy = makeAction(tr("&Copy"), QKeySequence(tr("Ctrl+C")), tr("Copy the image into the Clipboard"), false);
     m_paste = makeAction(tr("&Paste"), QKeySequence(tr("Ctrl+V")), tr("Insert Clipboard image"), false);
     addAction(m_copy);
     addAction(m_paste);
+    connect(m_copy, &QAction::triggered, this, &MainWindow::_copy_slot);
+    connect(m_paste, &QAction::triggered, this, &MainWindow::_paste_slot);
     m_presets = makeAction(tr("Pre&sets..."), QKeySequence(), tr("Edit presets"), false);
+    connect(m_presets, &QAction::triggered, this, &MainWindow::_presets_slot);
 
     m_status_bar_menu = new QMenu(tr("&Status Bar"), this);
     connect(m_status_bar, &UStatusBar::set_scale, m_view, &glScrollImage::setScale);
@@ -385,11 +455,7 @@ void MainWindow::createMenus() {
     m_view_menu = new QMenu(tr("&View"), this);
     m_edit_menu = new QMenu(tr("&Edit"), this);
     m_help_menu = new QMenu(tr("&Help"), this);
-    m_popup = new cPopupMenu(this);
-    connect(m_popup->getActionShowStatusBar(), &QAction::triggered, this,
-            &MainWindow::triggeredShowStatusBar);
-    connect(m_popup->getActionUseLargeIcons(), &QAction::triggered, this,
-            &MainWindow::actionUseLargeIconsChanged);
+    createAndSetActPopupMenu();
 
     m_file_menu->addAction(m_open);
     m_file_menu->addAction(m_save);
@@ -492,13 +558,23 @@ _historic_image* MainWindow::currentImage() const {
 }
 
 QVariantMap MainWindow::getImageWidthHeight() {
-    QVariantMap size{{"width", 0}, {"height", 0}};
-    if (auto* image = _historic_image::get_internal_image(currentImage())) {
-        size["width"] = image->get_width();
-        size["height"] = image->get_height();
-    }
-    return size;
+    const _bitmap_image_rgb32* shown = _historic_image::get_rgb_image(currentImage());
+    return {{"width", uint(_bitmap_image_rgb32::width(shown))},
+            {"height", uint(_bitmap_image_rgb32::height(shown))}};
 }
+
+_historic_image* MainWindow::getCurrentImage() { return m_host->getCurrentImage(); }
+
+_historic_image* MainWindow::getOriginalImage() { return currentImage(); }
+
+float MainWindow::getImageB0() {
+    const auto* image = _historic_image::get_internal_image(currentImage());
+    return image ? image->get_B0() : 0.f;
+}
+
+int MainWindow::getPixelRadius() { return pipetteRadius(m_view->getScale()); }
+
+float MainWindow::getExposure() { return m_status_bar->getExposureValue(); }
 
 QStringList MainWindow::getCurrentHistory() {
     QStringList recipes;
@@ -511,8 +587,19 @@ QStringList MainWindow::getCurrentHistory() {
 }
 
 void MainWindow::updateUndoRedo() {
-    emit isUndoEnabled(m_undo_manager && m_undo_manager->can_undo());
     emit isRedoEnabled(m_undo_manager && m_undo_manager->can_redo());
+    emit isUndoEnabled(m_undo_manager && m_undo_manager->can_undo());
+    updateUndoRedoToolTip();
+}
+
+void MainWindow::updateUndoRedoToolTip() {
+    const QString command(QChar(0x2318));
+    const bool undo = m_undo_manager && m_undo_manager->can_undo();
+    const bool redo = m_undo_manager && m_undo_manager->can_redo();
+    m_undo_button->setToolTip(undo ? tr("Undo") + " - " + m_undo_manager->get_undo_tip()
+                                   : tr("Undo") + " (" + command + "+Z)");
+    m_redo_button->setToolTip(redo ? tr("Redo") + " - " + m_undo_manager->get_redo_tip()
+                                   : tr("Redo") + " (" + command + "+Y)");
 }
 
 // ---- the document -------------------------------------------------------
@@ -571,7 +658,8 @@ void MainWindow::openImage(const QString& path, e_wb_type wb) {
         m_undo_manager->push_image(m_loader->get_image());
         m_undo_redo_menu->release();
         _historic_image* state = currentImage();
-        if (wb != vov::ui::common_types::WB_MANUAL && state && state->get_rgb_image()) {
+        const bool manual = wb == vov::ui::common_types::WB_MANUAL && hostManualWhiteBalance();
+        if (!manual && state && state->get_rgb_image()) {
             m_view->setImage(*state->get_rgb_image());
             m_view->setScale(1.f);
         }
@@ -722,7 +810,13 @@ bool MainWindow::save(const QString& path) {
 }
 
 bool MainWindow::closeImage() {
-    if (m_modified) {
+    const operationBaseDlg* dialog = operationDialog();
+    if (dialog && dialog->getType() == e_type::OT_WHITE_BALANCE_MANUAL) {
+        if (_main_window_prompts::current().ask(this, tr("Information"),
+                                                tr("Would you like to cancel and close the image?"),
+                                                QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+            return false;
+    } else if (m_modified) {
         const auto answer = _main_window_prompts::current().ask(
             this, tr("Information"), tr("Would you like to save changes before closing?"),
             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
@@ -741,8 +835,10 @@ bool MainWindow::closeImage() {
     updateUndoRedo();
     m_status_bar->resetExposure();
     m_status_bar->reset();
+    m_host->task().release();
     _doraravovoz::instance()->getImageConverter()->set_highlight(m_status_bar->getExposureValue());
     m_view->setScale(1.f);
+    closeOperationDlg();
     return true;
 }
 
@@ -801,9 +897,7 @@ void MainWindow::stepHistory(int direction, int n) {
     m_progress->show(false, false);
     m_progress->set_task(nullptr);
     if (task.hasError()) messageBox(QMessageBox::Critical, tr("Error"), task.getError());
-    if (_historic_image* state = currentImage(); state && state->get_rgb_image())
-        m_view->setImage(*state->get_rgb_image());
-    m_view->update();
+    showState(currentImage());
     m_status_bar->updateWidthHeight();
     for (int i = 0; i < n; ++i) undo ? m_undo_redo_menu->undo_menu() : m_undo_redo_menu->redo_menu();
     m_undo_redo_menu->update_menu();
@@ -811,16 +905,517 @@ void MainWindow::stepHistory(int direction, int n) {
     m_view->setScale(m_view->getScale());
 }
 
-void MainWindow::themeChangeBackground() {
-    switch (themeMenu::currentTheme()) {
-    case themeMenu::THEME_DARK:
-        m_view->setBackgroundColor(QColor(62, 60, 59, 255));
+void MainWindow::themeChangeBackground() { m_view->setBackgroundColor(viewBackground(themeMenu::currentTheme())); }
+
+// ---- operation dialogs --------------------------------------------------
+
+void MainWindow::createOperationHost() {
+    m_host = new operationDialogHost(*m_progress, [this] { return m_undo_manager; }, this);
+    connect(m_host, &operationDialogHost::showImage, this, &MainWindow::showState);
+    connect(m_host, &operationDialogHost::errorOccurred, this,
+            [this](const QString& text) { messageBox(QMessageBox::Critical, tr("Error"), text); });
+    connect(m_host, &operationDialogHost::pushedToMenu, m_undo_redo_menu, &undo_redo_menu::push_to_menu);
+    connect(m_host, &operationDialogHost::historyChanged, this, &MainWindow::updateUndoRedo);
+    connect(m_host, &operationDialogHost::viewToolReset, this, [this] { m_view->setTool(toolHand); });
+    connect(m_host, &operationDialogHost::viewRefit, this, [this] { m_view->setScale(m_view->getScale()); });
+    connect(m_host, &operationDialogHost::documentChanged, this, [this] {
+        setModifiedFlag(true, true);
+        m_status_bar->updateWidthHeight();
+        resetTool();
+    });
+    connect(m_host, &operationDialogHost::toolReset, this, &MainWindow::resetTool);
+    connect(m_host, &operationDialogHost::displayExposureRestored, this, [this](float ev) {
+        m_status_bar->setExposureValue(ev);
+        displayBrightnessChanged(ev);
+    });
+    connect(m_host, &operationDialogHost::noisePreview, this, [this](_historic_image* result) {
+        if (const _bitmap_image_rgb32* shown = _historic_image::get_rgb_image(result))
+            m_view->getNoiseTool()->setPreviewImage(*shown);
+        m_view->getNoiseTool()->setVisiblePreview(true);
+        m_view->update();
+    });
+    connect(m_host, &operationDialogHost::noisePreviewVisible, this, [this](bool visible) {
+        m_view->getNoiseTool()->setVisiblePreview(visible);
+        m_view->update();
+    });
+    m_host->setCloseDocument([this] { return closeImage(); });
+    m_host->setMappingOperation([](int type) {
+        const dynamicRangeMappingOperation mapping(type);
+        return _operation_ui(mapping, mapping.get_type());
+    });
+    // A noise preview is computed for the preview square only.
+    m_host->setNoisePreviewOperation([this](const _operation_ui& op) {
+        cropOperation crop;
+        crop.setParams(m_view->getNoiseTool()->getPreviewArea());
+        return _operation_ui(crop.get_operation_list() + op.get_operation_list(), op.get_type());
+    });
+}
+
+operationBaseDlg* MainWindow::operationDialog() const {
+    operationBaseDlg* dialog = m_host ? m_host->dialog() : nullptr;
+    return dialog && dialog->isVisible() ? dialog : nullptr;
+}
+
+namespace {
+
+bool hasMethod(const QObject* object, const char* signature) {
+    return object->metaObject()->indexOfMethod(QMetaObject::normalizedSignature(signature)) >= 0;
+}
+
+// Connects by signature when both ends have it: the tools talk to the
+// dialogs that know them.
+void connectIfBoth(const QObject* sender, const char* signal, const QObject* receiver, const char* slot) {
+    if (hasMethod(sender, signal) && hasMethod(receiver, slot))
+        QObject::connect(sender, QByteArray("2") + signal, receiver, QByteArray("1") + slot);
+}
+
+}  // namespace
+
+void MainWindow::hostOperationDialog(operationBaseDlg* dlg, QAction* from) {
+    if (!dlg) return;
+    const auto type = dlg->getType();
+    if (type == e_type::OT_CROP && hasMethod(dlg, "setToolCrop(toolCrop*)"))
+        QMetaObject::invokeMethod(dlg, "setToolCrop", Qt::DirectConnection,
+                                  Q_ARG(toolCrop*, m_view->getCropTool()));
+    if (type == e_type::OT_NOISE_ELIMINATION && m_view->getScale() < 1.f) m_actual_pixels->trigger();
+    createOperationDlg(dlg, from);
+    switch (type) {
+    case e_type::OT_CROP:
+        setCurrentPipetteTool(toolCropRectangle, true);
         break;
-    case themeMenu::THEME_LIGHT_GREY:
-        m_view->setBackgroundColor(QColor(210, 211, 212, 255));
+    case e_type::OT_FREE_ROTATE:
+        setCurrentPipetteTool(toolFreeRotateLine, true);
+        break;
+    case e_type::OT_NOISE_ELIMINATION:
+        setCurrentPipetteTool(toolNoiseSquare, true);
         break;
     default:
-        m_view->setBackgroundColor(QColor(128, 128, 128, 255));
         break;
     }
+}
+
+bool MainWindow::hostManualWhiteBalance() {
+    operationBaseDlg* dlg = operationDialogFactory::current().create(e_type::OT_WHITE_BALANCE_MANUAL, this);
+    if (!dlg) return false;
+    createOperationDlg(dlg);
+    if (hasMethod(dlg, "setup()")) QMetaObject::invokeMethod(dlg, "setup", Qt::DirectConnection);
+    return true;
+}
+
+void MainWindow::createOperationDlg(operationBaseDlg* dlg, QAction* from) {
+    // The window hosts one dialog at a time; a closed one goes away.
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    operationDlgVisible(true);
+    m_status_bar->uncheckDisplayBrightness();
+
+    connect(dlg, &operationBaseDlg::setCurrentPipetteTool, this, &MainWindow::setCurrentPipetteTool);
+    connect(dlg, &operationBaseDlg::operationDlgVisible, this, &MainWindow::operationDlgVisible);
+    connect(dlg, &operationBaseDlg::changeDisplayBrightness, m_status_bar, &UStatusBar::changeDisplayBrightness);
+    switch (dlg->getType()) {
+    case e_type::OT_NOISE_ELIMINATION:
+        connectIfBoth(m_view->getNoiseTool(), "operationPreview()", dlg, "operationPreview()");
+        break;
+    case e_type::OT_FREE_ROTATE:
+        connectIfBoth(m_view->getFreeRotateTool(), "changingRotateAngle(float)", dlg, "changingRotateAngle(float)");
+        connectIfBoth(dlg, "changedRotateMode(enumFreeRotateMode)", m_view->getFreeRotateTool(),
+                      "changedRotateMode(enumFreeRotateMode)");
+        break;
+    case e_type::OT_CROP:
+        connectIfBoth(m_view->getCropTool(), "changingQuadArea(cQuad*)", dlg, "changingQuadArea(cQuad*)");
+        break;
+    default:
+        break;
+    }
+    m_host->adopt(dlg);
+    placeDialog(dlg, from);
+    dlg->show();
+    QCoreApplication::processEvents();
+    m_host->rememberDisplayExposure();
+    dlg->activateWindow();
+}
+
+void MainWindow::placeDialog(QWidget* dlg, QAction* from) {
+    // The dialog's top-left corner at the centre of the button that opened
+    // it, pulled back where the dialog would pass the screen's right or
+    // bottom edge. An action without a button counts as an empty one at the
+    // tool bar's origin.
+    const QRect button = from ? m_toolbar->actionGeometry(from) : QRect();
+    const QPoint corner = m_toolbar->mapToGlobal(button.topLeft());
+    const int w = button.width();
+    const int h = button.height();
+    dlg->move(-10000, -10000);
+    const QSize size = dlg->testAttribute(Qt::WA_Resized) ? dlg->size()
+                                                           : dlg->sizeHint().expandedTo(dlg->minimumSize());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    int x = corner.x();
+    int y = corner.y();
+    if (corner.y() + h - 1 + size.height() + h / 2 > screen.bottom()) y = screen.bottom() - size.height() - h / 2 - h + 1;
+    if (corner.x() + w - 1 + size.width() + w / 2 > screen.right()) x = screen.right() - size.width() - w / 2 - w + 1;
+    dlg->move(x + w / 2, y + h / 2);
+}
+
+void MainWindow::closeOperationDlg() {
+    if (m_host) m_host->closeDialog();
+}
+
+void MainWindow::operationDlgVisible(bool visible) {
+    m_paste->setEnabled(!visible && m_clipboard.hasImage());
+    m_copy->setEnabled(currentImage() != nullptr);
+    m_undo->setEnabled(!visible && m_undo_manager->can_undo());
+    m_redo->setEnabled(!visible && m_undo_manager->can_redo());
+    m_presets->setEnabled(true);
+    m_recent_files->setEnableMenu(!visible);
+    const bool document = !visible && m_image_loaded;
+    for (QAction* action : {m_save, m_save_as, m_close}) action->setEnabled(document);
+    for (QAction* action : m_operation_actions) action->setEnabled(document);
+    for (QAction* action : {m_open, m_merge, m_batch}) action->setEnabled(!visible);
+    if (!visible) {
+        updateUndoRedo();
+    } else {
+        m_undo_button->setEnabled(false);
+        m_redo_button->setEnabled(false);
+    }
+}
+
+void MainWindow::menuHovered(QAction*) { operationDlgVisible(operationDialog() != nullptr); }
+
+void MainWindow::showState(_historic_image* state) {
+    if (const _bitmap_image_rgb32* shown = _historic_image::get_rgb_image(state)) m_view->setImage(*shown);
+    m_view->update();
+}
+
+bool MainWindow::runTask(_progress_task* task, const QString& label, bool showProgress) {
+    m_progress->set_task(task);
+    m_progress->set_label(label);
+    m_progress->show(showProgress, showProgress);
+    m_progress->set_task(nullptr);
+    if (task->is_aborted() || _progress_reporter::get()->is_aborted()) return false;
+    if (task->hasError()) {
+        messageBox(QMessageBox::Critical, tr("Error"), task->getError());
+        return false;
+    }
+    return true;
+}
+
+void MainWindow::operationTask(const _operation_ui& op) {
+    m_status_bar->uncheckDisplayBrightness();
+    _historic_image* state = currentImage();
+    if (!state) return;
+    _operation_task& task = m_host->task();
+    task.set_params(state, op);
+    if (!runTask(&task, op.get_name(), true) || !task.get_image()) return;
+    m_undo_manager->push_image(task.get_image());
+    task.clear();
+    m_undo_manager->push_operation(op);
+    m_undo_redo_menu->push_to_menu(op.get_description());
+    updateUndoRedo();
+    showState(currentImage());
+    m_status_bar->updateWidthHeight();
+    setModifiedFlag(true, true);
+}
+
+void MainWindow::_rotate_cw_slot() {
+    operationTask(rotateCwOperation().get_operations());
+    m_view->setScale(m_view->getScale());
+}
+
+void MainWindow::_rotate_ccw_slot() {
+    operationTask(rotateCcwOperation().get_operations());
+    m_view->setScale(m_view->getScale());
+}
+
+void MainWindow::_recipe_slot() {
+    _progress_reporter::get()->reset();
+    const auto* image = _historic_image::get_internal_image(getCurrentImage());
+    if (!image) return;
+    const _batch_recipe_service& recipes = _batch_recipe_service::current();
+    try {
+        const _operation_ui op =
+            recipes.recipe_operation(this, image->get_width(), image->get_height(), recipes.default_recipe());
+        operationTask(op);
+    } catch (const std::exception& e) {
+        messageBox(QMessageBox::Critical, tr("Error"), QString::fromUtf8(e.what()));
+    }
+}
+
+void MainWindow::_presets_slot() { _main_window_prompts::current().presets(this); }
+
+void MainWindow::recipeChanged(const QString& path) {
+    const auto& rows = operationActions();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].type != e_type::OT_RECIPE) continue;
+        QAction* recipe = m_operation_actions[i];
+        recipe->setToolTip(QString("%1 - %2 (%3)")
+                               .arg(recipe->text(), QFileInfo(path).baseName(),
+                                    recipe->shortcut().toString(QKeySequence::PortableText)));
+    }
+}
+
+// ---- merge, batch, clipboard --------------------------------------------
+
+void MainWindow::mergeImage() {
+    if (closeImage()) _main_window_prompts::current().merge(this, QStringList(), QStringList());
+}
+
+void MainWindow::mergeImage(const mergeHDROperation& op) {
+    if (op.isBatchMerge()) {
+        batchMergeTask task;
+        task.setParams(op);
+        m_progress->set_task(&task);
+        m_progress->set_label(tr("Merge to HDR..."));
+        m_progress->show(true, true);
+        m_progress->set_task(nullptr);
+        if (task.hasError() && !_progress_reporter::get()->is_aborted())
+            _main_window_prompts::current().report(this, tr("Merge to HDR report"), task.getErrors());
+        else
+            messageBox(QMessageBox::Information, tr("Information"), tr("Merge to HDR complete!"));
+        return;
+    }
+
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    m_merge_task->set_params(op, screen ? screen->geometry().size() : QSize());
+    if (!runTask(m_merge_task.get(), tr("Merging HDR image..."), true)) return;
+    m_undo_manager->release();
+    m_undo_redo_menu->release();
+    QVector<_historic_image*> states;
+    m_merge_task->get_params(states);
+    m_merge_task->clear();
+    if (states.size() == 1) {
+        m_undo_manager->push_image(states.front());
+    } else if (states.size() >= 2) {
+        // The merged image, then the same after the dynamic-range mapping.
+        for (int i = 1; i + 1 < states.size(); ++i) delete states[i];
+        m_undo_manager->push_image(states.front());
+        m_undo_manager->push_image(states.back());
+        const dynamicRangeMappingOperation mapping(op.getDynamicRangeType());
+        m_undo_manager->push_operation(_operation_ui(mapping, mapping.get_type()));
+        m_undo_redo_menu->push_to_menu(op.get_description());
+    }
+    if (op.getWBType() != vov::ui::common_types::WB_MANUAL || !hostManualWhiteBalance())
+        showState(getCurrentImage());
+    adoptNewDocument(op.getCustomFileName());
+    m_zoom_to_fit->trigger();
+    if (_historic_image* shown = getCurrentImage()) updateMetadata(*shown);
+}
+
+void MainWindow::adoptNewDocument(const QString& name) {
+    updateUndoRedo();
+    setModifiedFlag(true, false);
+    setCurrentFile(name, false);
+    m_saved_file.clear();
+    m_history_key.clear();
+    m_history = _history_ex::readOperationsHistory(currentImage());
+    emit isImageLoaded(true);
+}
+
+void MainWindow::batchProcessing() {
+    QList<batchProcessingDlg::batchItem> items;
+    vov::configuration::_config_params save;
+    if (!_main_window_prompts::current().batch(this, items, save)) return;
+    batchProcessingTask task;
+    task.setParams(save, items);
+    m_progress->set_task(&task);
+    m_progress->set_label(tr("Batch processing..."));
+    m_progress->show(true, true);
+    m_progress->set_task(nullptr);
+    if (task.hasError() && !_progress_reporter::get()->is_aborted())
+        _main_window_prompts::current().report(this, QString(), task.getErrors());
+    else
+        messageBox(QMessageBox::Information, tr("Information"), tr("Batch operation complete!"));
+}
+
+void MainWindow::_copy_slot() {
+    _historic_image* state = currentImage();
+    if (!state) return;
+    clipboardTask task;
+    task.setMode(clipboardTask::COPY);
+    task.setImage(state);
+    if (runTask(&task, tr("Copying image"), false)) m_clipboard.copyImage(task.getQImage());
+}
+
+void MainWindow::_paste_slot() {
+    if (m_clipboard.pasteImage().isNull() || !closeImage()) return;
+    clipboardTask task;
+    task.setMode(clipboardTask::PASTE);
+    task.setImage(m_clipboard.pasteImage());
+    if (!runTask(&task, tr("Pasting image"), false) || !task.getHistoricImage()) return;
+    m_undo_manager->push_image(task.getHistoricImage());
+    showState(currentImage());
+    m_view->setScale(1.f);
+    adoptNewDocument(tr("Undefined"));
+}
+
+// ---- display exposure, monitor profile, pipettes ------------------------
+
+void MainWindow::displayBrightnessChanged(float ev) {
+    ev = displayExposure::bounded(ev);
+    if (displayExposure::unchanged(_doraravovoz::instance()->getImageConverter()->get_highlight(), ev)) return;
+    if (!getOriginalImage()) return;
+    const QList<_historic_image*> states = m_host->displayBrightnessStates();
+    displayBrightnessOperation task;
+    task.set_params(states, ev);
+    runTask(&task, tr("Display brightness"), false);
+    showState(states.last());
+    if (operationDialog()) emit updateImages();
+}
+
+void MainWindow::colorspaceChanged() {
+    _historic_image* shown = getCurrentImage();
+    if (!shown) return;
+    _doraravovoz::instance()->getImageConverter()->setCmsProfile(_cms_profile::getCurrentMonitorProfileName());
+    // The committed state too while a preview is shown, so that the view is
+    // right again after a Cancel.
+    QList<_historic_image*> states{currentImage()};
+    if (shown != currentImage()) states.append(shown);
+    for (_historic_image* state : states) {
+        if (!state) continue;
+        updateImagesTask task;
+        task.set_params(state);
+        if (!runTask(&task, tr("Updating image"), true)) break;
+    }
+    showState(shown);
+    if (operationDialog()) emit updateImages();
+}
+
+void MainWindow::clickLeftMouse(QPoint p) {
+    const _bitmap_image_rgb32* shown = _historic_image::get_rgb_image(getCurrentImage());
+    if (!shown || p.x() < 0 || p.y() < 0 || p.x() > shown->width() - 1 || p.y() > shown->height() - 1 ||
+        m_tool > toolDialogPipette9)
+        return;
+    switch (m_tool) {
+    case toolDialogPipette2:
+    case toolDialogPipette3:
+    case toolDialogPipette4:
+    case toolDialogPipette5:
+    case toolDialogPipette8:
+    case toolDialogPipette9:
+        if (operationBaseDlg* dialog = operationDialog()) dialog->clickedPipette(p);
+        break;
+    case toolBrightPointPipette: {
+        displayBrightnessOperation task;
+        task.set_params(currentImage(), p, getPixelRadius());
+        runTask(&task, tr("Display brightness"), false);
+        m_status_bar->setExposureValue(task.getEV());
+        showState(currentImage());
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void MainWindow::setCurrentPipetteTool(enumToolType tool, bool on) {
+    switch (tool) {
+    case toolBrightPointPipette:
+        if (!on)
+            tool = toolHand;
+        else if (operationDialog())
+            operationDialog()->uncheckPipette();
+        break;
+    case toolFreeRotateLine:
+    case toolCropRectangle:
+    case toolNoiseSquare:
+        m_status_bar->enableDisplayBrightness(false);
+        if (!on) tool = toolHand;
+        break;
+    default:
+        if (!on)
+            tool = toolHand;
+        else
+            m_status_bar->uncheckDisplayBrightness();
+        break;
+    }
+    m_tool = tool;
+    m_view->setTool(tool);
+}
+
+void MainWindow::resetTool() {
+    m_status_bar->enableDisplayBrightness(true);
+    if (m_tool == toolBrightPointPipette) return;
+    m_tool = toolHand;
+    m_view->setTool(toolHand);
+}
+
+void MainWindow::toggle_bright_point_slot() {
+    const operationBaseDlg* dialog = operationDialog();
+    if (!m_status_bar || !dialog) return;
+    const auto type = dialog->getType();
+    if (type == e_type::OT_CROP || type == e_type::OT_NOISE_ELIMINATION || type == e_type::OT_FREE_ROTATE) return;
+    m_status_bar->toggle_bright_point();
+}
+
+// ---- full screen, context menus, help -----------------------------------
+
+void MainWindow::createAndSetActPopupMenu() {
+    m_popup = new cPopupMenu(this);
+    m_popup->addMenuFile(m_file_menu);
+    m_popup->addMenuEdit(m_edit_menu);
+    m_popup->addMenuView(m_view_menu);
+    m_popup->addMenuRecipe(m_recipe_menu);
+    m_popup->addMenuOperations(m_operations_menu);
+    connect(m_popup->getActionShowStatusBar(), &QAction::triggered, this, &MainWindow::triggeredShowStatusBar);
+    connect(m_popup->getActionUseLargeIcons(), &QAction::triggered, this, &MainWindow::actionUseLargeIconsChanged);
+    connect(m_popup->getActionZoomIn(), &QAction::triggered, m_status_bar, &UStatusBar::_zoom_in_slot);
+    connect(m_popup->getActionZoomOut(), &QAction::triggered, m_status_bar, &UStatusBar::_zoom_out_slot);
+    connect(m_popup->getActionZoomToFit(), &QAction::triggered, m_status_bar, &UStatusBar::pressFitToZoom);
+    connect(m_popup->getActionActualPixels(), &QAction::triggered, m_status_bar, &UStatusBar::_reset_zoom_slot);
+    connect(m_popup->getActionFullscreen(), &QAction::triggered, this, &MainWindow::triggeredFullScreen);
+    connect(m_view, &glScene::mouseRightButtonClick, this, &MainWindow::sceneMouseRightButtonClick);
+}
+
+void MainWindow::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::RightButton) return;
+    m_popup->setVisibleMenuScene(false);
+    m_popup->exec(event->globalPosition().toPoint());
+}
+
+void MainWindow::sceneMouseRightButtonClick(QPoint p) {
+    if (isFullScreen()) {
+        m_popup->execFullScreen(p);
+        return;
+    }
+    m_popup->setVisibleMenuScene(true);
+    m_popup->exec(p);
+}
+
+void MainWindow::setFullScreen(bool on) {
+    m_view->setFullScreenFlag(on);
+    if (on) {
+        m_was_maximized = isMaximized();
+        if (!isFullScreen()) showFullScreen();
+    } else if (isFullScreen()) {
+        if (m_was_maximized) {
+            showNormal();
+            showMaximized();
+        } else {
+            showNormal();
+        }
+    }
+    setVisibleComponent(!on);
+}
+
+void MainWindow::triggeredFullScreen() { setFullScreen(!isFullScreen()); }
+
+void MainWindow::mouseDoubleClickOnImage(QMouseEvent*) { setFullScreen(!isFullScreen()); }
+
+void MainWindow::setVisibleComponent(bool visible) {
+    m_toolbar->setVisible(visible);
+    menuBar()->setVisible(visible);
+    m_status_bar->setVisible(visible);
+    m_view->setVisibleScrollBars(visible);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    m_status_bar->fitToZoom();
+}
+
+void MainWindow::_visitHomepage_slot() { helpPages::visitHomepage(*m_urls); }
+
+void MainWindow::_provideFeedback_slot() { helpPages::provideFeedback(*m_urls); }
+
+void MainWindow::_about_slot() { _main_window_prompts::current().about(this); }
+
+QShortcut* MainWindow::globalShortcut(const QKeySequence& sequence) {
+    return new QShortcut(sequence, this, nullptr, nullptr, Qt::ApplicationShortcut);
 }

@@ -23,29 +23,40 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <memory>
 #include <vector>
 
 #include "core/wb_type.h"
 #include "ui/clipboard_helper.h"
 #include "ui/custom_main_window.h"
+#include "ui/gl_scene.h"
+#include "ui/operation_base_dlg.h"
+#include "ui/query_types.h"
 #include "vivirovar/config_params.h"
 #include "vivirovar/meta_collection.h"
 
 class QAction;
 
 class QMenu;
+class QShortcut;
 class QToolBar;
 class QToolButton;
 class _historic_image;
 class _image_loader_task;
 class _progress_reporter_dialog;
+class _progress_task;
 class _recent_files_images;
 class _undo_redo_manager;
 class cPopupMenu;
 class cSceneWidget;
 class glScene;
 class imageSaveTask;
+class mergeHDROperation;
+class mergeHDRTask;
+class operationDialogHost;
 class themeMenu;
+class urlOpener;
+class windowKeyFilter;
 class undo_redo_menu;
 class UStatusBar;
 
@@ -72,6 +83,26 @@ public:
     void messageBox(QMessageBox::Icon icon, const QString& title, const QString& text);
     void updateMetadata(const _historic_image& image);
 
+    // Hosts an operation dialog (made with the window as parent): wires its
+    // requests, disables the rest of the window, places it at the centre of
+    // the button of `from` (when given) inside the screen and shows it.
+    void createOperationDlg(operationBaseDlg* dlg, QAction* from = nullptr);
+    // Closes the hosted dialog, when there is one.
+    void closeOperationDlg();
+    // The hosted dialog while it is up; null otherwise.
+    operationBaseDlg* operationDialog() const;
+    undo_redo_menu* undoRedoMenu() const { return m_undo_redo_menu; }
+    cPopupMenu* popupMenu() const { return m_popup; }
+    // Applies an operation without a dialog, as one undo step.
+    void operationTask(const _operation_ui& op);
+    void setFullScreen(bool on);
+    // A new application-wide shortcut for the sequence on this window.
+    QShortcut* globalShortcut(const QKeySequence& sequence);
+    enumToolType currentTool() const { return m_tool; }
+    // Where the Help menu's web pages open; the desktop's browser unless a
+    // test puts its own opener in.
+    void setUrlOpener(urlOpener& opener) { m_urls = &opener; }
+
     // Parts of the window, for the menus and views that work with it.
     QToolBar* operationsToolBar() const { return m_toolbar; }
     UStatusBar* uStatusBar() const { return m_status_bar; }
@@ -95,6 +126,8 @@ signals:
     void isImageLoaded(bool loaded);
     void isUndoEnabled(bool enabled);
     void isRedoEnabled(bool enabled);
+    // After a re-render while a dialog is visible, so that it refreshes its
+    // own pictures.
     void updateImages();
 
 public slots:
@@ -113,6 +146,42 @@ public slots:
     void redo_to_position(int n = 1);
     void themeChangeBackground();
 
+    // Operations without a dialog.
+    void _rotate_cw_slot();
+    void _rotate_ccw_slot();
+    void _recipe_slot();
+    void _presets_slot();
+    void recipeChanged(const QString& path);
+    // Enables or disables everything but the hosted dialog.
+    void operationDlgVisible(bool visible);
+    void menuHovered(QAction* action);
+
+    // Merge, batch, clipboard.
+    void mergeImage();
+    void mergeImage(const mergeHDROperation& op);
+    void showBatchOptions() {}
+    void batchProcessing();
+    void _copy_slot();
+    void _paste_slot();
+
+    // Display exposure, monitor profile and the pipettes over the view.
+    void displayBrightnessChanged(float ev);
+    void colorspaceChanged();
+    void clickLeftMouse(QPoint p);
+    void setCurrentPipetteTool(enumToolType tool, bool on);
+    void resetTool();
+    void toggle_bright_point_slot();
+
+    // Full screen, context menus and help.
+    void sceneMouseRightButtonClick(QPoint p);
+    void triggeredFullScreen();
+    void mouseDoubleClickOnImage(QMouseEvent* event);
+    void setVisibleComponent(bool visible);
+    void _visitHomepage_slot();
+    void _provideFeedback_slot();
+    void _about_slot();
+    void updateDialogStyle() {}
+
     void triggeredShowStatusBar(bool on = false);
     void actionDisplayBrightnessSliderChanged(bool on);
     void actionZoomSliderChanged(bool on);
@@ -122,15 +191,25 @@ public slots:
     void toggleActionShowMetadata(bool on = false);
     void triggeredActionShowMetadata(bool on = false);
 
-    // Queries of the operation dialogs and the status bar.
+    // Queries of the operation dialogs and the status bar, called by name.
     QVariantMap getImageWidthHeight();
     QStringList getCurrentHistory();
-    vov::image::_meta_collection getOperationsHistory() { return m_history; }
+    _meta_collection getOperationsHistory() { return m_history; }
+    // The image the user sees: a visible dialog's preview, else the current
+    // state; null without a document.
+    _historic_image* getCurrentImage();
+    // The undo manager's current state (null without a document).
+    _historic_image* getOriginalImage();
+    float getImageB0();
+    int getPixelRadius();
+    float getExposure();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void setupUi(QMainWindow* window);
@@ -140,6 +219,18 @@ private:
     QToolButton* createToolButtonMenu(const QString& statusTip);
     void createActions();
     void createMenus();
+    void createAndSetActPopupMenu();
+    void createOperationHost();
+    void hostOperationDialog(operationBaseDlg* dlg, QAction* from);
+    void placeDialog(QWidget* dlg, QAction* from);
+    // Hosts the manual white-balance dialog on the current state; false when
+    // the editor has none.
+    bool hostManualWhiteBalance();
+    void updateUndoRedoToolTip();
+    void showState(_historic_image* state);
+    // Starts a new document from an image state that was not opened from a
+    // file (a merge, a paste): unsaved, under the given name.
+    void adoptNewDocument(const QString& name);
     void addToolBarActions(QWidget* widget);
     static void addSeparatorTo(QWidget* widget);
     void setToolbarIconsSize();
@@ -151,7 +242,9 @@ private:
                         bool followsDocument);
     _historic_image* currentImage() const;
     void stepHistory(int direction, int n);
-    bool runTask(const QString& label);
+    // Runs the task behind the progress dialog; false after an abort or a
+    // failure (the failure reported under "Error").
+    bool runTask(_progress_task* task, const QString& label, bool showProgress);
 
     QAction* m_open = nullptr;
     QAction* m_save = nullptr;
@@ -211,4 +304,10 @@ private:
     QList<QUrl> m_dropped;
     QTimer m_drop_timer;
     bool m_modified = false;
+    operationDialogHost* m_host = nullptr;
+    std::unique_ptr<mergeHDRTask> m_merge_task;
+    windowKeyFilter* m_keys = nullptr;
+    urlOpener* m_urls = nullptr;
+    enumToolType m_tool = toolHand;
+    bool m_was_maximized = false;
 };

@@ -1,6 +1,8 @@
 #include "ui/main_window_prompts.h"
 
 #include "core/supported_file_formats.h"
+#include "ui/about_dlg.h"
+#include "ui/batch_processing_error.h"
 #include "ui/custom_message_box.h"
 #include "ui/start_up_dlg.h"
 
@@ -41,12 +43,36 @@ bool _main_window_prompts::output_settings(QWidget*, int type, bool,
 }
 
 void _main_window_prompts::merge(QWidget*, const QStringList&, const QStringList&) const {
-    // No merge dialog yet: files handed over for a merge are not opened.
+    // No merge dialog yet: nothing is merged.
+}
+
+bool _main_window_prompts::batch(QWidget*, QList<batchProcessingDlg::batchItem>&,
+                                 vov::configuration::_config_params&) const {
+    // No batch dialog yet: nothing to run.
+    return false;
+}
+
+void _main_window_prompts::report(QWidget* parent, const QString& title,
+                                  const QList<_batch_processor::errorBatchProcessor>& errors) const {
+    batchProcessingError dialog(parent, errors);
+    if (!title.isEmpty()) dialog.setWindowTitle(title);
+    dialog.exec();
+}
+
+void _main_window_prompts::presets(QWidget*) const {
+    // No preset editor yet.
+}
+
+void _main_window_prompts::about(QWidget* parent) const {
+    aboutDlg dialog(parent);
+    dialog.exec();
 }
 
 void _main_window_prompts::welcome(QWidget* parent) const {
     StartUpDlg dialog(parent);
     QObject::connect(&dialog, SIGNAL(openImage()), parent, SLOT(openImage()));
+    QObject::connect(&dialog, SIGNAL(mergeImage()), parent, SLOT(mergeImage()));
+    QObject::connect(&dialog, SIGNAL(batchProcessing()), parent, SLOT(batchProcessing()));
     QObject::connect(&dialog, SIGNAL(startUpDlgStateChanged(bool)), parent, SLOT(startUpDlgStateChanged(bool)));
     dialog.exec();
 }

@@ -1,8 +1,10 @@
 #pragma once
 // What the main window asks the user, or shows in a window of its own, as a
 // replaceable service: the questions before a document is closed, its error
-// and warning boxes, the output settings of a save, the merge dialog for
-// files handed over at start-up or dropped, and the welcome dialog.
+// and warning boxes, the output settings of a save, the merge dialog (from
+// the menu, or for files handed over at start-up or dropped), the batch
+// dialog and its report, the preset editor, the about box and the welcome
+// dialog.
 //
 //   if (_main_window_prompts::current().ask(this, title, text, Yes | No | Cancel) == Cancel) ...
 //
@@ -15,6 +17,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/batch_processor.h"
+#include "ui/batch_processing_dlg.h"
 #include "vivirovar/config_params.h"
 
 class QWidget;
@@ -34,8 +38,22 @@ public:
     // original file's quality settings.
     virtual bool output_settings(QWidget* parent, int type, bool reuse_quality,
                                  vov::configuration::_config_params& params) const;
-    // The merge dialog over `sources`, with the command-line `switches`.
+    // The merge dialog over `sources` (none: the user picks them), with the
+    // command-line `switches`. The dialog's merge request reaches the
+    // parent's mergeImage(const mergeHDROperation&).
     virtual void merge(QWidget* parent, const QStringList& sources, const QStringList& switches) const;
+    // The batch dialog; true with the jobs and the save parameters when
+    // accepted.
+    virtual bool batch(QWidget* parent, QList<batchProcessingDlg::batchItem>& items,
+                       vov::configuration::_config_params& save) const;
+    // The report of a batch's failures, one row per file; an empty title
+    // keeps the report's own.
+    virtual void report(QWidget* parent, const QString& title,
+                        const QList<_batch_processor::errorBatchProcessor>& errors) const;
+    // The preset editor, modal.
+    virtual void presets(QWidget* parent) const;
+    // The about box, modal.
+    virtual void about(QWidget* parent) const;
     // The welcome dialog, modal.
     virtual void welcome(QWidget* parent) const;
 

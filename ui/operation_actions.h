@@ -9,6 +9,7 @@
 //
 // An operation whose dialog does not exist yet has no dialog factory: its
 // action is there and follows the document, but triggering it opens nothing.
+// The rotations and the recipe need no dialog: they apply at once.
 
 #include <QKeyCombination>
 
@@ -16,13 +17,13 @@
 
 #include "core/operation_type.h"
 
-class QDialog;
 class QWidget;
+class operationBaseDlg;
 
 struct _operation_action_row {
-    // Makes the operation's dialog with the main window as parent; the caller
+    // Makes the operation's dialog with the main window as parent, which
     // owns it.
-    using dialog_factory = QDialog* (*)(QWidget* parent);
+    using dialog_factory = operationBaseDlg* (*)(QWidget* parent);
 
     vov::ui::common_types::_operation_type::e_operation_type type;
     // English text, translated in the context "MainWindow".

@@ -1,6 +1,9 @@
 #include "ui/operation_base_dlg.h"
 
 #include <QAbstractButton>
+#include <QCloseEvent>
+
+#include "core/progress_reporter.h"
 
 operationBaseDlg::operationBaseDlg(QWidget* parent, e_operation_type type)
     : CustomDialog(parent), m_type(type) {}
@@ -14,7 +17,35 @@ void operationBaseDlg::setPreviewStatus(preview_status status) {
 
 void operationBaseDlg::show() {
     CustomDialog::show();
+    emit operationDlgVisible(true);
 }
+
+void operationBaseDlg::on_okButton_clicked() {
+    _progress_reporter::get()->reset();
+    emit operationOk(currentOperation());
+    m_closingAfterOk = true;
+    setResult(QDialog::Accepted);
+    close();
+    m_closingAfterOk = false;
+}
+
+void operationBaseDlg::reject() { close(); }
+
+void operationBaseDlg::closeEvent(QCloseEvent* event) {
+    if (!m_closingAfterOk) {
+        bool accept = true;
+        emit operationCanceled(accept);
+        if (!accept) {
+            event->ignore();
+            return;
+        }
+        setResult(QDialog::Rejected);
+    }
+    event->accept();
+    emit operationDlgVisible(false);
+}
+
+_operation_ui operationBaseDlg::currentOperation() const { return _operation_ui(m_type); }
 
 void operationBaseDlg::clickedPipette(const QPoint&) {}
 

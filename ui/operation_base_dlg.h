@@ -6,6 +6,12 @@
 // Preview status: 1 the view shows the source, 2 a new preview is wanted
 // (busy), 3 the view shows the computed result. A dialog's own preview
 // button, when it has one (setPreviewButton), is checked exactly for 3.
+//
+// OK (on_okButton_clicked) asks for the dialog's operation and closes the
+// dialog; any other way of closing it (the close button, Escape) first asks
+// operationCanceled, whose receiver may keep the dialog open. The dialog
+// reports its visibility with operationDlgVisible: true when shown, false
+// once closed.
 
 #include <QPointer>
 
@@ -30,11 +36,19 @@ public:
     bool isPreviewed() const { return m_status == PREVIEW_RESULT; }
     void setPreviewStatus(preview_status status);
 
+    // Shows the dialog and reports it visible.
     virtual void show();
     // p in image pixels, from one of the dialog's pipettes.
     virtual void clickedPipette(const QPoint& p);
     // Releases the dialog's own pipette button.
     virtual void uncheckPipette();
+
+public slots:
+    // Resets the process-wide progress reporter, asks for the operation and
+    // closes the dialog.
+    void on_okButton_clicked();
+    // Closes the dialog the way its close button does.
+    void reject() override;
 
 signals:
     void operationPreview(const _operation_ui& op, const operationBaseDlg::preview_status& status);
@@ -47,9 +61,14 @@ signals:
 
 protected:
     void setPreviewButton(QAbstractButton* button);
+    // The operation the dialog's current settings describe; the base has
+    // none (no steps).
+    virtual _operation_ui currentOperation() const;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     e_operation_type m_type;
     preview_status m_status = PREVIEW_SOURCE;
     QPointer<QAbstractButton> m_previewButton;
+    bool m_closingAfterOk = false;
 };

@@ -28,11 +28,26 @@ void operationDialogHost::adopt(operationBaseDlg* dialog) {
     connect(dialog, &operationBaseDlg::operationOk, this, &operationDialogHost::operationOk);
     connect(dialog, &operationBaseDlg::operationCanceled, this,
             &operationDialogHost::operationCanceled);
+    rememberDisplayExposure();
+}
+
+void operationDialogHost::rememberDisplayExposure() {
     m_savedExposure = _doraravovoz::instance()->getImageConverter()->get_highlight();
 }
 
+void operationDialogHost::setNoisePreviewOperation(std::function<_operation_ui(const _operation_ui&)> restrict) {
+    m_noisePreview = std::move(restrict);
+}
+
+bool operationDialogHost::hostsNoiseElimination() const {
+    return m_dialog && int(m_dialog->getType()) == kNoiseElimination;
+}
+
 void operationDialogHost::closeDialog() {
-    if (m_dialog) m_dialog->close();
+    if (!m_dialog) return;
+    m_closing = true;
+    m_dialog->close();
+    m_closing = false;
 }
 
 void operationDialogHost::setCloseDocument(std::function<bool()> closeDocument) {
@@ -49,7 +64,9 @@ _historic_image* operationDialogHost::committedState() const {
 }
 
 _historic_image* operationDialogHost::getCurrentImage() const {
-    if (m_dialog && m_dialog->isVisible() && m_task.get_image()) return m_task.get_image();
+    // A noise preview covers only its square; the view keeps the document.
+    if (m_dialog && m_dialog->isVisible() && m_task.get_image() && !hostsNoiseElimination())
+        return m_task.get_image();
     return committedState();
 }
 
@@ -69,7 +86,8 @@ void operationDialogHost::operationPreview(const _operation_ui& op,
         m_task.release();
         _historic_image* source = committedState();
         if (!source) break;
-        m_task.set_params(source, op);
+        const bool square = hostsNoiseElimination() && m_noisePreview;
+        m_task.set_params(source, square ? m_noisePreview(op) : op);
         const Outcome outcome = run(m_task, op.get_name());
         if (outcome == Outcome::Failed) {
             if (m_dialog) m_dialog->setPreviewStatus(operationBaseDlg::PREVIEW_BUSY);
@@ -83,15 +101,24 @@ void operationDialogHost::operationPreview(const _operation_ui& op,
             if (m_dialog) m_dialog->setPreviewStatus(operationBaseDlg::PREVIEW_BUSY);
             break;
         }
-        emit showImage(m_task.get_image());
+        if (hostsNoiseElimination())
+            emit noisePreview(m_task.get_image());
+        else
+            emit showImage(m_task.get_image());
         if (m_dialog) m_dialog->setPreviewStatus(operationBaseDlg::PREVIEW_RESULT);
         break;
     }
     case operationBaseDlg::PREVIEW_RESULT:
-        emit showImage(m_task.get_image() ? m_task.get_image() : committedState());
+        if (hostsNoiseElimination())
+            emit noisePreviewVisible(true);
+        else
+            emit showImage(m_task.get_image() ? m_task.get_image() : committedState());
         break;
     case operationBaseDlg::PREVIEW_SOURCE:
-        emit showImage(committedState());
+        if (hostsNoiseElimination())
+            emit noisePreviewVisible(false);
+        else
+            emit showImage(committedState());
         break;
     }
     if (m_dialog) m_dialog->activateWindow();
@@ -102,7 +129,9 @@ void operationDialogHost::operationOk(const _operation_ui& op) {
     if (!undo) return;
     // The preview's result is the answer, unless there is none yet (a
     // dialog showing the source before any preview ran).
-    const bool previewed = m_dialog &&
+    // A noise preview is only its square, so noise elimination always
+    // computes the whole image.
+    const bool previewed = m_dialog && !hostsNoiseElimination() &&
                            (m_dialog->getPreviewStatus() == operationBaseDlg::PREVIEW_SOURCE ||
                             m_dialog->getPreviewStatus() == operationBaseDlg::PREVIEW_RESULT) &&
                            m_task.get_image();
@@ -177,7 +206,7 @@ operationDialogHost::Outcome operationDialogHost::commitManualWhiteBalance(const
 
 void operationDialogHost::operationCanceled(bool& accept) {
     if (m_dialog && int(m_dialog->getType()) == kManualWhiteBalance) {
-        if (m_closeDocument) accept = m_closeDocument();
+        if (m_closeDocument && !m_closing) accept = m_closeDocument();
         return;
     }
     emit showImage(committedState());

@@ -18,6 +18,9 @@
 //   connect(m_host, &operationDialogHost::displayExposureRestored, this, <status bar's setExposureValue(ev), displayBrightnessChanged(ev)>);
 //   m_host->setCloseDocument([this] { return closeImage(); });
 //   m_host->setMappingOperation([](int t) { return _operation_ui(dynamicRangeMappingOperation(t)); });
+//   m_host->setNoisePreviewOperation(<op restricted to the noise tool's preview square>);
+//   connect(m_host, &operationDialogHost::noisePreview, this, <noise tool shows the result>);
+//   connect(m_host, &operationDialogHost::noisePreviewVisible, this, <noise tool shows or hides it>);
 //
 // and, in createOperationDlg, after showing the dialog: m_host->adopt(dlg);
 // the host then answers the dialog's operationPreview, operationOk and
@@ -55,7 +58,8 @@ public:
     // exposure to restore on Cancel. One dialog at a time.
     void adopt(operationBaseDlg* dialog);
     operationBaseDlg* dialog() const { return m_dialog; }
-    // Closes the hosted dialog, when there is one.
+    // Closes the hosted dialog, when there is one. The document is going
+    // away, so a manual white balance is not asked about it again.
     void closeDialog();
 
     // Asked on Cancel of type 28: whether the document may close (and the
@@ -64,6 +68,13 @@ public:
     // The dynamic-range mapping applied after a type-28 result, by mapping
     // number. Without it the mapping is skipped.
     void setMappingOperation(std::function<_operation_ui(int)> mapping);
+    // What a noise-elimination preview computes instead of the dialog's
+    // operation: the same on the preview square only. Its result is shown
+    // by the noise tool, never in the view, and never committed: OK always
+    // computes the whole image.
+    void setNoisePreviewOperation(std::function<_operation_ui(const _operation_ui&)> restrict);
+    // Remembers the display exposure to restore on Cancel (adopt does too).
+    void rememberDisplayExposure();
 
     _operation_task& task() { return m_task; }
     float savedDisplayExposure() const { return m_savedExposure; }
@@ -95,12 +106,17 @@ signals:
     void documentChanged();
     void toolReset();
     void displayExposureRestored(float ev);
+    // A noise-elimination preview of the square is ready; or its visibility
+    // changes with the dialog's preview status.
+    void noisePreview(_historic_image* result);
+    void noisePreviewVisible(bool visible);
 
 private:
     enum class Outcome { Done, Aborted, Failed };
     Outcome run(_operation_task& task, const QString& label);
     _undo_redo_manager* manager() const { return m_undoManager(); }
     _historic_image* committedState() const;
+    bool hostsNoiseElimination() const;
     // Records the task's result; Failed ends the commit without a message.
     Outcome commitComputed(const _operation_ui& op);
     // Type 28: replaces the history with the result, mapped when the
@@ -111,7 +127,9 @@ private:
     std::function<_undo_redo_manager*()> m_undoManager;
     std::function<bool()> m_closeDocument;
     std::function<_operation_ui(int)> m_mapping;
+    std::function<_operation_ui(const _operation_ui&)> m_noisePreview;
     _operation_task m_task;
     QPointer<operationBaseDlg> m_dialog;
     float m_savedExposure = 0.f;
+    bool m_closing = false;
 };

@@ -40,100 +40,10 @@
 #include "ui/slider_dblclk.h"
 #include "ui/slider_zoom.h"
 #include "ui/u_status_bar.h"
+#include "editor/main_window_fixture.h"
 
 namespace {
 
-struct recordingPrompts : _main_window_prompts {
-    struct message {
-        QMessageBox::Icon icon;
-        QString title;
-        QString text;
-    };
-    mutable std::vector<QString> questions;
-    mutable std::vector<message> messages;
-    mutable std::vector<QStringList> merges;
-    mutable std::vector<QStringList> switches;
-    mutable int welcomes = 0;
-    QMessageBox::StandardButton answer = QMessageBox::No;
-
-    QMessageBox::StandardButton ask(QWidget*, const QString&, const QString& text,
-                                    QMessageBox::StandardButtons) const override {
-        questions.push_back(text);
-        return answer;
-    }
-    void tell(QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text) const override {
-        messages.push_back({icon, title, text});
-    }
-    void merge(QWidget*, const QStringList& sources, const QStringList& given) const override {
-        merges.push_back(sources);
-        switches.push_back(given);
-    }
-    void welcome(QWidget*) const override { ++welcomes; }
-};
-
-struct recordingSaveDialog : _file_dialog_seam {
-    mutable QString proposed;
-    mutable QString preselected;
-    mutable int calls = 0;
-    QString answer;
-
-    QString get_open_file_name(QWidget*, const QString&, const QString&, const QString&) const override {
-        return QString();
-    }
-    QString get_save_file_name(QWidget*, const QString&, const QString& p, const QString&,
-                               const QString& pre) const override {
-        ++calls;
-        proposed = p;
-        preselected = pre;
-        return answer;
-    }
-};
-
-class MainWindowTest : public vov_test::EditingTest {
-protected:
-    void SetUp() override {
-        QSettings().clear();
-        EditingTest::SetUp();
-        _progress_reporter::release();
-        QCoreApplication::setApplicationName("REV Arozezor 2");
-        _main_window_prompts::install(&prompts);
-        _file_dialog_seam::install(&files);
-        window = std::make_unique<MainWindow>();
-        window->progressDialog()->set_modal_runner(modal);
-    }
-    void TearDown() override {
-        window.reset();
-        _main_window_prompts::install(nullptr);
-        _file_dialog_seam::install(nullptr);
-        EditingTest::TearDown();
-        QSettings().clear();
-    }
-
-    // A w x h JPEG in the temporary folder.
-    QString jpeg(const QString& name, int w = 64, int h = 48) {
-        const QString path = dir.filePath(name);
-        auto image = vov_test::ramp_internal(w, h);
-        vov_test::save_image(*image, path.toStdString(), "jpeg");
-        return path;
-    }
-
-    // Records one operation on the document, as a committed edit would.
-    void applyOperation() {
-        _historic_image* state = window->undoManager()->get_current();
-        auto* copy = _historic_image::create(*state->get_internal_image(), vov::g_task_controller_dummy);
-        _operation_ui op(_operation_lib("tint"), vov::ui::common_types::_operation_type::OT_TINT);
-        op.setRecipe("Tint(20%, 30)");
-        window->undoManager()->push_operation(op);
-        window->undoManager()->push_image(copy);
-        window->setModifiedFlag(true, false);
-    }
-
-    QTemporaryDir dir;
-    recordingPrompts prompts;
-    recordingSaveDialog files;
-    recordingModalRunner modal;
-    std::unique_ptr<MainWindow> window;
-};
 
 TEST_F(MainWindowTest, EmptySettingsShowTheDefaultLayout) {
     window->QWidget::show();

@@ -1,0 +1,626 @@
+// The main window hosting operation dialogs: stand-in dialogs (made by an
+// installed dialog factory) ask for previews and results the way the real
+// ones do, and the tests watch the document, the history, the view's tool,
+// the window's actions and the display exposure.
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/doraravovoz.h"
+#include "core/merge_hdr_operation.h"
+#include "core/batch_recipe_service.h"
+#include "editor/main_window_fixture.h"
+#include "editor/merge_brackets.h"
+#include "ui/display_exposure.h"
+#include "ui/gl_scene.h"
+#include "ui/operation_dialog_factory.h"
+#include "ui/q_push_button_status_bar.h"
+#include "ui/tool_crop.h"
+#include "ui/tool_noise.h"
+#include "ui/u_status_bar.h"
+#include "ui/undo_redo_dlg.h"
+#include "ui/undo_redo_menu.h"
+
+namespace {
+
+using e_type = _operation_ui::e_operation_type;
+using status = operationBaseDlg::preview_status;
+using vov::configuration::_config_params;
+
+_operation_ui brightness(float ev) {
+    _config_params params;
+    params.set_float("brightness.EV", ev);
+    _operation_ui op(_operation_lib("brightness", params), e_type::OT_BRIGHTNESS_CONTRAST);
+    op.setRecipe(QString("Brightness(%1)").arg(ev));
+    return op;
+}
+
+// A dialog that asks for what the test tells it to, as a real dialog's
+// buttons would. It records what the window does to it.
+class standInDialog : public operationBaseDlg {
+    Q_OBJECT
+public:
+    standInDialog(QWidget* parent, e_type type, _operation_ui op)
+        : operationBaseDlg(parent, type), m_op(std::move(op)) {
+        resize(200, 120);
+    }
+    void preview(status s) { emit operationBaseDlg::operationPreview(m_op, s); }
+    void askPipette(enumToolType tool) { emit setCurrentPipetteTool(tool, true); }
+    void changeExposure(float ev) { emit changeDisplayBrightness(ev); }
+    void clickedPipette(const QPoint& p) override { clicks.push_back(p); }
+    void uncheckPipette() override { ++unchecked; }
+
+    std::vector<QPoint> clicks;
+    int unchecked = 0;
+    toolCrop* cropTool = nullptr;
+    int noiseRequests = 0;
+    int setups = 0;
+
+public slots:
+    // Named as the crop, noise and manual white-balance dialogs name them.
+    void setToolCrop(toolCrop* tool) { cropTool = tool; }
+    void operationPreview() { ++noiseRequests; }
+    void setup() { ++setups; }
+
+protected:
+    _operation_ui currentOperation() const override { return m_op; }
+
+private:
+    _operation_ui m_op;
+};
+
+// Makes stand-ins for every operation, asking for +1 EV.
+struct standInFactory : operationDialogFactory {
+    mutable QPointer<standInDialog> last;
+    mutable int made = 0;
+    operationBaseDlg* create(e_operation_type type, QWidget* parent) const override {
+        ++made;
+        last = new standInDialog(parent, type, brightness(1.f));
+        return last;
+    }
+};
+
+QAction* actionOf(MainWindow& window, const QString& text) {
+    for (QAction* action : window.operationActionList())
+        if (action->text() == text) return action;
+    return nullptr;
+}
+
+class MainWindowDialogs : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        operationDialogFactory::install(&dialogs);
+    }
+    void TearDown() override {
+        window.reset();
+        operationDialogFactory::install(nullptr);
+        _doraravovoz::instance()->getImageConverter()->set_highlight(0.f);
+        MainWindowTest::TearDown();
+    }
+    void openPhoto(int w = 64, int h = 48) {
+        window->openImage(jpeg("photo.jpg", w, h), vov::ui::common_types::WB_DEFAULT);
+    }
+    // Opens the operation's dialog through its action, as a click does.
+    standInDialog* openDialog(const QString& action) {
+        QAction* a = actionOf(*window, action);
+        EXPECT_NE(a, nullptr) << action.toStdString();
+        if (!a) return nullptr;
+        a->trigger();
+        return dialogs.last;
+    }
+
+    _historic_image* state() const { return window->undoManager()->get_current(); }
+    const _bitmap_image_rgb32* display(_historic_image* s) const { return _historic_image::get_rgb_image(s); }
+    QRgb pixel(_historic_image* s, int x = 10, int y = 10) const {
+        return reinterpret_cast<const QRgb*>(display(s)->rgba())[y * display(s)->width() + x];
+    }
+
+    standInFactory dialogs;
+};
+
+TEST_F(MainWindowDialogs, HostingDisablesTheWindowUntilTheDialogCloses) {
+    openPhoto();
+    std::vector<QAction*> followers = {window->actionSave(), window->actionSaveAs(), window->actionClose(),
+                                       window->actionOpen()};
+    for (QAction* a : window->operationActionList()) followers.push_back(a);
+
+    standInDialog* dlg = openDialog("Brightness/Contrast");
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(window->operationDialog(), dlg);
+    for (QAction* a : followers) EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+
+    // A second operation while one is up opens nothing.
+    actionOf(*window, "Tint")->setEnabled(true);
+    actionOf(*window, "Tint")->trigger();
+    EXPECT_EQ(dialogs.made, 1);
+
+    dlg->close();
+    EXPECT_EQ(window->operationDialog(), nullptr);
+    for (QAction* a : followers) EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+}
+
+TEST_F(MainWindowDialogs, PreviewThenOkCommitsThePreviewWithoutRecomputing) {
+    openPhoto();
+    _historic_image* opened = state();
+    const QRgb before = pixel(opened);
+    standInDialog* dlg = openDialog("Brightness/Contrast");
+    ASSERT_NE(dlg, nullptr);
+
+    const int started = modal.calls;
+    dlg->preview(status::PREVIEW_BUSY);
+    EXPECT_EQ(dlg->getPreviewStatus(), status::PREVIEW_RESULT);
+    _historic_image* preview = window->getCurrentImage();
+    ASSERT_NE(preview, opened);
+    EXPECT_GT(qGreen(pixel(preview)), qGreen(before));
+    EXPECT_EQ(window->getOriginalImage(), opened);
+
+    // Showing the source, then the result again, computes nothing.
+    dlg->preview(status::PREVIEW_SOURCE);
+    dlg->preview(status::PREVIEW_RESULT);
+    const int afterPreview = modal.calls;
+    EXPECT_GT(afterPreview, started);
+
+    dlg->on_okButton_clicked();
+    EXPECT_EQ(modal.calls, afterPreview) << "OK after a preview ran the operation again";
+    EXPECT_EQ(state(), preview);
+    EXPECT_TRUE(window->isModified());
+    EXPECT_EQ(window->view()->currentTool(), toolHand);
+    EXPECT_TRUE(window->actionSave()->isEnabled());
+    EXPECT_EQ(window->getCurrentHistory(), QStringList({"Brightness(1)"}));
+}
+
+TEST_F(MainWindowDialogs, OkWithoutAPreviewComputesFirst) {
+    openPhoto();
+    const QRgb before = pixel(state());
+    standInDialog* dlg = openDialog("Brightness/Contrast");
+    const int started = modal.calls;
+    dlg->on_okButton_clicked();
+    EXPECT_GT(modal.calls, started);
+    EXPECT_GT(qGreen(pixel(state())), qGreen(before));
+    EXPECT_EQ(window->undoManager()->get_undo_count(), 2u);
+}
+
+TEST_F(MainWindowDialogs, CancelRestoresTheViewAndTheDisplayExposure) {
+    openPhoto();
+    _historic_image* opened = state();
+    const QRgb before = pixel(opened);
+    standInDialog* dlg = openDialog("Brightness/Contrast");
+    dlg->preview(status::PREVIEW_BUSY);
+    // The dialog's own brightness control moves the status bar's exposure,
+    // which the window then applies.
+    dlg->changeExposure(2.f);
+    EXPECT_FLOAT_EQ(window->uStatusBar()->getExposureValue(), 2.f);
+    window->displayBrightnessChanged(window->uStatusBar()->getExposureValue());
+    EXPECT_FLOAT_EQ(_doraravovoz::instance()->getImageConverter()->get_highlight(), 2.f);
+    EXPECT_NE(pixel(opened), before);
+    EXPECT_EQ(display(window->getCurrentImage())->width(), 64);
+
+    dlg->close();
+    EXPECT_FLOAT_EQ(_doraravovoz::instance()->getImageConverter()->get_highlight(), 0.f);
+    EXPECT_FLOAT_EQ(window->uStatusBar()->getExposureValue(), 0.f);
+    EXPECT_EQ(pixel(opened), before);
+    EXPECT_EQ(window->getCurrentImage(), opened);
+    EXPECT_EQ(window->undoManager()->get_undo_count(), 1u);
+    EXPECT_FALSE(window->isModified());
+}
+
+TEST_F(MainWindowDialogs, DisplayBrightnessRendersTheDocumentAndTheShownPreview) {
+    openPhoto();
+    _historic_image* opened = state();
+    standInDialog* dlg = openDialog("Brightness/Contrast");
+    dlg->preview(status::PREVIEW_BUSY);
+    _historic_image* preview = window->getCurrentImage();
+    const QRgb docBefore = pixel(opened), previewBefore = pixel(preview);
+
+    int updates = 0;
+    QObject::connect(window.get(), &MainWindow::updateImages, [&] { ++updates; });
+    window->displayBrightnessChanged(-1.f);
+    EXPECT_LT(qGreen(pixel(opened)), qGreen(docBefore));
+    EXPECT_LT(qGreen(pixel(preview)), qGreen(previewBefore));
+    EXPECT_EQ(updates, 1);
+
+    // The same value again starts nothing; values beyond the range are held.
+    const int calls = modal.calls;
+    window->displayBrightnessChanged(-1.f);
+    EXPECT_EQ(modal.calls, calls);
+    window->displayBrightnessChanged(80.f);
+    EXPECT_FLOAT_EQ(_doraravovoz::instance()->getImageConverter()->get_highlight(), 20.f);
+    window->displayBrightnessChanged(std::nanf(""));
+    EXPECT_FLOAT_EQ(_doraravovoz::instance()->getImageConverter()->get_highlight(), 0.f);
+}
+
+TEST_F(MainWindowDialogs, ToolsOfCropFreeRotateAndNoiseDialogs) {
+    openPhoto(400, 300);
+    struct Case {
+        const char* action;
+        enumToolType tool;
+    };
+    const Case kCases[] = {{"Crop", toolCropRectangle},
+                           {"Free Rotate", toolFreeRotateLine},
+                           {"Noise Elimination", toolNoiseSquare},
+                           {"Sharpness", toolHand}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.action);
+        if (std::string(c.action) == "Noise Elimination") window->view()->setScale(0.5f);
+        standInDialog* dlg = openDialog(c.action);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(window->currentTool(), c.tool);
+        EXPECT_EQ(window->view()->currentTool(), c.tool);
+        if (c.tool == toolCropRectangle) EXPECT_EQ(dlg->cropTool, window->view()->getCropTool());
+        if (c.tool == toolNoiseSquare) {
+            // Noise is judged at actual pixels, and a dropped square asks the
+            // dialog for a new preview.
+            EXPECT_FLOAT_EQ(window->view()->getScale(), 1.f);
+            emit window->view()->getNoiseTool()->operationPreview();
+            EXPECT_EQ(dlg->noiseRequests, 1);
+        }
+        // The geometry tools take the display brightness controls away.
+        EXPECT_EQ(window->uStatusBar()->brightPointButton()->isEnabled(), c.tool == toolHand);
+        dlg->close();
+        EXPECT_EQ(window->currentTool(), toolHand);
+        EXPECT_TRUE(window->uStatusBar()->brightPointButton()->isEnabled());
+    }
+}
+
+TEST_F(MainWindowDialogs, ANoisePreviewCoversOnlyItsSquareAndOkComputesTheWholeImage) {
+    openPhoto(400, 300);
+    standInDialog* dlg = openDialog("Noise Elimination");
+    ASSERT_NE(dlg, nullptr);
+    dlg->preview(status::PREVIEW_BUSY);
+    EXPECT_EQ(dlg->getPreviewStatus(), status::PREVIEW_RESULT);
+    toolNoise* noise = window->view()->getNoiseTool();
+    EXPECT_TRUE(noise->isPreviewVisible());
+    // The view keeps the document.
+    EXPECT_EQ(window->getCurrentImage(), state());
+
+    dlg->on_okButton_clicked();
+    const auto* image = _historic_image::get_internal_image(state());
+    EXPECT_EQ(image->get_width(), 400);
+    EXPECT_EQ(image->get_height(), 300);
+    EXPECT_EQ(window->undoManager()->get_undo_count(), 2u);
+}
+
+TEST_F(MainWindowDialogs, PipettesAndTheBrightPoint) {
+    openPhoto();
+    standInDialog* dlg = openDialog("White Balance");
+    dlg->askPipette(toolDialogPipette3);
+    EXPECT_EQ(window->view()->currentTool(), toolDialogPipette3);
+
+    // Clicks inside the image reach the dialog; outside they are ignored.
+    for (QPoint p : {QPoint(5, 6), QPoint(-1, 0), QPoint(64, 0), QPoint(0, 48), QPoint(63, 47)})
+        window->clickLeftMouse(p);
+    EXPECT_EQ(dlg->clicks, std::vector<QPoint>({QPoint(5, 6), QPoint(63, 47)}));
+
+    // Choosing the bright point releases the dialog's own pipette; the
+    // toggle works for such a dialog.
+    window->setCurrentPipetteTool(toolBrightPointPipette, true);
+    EXPECT_EQ(dlg->unchecked, 1);
+    window->setCurrentPipetteTool(toolBrightPointPipette, false);
+    EXPECT_EQ(window->currentTool(), toolHand);
+    window->toggle_bright_point_slot();
+    EXPECT_EQ(window->currentTool(), toolBrightPointPipette);
+    dlg->close();
+
+    // A bright-point click sets the exposure that makes the point white and
+    // survives the end of the dialog.
+    EXPECT_EQ(window->currentTool(), toolBrightPointPipette);
+    window->clickLeftMouse(QPoint(1, 1));
+    const float ev = _doraravovoz::instance()->getImageConverter()->get_highlight();
+    EXPECT_GT(ev, 1.f);
+    // The status bar shows its nearest step.
+    EXPECT_NEAR(window->uStatusBar()->getExposureValue(), ev, 0.5f);
+}
+
+TEST_F(MainWindowDialogs, TheBrightPointShortcutIsForToneDialogsOnly) {
+    openPhoto(400, 300);
+    window->toggle_bright_point_slot();
+    EXPECT_EQ(window->currentTool(), toolHand);
+    for (const char* action : {"Crop", "Free Rotate", "Noise Elimination"}) {
+        SCOPED_TRACE(action);
+        standInDialog* dlg = openDialog(action);
+        const enumToolType tool = window->currentTool();
+        window->toggle_bright_point_slot();
+        EXPECT_EQ(window->currentTool(), tool);
+        dlg->close();
+    }
+}
+
+TEST_F(MainWindowDialogs, RotationsAreOneStepEachAndNameTheUndo) {
+    openPhoto(64, 48);
+    QToolButton* undo = nullptr;
+    for (QToolButton* b : window->operationsToolBar()->findChildren<QToolButton*>())
+        if (b->statusTip() == "Undo") undo = b;
+    ASSERT_NE(undo, nullptr);
+    EXPECT_EQ(undo->toolTip(), QString("Undo (") + QChar(0x2318) + "+Z)");
+
+    actionOf(*window, "Rotate CW")->trigger();
+    const auto* image = _historic_image::get_internal_image(state());
+    EXPECT_EQ(image->get_width(), 48);
+    EXPECT_EQ(image->get_height(), 64);
+    EXPECT_EQ(undo->toolTip(), "Undo - Rotate CW");
+    EXPECT_TRUE(window->isModified());
+    EXPECT_EQ(window->uStatusBar()->sizeLabel()->text(), "48 x 64 (0.0 Mpx)");
+
+    actionOf(*window, "Rotate CCW")->trigger();
+    EXPECT_EQ(_historic_image::get_internal_image(state())->get_width(), 64);
+    EXPECT_EQ(window->getCurrentHistory(), QStringList({"Rotate CW", "Rotate CCW"}));
+    EXPECT_EQ(dialogs.made, 0);
+}
+
+TEST_F(MainWindowDialogs, UndoListHoverCountsAndAClickUndoesThatMany) {
+    openPhoto();
+    for (float ev : {1.f, -0.5f, 0.25f}) window->operationTask(brightness(ev));
+    undo_redoDlg* list = window->undoRedoMenu()->undo_list();
+    list->showMenu();
+    QListWidget* rows = list->form().menuList;
+    ASSERT_EQ(rows->count(), 3);
+    const auto mouse = [&](QEvent::Type type, int row) {
+        const QPoint pos = rows->visualItemRect(rows->item(row)).center();
+        QMouseEvent event(type, pos, rows->viewport()->mapToGlobal(pos), Qt::LeftButton,
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(rows->viewport(), &event);
+    };
+    mouse(QEvent::MouseMove, 1);
+    EXPECT_EQ(list->form().menu_status->text(), "Undo 2 actions");
+    mouse(QEvent::MouseButtonPress, 1);
+    EXPECT_EQ(window->undoManager()->get_undo_count(), 2u);
+    EXPECT_EQ(window->undoManager()->get_redo_count(), 2u);
+    EXPECT_EQ(window->getCurrentHistory(), QStringList({"Brightness(1)"}));
+}
+
+TEST_F(MainWindowDialogs, UndoAndRedoToAPosition) {
+    openPhoto();
+    for (float ev : {1.f, 2.f}) window->operationTask(brightness(ev));
+    struct Case {
+        bool undo;
+        int n;
+        size_t undoCount;
+    };
+    // Three states: two can be undone; asking for three or for none does
+    // nothing.
+    const Case kCases[] = {{true, 3, 3}, {true, 0, 3}, {true, 2, 1}, {true, 1, 1},
+                           {false, 3, 1}, {false, 2, 3}, {false, 1, 3}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.undo << " " << c.n);
+        c.undo ? window->undo_to_position(c.n) : window->redo_to_position(c.n);
+        EXPECT_EQ(window->undoManager()->get_undo_count(), c.undoCount);
+    }
+}
+
+TEST_F(MainWindowDialogs, AFailedCommitKeepsTheHistoryAndSaysWhy) {
+    openPhoto();
+    auto* dlg = new standInDialog(window.get(), e_type::OT_TINT,
+                                  _operation_ui(_operation_lib("no-such-step"), e_type::OT_TINT));
+    window->createOperationDlg(dlg);
+    dlg->on_okButton_clicked();
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].title, "Error");
+    EXPECT_EQ(window->undoManager()->get_undo_count(), 1u);
+    EXPECT_FALSE(window->isModified());
+}
+
+TEST_F(MainWindowDialogs, RecipeWithoutARecipeReaderSaysSo) {
+    openPhoto();
+    actionOf(*window, "Recipe")->trigger();
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text, "Recipe files are not supported");
+    EXPECT_EQ(window->undoManager()->get_undo_count(), 1u);
+
+    window->recipeChanged("/recipes/Dynamic Range Mapping Fast.recipe");
+    EXPECT_EQ(actionOf(*window, "Recipe")->toolTip(), "Recipe - Dynamic Range Mapping Fast (M)");
+}
+
+struct oneStepRecipes : _batch_recipe_service {
+    int count_steps(const QString&) const override { return 1; }
+    void process(const QStringList&, const QString&, const QString&, bool, const _config_params&,
+                 QList<_batch_processor::errorBatchProcessor>&) const override {}
+    QString default_recipe() const override { return "bright.recipe"; }
+    _operation_ui recipe_operation(QObject*, int width, int height, const QString& path) const override {
+        sizes.push_back(QSize(width, height));
+        paths.push_back(path);
+        _operation_ui op = brightness(1.f);
+        return _operation_ui(op.get_operation_list(), e_type::OT_RECIPE);
+    }
+    mutable std::vector<QSize> sizes;
+    mutable QStringList paths;
+};
+
+TEST_F(MainWindowDialogs, TheDefaultRecipeIsAppliedAtOnce) {
+    oneStepRecipes recipes;
+    _batch_recipe_service::install(&recipes);
+    openPhoto(64, 48);
+    actionOf(*window, "Recipe")->trigger();
+    _batch_recipe_service::install(nullptr);
+    EXPECT_EQ(recipes.sizes, std::vector<QSize>({QSize(64, 48)}));
+    EXPECT_EQ(recipes.paths, QStringList({"bright.recipe"}));
+    EXPECT_EQ(window->undoManager()->get_undo_count(), 2u);
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
+// ---- merge, clipboard, queries -------------------------------------------
+
+TEST_F(MainWindowDialogs, AMergeOpensAModifiedDocumentUnderItsName) {
+    const QList<QFileInfo> frames = vov_test::write_jpeg_bracket(dir.path().toStdString());
+    struct Case {
+        int mapping;
+        size_t states;
+        QStringList menu;
+    };
+    const Case kCases[] = {{0, 1, {}}, {1, 2, {"Dynamic Range Mapping Fast"}}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.mapping);
+        window->setModifiedFlag(false, false);
+        mergeHDROperation op;
+        op.m_files = frames;
+        op.m_dynamic_range = c.mapping;
+        op.m_custom_file_name = "bracket";
+        op._convert_params();
+        prompts.on_merge = [&op](QWidget* parent) { static_cast<MainWindow*>(parent)->mergeImage(op); };
+        window->mergeImage();
+        EXPECT_EQ(window->undoManager()->get_undo_count(), c.states);
+        EXPECT_EQ(window->currentFileName(), "bracket");
+        EXPECT_TRUE(window->isModified());
+        EXPECT_TRUE(window->savedFileName().isEmpty());
+        EXPECT_TRUE(window->actionSave()->isEnabled());
+        EXPECT_EQ(window->windowTitle(), "[bracket *] - REV Arozezor 2");
+        QStringList menu;
+        for (QAction* a : window->undoRedoMenu()->undo_stack()) menu << a->text();
+        EXPECT_EQ(menu, c.menu);
+    }
+    // Not a recent file.
+    EXPECT_FALSE(QSettings().value("Recent Files/recentFileList").toStringList().contains("bracket"));
+}
+
+TEST_F(MainWindowDialogs, AManualWhiteBalanceMergeOpensItsDialog) {
+    mergeHDROperation op;
+    op.m_files = vov_test::write_jpeg_bracket(dir.path().toStdString());
+    op.m_wb_type = 2;
+    op.m_custom_file_name = "bracket";
+    op._convert_params();
+    window->mergeImage(op);
+    ASSERT_NE(dialogs.last, nullptr);
+    EXPECT_EQ(dialogs.last->getType(), e_type::OT_WHITE_BALANCE_MANUAL);
+    EXPECT_EQ(dialogs.last->setups, 1);
+    EXPECT_EQ(window->operationDialog(), dialogs.last);
+
+    // Cancelling asks whether to close the image; No keeps both.
+    prompts.answer = QMessageBox::No;
+    dialogs.last->close();
+    EXPECT_EQ(prompts.questions.back(), "Would you like to cancel and close the image?");
+    EXPECT_TRUE(dialogs.last->isVisible());
+    EXPECT_EQ(window->undoManager()->get_undo_count(), 1u);
+
+    prompts.answer = QMessageBox::Yes;
+    dialogs.last->close();
+    EXPECT_EQ(window->operationDialog(), nullptr);
+    EXPECT_EQ(window->undoManager()->get_current(), nullptr);
+}
+
+TEST_F(MainWindowDialogs, BatchMergeAndBatchReportAndLeaveTheDocument) {
+    openPhoto();
+    const QString opened = window->currentFileName();
+    mergeHDROperation op;
+    op.m_batch = true;
+    op.m_output_folder = dir.path();
+    op.m_groups = {vov_test::write_jpeg_bracket(dir.path().toStdString())};
+    op.m_output_names = {"merged"};
+    op.m_save_configuration.set_string("format", L"vav");
+    op._convert_params();
+    window->mergeImage(op);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text, "Merge to HDR complete!");
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("merged.vav")));
+    EXPECT_EQ(window->currentFileName(), opened);
+
+    // A batch whose recipe cannot be read reports its failures.
+    prompts.batch_accepted = true;
+    batchProcessingDlg::batchItem item;
+    item.outputFolder = dir.path();
+    item.recipePath = "missing.recipe";
+    item.images = {window->currentFileName()};
+    prompts.batch_items = {item};
+    window->batchProcessing();
+    ASSERT_EQ(prompts.reports.size(), 1u);
+    ASSERT_FALSE(prompts.reports[0].errors.isEmpty());
+    EXPECT_EQ(prompts.reports[0].errors[0].message, "Recipe files are not supported");
+    EXPECT_EQ(window->currentFileName(), opened);
+}
+
+TEST_F(MainWindowDialogs, CopyAndPasteRoundTripAsANewDocument) {
+    openPhoto(40, 30);
+    const _bitmap_image_rgb32* original = display(state());
+    // The view's display image is R, G, B, 0.
+    const QImage expected = QImage(reinterpret_cast<const uchar*>(original->rgba()), 40, 30,
+                                   QImage::Format_RGBX8888)
+                                .convertToFormat(QImage::Format_RGB32);
+    window->_copy_slot();
+    ASSERT_TRUE(window->closeImage());
+    // The clipboard's copy outlives the document it came from.
+    const QImage copied = QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(copied.size(), QSize(40, 30));
+    EXPECT_EQ(copied, expected);
+
+    window->_paste_slot();
+    ASSERT_NE(state(), nullptr);
+    EXPECT_EQ(window->currentFileName(), "Undefined");
+    EXPECT_TRUE(window->isModified());
+    EXPECT_TRUE(window->savedFileName().isEmpty());
+    const _bitmap_image_rgb32* pasted = display(state());
+    ASSERT_EQ(pasted->width(), 40);
+    const QImage back = QImage(reinterpret_cast<const uchar*>(pasted->rgba()), 40, 30, QImage::Format_RGBX8888)
+                            .convertToFormat(QImage::Format_RGB32);
+    int worst = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            worst = std::max({worst, std::abs(qRed(back.pixel(x, y)) - qRed(expected.pixel(x, y))),
+                              std::abs(qGreen(back.pixel(x, y)) - qGreen(expected.pixel(x, y))),
+                              std::abs(qBlue(back.pixel(x, y)) - qBlue(expected.pixel(x, y)))});
+    EXPECT_LE(worst, 1);
+}
+
+TEST_F(MainWindowDialogs, QueriesByName) {
+    const auto call = [&](const char* name, auto& out, const char* type) {
+        using T = std::remove_reference_t<decltype(out)>;
+        return QMetaObject::invokeMethod(window.get(), name, Qt::DirectConnection,
+                                         QReturnArgument<T>(type, out));
+    };
+    QVariantMap size;
+    ASSERT_TRUE(call("getImageWidthHeight", size, "QVariantMap"));
+    EXPECT_EQ(size["width"].toUInt(), 0u);
+    EXPECT_EQ(size["height"].toUInt(), 0u);
+    _historic_image* original = reinterpret_cast<_historic_image*>(1);
+    ASSERT_TRUE(call("getOriginalImage", original, "_historic_image*"));
+    EXPECT_EQ(original, nullptr);
+    float b0 = -1.f;
+    ASSERT_TRUE(call("getImageB0", b0, "float"));
+    EXPECT_EQ(b0, 0.f);
+
+    openPhoto(64, 48);
+    ASSERT_TRUE(call("getImageWidthHeight", size, "QVariantMap"));
+    EXPECT_EQ(size["width"].toUInt(), 64u);
+    EXPECT_EQ(size["height"].toUInt(), 48u);
+    ASSERT_TRUE(call("getOriginalImage", original, "_historic_image*"));
+    EXPECT_EQ(original, state());
+    ASSERT_TRUE(call("getImageB0", b0, "float"));
+    EXPECT_EQ(b0, _historic_image::get_internal_image(state())->get_B0());
+
+    struct Case {
+        float scale;
+        int radius;
+    };
+    for (const Case& c : {Case{2.f, 1}, Case{1.f, 1}, Case{0.5f, 2}, Case{0.25f, 3}}) {
+        window->view()->setScale(c.scale);
+        int radius = 0;
+        ASSERT_TRUE(call("getPixelRadius", radius, "int"));
+        EXPECT_EQ(radius, c.radius) << c.scale;
+    }
+
+    window->uStatusBar()->setExposureValue(2.f);
+    float exposure = 0.f;
+    ASSERT_TRUE(call("getExposure", exposure, "float"));
+    EXPECT_FLOAT_EQ(exposure, 2.f);
+
+    for (float ev : {1.f, 2.f}) window->operationTask(brightness(ev));
+    QStringList history;
+    ASSERT_TRUE(call("getCurrentHistory", history, "QStringList"));
+    EXPECT_EQ(history, QStringList({"Brightness(1)", "Brightness(2)"}));
+    _meta_collection operations;
+    ASSERT_TRUE(call("getOperationsHistory", operations, "_meta_collection"));
+}
+
+}  // namespace
+
+#include "main_window_dialogs_test.moc"

@@ -1,0 +1,150 @@
+#pragma once
+// The main window with every question, file dialog and modal window answered
+// by recording doubles, in a temporary settings folder.
+
+#include <QCoreApplication>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/historic_image.h"
+#include "core/operation_lib.h"
+#include "core/operation_ui.h"
+#include "core/progress_reporter.h"
+#include "core/progress_reporter_dialog.h"
+#include "core/undo_redo_manager.h"
+#include "editor/editing_fixture.h"
+#include "editor/recording_modal_runner.h"
+#include "editor/saved_images.h"
+#include "ui/file_dialog_seam.h"
+#include "ui/main_window.h"
+#include "ui/main_window_prompts.h"
+#include "vivirovar/task_controller.h"
+
+namespace {
+
+struct recordingPrompts : _main_window_prompts {
+    struct message {
+        QMessageBox::Icon icon;
+        QString title;
+        QString text;
+    };
+    mutable std::vector<QString> questions;
+    mutable std::vector<message> messages;
+    mutable std::vector<QStringList> merges;
+    mutable std::vector<QStringList> switches;
+    mutable int welcomes = 0;
+    QMessageBox::StandardButton answer = QMessageBox::No;
+
+    QMessageBox::StandardButton ask(QWidget*, const QString&, const QString& text,
+                                    QMessageBox::StandardButtons) const override {
+        questions.push_back(text);
+        return answer;
+    }
+    void tell(QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text) const override {
+        messages.push_back({icon, title, text});
+    }
+    // What the merge dialog does once it is up (for example ask the window
+    // to merge); nothing by default.
+    std::function<void(QWidget*)> on_merge;
+    // The batch dialog's answer.
+    bool batch_accepted = false;
+    QList<batchProcessingDlg::batchItem> batch_items;
+    struct reportRecord {
+        QString title;
+        QList<_batch_processor::errorBatchProcessor> errors;
+    };
+    mutable std::vector<reportRecord> reports;
+    mutable int presets_shown = 0;
+    mutable int abouts = 0;
+
+    void merge(QWidget* parent, const QStringList& sources, const QStringList& given) const override {
+        merges.push_back(sources);
+        switches.push_back(given);
+        if (on_merge) on_merge(parent);
+    }
+    bool batch(QWidget*, QList<batchProcessingDlg::batchItem>& items,
+               vov::configuration::_config_params& save) const override {
+        items = batch_items;
+        save.set_string("format", L"vav");
+        return batch_accepted;
+    }
+    void report(QWidget*, const QString& title,
+                const QList<_batch_processor::errorBatchProcessor>& errors) const override {
+        reports.push_back({title, errors});
+    }
+    void presets(QWidget*) const override { ++presets_shown; }
+    void about(QWidget*) const override { ++abouts; }
+    void welcome(QWidget*) const override { ++welcomes; }
+};
+
+struct recordingSaveDialog : _file_dialog_seam {
+    mutable QString proposed;
+    mutable QString preselected;
+    mutable int calls = 0;
+    QString answer;
+
+    QString get_open_file_name(QWidget*, const QString&, const QString&, const QString&) const override {
+        return QString();
+    }
+    QString get_save_file_name(QWidget*, const QString&, const QString& p, const QString&,
+                               const QString& pre) const override {
+        ++calls;
+        proposed = p;
+        preselected = pre;
+        return answer;
+    }
+};
+
+class MainWindowTest : public vov_test::EditingTest {
+protected:
+    void SetUp() override {
+        QSettings().clear();
+        EditingTest::SetUp();
+        _progress_reporter::release();
+        QCoreApplication::setApplicationName("REV Arozezor 2");
+        _main_window_prompts::install(&prompts);
+        _file_dialog_seam::install(&files);
+        window = std::make_unique<MainWindow>();
+        window->progressDialog()->set_modal_runner(modal);
+    }
+    void TearDown() override {
+        window.reset();
+        _main_window_prompts::install(nullptr);
+        _file_dialog_seam::install(nullptr);
+        EditingTest::TearDown();
+        QSettings().clear();
+    }
+
+    // A w x h JPEG in the temporary folder.
+    QString jpeg(const QString& name, int w = 64, int h = 48) {
+        const QString path = dir.filePath(name);
+        auto image = vov_test::ramp_internal(w, h);
+        vov_test::save_image(*image, path.toStdString(), "jpeg");
+        return path;
+    }
+
+    // Records one operation on the document, as a committed edit would.
+    void applyOperation() {
+        _historic_image* state = window->undoManager()->get_current();
+        auto* copy = _historic_image::create(*state->get_internal_image(), vov::g_task_controller_dummy);
+        _operation_ui op(_operation_lib("tint"), vov::ui::common_types::_operation_type::OT_TINT);
+        op.setRecipe("Tint(20%, 30)");
+        window->undoManager()->push_operation(op);
+        window->undoManager()->push_image(copy);
+        window->setModifiedFlag(true, false);
+    }
+
+    QTemporaryDir dir;
+    recordingPrompts prompts;
+    recordingSaveDialog files;
+    recordingModalRunner modal;
+    std::unique_ptr<MainWindow> window;
+};
+
+}  // namespace

@@ -1,0 +1,22 @@
+#include "ui/operation_dialog_factory.h"
+
+#include "ui/operation_actions.h"
+
+namespace {
+const operationDialogFactory* g_installed = nullptr;
+}  // namespace
+
+operationDialogFactory::~operationDialogFactory() = default;
+
+operationBaseDlg* operationDialogFactory::create(e_operation_type type, QWidget* parent) const {
+    for (const _operation_action_row& row : operationActions())
+        if (row.type == type) return row.make_dialog ? row.make_dialog(parent) : nullptr;
+    return nullptr;
+}
+
+const operationDialogFactory& operationDialogFactory::current() {
+    static const operationDialogFactory standard;
+    return g_installed ? *g_installed : standard;
+}
+
+void operationDialogFactory::install(const operationDialogFactory* factory) { g_installed = factory; }

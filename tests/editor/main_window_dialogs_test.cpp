@@ -30,6 +30,9 @@
 #include "ui/tool_crop.h"
 #include "ui/tool_noise.h"
 #include "ui/u_status_bar.h"
+#include "ui/url_opener.h"
+#include <QShortcut>
+#include <QUrl>
 #include "ui/undo_redo_dlg.h"
 #include "ui/undo_redo_menu.h"
 
@@ -619,6 +622,38 @@ TEST_F(MainWindowDialogs, QueriesByName) {
     EXPECT_EQ(history, QStringList({"Brightness(1)", "Brightness(2)"}));
     _meta_collection operations;
     ASSERT_TRUE(call("getOperationsHistory", operations, "_meta_collection"));
+}
+
+struct recordingUrls : urlOpener {
+    bool open(const QUrl& url) override {
+        opened << url.toString();
+        return true;
+    }
+    QStringList opened;
+};
+
+TEST_F(MainWindowDialogs, HelpMenuPagesAboutAndPresetsGoThroughTheirSeams) {
+    const QString domain = QCoreApplication::organizationDomain();
+    QCoreApplication::setOrganizationDomain("https://maker.example/");
+    recordingUrls urls;
+    window->setUrlOpener(urls);
+    const auto trigger = [&](const QString& text) {
+        for (QAction* a : window->findChildren<QAction*>())
+            if (a->text() == text) return a->trigger(), true;
+        return false;
+    };
+    EXPECT_TRUE(trigger("Visit &Homepage"));
+    EXPECT_TRUE(trigger("Provide &feedback..."));
+    EXPECT_TRUE(trigger("&About"));
+    EXPECT_TRUE(trigger("Pre&sets..."));
+    QCoreApplication::setOrganizationDomain(domain);
+    EXPECT_EQ(urls.opened, QStringList({"https://maker.example/fromapp.html", "https://maker.example/feedback.html"}));
+    EXPECT_EQ(prompts.abouts, 1);
+    EXPECT_EQ(prompts.presets_shown, 1);
+
+    std::unique_ptr<QShortcut> shortcut(window->globalShortcut(QKeySequence("Ctrl+K")));
+    EXPECT_EQ(shortcut->context(), Qt::ApplicationShortcut);
+    EXPECT_EQ(shortcut->key(), QKeySequence("Ctrl+K"));
 }
 
 }  // namespace

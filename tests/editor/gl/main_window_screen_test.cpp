@@ -1,0 +1,199 @@
+// The shown main window under Xvfb: where a hosted dialog appears, full
+// screen and the keys that leave it, the space bar's temporary hand, the
+// context menus and the view's background per theme.
+
+#include <QAction>
+#include <QApplication>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+#include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "editor/main_window_fixture.h"
+#include "ui/c_popup_menu.h"
+#include "ui/gl_scene.h"
+#include "ui/operation_base_dlg.h"
+#include "ui/theme_menu.h"
+#include "ui/u_status_bar.h"
+
+namespace {
+
+using e_type = _operation_ui::e_operation_type;
+
+class MainWindowScreen : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        window->resize(1000, 700);
+        window->QWidget::show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window->openImage(jpeg("photo.jpg", 640, 480), vov::ui::common_types::WB_DEFAULT);
+        QTest::qWait(50);
+    }
+    void TearDown() override {
+        themeMenu(nullptr).theme(themeMenu::THEME_SYSTEM);
+        MainWindowTest::TearDown();
+    }
+    QAction* action(const QString& text) {
+        for (QAction* a : window->operationActionList())
+            if (a->text() == text) return a;
+        return nullptr;
+    }
+    // Runs `look` on the popup menu once it is up, then closes it.
+    static void whenPopupShows(std::function<void(QWidget*)> look) {
+        QTimer::singleShot(100, [look] {
+            QWidget* popup = QApplication::activePopupWidget();
+            look(popup);
+            if (popup) popup->close();
+        });
+    }
+    static QStringList visibleTexts(QWidget* menu) {
+        QStringList texts;
+        for (QAction* a : menu->actions())
+            if (a->isVisible() && !a->isSeparator()) texts << a->text();
+        return texts;
+    }
+};
+
+TEST_F(MainWindowScreen, DialogSitsAtItsButtonAndStaysOnTheScreen) {
+    QAction* from = action("Tint");
+    const QRect button = window->operationsToolBar()->actionGeometry(from);
+    ASSERT_FALSE(button.isEmpty());
+    const QPoint corner = window->operationsToolBar()->mapToGlobal(button.topLeft());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const int w = button.width(), h = button.height();
+
+    struct Case {
+        QSize size;
+        bool pulledLeft;
+        bool pulledUp;
+    };
+    const Case kCases[] = {{{200, 120}, false, false},
+                           {{screen.width() - corner.x() + 50, 120}, true, false},
+                           {{200, screen.height() - corner.y() + 50}, false, true}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height());
+        auto* dlg = new operationBaseDlg(window.get(), e_type::OT_TINT);
+        dlg->resize(c.size);
+        window->createOperationDlg(dlg, from);
+        const int x = c.pulledLeft ? screen.right() - c.size.width() - w / 2 - w + 1 : corner.x();
+        const int y = c.pulledUp ? screen.bottom() - c.size.height() - h / 2 - h + 1 : corner.y();
+        EXPECT_EQ(dlg->pos(), QPoint(x + w / 2, y + h / 2));
+        dlg->close();
+    }
+}
+
+TEST_F(MainWindowScreen, DoubleClickEntersFullScreenAndEscapeReturnsToTheMaximizedWindow) {
+    window->showMaximized();
+    QTest::qWait(50);
+    ASSERT_TRUE(window->isMaximized());
+    const auto chrome = [&](bool shown) {
+        EXPECT_EQ(window->operationsToolBar()->isVisible(), shown);
+        EXPECT_EQ(window->menuBar()->isVisible(), shown);
+        EXPECT_EQ(window->uStatusBar()->isVisible(), shown);
+        EXPECT_EQ(window->view()->visibleScrollBars(), shown);
+    };
+    // Leaving full screen shows the tool bar even when the user had hidden it.
+    window->operationsToolBar()->hide();
+
+    QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(50, 50), QPointF(50, 50), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    emit window->view()->mouseDoubleClick(&click);
+    QTest::qWait(50);
+    EXPECT_TRUE(window->isFullScreen());
+    chrome(false);
+
+    QTest::keyClick(window->view(), Qt::Key_Escape);
+    QTest::qWait(50);
+    EXPECT_FALSE(window->isFullScreen());
+    EXPECT_TRUE(window->isMaximized());
+    chrome(true);
+
+    // The popup's Fullscreen entry toggles the same way.
+    window->popupMenu()->getActionFullscreen()->trigger();
+    EXPECT_TRUE(window->isFullScreen());
+    window->popupMenu()->getActionFullscreen()->trigger();
+    EXPECT_FALSE(window->isFullScreen());
+}
+
+TEST_F(MainWindowScreen, HoldingSpaceLendsTheHandAndReleasingItGivesTheToolBack) {
+    window->setCurrentPipetteTool(toolCropRectangle, true);
+    QWidget* target = window->view();
+    QTest::keyPress(target, Qt::Key_Space);
+    EXPECT_EQ(window->view()->currentTool(), toolHand);
+    // Repeats while the bar is held change nothing.
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ", true);
+    QApplication::sendEvent(target, &repeat);
+    EXPECT_EQ(window->view()->currentTool(), toolHand);
+    QTest::keyRelease(target, Qt::Key_Space);
+    EXPECT_EQ(window->view()->currentTool(), toolCropRectangle);
+}
+
+TEST_F(MainWindowScreen, RightClicksShowTheWindowViewAndFullScreenMenus) {
+    // Outside the view: the popup without the view's entries (which leaves
+    // none of its own).
+    whenPopupShows([](QWidget*) {});
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), window->mapToGlobal(QPointF(5, 5)),
+                      Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &press);
+    EXPECT_FALSE(window->popupMenu()->getActionZoomIn()->isVisible());
+    EXPECT_FALSE(window->popupMenu()->getActionFullscreen()->isVisible());
+    QTest::qWait(150);
+
+    // On the view: with them.
+    QStringList onView;
+    whenPopupShows([&](QWidget* popup) { if (popup) onView = visibleTexts(popup); });
+    window->sceneMouseRightButtonClick(window->view()->mapToGlobal(QPoint(20, 20)));
+    EXPECT_TRUE(onView.contains("Zoom In"));
+
+    // In full screen the view offers the window's menus instead.
+    window->setFullScreen(true);
+    QTest::qWait(50);
+    QStringList full;
+    whenPopupShows([&](QWidget* popup) { if (popup) full = visibleTexts(popup); });
+    window->sceneMouseRightButtonClick(window->view()->mapToGlobal(QPoint(20, 20)));
+    window->setFullScreen(false);
+    EXPECT_EQ(full.mid(0, 5), QStringList({"&File", "&Edit", "&View", "&Recipe", "Operations"}));
+}
+
+TEST_F(MainWindowScreen, TheViewBackgroundFollowsTheTheme) {
+    ASSERT_TRUE(window->closeImage());
+    struct Case {
+        int theme;
+        QRgb colour;
+    };
+    // As the user picks them in View > Display Theme.
+    for (const Case& c : {Case{themeMenu::THEME_LIGHT_GREY, qRgb(210, 211, 212)},
+                          Case{themeMenu::THEME_SYSTEM, qRgb(128, 128, 128)},
+                          Case{themeMenu::THEME_DARK, qRgb(62, 60, 59)}}) {
+        SCOPED_TRACE(c.theme);
+        const char* names[] = {"Dark Color Theme", "Light Gray Theme", "System Theme"};
+        QAction* pick = nullptr;
+        for (QAction* a : window->findChildren<QAction*>())
+            if (a->text() == names[c.theme]) pick = a;
+        ASSERT_NE(pick, nullptr);
+        pick->trigger();
+        const QImage shot = window->view()->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(shot.pixel(shot.width() / 2, shot.height() / 2), c.colour);
+    }
+}
+
+TEST_F(MainWindowScreen, ResizingKeepsTheFitZoomCurrent) {
+    // Opening the photograph fitted it.
+    ASSERT_TRUE(window->uStatusBar()->isZoomToFit());
+    const float before = window->view()->getScale();
+    window->resize(700, 500);
+    QTest::qWait(100);
+    EXPECT_LT(window->view()->getScale(), before);
+    EXPECT_FLOAT_EQ(window->view()->getScale(), window->view()->getZoomToFitValue());
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include "core/ipctrace.h"
 #include "core/progress_reporter.h"
 #include "vivirovar/cmss/cms.h"
+#include "vivirovar/io/RAW_input.h"
 #include "vivirovar/iobase/output_driver.h"
 #include "vivirovar/zorraw.h"
 #include "zuzivu/throwif.h"
@@ -18,6 +19,8 @@
 namespace {
 
 constexpr const char* kSource = "core/image_processor";
+// The balance of a developed merge of ordinary images, which keeps brightness.
+constexpr const char* k_plain_balance = "wb-locus";
 
 }  // namespace
 
@@ -85,13 +88,22 @@ _historic_image* _image_processor::redevelop_raw(const _historic_image& source,
 
     std::unique_ptr<vov::image::_bitmap_image_common<float>> copy(
         _bitmap_image_float_ex::create_copy(*raw));
-    vov::raw::apply_wb(*copy, white);
+    // A camera's frames are balanced against the camera's own white; a merge
+    // of ordinary images has none, so its white is balanced once developed.
+    const bool camera = copy->get_meta().get_format_blocks().count(vov::io::raw_input::G_LIBRAW_BLOCK) != 0;
+    if (camera) vov::raw::apply_wb(*copy, white);
     const float recovery = params.get_float("highlight_recovery", 0.f);
     if (state_params.get_bool("has_overlights", false) || recovery > 0.f)
         vov::raw::blend_overlights(*copy, std::exp2(-recovery));
     const vov::cmss::_cmss cms(true);
     const std::unique_ptr<vov::image::_internal_image> internal(
         cms.convert_to_internal(copy.release(), *reporter, vov::cmss::RI_PERCEPTUAL));
+    if (!camera) {
+        vov::configuration::_config_params balance;
+        balance.set_float(std::string(k_plain_balance) + ".srce", white.values[0]);
+        balance.set_float(std::string(k_plain_balance) + ".srcf", white.values[1]);
+        _doraravovoz::instance()->getTransformDriver()->run(k_plain_balance, *internal, balance, *reporter);
+    }
     return _historic_image::create(*internal, *reporter);
 }
 

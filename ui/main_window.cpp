@@ -658,16 +658,20 @@ void MainWindow::openImage(const QString& path, e_wb_type wb) {
         m_undo_manager->push_image(m_loader->get_image());
         m_undo_redo_menu->release();
         _historic_image* state = currentImage();
-        const bool manual = wb == vov::ui::common_types::WB_MANUAL && hostManualWhiteBalance();
-        if (!manual && state && state->get_rgb_image()) {
+        const auto showOpened = [&] {
+            if (!state || !state->get_rgb_image()) return;
             m_view->setImage(*state->get_rgb_image());
             m_view->setScale(1.f);
-        }
+        };
+        const bool manual = wb == vov::ui::common_types::WB_MANUAL;
+        if (!manual) showOpened();
         if (state) updateMetadata(*state);
         m_saved_file.clear();
         setFileModified(path, false, true);
         emit isImageLoaded(true);
         updateUndoRedo();
+        // Without a dialog to balance it, the undeveloped preview is shown.
+        if (manual && !hostManualWhiteBalance()) showOpened();
         m_history_key.clear();
         m_history = _history_ex::readOperationsHistory(currentImage());
         m_status_bar->setFitZoomValue(m_view->getZoomToFitValue());
@@ -1191,9 +1195,11 @@ void MainWindow::mergeImage(const mergeHDROperation& op) {
         m_undo_manager->push_operation(_operation_ui(mapping, mapping.get_type()));
         m_undo_redo_menu->push_to_menu(op.get_description());
     }
+    adoptNewDocument(op.getCustomFileName());
+    // Hosted once the document is in place, so that the dialog leaves the
+    // window's actions disabled.
     if (op.getWBType() != vov::ui::common_types::WB_MANUAL || !hostManualWhiteBalance())
         showState(getCurrentImage());
-    adoptNewDocument(op.getCustomFileName());
     m_zoom_to_fit->trigger();
     if (_historic_image* shown = getCurrentImage()) updateMetadata(*shown);
 }

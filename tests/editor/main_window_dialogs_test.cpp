@@ -13,6 +13,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -84,13 +85,23 @@ private:
     _operation_ui m_op;
 };
 
-// Makes stand-ins for every operation, asking for +1 EV.
+// Makes stand-ins for every operation, asking for +1 EV as an operation of
+// the dialog's type.
 struct standInFactory : operationDialogFactory {
     mutable QPointer<standInDialog> last;
     mutable int made = 0;
     operationBaseDlg* create(e_operation_type type, QWidget* parent) const override {
         ++made;
-        last = new standInDialog(parent, type, brightness(1.f));
+        _operation_ui op(brightness(1.f).get_operation_list(), type);
+        op.setRecipe("Brightness(1)");
+        if (type == e_operation_type::OT_WHITE_BALANCE_MANUAL) {
+            // The manual balance names the white the user picked.
+            _config_params white;
+            white.set_float("wb.srce", 0.05f);
+            white.set_float("wb.srcf", 0.03f);
+            op = _operation_ui(_operation_lib("wb", white), type);
+        }
+        last = new standInDialog(parent, type, op);
         return last;
     }
 };
@@ -498,6 +509,7 @@ TEST_F(MainWindowDialogs, AManualWhiteBalanceMergeOpensItsDialog) {
     EXPECT_EQ(dialogs.last->getType(), e_type::OT_WHITE_BALANCE_MANUAL);
     EXPECT_EQ(dialogs.last->setups, 1);
     EXPECT_EQ(window->operationDialog(), dialogs.last);
+    EXPECT_FALSE(window->actionSave()->isEnabled());
 
     // Cancelling asks whether to close the image; No keeps both.
     prompts.answer = QMessageBox::No;
@@ -510,6 +522,59 @@ TEST_F(MainWindowDialogs, AManualWhiteBalanceMergeOpensItsDialog) {
     dialogs.last->close();
     EXPECT_EQ(window->operationDialog(), nullptr);
     EXPECT_EQ(window->undoManager()->get_current(), nullptr);
+}
+
+TEST_F(MainWindowDialogs, ManualWhiteBalanceOkReplacesTheHistory) {
+    // Without a stored mapping: one state, no step. With one: the balanced
+    // image and its mapping, one step named after the mapping.
+    struct Case {
+        int mapping;
+        size_t states;
+        QStringList menu;
+    };
+    const Case kCases[] = {{0, 1, {}}, {1, 2, {"Dynamic Range Mapping Fast"}}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.mapping);
+        prompts.answer = QMessageBox::No;
+        mergeHDROperation op;
+        op.m_files = vov_test::write_jpeg_bracket(dir.path().toStdString());
+        op.m_wb_type = 2;
+        op.m_dynamic_range = c.mapping;
+        op.m_custom_file_name = "bracket";
+        op._convert_params();
+        window->mergeImage(op);
+        ASSERT_NE(window->operationDialog(), nullptr);
+        const QRgb before = pixel(state());
+        ASSERT_EQ(qRed(before), qBlue(before));
+        dialogs.last->on_okButton_clicked();
+        EXPECT_TRUE(prompts.messages.empty());
+        EXPECT_EQ(window->undoManager()->get_undo_count(), c.states);
+        QStringList menu;
+        for (QAction* a : window->undoRedoMenu()->undo_stack()) menu << a->text();
+        EXPECT_EQ(menu, c.menu);
+        EXPECT_FALSE(window->undoManager()->can_redo());
+        // The first state is the merge balanced to the picked white: the
+        // grey frames are no longer grey.
+        window->undo_to_position(int(c.states) - 1);
+        EXPECT_NE(qRed(pixel(state())), qBlue(pixel(state())));
+        EXPECT_TRUE(window->isModified());
+    }
+}
+
+TEST_F(MainWindowDialogs, OpeningARawFileForAManualWhiteBalanceHostsItsDialog) {
+    const QString path = dir.filePath("shot.dng");
+    std::ofstream(path.toStdString(), std::ios::binary) << vov_test::synthetic_dng(vov_test::_dng_shot());
+    window->openImage(path, vov::ui::common_types::WB_MANUAL);
+    ASSERT_NE(window->operationDialog(), nullptr);
+    EXPECT_EQ(window->operationDialog()->getType(), e_type::OT_WHITE_BALANCE_MANUAL);
+    EXPECT_EQ(dialogs.last->setups, 1);
+    EXPECT_FALSE(window->actionSave()->isEnabled());
+
+    dialogs.last->on_okButton_clicked();
+    EXPECT_EQ(window->undoManager()->get_undo_count(), 1u);
+    EXPECT_FALSE(window->undoManager()->can_undo());
+    EXPECT_TRUE(window->actionSave()->isEnabled());
+    EXPECT_TRUE(prompts.messages.empty());
 }
 
 TEST_F(MainWindowDialogs, BatchMergeAndBatchReportAndLeaveTheDocument) {

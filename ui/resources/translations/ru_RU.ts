@@ -387,6 +387,118 @@
             <source>M</source>
             <translation>M</translation>
         </message>
+        <message>
+            <source>&amp;About</source>
+            <translation>&amp;О программе</translation>
+        </message>
+        <message>
+            <source>&amp;Copy</source>
+            <translation>&amp;Копировать</translation>
+        </message>
+        <message>
+            <source>&amp;Paste</source>
+            <translation>&amp;Вставить</translation>
+        </message>
+        <message>
+            <source>About</source>
+            <translation>О программе</translation>
+        </message>
+        <message>
+            <source>Batch operation complete!</source>
+            <translation>Пакетная обработка завершена!</translation>
+        </message>
+        <message>
+            <source>Batch processing...</source>
+            <translation>Пакетная обработка...</translation>
+        </message>
+        <message>
+            <source>Check for &amp;updates...</source>
+            <translation>Проверить &amp;обновления...</translation>
+        </message>
+        <message>
+            <source>Check for updates...</source>
+            <translation>Проверить обновления...</translation>
+        </message>
+        <message>
+            <source>Copy the image into the Clipboard</source>
+            <translation>Копировать изображение в буфер обмена</translation>
+        </message>
+        <message>
+            <source>Copying image</source>
+            <translation>Копирование изображения</translation>
+        </message>
+        <message>
+            <source>Ctrl+C</source>
+            <translation>Ctrl+C</translation>
+        </message>
+        <message>
+            <source>Ctrl+V</source>
+            <translation>Ctrl+V</translation>
+        </message>
+        <message>
+            <source>Display brightness</source>
+            <translation>Яркость отображения</translation>
+        </message>
+        <message>
+            <source>Edit presets</source>
+            <translation>Редактировать предустановки</translation>
+        </message>
+        <message>
+            <source>Insert Clipboard image</source>
+            <translation>Вставить изображение из буфера обмена</translation>
+        </message>
+        <message>
+            <source>Merge to HDR complete!</source>
+            <translation>Объединение в HDR завершено!</translation>
+        </message>
+        <message>
+            <source>Merge to HDR report</source>
+            <translation>Отчёт об объединении в HDR</translation>
+        </message>
+        <message>
+            <source>Merge to HDR...</source>
+            <translation>Объединение в HDR...</translation>
+        </message>
+        <message>
+            <source>Merging HDR image...</source>
+            <translation>Объединение HDR-изображения...</translation>
+        </message>
+        <message>
+            <source>Pasting image</source>
+            <translation>Вставка изображения</translation>
+        </message>
+        <message>
+            <source>Pre&amp;sets...</source>
+            <translation>Пред&amp;установки...</translation>
+        </message>
+        <message>
+            <source>Provide &amp;feedback...</source>
+            <translation>Оставить &amp;отзыв...</translation>
+        </message>
+        <message>
+            <source>Provide feedback...</source>
+            <translation>Оставить отзыв...</translation>
+        </message>
+        <message>
+            <source>Undefined</source>
+            <translation>Без имени</translation>
+        </message>
+        <message>
+            <source>Updating image</source>
+            <translation>Обновление изображения</translation>
+        </message>
+        <message>
+            <source>Visit &amp;Homepage</source>
+            <translation>Посетить <translation>&amp;Домашняя страница</translation>amp;домашнюю страницу</translation>
+        </message>
+        <message>
+            <source>Visit Homepage</source>
+            <translation>Посетить домашнюю страницу</translation>
+        </message>
+        <message>
+            <source>Would you like to cancel and close the image?</source>
+            <translation>Отменить и закрыть изображение?</translation>
+        </message>
     </context>
     <context>
         <name>QObject</name>

@@ -489,7 +489,7 @@
         </message>
         <message>
             <source>Visit &amp;Homepage</source>
-            <translation>Посетить <translation>&amp;Домашняя страница</translation>amp;домашнюю страницу</translation>
+            <translation>Посетить &amp;домашнюю страницу</translation>
         </message>
         <message>
             <source>Visit Homepage</source>

@@ -256,6 +256,27 @@ TEST_F(MainWindowDialogs, DisplayBrightnessRendersTheDocumentAndTheShownPreview)
     EXPECT_FLOAT_EQ(_doraravovoz::instance()->getImageConverter()->get_highlight(), 0.f);
 }
 
+TEST_F(MainWindowDialogs, ANewMonitorProfileRendersTheDocumentAndTheShownPreview) {
+    const char* wide = "/usr/share/color/icc/colord/AdobeRGB1998.icc";
+    if (!QFileInfo::exists(wide)) GTEST_SKIP() << wide << " is not installed";
+    openPhoto();
+    _historic_image* opened = state();
+    standInDialog* dlg = openDialog("Brightness/Contrast");
+    dlg->preview(status::PREVIEW_BUSY);
+    _historic_image* preview = window->getCurrentImage();
+    const QRgb docBefore = pixel(opened), previewBefore = pixel(preview);
+
+    QSettings().setValue("Settings/ICC Profile", wide);
+    window->colorspaceChanged();
+    EXPECT_NE(pixel(preview), previewBefore);
+    // The document too, so that it is right again after a Cancel.
+    EXPECT_NE(pixel(opened), docBefore);
+    dlg->close();
+    QSettings().remove("Settings/ICC Profile");
+    window->colorspaceChanged();
+    EXPECT_EQ(pixel(opened), docBefore);
+}
+
 TEST_F(MainWindowDialogs, ToolsOfCropFreeRotateAndNoiseDialogs) {
     openPhoto(400, 300);
     struct Case {

@@ -217,11 +217,16 @@ protected:
 
     // The window as the user sees it, once the view has painted.
     QImage windowShot() {
-        for (int i = 0; i < 5; ++i) {
-            QCoreApplication::processEvents();
-            QTest::qWait(20);
-        }
+        QTest::qWait(100);
         return window->grab().toImage();
+    }
+    // The same once the middle of the view has the brightness `expected`
+    // (a loaded machine may take a while to paint), or after two seconds.
+    QImage windowShotAt(double expected, double tolerance) {
+        QImage shot = windowShot();
+        for (int i = 0; i < 20 && std::fabs(centralBrightness(shot) - expected) > tolerance; ++i)
+            shot = windowShot();
+        return shot;
     }
 
     QAction* windowAction(const QString& text) const {
@@ -258,6 +263,7 @@ TEST_F(EditingSession, BrightenUndoRedoSaveAsVavAndReopen) {
     ASSERT_EQ(window->currentFileName(), jpegPath);
     ASSERT_EQ(window->getImageWidthHeight().value("width").toInt(), 600);
     const QImage openedShot = windowShot();
+    EXPECT_GT(colouredShare(openedShot), 0.15) << "the view shows no photograph";
     const planes opened = current();
     const std::vector<float> openedLinear = linearOf(*state()->get_internal_image());
     const double openedDisplay = displayBrightness(*state()->get_rgb_image());
@@ -287,10 +293,12 @@ TEST_F(EditingSession, BrightenUndoRedoSaveAsVavAndReopen) {
     EXPECT_LE(worst, 1e-6f) << "linear values are not twice the opened ones";
     EXPECT_GT(displayBrightness(*state()->get_rgb_image()), openedDisplay + 20.0);
 
-    const QImage afterEdit = windowShot();
+    // One stop lifts the mid-tones of the view by about a third.
+    const double openedView = centralBrightness(openedShot);
+    const QImage afterEdit = windowShotAt(openedView * 1.35, openedView * 0.15);
     EXPECT_TRUE(afterEdit.save(QString(VOV_TEST_BUILD_DIR) + "/session_after_edit.png"));
-    EXPECT_GT(centralBrightness(afterEdit), centralBrightness(openedShot) + 15.0)
-        << "the view does not show the brighter picture";
+    const double editedView = centralBrightness(afterEdit);
+    EXPECT_GT(editedView, openedView + 15.0) << "the view does not show the brighter picture";
 
     // 3. Undo gives the opened pixels back, redo the brightened ones, bit
     // for bit.
@@ -303,11 +311,13 @@ TEST_F(EditingSession, BrightenUndoRedoSaveAsVavAndReopen) {
     undo->trigger();
     EXPECT_EQ(window->undoManager()->get_undo_count(), 1u);
     expectSameBits(current(), opened);
+    EXPECT_NEAR(centralBrightness(windowShotAt(openedView, 1.0)), openedView, 1.0) << "the view was not undone";
     EXPECT_FALSE(undo->isEnabled());
     EXPECT_TRUE(redo->isEnabled());
     redo->trigger();
     EXPECT_EQ(window->undoManager()->get_undo_count(), 2u);
     expectSameBits(current(), edited);
+    EXPECT_NEAR(centralBrightness(windowShotAt(editedView, 1.0)), editedView, 1.0) << "the view was not redone";
     EXPECT_EQ(window->getCurrentHistory(), QStringList({"Brightness(1)"}));
 
     // 4. Save As Vav, with the format's own default settings.

@@ -2,6 +2,7 @@
 // Test support: running the editor's real program (built beside the tests)
 // and collecting its exit code and what it printed.
 
+#include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -17,9 +18,11 @@ struct ProgramRun {
 
 // Suppressions for the leak checker of the (sanitised) program: the
 // process-wide allocations of Qt, fontconfig and D-Bus that the test
-// program's own entry point also suppresses.
+// program's own entry point also suppresses. The file's name has no blank
+// (the default name would carry the application's name, "REV Arozezor"):
+// the sanitiser's options are separated by blanks.
 inline QString leakSuppressionsFile() {
-    static QTemporaryFile file;
+    static QTemporaryFile file(QDir::tempPath() + "/arozezor-leaks-XXXXXX.supp");
     if (!file.isOpen() && file.open()) {
         file.write("leak:libfontconfig.so\nleak:libQt6Gui.so\nleak:libQt6Core.so\nleak:libdbus-1.so\n");
         file.flush();

@@ -36,18 +36,30 @@ void _progress_reporter_dialog::set_task(_progress_task* task) {
     // percentage would cross to the GUI thread once per earlier task.
     disconnect(m_progress_connection);
     disconnect(m_complete_connection);
+    // The worker waits while the window takes each report; a report made on
+    // the window's own thread (work done there outside any task) is taken at
+    // once, where a blocking hand-over would wait for itself for ever.
     _progress_reporter* reporter = _progress_reporter::get();
     m_progress_connection =
         connect(reporter, qOverload<int>(&_progress_reporter::report_progress), this,
-                &_progress_reporter_dialog::set_progress, Qt::BlockingQueuedConnection);
-    m_complete_connection = connect(reporter, &_progress_reporter::task_complete, this,
-                                    &_progress_reporter_dialog::task_complete,
-                                    Qt::BlockingQueuedConnection);
+                [this](int percent) { onWindowThread([this, percent] { set_progress(percent); }); },
+                Qt::DirectConnection);
+    m_complete_connection = connect(
+        reporter, &_progress_reporter::task_complete, this,
+        [this] { onWindowThread([this] { task_complete(); }); }, Qt::DirectConnection);
     if (!m_progress_connection || !m_complete_connection) {
         QMessageBox box(QMessageBox::Information, tr("Not connected SLOT"), tr("Not connected"),
                         QMessageBox::NoButton);
         m_modal->exec(box);
     }
+}
+
+template <class Call>
+void _progress_reporter_dialog::onWindowThread(Call call) {
+    if (QThread::currentThread() == thread())
+        call();
+    else
+        QMetaObject::invokeMethod(this, call, Qt::BlockingQueuedConnection);
 }
 
 void _progress_reporter_dialog::set_label(const QString& label) { m_dialog->setLabelText(label); }

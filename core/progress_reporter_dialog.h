@@ -55,6 +55,10 @@ protected:
     void run() override;
 
 private:
+    // Runs `call` on the window's thread, waiting for it from any other.
+    template <class Call>
+    void onWindowThread(Call call);
+
     _progress_task* m_task = nullptr;
     // A child of the parent widget as well: it may go with the parent first.
     QPointer<progressDialog> m_dialog;

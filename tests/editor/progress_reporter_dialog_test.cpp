@@ -96,6 +96,18 @@ TEST_F(ProgressReporterDialog, CountedTaskReachesOneHundredOnce) {
     EXPECT_FALSE(runner.getDialog()->isVisible());
 }
 
+TEST_F(ProgressReporterDialog, AReportOnTheWindowsOwnThreadDoesNotWaitForItself) {
+    // Work done on the GUI thread outside any task still reports through the
+    // shared reporter while the window is wired to it.
+    functionTask task([] {});
+    runner.set_task(&task);
+    _progress_reporter::get()->report_progress(40);
+    EXPECT_EQ(runner.getDialog()->value(), 40);
+    _progress_reporter::report_task_complete();
+    EXPECT_EQ(percents, std::vector<int>({40}));
+    EXPECT_EQ(completes, 1);
+}
+
 TEST_F(ProgressReporterDialog, CompletionDisablesCancel) {
     bool cancel_enabled_after_complete = true;
     functionTask task([&] {

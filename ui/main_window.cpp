@@ -1181,16 +1181,16 @@ void MainWindow::mergeImage(const mergeHDROperation& op) {
     if (!runTask(m_merge_task.get(), tr("Merging HDR image..."), true)) return;
     m_undo_manager->release();
     m_undo_redo_menu->release();
-    QVector<_historic_image*> states;
-    m_merge_task->get_params(states);
+    QVector<_historic_image*> results;
+    m_merge_task->get_params(results);
     m_merge_task->clear();
+    std::vector<std::unique_ptr<_historic_image>> states(results.begin(), results.end());
     if (states.size() == 1) {
-        m_undo_manager->push_image(states.front());
+        m_undo_manager->push_image(states.front().release());
     } else if (states.size() >= 2) {
         // The merged image, then the same after the dynamic-range mapping.
-        for (int i = 1; i + 1 < states.size(); ++i) delete states[i];
-        m_undo_manager->push_image(states.front());
-        m_undo_manager->push_image(states.back());
+        m_undo_manager->push_image(states.front().release());
+        m_undo_manager->push_image(states.back().release());
         const dynamicRangeMappingOperation mapping(op.getDynamicRangeType());
         m_undo_manager->push_operation(_operation_ui(mapping, mapping.get_type()));
         m_undo_redo_menu->push_to_menu(op.get_description());

@@ -19,9 +19,12 @@ QCursor pixmapCursor(const char* resource) {
     return QCursor(QPixmap(QString::fromLatin1(resource)), -1, -1);
 }
 
-bool isPipette(int tool) {
+bool isPipette(int tool) { return tool == toolBrightPointPipette || isDialogPipette(tool); }
+
+}  // namespace
+
+bool isDialogPipette(int tool) {
     switch (tool) {
-    case toolBrightPointPipette:
     case toolDialogPipette2:
     case toolDialogPipette3:
     case toolDialogPipette4:
@@ -33,7 +36,6 @@ bool isPipette(int tool) {
         return false;
     }
 }
-}  // namespace
 
 // The cursors live in the editor's static library; naming them here keeps
 // the linker from dropping them.

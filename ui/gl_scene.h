@@ -25,6 +25,10 @@ enum enumToolType : int {
     toolNoiseSquare = 10,
 };
 
+// The pipettes of a hosted operation dialog (2 to 5, 8 and 9), whose
+// clicks go to the dialog.
+bool isDialogPipette(int tool);
+
 class glScene : public glScrollImage {
     Q_OBJECT
 public:

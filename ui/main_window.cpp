@@ -1288,25 +1288,14 @@ void MainWindow::clickLeftMouse(QPoint p) {
     if (!shown || p.x() < 0 || p.y() < 0 || p.x() > shown->width() - 1 || p.y() > shown->height() - 1 ||
         m_tool > toolDialogPipette9)
         return;
-    switch (m_tool) {
-    case toolDialogPipette2:
-    case toolDialogPipette3:
-    case toolDialogPipette4:
-    case toolDialogPipette5:
-    case toolDialogPipette8:
-    case toolDialogPipette9:
+    if (isDialogPipette(m_tool)) {
         if (operationBaseDlg* dialog = operationDialog()) dialog->clickedPipette(p);
-        break;
-    case toolBrightPointPipette: {
+    } else if (m_tool == toolBrightPointPipette) {
         displayBrightnessOperation task;
         task.set_params(currentImage(), p, getPixelRadius());
         runTask(&task, tr("Display brightness"), false);
         m_status_bar->setExposureValue(task.getEV());
         showState(currentImage());
-        break;
-    }
-    default:
-        break;
     }
 }
 

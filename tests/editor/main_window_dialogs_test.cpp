@@ -128,6 +128,17 @@ protected:
         window->openImage(jpeg("photo.jpg", w, h), vov::ui::common_types::WB_DEFAULT);
     }
     // Opens the operation's dialog through its action, as a click does.
+    // A merge of a JPEG bracket in the temporary folder into a document
+    // named "bracket".
+    mergeHDROperation bracketMerge(int mapping, int wb = 0) {
+        mergeHDROperation op;
+        op.m_files = vov_test::write_jpeg_bracket(dir.path().toStdString());
+        op.m_dynamic_range = mapping;
+        op.m_wb_type = wb;
+        op.m_custom_file_name = "bracket";
+        op._convert_params();
+        return op;
+    }
     standInDialog* openDialog(const QString& action) {
         QAction* a = actionOf(*window, action);
         EXPECT_NE(a, nullptr) << action.toStdString();
@@ -487,22 +498,20 @@ TEST_F(MainWindowDialogs, TheDefaultRecipeIsAppliedAtOnce) {
 
 // ---- merge, clipboard, queries -------------------------------------------
 
+// Without a dynamic-range mapping a merge is one state; with one, the merged
+// state and the mapped one, a step named after the mapping.
+struct mappingCase {
+    int mapping;
+    size_t states;
+    QStringList menu;
+};
+const mappingCase kMappingCases[] = {{0, 1, {}}, {1, 2, {"Dynamic Range Mapping Fast"}}};
+
 TEST_F(MainWindowDialogs, AMergeOpensAModifiedDocumentUnderItsName) {
-    const QList<QFileInfo> frames = vov_test::write_jpeg_bracket(dir.path().toStdString());
-    struct Case {
-        int mapping;
-        size_t states;
-        QStringList menu;
-    };
-    const Case kCases[] = {{0, 1, {}}, {1, 2, {"Dynamic Range Mapping Fast"}}};
-    for (const auto& c : kCases) {
+    for (const auto& c : kMappingCases) {
         SCOPED_TRACE(c.mapping);
         window->setModifiedFlag(false, false);
-        mergeHDROperation op;
-        op.m_files = frames;
-        op.m_dynamic_range = c.mapping;
-        op.m_custom_file_name = "bracket";
-        op._convert_params();
+        const mergeHDROperation op = bracketMerge(c.mapping);
         prompts.on_merge = [&op](QWidget* parent) { static_cast<MainWindow*>(parent)->mergeImage(op); };
         window->mergeImage();
         EXPECT_EQ(window->undoManager()->get_undo_count(), c.states);
@@ -520,12 +529,7 @@ TEST_F(MainWindowDialogs, AMergeOpensAModifiedDocumentUnderItsName) {
 }
 
 TEST_F(MainWindowDialogs, AManualWhiteBalanceMergeOpensItsDialog) {
-    mergeHDROperation op;
-    op.m_files = vov_test::write_jpeg_bracket(dir.path().toStdString());
-    op.m_wb_type = 2;
-    op.m_custom_file_name = "bracket";
-    op._convert_params();
-    window->mergeImage(op);
+    window->mergeImage(bracketMerge(0, 2));
     ASSERT_NE(dialogs.last, nullptr);
     EXPECT_EQ(dialogs.last->getType(), e_type::OT_WHITE_BALANCE_MANUAL);
     EXPECT_EQ(dialogs.last->setups, 1);
@@ -546,24 +550,11 @@ TEST_F(MainWindowDialogs, AManualWhiteBalanceMergeOpensItsDialog) {
 }
 
 TEST_F(MainWindowDialogs, ManualWhiteBalanceOkReplacesTheHistory) {
-    // Without a stored mapping: one state, no step. With one: the balanced
-    // image and its mapping, one step named after the mapping.
-    struct Case {
-        int mapping;
-        size_t states;
-        QStringList menu;
-    };
-    const Case kCases[] = {{0, 1, {}}, {1, 2, {"Dynamic Range Mapping Fast"}}};
-    for (const auto& c : kCases) {
+    // The stored mapping follows the balance once it is chosen.
+    for (const auto& c : kMappingCases) {
         SCOPED_TRACE(c.mapping);
         prompts.answer = QMessageBox::No;
-        mergeHDROperation op;
-        op.m_files = vov_test::write_jpeg_bracket(dir.path().toStdString());
-        op.m_wb_type = 2;
-        op.m_dynamic_range = c.mapping;
-        op.m_custom_file_name = "bracket";
-        op._convert_params();
-        window->mergeImage(op);
+        window->mergeImage(bracketMerge(c.mapping, 2));
         ASSERT_NE(window->operationDialog(), nullptr);
         const QRgb before = pixel(state());
         ASSERT_EQ(qRed(before), qBlue(before));

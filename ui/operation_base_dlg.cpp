@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QCloseEvent>
+#include <QHideEvent>
 
 #include "core/progress_reporter.h"
 
@@ -29,6 +30,8 @@ void operationBaseDlg::on_okButton_clicked() {
     m_closingAfterOk = false;
 }
 
+void operationBaseDlg::accept() { on_okButton_clicked(); }
+
 void operationBaseDlg::reject() { close(); }
 
 void operationBaseDlg::closeEvent(QCloseEvent* event) {
@@ -42,7 +45,12 @@ void operationBaseDlg::closeEvent(QCloseEvent* event) {
         setResult(QDialog::Rejected);
     }
     event->accept();
-    emit operationDlgVisible(false);
+}
+
+void operationBaseDlg::hideEvent(QHideEvent* event) {
+    CustomDialog::hideEvent(event);
+    // However it went away: closed, accepted or hidden (not minimised).
+    if (!event->spontaneous()) emit operationDlgVisible(false);
 }
 
 _operation_ui operationBaseDlg::currentOperation() const { return _operation_ui(m_type); }

@@ -47,7 +47,9 @@ public slots:
     // Resets the process-wide progress reporter, asks for the operation and
     // closes the dialog.
     void on_okButton_clicked();
-    // Closes the dialog the way its close button does.
+    // The dialog's default button (Enter) is OK.
+    void accept() override;
+    // Closes the dialog the way its close button does (Escape).
     void reject() override;
 
 signals:
@@ -65,6 +67,7 @@ protected:
     // none (no steps).
     virtual _operation_ui currentOperation() const;
     void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     e_operation_type m_type;

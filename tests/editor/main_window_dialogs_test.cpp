@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QToolBar>
+#include <QTest>
 #include <QToolButton>
 
 #include <fstream>
@@ -175,6 +176,24 @@ TEST_F(MainWindowDialogs, HostingDisablesTheWindowUntilTheDialogCloses) {
     dlg->close();
     EXPECT_EQ(window->operationDialog(), nullptr);
     for (QAction* a : followers) EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+}
+
+TEST_F(MainWindowDialogs, EscapeCancelsEnterCommitsAndEitherGivesTheWindowBack) {
+    openPhoto();
+    standInDialog* dlg = openDialog("Brightness/Contrast");
+    ASSERT_NE(dlg, nullptr);
+    QTest::keyClick(dlg, Qt::Key_Escape);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(window->undoManager()->get_undo_count(), 1u);
+    EXPECT_TRUE(window->actionSave()->isEnabled());
+
+    dlg = openDialog("Brightness/Contrast");
+    ASSERT_NE(dlg, nullptr);
+    dlg->accept();
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(window->undoManager()->get_undo_count(), 2u);
+    EXPECT_TRUE(window->actionSave()->isEnabled());
+    EXPECT_TRUE(window->actionOpen()->isEnabled());
 }
 
 TEST_F(MainWindowDialogs, PreviewThenOkCommitsThePreviewWithoutRecomputing) {

@@ -196,6 +196,22 @@ TEST_F(MainWindowDialogs, EscapeCancelsEnterCommitsAndEitherGivesTheWindowBack) 
     EXPECT_TRUE(window->actionOpen()->isEnabled());
 }
 
+TEST_F(MainWindowDialogs, QuittingOrClosingTheWindowWithADialogUpTakesTheDialogAlong) {
+    openPhoto();
+    QPointer<standInDialog> dlg = openDialog("Brightness/Contrast");
+    dlg->preview(status::PREVIEW_BUSY);
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(window->undoManager()->get_current(), nullptr);
+
+    // A window going away with its dialog still up.
+    openPhoto();
+    dlg = openDialog("Tint");
+    dlg->preview(status::PREVIEW_BUSY);
+    window.reset();
+    EXPECT_TRUE(dlg.isNull());
+}
+
 TEST_F(MainWindowDialogs, PreviewThenOkCommitsThePreviewWithoutRecomputing) {
     openPhoto();
     _historic_image* opened = state();

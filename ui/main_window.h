@@ -8,10 +8,17 @@
 //   MainWindow window;
 //   if (window.show(arguments)) app.exec();   // opens the files given, or welcomes
 //
+// Every edit passes through the window: an operation action makes the
+// operation's dialog (operationDialogFactory), the window hosts it (one at
+// a time) and its operationDialogHost computes previews and the result on
+// the operation task and records the result as one undo step. Rotations
+// and the Recipe action apply at once.
+//
 // Everything the window asks the user or shows in a window of its own goes
 // through seams (_main_window_prompts, _file_dialog_seam,
-// _wb_type_chooser_seam) and every task through the progress dialog's modal
-// runner, so the window runs without a person in front of it.
+// _wb_type_chooser_seam, operationDialogFactory, urlOpener) and every task
+// through the progress dialog's modal runner, so the window runs without a
+// person in front of it.
 
 #include <QDockWidget>
 #include <QList>

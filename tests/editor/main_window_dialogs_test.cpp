@@ -140,6 +140,20 @@ protected:
         op._convert_params();
         return op;
     }
+    struct shownPreview {
+        standInDialog* dialog;
+        _historic_image* document;
+        _historic_image* preview;
+    };
+    // The photograph open, with a Brightness/Contrast dialog showing its
+    // preview.
+    shownPreview openPreview() {
+        openPhoto();
+        _historic_image* document = state();
+        standInDialog* dlg = openDialog("Brightness/Contrast");
+        dlg->preview(status::PREVIEW_BUSY);
+        return {dlg, document, window->getCurrentImage()};
+    }
     standInDialog* openDialog(const QString& action) {
         QAction* a = actionOf(*window, action);
         EXPECT_NE(a, nullptr) << action.toStdString();
@@ -278,11 +292,7 @@ TEST_F(MainWindowDialogs, CancelRestoresTheViewAndTheDisplayExposure) {
 }
 
 TEST_F(MainWindowDialogs, DisplayBrightnessRendersTheDocumentAndTheShownPreview) {
-    openPhoto();
-    _historic_image* opened = state();
-    standInDialog* dlg = openDialog("Brightness/Contrast");
-    dlg->preview(status::PREVIEW_BUSY);
-    _historic_image* preview = window->getCurrentImage();
+    const auto [dlg, opened, preview] = openPreview();
     const QRgb docBefore = pixel(opened), previewBefore = pixel(preview);
 
     int updates = 0;
@@ -305,11 +315,7 @@ TEST_F(MainWindowDialogs, DisplayBrightnessRendersTheDocumentAndTheShownPreview)
 TEST_F(MainWindowDialogs, ANewMonitorProfileRendersTheDocumentAndTheShownPreview) {
     const char* wide = "/usr/share/color/icc/colord/AdobeRGB1998.icc";
     if (!QFileInfo::exists(wide)) GTEST_SKIP() << wide << " is not installed";
-    openPhoto();
-    _historic_image* opened = state();
-    standInDialog* dlg = openDialog("Brightness/Contrast");
-    dlg->preview(status::PREVIEW_BUSY);
-    _historic_image* preview = window->getCurrentImage();
+    const auto [dlg, opened, preview] = openPreview();
     const QRgb docBefore = pixel(opened), previewBefore = pixel(preview);
 
     QSettings().setValue("Settings/ICC Profile", wide);

@@ -217,20 +217,3 @@ TEST(HdriRawMergeThreadsEnv, SameResultOnAnyNumberOfThreads) {
 }
 
 }  // namespace
-#include "vivirovar/hdrimerge/raw/align-images-plane-motion.h"
-namespace {
-TEST(ScratchDebug, Points) {
-    for (float g : {1.f, 4.f}) {
-    _merge_image base = dotted(1.f / 125, 1.f, 0.f, 0.f);
-    _merge_image src = dotted(1.f / 30, g, 5.f, 0.f);
-    float* d = src.image()->get_raster().data();
-    for (int i = 0; i < 320*240*3; ++i) d[i] *= 1/g;
-    std::list<std::pair<int,int>> pts;
-    vov::hdri::_find_all_keypoints(src, pts, vov::g_task_controller_dummy);
-    printf("points %zu\n", pts.size());
-    std::list<vov::hdri::_keypoint_and_shift> l;
-    for (auto& p : pts) { auto s = vov::hdri::_find_optimal_shift(base, src, 1/g, 16*p.first, 16*p.second, 16); printf("(%d,%d) -> %d %d\n", p.first, p.second, s.first, s.second); l.push_back({16*p.first, 16*p.second, s.first, s.second});}
-    float tx, ty, phi; vov::hdri::_optimal_plane_motion(l, tx, ty, phi); printf("%f %f %f\n", tx, ty, phi);
-    }
-}
-}

@@ -15,6 +15,7 @@
 
 #include "vivirovar/hdrimerge/nonraw/merge-impl.h"
 #include "vivirovar/intl/gettext.h"
+#include "vivirovar/utils/wavelet.h"
 #include "zuzivu/threads.h"
 #include "zuzivu/throwif.h"
 
@@ -27,8 +28,6 @@ constexpr const char* kSource = "hdrimerge/nonraw/motion-shift-rotate";
 using image::_bitmap_image_common;
 using image::_raster_channel;
 
-// Samples of mirrored margin on each side of a line in the detail transform.
-constexpr int kMargin = 10;
 // Half side of the refinement's patches (65 x 65 samples).
 constexpr int kPatchRadius = 32;
 constexpr int kPatchSide = 2 * kPatchRadius + 1;
@@ -97,36 +96,6 @@ void make_mask(const _bitmap_image_common<float>& img, float scale, float lo, fl
 
 // ---- Points of interest --------------------------------------------------
 
-// Mirrors the line's samples into the margins: s[-k] = s[k] and
-// s[n - 1 + k] = s[n - 1 - k], k = 1..kMargin. Needs n > kMargin.
-void extend(float* s, int n) {
-    for (int k = 1; k <= kMargin; ++k) {
-        s[-k] = s[k];
-        s[n - 1 + k] = s[n - 1 - k];
-    }
-}
-
-// One level of the lifting transform of a line of n samples at s (with
-// kMargin samples of room on both sides): odd samples become details,
-// even samples the smoothed half.
-void lift_forward(float* s, int n) {
-    const _interpolant_cubic<float, float*> cubic;
-    extend(s, n);
-    for (int k = 1; k < n; k += 2) s[k] -= cubic(s + k);
-    extend(s, n);
-    for (int k = 0; k < n; k += 2) s[k] += 0.5f * cubic(s + k);
-}
-
-// The detail samples (odd positions) of the line, after the even ones.
-void lift_line(float* line, std::ptrdiff_t stride, int n, std::vector<float>& work) {
-    float* s = work.data() + kMargin;
-    for (int k = 0; k < n; ++k) s[k] = line[k * stride];
-    lift_forward(s, n);
-    const int half = (n + 1) / 2;
-    for (int k = 0; k < half; ++k) line[k * stride] = s[2 * k];
-    for (int k = 0; k + half < n; ++k) line[(k + half) * stride] = s[2 * k + 1];
-}
-
 // The points of interest of the packed mask PB as positions in PB: the
 // first isolated diagonal detail of each cell of the 8 x 8 grid over the
 // central part of the detail map. Planes whose lines are too short to be
@@ -135,16 +104,21 @@ std::list<std::pair<int, int>> points_of_interest(const _raster_channel<float>& 
     std::list<std::pair<int, int>> points;
     const int W = PB.width();
     const int H = PB.height();
-    if (W <= kMargin || H <= kMargin) return points;
+    if (W <= utils::G_WAVELET_MIN_ARRAY_LENGTH || H <= utils::G_WAVELET_MIN_ARRAY_LENGTH)
+        return points;
 
-    // Rows first, then the columns of the row details (the only ones the
-    // diagonal band needs), on a copy: PB itself stays as it is.
+    // One level of the lifting wavelet, rows first, then the columns of the
+    // row details (the only ones the diagonal band needs), on a copy: PB
+    // itself stays as it is.
+    using Cubic = utils::interpolant_cubic<float>;
     _raster_channel<float> t(PB);
-    std::vector<float> work(std::size_t(std::max(W, H)) + 2 * kMargin);
-    for (int y = 0; y < H; ++y) lift_line(t.row_begin(y), 1, W, work);
+    std::vector<float> work;
+    const utils::wavelet_pack<float, float*, Cubic> pack_row(work);
+    const utils::wavelet_pack<float, _raster_channel<float>::col_iterator, Cubic> pack_col(work);
+    for (int y = 0; y < H; ++y) pack_row(t.row_begin(y), W);
     const int x0 = (W + 1) / 2;
     const int y0 = (H + 1) / 2;
-    for (int x = x0; x < W; ++x) lift_line(t.data() + x, W, H, work);
+    for (int x = x0; x < W; ++x) pack_col(t.col_begin(x), H);
 
     const int bw = W - x0;
     const int bh = H - y0;

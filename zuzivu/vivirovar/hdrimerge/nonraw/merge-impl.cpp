@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "vivirovar/hdrimerge/sample_chunks.h"
 #include "zuzivu/threads.h"
 #include "zuzivu/throwif.h"
 
@@ -19,30 +20,21 @@ int checked_scale(int scale) {
     return scale;
 }
 
-// Samples per chunk of the largest-sample pass; the chunks depend only on
-// the sample count.
-constexpr std::int64_t kChunkSamples = std::int64_t(1) << 18;
-
 }  // namespace
 
 float largest_scaled_sample(const image::_bitmap_image_common<float>& img, float scale) {
     const float* data = img.get_raster().data();
     const std::int64_t n = img.get_raster().size();
-    const std::int64_t chunks = std::max<std::int64_t>(1, (n + kChunkSamples - 1) / kChunkSamples);
-    std::vector<float> maxima(std::size_t(chunks), -std::numeric_limits<float>::infinity());
-    threads::parallel_for_limits(
-        tbb::blocked_range<std::int64_t>(0, chunks, 1),
-        [&](const tbb::blocked_range<std::int64_t>& range) {
-            for (std::int64_t c = range.begin(); c != range.end(); ++c) {
-                float m = -std::numeric_limits<float>::infinity();
-                const std::int64_t end = std::min(n, (c + 1) * kChunkSamples);
-                for (std::int64_t i = c * kChunkSamples; i < end; ++i) {
-                    const float v = scale * data[i];
-                    m = v > m ? v : m;  // NaN never compares greater
-                }
-                maxima[std::size_t(c)] = m;
-            }
-        });
+    // One maximum per chunk, so that the result does not depend on the threads.
+    std::vector<float> maxima(std::size_t(sample_chunk_count(n)), -std::numeric_limits<float>::infinity());
+    for_sample_chunks(n, [&](std::int64_t begin, std::int64_t end) {
+        float m = -std::numeric_limits<float>::infinity();
+        for (std::int64_t i = begin; i < end; ++i) {
+            const float v = scale * data[i];
+            m = v > m ? v : m;  // NaN never compares greater
+        }
+        maxima[std::size_t(begin / kChunkSamples)] = m;
+    });
     return *std::max_element(maxima.begin(), maxima.end());
 }
 

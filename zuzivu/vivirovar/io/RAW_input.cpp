@@ -349,11 +349,14 @@ image::_generic_image_meta* _input_raw_file::create_meta() {
         // Not a CIFF container: no block "CRW".
     }
 
-    try {
-        const float iso = nikon_iso(stream);
-        if (iso != 0 && no_iso) libraw_block.put_tag("ISO Speed", float_tag(iso));
-    } catch (const std::exception&) {
-        // No Nikon maker note, or one without a known ISO code.
+    // The maker note's ISO only stands in for one LibRaw did not find.
+    if (no_iso) {
+        try {
+            const float iso = nikon_iso(stream);
+            if (iso != 0) libraw_block.put_tag("ISO Speed", float_tag(iso));
+        } catch (const std::exception&) {
+            // No Nikon maker note, or one without a known ISO code.
+        }
     }
     return meta.release();
 }

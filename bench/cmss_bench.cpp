@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include "ratio_reporter.h"
+#include "thread_limit.h"
 #include "synthetic_photo.h"
 #include <lcms2.h>
 #include <tbb/blocked_range.h>
@@ -28,7 +29,6 @@
 #include <iterator>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,13 +80,6 @@ std::unique_ptr<image::_bitmap_image_common<float>> make_linear_float() {
     return img;
 }
 
-std::optional<tbb::global_control> limit(const benchmark::State& state) {
-    if (state.range(0) == 1)
-        return std::optional<tbb::global_control>(std::in_place,
-                                                  tbb::global_control::max_allowed_parallelism, 1);
-    return std::nullopt;
-}
-
 // Source factories for the benchmarks below.
 using Bitmap = std::unique_ptr<image::_generic_image>;
 using MakeBitmap = Bitmap (*)();
@@ -124,7 +117,7 @@ bool missing_profile(benchmark::State& state, bool needs_adobe) {
 void ToInternal(benchmark::State& state, MakeBitmap make, bool needs_adobe) {
     init_library();
     if (missing_profile(state, needs_adobe)) return;
-    const auto pool = limit(state);
+    const auto pool = vov_bench::thread_limit(state);
     const _cmss cms(true);
     for (auto _ : state) {
         state.PauseTiming();
@@ -147,7 +140,7 @@ void FromInternal(benchmark::State& state, MakeBitmap make, bool needs_adobe) {
     const _cmss cms(true);
     std::unique_ptr<image::_internal_image> img(cms.convert_to_internal(make().release(), RI_PERCEPTUAL));
     Bitmap dest = make();
-    const auto pool = limit(state);
+    const auto pool = vov_bench::thread_limit(state);
     for (auto _ : state) {
         cms.convert_from_internal(*img, *dest, RI_PERCEPTUAL);
         benchmark::DoNotOptimize(dest.get());
@@ -188,7 +181,7 @@ void LcmsRgb8ToXyzFloat(benchmark::State& state, bool adobe) {
     if (missing_profile(state, adobe)) return;
     const LcmsTransform lt(adobe, true);
     std::vector<float> out(std::size_t(kPixels) * 3);
-    const auto pool = limit(state);
+    const auto pool = vov_bench::thread_limit(state);
     for (auto _ : state) {
         lcms_rows(lt.t, srgb8_pixels().data(), out.data());
         benchmark::DoNotOptimize(out.data());
@@ -203,7 +196,7 @@ void LcmsXyzFloatToRgb8(benchmark::State& state, bool adobe) {
     std::vector<float> xyz(std::size_t(kPixels) * 3);
     lcms_rows(forward.t, srgb8_pixels().data(), xyz.data());
     std::vector<unsigned char> out(std::size_t(kPixels) * 3);
-    const auto pool = limit(state);
+    const auto pool = vov_bench::thread_limit(state);
     for (auto _ : state) {
         lcms_rows(lt.t, xyz.data(), out.data());
         benchmark::DoNotOptimize(out.data());

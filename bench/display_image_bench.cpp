@@ -9,17 +9,16 @@
 #include <benchmark/benchmark.h>
 
 #include "ratio_reporter.h"
+#include "thread_limit.h"
 #include "synthetic_photo.h"
 #include <lcms2.h>
 #include <tbb/blocked_range.h>
-#include <tbb/global_control.h>
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,13 +73,6 @@ const vov::image::_internal_image& internal_image() {
     return *image;
 }
 
-std::optional<tbb::global_control> limit(const benchmark::State& state) {
-    if (state.range(0) == 1)
-        return std::optional<tbb::global_control>(std::in_place,
-                                                  tbb::global_control::max_allowed_parallelism, 1);
-    return std::nullopt;
-}
-
 // The editor's path: a new display image of the internal image through the
 // facade's display converter, showing with `profile`.
 void Display(benchmark::State& state, const char* profile) {
@@ -90,7 +82,7 @@ void Display(benchmark::State& state, const char* profile) {
         return;
     }
     const auto& image = internal_image();
-    const auto pool = limit(state);
+    const auto pool = vov_bench::thread_limit(state);
     for (auto _ : state) {
         std::unique_ptr<_bitmap_image_rgb32> shown(_bitmap_image_rgb32::create(
             image, _bitmap_image_rgb32::COLOR_RGB, vov::g_task_controller_dummy));
@@ -119,7 +111,7 @@ void LcmsXyzFloatToRgb8(benchmark::State& state, const char* profile) {
     std::vector<float> light(std::size_t(kPixels) * 3);
     cmsDoTransform(to_xyz, srgb8_pixels().data(), light.data(), cmsUInt32Number(kPixels));
     std::vector<unsigned char> out(std::size_t(kPixels) * 3);
-    const auto pool = limit(state);
+    const auto pool = vov_bench::thread_limit(state);
     for (auto _ : state) {
         tbb::parallel_for(tbb::blocked_range<int>(0, kHeight, 1),
                           [&](const tbb::blocked_range<int>& r) {

@@ -13,19 +13,17 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iostream>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include <opencv2/core.hpp>
 #include <opencv2/photo.hpp>
 #include <tbb/blocked_range.h>
-#include <tbb/global_control.h>
 #include <tbb/parallel_for.h>
 
+#include "quiet_stdout.h"
 #include "ratio_reporter.h"
+#include "thread_limit.h"
 #include "vivirovar/bitmap_image.h"
 #include "vivirovar/hdrimerge/nonraw/motion-shift-rotate.h"
 #include "vivirovar/task_controller.h"
@@ -98,17 +96,10 @@ Pair& pair() {
     return p;
 }
 
-// Keeps the estimation's diagnostic line out of the report.
-struct QuietStdout {
-    std::ofstream sink{"/dev/null"};
-    std::streambuf* old = std::cout.rdbuf(sink.rdbuf());
-    ~QuietStdout() { std::cout.rdbuf(old); }
-};
-
 // The shift each side finds; ours from the float frames, AlignMTB's from
 // the grey ones.
 std::pair<float, float> ours(const Pair& p) {
-    QuietStdout quiet;
+    const vov_bench::QuietStdout quiet;  // the estimation's diagnostic line
     const vov::hdri::_plane_motion_shift_rotate motion(*p.hi, *p.lo, 0.1f, 0.3f,
                                                        vov::g_task_controller_dummy);
     return {motion.tx(), motion.ty()};
@@ -121,13 +112,6 @@ std::pair<float, float> alignmtb(const Pair& p) {
 
 float error(const Pair& p, std::pair<float, float> s) {
     return std::hypot(s.first - p.tx, s.second - p.ty);
-}
-
-std::optional<tbb::global_control> limit(const benchmark::State& state) {
-    if (state.range(0) == 1)
-        return std::optional<tbb::global_control>(std::in_place,
-                                                  tbb::global_control::max_allowed_parallelism, 1);
-    return std::nullopt;
 }
 
 struct CvThreads {
@@ -144,7 +128,7 @@ void report(benchmark::State& state, float err) {
 
 void Ours_AlignShiftRotate(benchmark::State& state) {
     const Pair& p = pair();
-    const auto pool = limit(state);
+    const auto pool = vov_bench::thread_limit(state);
     std::pair<float, float> s;
     for (auto _ : state) s = ours(p);
     report(state, error(p, s));

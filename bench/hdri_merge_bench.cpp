@@ -11,8 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
-#include <iostream>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -22,6 +20,7 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
+#include "quiet_stdout.h"
 #include "radiance_error.h"
 #include "vivirovar/bitmap_image.h"
 #include "vivirovar/hdrimerge/nonraw/merge.h"
@@ -40,21 +39,11 @@ using vov::image::_bitmap_image_uint8;
 // The scene (radiance over 12 stops across the width, textured, coloured)
 // and its three 8-bit frames, as library bitmaps and as OpenCV matrices.
 struct Bracket {
-    std::vector<float> radiance = std::vector<float>(kSamples);
+    std::vector<float> radiance = vov_bench::bracket_radiance(kWidth, kHeight, 12.f);
     std::vector<std::unique_ptr<_bitmap_image_uint8>> frames;
     std::vector<cv::Mat> mats;
 
     Bracket() {
-        tbb::parallel_for(tbb::blocked_range<int>(0, kHeight), [&](const auto& rows) {
-            for (int y = rows.begin(); y != rows.end(); ++y)
-                for (int x = 0; x < kWidth; ++x) {
-                    const unsigned hash = unsigned(x * 7919u + y * 104729u) * 2654435761u >> 22;
-                    const float r = std::exp2(-12.f * float(x) / float(kWidth - 1)) *
-                                    (0.85f + 0.15f * float(hash) / 1024.f);
-                    float* p = &radiance[(std::size_t(y) * kWidth + x) * 3];
-                    p[0] = r, p[1] = 0.7f * r, p[2] = 0.45f * r;
-                }
-        });
         for (float gain : kGains) {
             frames.emplace_back(new _bitmap_image_uint8(new vov::image::_bitmap_image_meta(
                 kWidth, kHeight, vov::color::_colorspace_sRGB::create(false))));
@@ -88,17 +77,10 @@ void report_error(benchmark::State& state, const float* result) {
     state.SetItemsProcessed(state.iterations() * std::int64_t(kWidth) * kHeight);
 }
 
-// Keeps the merge's diagnostic lines out of the report.
-struct QuietStdout {
-    std::ofstream sink{"/dev/null"};
-    std::streambuf* old = std::cout.rdbuf(sink.rdbuf());
-    ~QuietStdout() { std::cout.rdbuf(old); }
-};
-
 void Ours_MergeNonraw(benchmark::State& state) {
     const Bracket& b = bracket();
     std::unique_ptr<vov::image::_generic_image> result;
-    QuietStdout quiet;
+    const vov_bench::QuietStdout quiet;  // the merge's diagnostic lines
     for (auto _ : state) {
         result.reset();
         std::vector<vov::hdri::_merge_raster> series;

@@ -47,22 +47,13 @@ using vov::image::_bitmap_image_common;
 // The scene (radiance over 10 stops across the width, textured, coloured),
 // its developed frames and their 8-bit copies for OpenCV.
 struct Bracket {
-    std::vector<float> radiance = std::vector<float>(kSamples);
+    std::vector<float> radiance;
     std::vector<std::vector<float>> frames;
     std::vector<cv::Mat> mats;
 
     Bracket() {
         vov::threads::init();
-        tbb::parallel_for(tbb::blocked_range<int>(0, kHeight), [&](const auto& rows) {
-            for (int y = rows.begin(); y != rows.end(); ++y)
-                for (int x = 0; x < kWidth; ++x) {
-                    const unsigned hash = unsigned(x * 7919u + y * 104729u) * 2654435761u >> 22;
-                    const float r = std::exp2(-10.f * float(x) / float(kWidth - 1)) *
-                                    (0.85f + 0.15f * float(hash) / 1024.f);
-                    float* p = &radiance[(std::size_t(y) * kWidth + x) * 3];
-                    p[0] = r, p[1] = 0.7f * r, p[2] = 0.45f * r;
-                }
-        });
+        radiance = vov_bench::bracket_radiance(kWidth, kHeight, 10.f);
         for (float gain : kGains) {
             frames.emplace_back(kSamples);
             mats.emplace_back(kHeight, kWidth, CV_8UC3);

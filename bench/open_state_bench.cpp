@@ -4,12 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <tbb/global_control.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include <QCoreApplication>
@@ -17,6 +14,7 @@
 #include <QString>
 
 #include "core/doraravovoz.h"
+#include "thread_limit.h"
 #include "core/historic_image.h"
 #include "ui/display_profile_provider.h"
 #include "vivirovar/cmss/cms.h"
@@ -62,8 +60,7 @@ const std::string& jpeg_path() {
 // Threads: 1, or 0 for all the pool has.
 void OpenJpegIntoState(benchmark::State& state) {
     const QString path = QString::fromStdString(jpeg_path());
-    std::optional<tbb::global_control> pool;
-    if (state.range(0) == 1) pool.emplace(tbb::global_control::max_allowed_parallelism, 1);
+    const auto pool = vov_bench::thread_limit(state);
     for (auto _ : state) {
         std::unique_ptr<_historic_image> opened(
             _historic_image::create(path, vov::ui::common_types::WB_DEFAULT));

@@ -8,6 +8,7 @@
 #include "vivirovar/config_params.h"
 #include "vivirovar/internal_image.h"
 #include "vivirovar/iobase/output_driver.h"
+#include "vivirovar/meta/meta_adapter_float.h"
 #include "vivirovar/meta/meta_adapter_int.h"
 #include "zuzivu/throwif.h"
 
@@ -33,6 +34,18 @@ std::unique_ptr<_bitmap_image_common<float>> blank_like(const _bitmap_image_comm
 }
 
 }  // namespace
+
+_camera_exposure::_camera_exposure(const image::_generic_image_meta& meta) {
+    const image::_meta_collection& block = meta.get_format("LibRaw");
+    iso = image::_meta_tag_read_float::get(block.get_tag("ISO Speed"));
+    shutter = image::_meta_tag_read_float::get(block.get_tag("Shutter"));
+    aperture = image::_meta_tag_read_float::get(block.get_tag("Aperture"));
+}
+
+bool _camera_exposure::usable() const {
+    const auto positive = [](float v) { return v > 0.f && std::isfinite(v); };
+    return positive(iso) && positive(shutter) && positive(aperture);
+}
 
 float photographic_to_precise(float value) {
     // Sixths of a stop, rounded to the nearest; a value whose stop count no

@@ -1,7 +1,7 @@
 #pragma once
-// Helpers shared by the HDR merge paths: exact stop values of printed
-// exposure settings, and float bitmaps copied or cropped with their
-// metadata.
+// Helpers shared by the HDR merge paths: the camera exposure of a frame,
+// exact stop values of printed exposure settings, and float bitmaps copied
+// or cropped with their metadata.
 //
 //   float t = photographic_to_precise(1.f / 125);   // 2^-7 = 0.0078125
 //   std::unique_ptr<_bitmap_image_common<float>> part(
@@ -23,6 +23,19 @@ namespace vov::hdri {
 // gives 2^(5/2), 7.1 gives 8. Zero, infinite and NaN values come back
 // unchanged.
 float photographic_to_precise(float value);
+
+// The exposure a developed camera frame records in its block "LibRaw":
+// "ISO Speed", "Shutter" (seconds) and "Aperture" (f-number). Reading it
+// raises the metadata errors of a missing block, tag or float.
+struct _camera_exposure {
+    explicit _camera_exposure(const image::_generic_image_meta& meta);
+    // Every value positive and finite, so that an EV can be computed.
+    bool usable() const;
+
+    float iso = 0.f;
+    float shutter = 0.f;
+    float aperture = 0.f;
+};
 
 // Copies every format block of `from` into `to`, replacing blocks of the
 // same name; other blocks of `to` and the own tags of both stay.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <iostream>
+#include <optional>
 
 #include "vivirovar/cmss/cms.h"
 #include "vivirovar/config_params.h"
@@ -9,7 +10,6 @@
 #include "vivirovar/intl/gettext.h"
 #include "vivirovar/iobase/input_driver.h"
 #include "vivirovar/iobase/zorfstream.h"
-#include "vivirovar/meta/meta_adapter_float.h"
 #include "vivirovar/utils/charconv.h"
 #include "zuzivu/throwif.h"
 #include "zuzivu/utils/mformat.h"
@@ -32,43 +32,31 @@ using image::_bitmap_image_common;
     brxthrowif_impl<_brxerror_runtime>(kSource, line, utils::_charconv::wcs2utf8(text));
 }
 
-struct _exposure {
-    float iso = 0.f;
-    float shutter = 0.f;
-    float aperture = 0.f;
-};
-
-// The camera exposure of the frame; false when it has none. Zero, negative
+// The camera exposure of the frame; none when it has none. Zero, negative
 // and infinite values count as missing: the EV would not be finite.
-bool read_exposure(const _bitmap_image_common<float>& frame, _exposure& out) {
+std::optional<_camera_exposure> read_exposure(const _bitmap_image_common<float>& frame) {
     try {
-        const auto& block = frame.get_image_meta().get_format("LibRaw");
-        out.iso = image::_meta_tag_read_float::get(block.get_tag("ISO Speed"));
-        out.shutter = image::_meta_tag_read_float::get(block.get_tag("Shutter"));
-        out.aperture = image::_meta_tag_read_float::get(block.get_tag("Aperture"));
+        const _camera_exposure exposure(frame.get_image_meta());
+        if (exposure.usable()) return exposure;
     } catch (const std::exception&) {
-        return false;  // no block, no tag or no float: the frame has no exposure data
+        // No block, no tag or no float: the frame has no exposure data.
     }
-    const auto usable = [](float v) { return v > 0.f && std::isfinite(v); };
-    return usable(out.iso) && usable(out.shutter) && usable(out.aperture);
+    return std::nullopt;
 }
 
 }  // namespace
 
-bool _is_RAW(const _bitmap_image_common<float>& frame) {
-    _exposure exposure;
-    return read_exposure(frame, exposure);
-}
+bool _is_RAW(const _bitmap_image_common<float>& frame) { return read_exposure(frame).has_value(); }
 
 float _get_EV(const _bitmap_image_common<float>& frame) {
-    _exposure x;
-    if (!read_exposure(frame, x)) {
+    const std::optional<_camera_exposure> x = read_exposure(frame);
+    if (!x) {
         std::cout << "This image is non-RAW" << std::endl;
         return 0.f;
     }
-    const float t = photographic_to_precise(x.shutter);
-    const float N = photographic_to_precise(x.aperture);
-    const float EV = std::log(N * (x.iso * 0.01f) * N / t) / std::log(2.f);
+    const float t = photographic_to_precise(x->shutter);
+    const float N = photographic_to_precise(x->aperture);
+    const float EV = std::log(N * (x->iso * 0.01f) * N / t) / std::log(2.f);
     std::cout << "This image is RAW, EV = " << EV << std::endl;
     return EV;
 }

@@ -27,10 +27,6 @@ using image::_bitmap_image_common;
         kSource, line, utils::_charconv::wcs2utf8((utils::_basic_mformat<wchar_t>(pattern) % file).str()));
 }
 
-float read_float(const image::_meta_collection& block, const char* name) {
-    return image::_meta_tag_read_float::get(block.get_tag(name));
-}
-
 void put_float(_bitmap_image_common<float>& img, const char* name, float value) {
     img.get_meta().put_tag(name, image::_meta_tag_write_float::create_tag(value));
 }
@@ -117,21 +113,17 @@ _merge_image::_merge_image(_bitmap_image_common<float>* developed) : m_image(dev
 }
 
 float _merge_image::_EV() const {
-    const auto& block = image()->get_meta().get_format("LibRaw");
-    const float iso = read_float(block, "ISO Speed");
-    const float shutter = read_float(block, "Shutter");
-    const float aperture = read_float(block, "Aperture");
+    const _camera_exposure x(image()->get_meta());
     // A value that is not positive would give an EV that is not a number
     // and a frame that cannot be ordered or scaled.
-    const auto usable = [](float v) { return v > 0.f && std::isfinite(v); };
-    if (!usable(iso) || !usable(shutter) || !usable(aperture))
+    if (!x.usable())
         brxthrowif_impl<_brxerror_runtime>(
             kSource, __LINE__,
             utils::_mformat("Frame has no usable exposure (ISO {0}, shutter {1}, aperture {2})") %
-                iso % shutter % aperture);
-    const float t = photographic_to_precise(shutter);
-    const float N = photographic_to_precise(aperture);
-    return std::log(100.f / iso * N * N / t) / std::log(2.f);
+                x.iso % x.shutter % x.aperture);
+    const float t = photographic_to_precise(x.shutter);
+    const float N = photographic_to_precise(x.aperture);
+    return std::log(100.f / x.iso * N * N / t) / std::log(2.f);
 }
 
 int _merge_image::_width() const { return image()->get_meta().get_width(); }

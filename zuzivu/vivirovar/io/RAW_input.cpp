@@ -29,6 +29,7 @@
 #include "vivirovar/meta/meta_adapter_object.h"
 #include "vivirovar/meta/meta_adapter_string.h"
 #include "vivirovar/meta_tag.h"
+#include "vivirovar/utils/charconv.h"
 #include "vivirovar/zorraw.h"
 #include "zuzivu/throwif.h"
 #include "zuzivu/utils/mformat.h"
@@ -135,11 +136,8 @@ void rewind(std::istream& stream) {
 // A text field of LibRaw (Latin-1, NUL-terminated within its array).
 template <std::size_t N>
 image::_meta_tag text_tag(const char (&field)[N]) {
-    const std::size_t n = strnlen(field, N);
-    std::wstring text;
-    text.reserve(n);
-    for (std::size_t k = 0; k < n; ++k) text += wchar_t(static_cast<unsigned char>(field[k]));
-    return image::_meta_tag_write_string::create_tag(text);
+    return image::_meta_tag_write_string::create_tag(
+        utils::_charconv::latin12wcs(std::string(field, strnlen(field, N))));
 }
 
 image::_meta_tag float_tag(float v) { return image::_meta_tag_write_float::create_tag(v); }

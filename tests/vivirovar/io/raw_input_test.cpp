@@ -26,6 +26,7 @@
 #include "vivirovar/colorspace.h"
 #include "vivirovar/config_params.h"
 #include "vivirovar/internal_image.h"
+#include "vivirovar/io/Jpeg_output.h"
 #include "vivirovar/io/exif_tables.h"
 #include "vivirovar/io/raw_datastream.h"
 #include "vivirovar/io/tiff_fixtures.h"
@@ -434,11 +435,11 @@ TEST(RawThumbnail, OnlyWholeBitmapsAndJpegsAreDecoded) {
         t.tlength = c.length;
         t.thumb = bytes.data();
         if (c.decoded_width == 0) {
-            EXPECT_EQ(vov_test::what_of([&] { delete _input_raw_file::_extract_thumbnail(t); }),
+            EXPECT_EQ(vov_test::what_of([&] { delete _input_raw_file::_extract_thumbnail(t, 1u << 20); }),
                       "Can''t decompress thumbnail");
             continue;
         }
-        std::unique_ptr<vov::image::_bitmap_image_uint8> thumb(_input_raw_file::_extract_thumbnail(t));
+        std::unique_ptr<vov::image::_bitmap_image_uint8> thumb(_input_raw_file::_extract_thumbnail(t, 1u << 20));
         EXPECT_EQ(thumb->get_meta().get_width(), c.decoded_width);
         EXPECT_EQ(thumb->get_raster().data()[0], 200);
     }
@@ -447,7 +448,56 @@ TEST(RawThumbnail, OnlyWholeBitmapsAndJpegsAreDecoded) {
     jpeg.tformat = LIBRAW_THUMBNAIL_JPEG;
     jpeg.tlength = 16;
     jpeg.thumb = bytes.data();
-    EXPECT_THROW(delete _input_raw_file::_extract_thumbnail(jpeg), vov::_brxerror_runtime);
+    EXPECT_THROW(delete _input_raw_file::_extract_thumbnail(jpeg, 1u << 20), vov::_brxerror_runtime);
+}
+
+// A JPEG preview's header is not trusted beyond the sensor's size: a few
+// bytes declaring 65000 x 65000 would otherwise allocate gigabytes.
+TEST(RawThumbnail, JpegPreviewsLargerThanTheSensorAreLeftOut) {
+    vov::testing::init_color_model();
+    auto* bitmap = new vov::image::_bitmap_image_uint8(
+        new vov::image::_bitmap_image_meta(8, 8, vov::color::_colorspace_sRGB::create(true)));
+    std::fill(bitmap->get_raster().begin(), bitmap->get_raster().end(), 120);
+    const vov::cmss::_cmss cms(true);
+    const std::unique_ptr<vov::image::_internal_image> picture(
+        cms.convert_to_internal(bitmap, vov::g_task_controller_dummy, vov::cmss::RI_PERCEPTUAL));
+    std::ostringstream out;
+    std::unique_ptr<vov::io::_output_file_itf> writer(
+        vov::io::jpeg_output::_output_jpeg_factory().create_file(picture->get_meta(), false));
+    writer->save(*picture, out, cms, vov::g_task_controller_dummy);
+    const std::string small = out.str();
+    std::string huge = small;
+    const size_t sof = huge.find("\xFF\xC0");
+    ASSERT_NE(sof, std::string::npos);
+    // Height and width 65000, within what the JPEG library accepts.
+    for (size_t k = sof + 5; k < sof + 9; k += 2) {
+        huge[k] = '\xFD';
+        huge[k + 1] = '\xE8';
+    }
+
+    struct Case {
+        const char* name;
+        const std::string* bytes;
+        std::uint64_t sensor;
+        bool decoded;
+    };
+    const Case kCases[] = {{"as large as the sensor", &small, 64, true},
+                           {"larger than the sensor", &small, 63, false},
+                           {"declaring 65000 x 65000", &huge, 64, false}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        libraw_thumbnail_t t{};
+        t.tformat = LIBRAW_THUMBNAIL_JPEG;
+        t.tlength = unsigned(c.bytes->size());
+        t.thumb = const_cast<char*>(c.bytes->data());
+        if (!c.decoded) {
+            EXPECT_EQ(vov_test::what_of([&] { delete _input_raw_file::_extract_thumbnail(t, c.sensor); }),
+                      "Can''t decompress thumbnail");
+            continue;
+        }
+        std::unique_ptr<vov::image::_bitmap_image_uint8> thumb(_input_raw_file::_extract_thumbnail(t, c.sensor));
+        EXPECT_EQ(thumb->get_meta().get_width(), 8);
+    }
 }
 
 TEST(RawDatastream, ReadsLikeStdio) {

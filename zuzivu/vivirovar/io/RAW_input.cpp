@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <sstream>
 #include <vector>
 
@@ -279,9 +280,13 @@ image::_generic_image_meta* _input_raw_file::create_meta() {
         if (r != LIBRAW_SUCCESS) fail_libraw(kMetaLine, r);
         *d = raw.data();
         try {
-            if (thumbnail_fits) thumbnail.reset(_extract_thumbnail(d->thumbnail));
+            const std::uint64_t sensor = std::max(std::uint64_t(d->sizes.raw_width) * d->sizes.raw_height,
+                                                  std::uint64_t(d->sizes.iwidth) * d->sizes.iheight);
+            if (thumbnail_fits) thumbnail.reset(_extract_thumbnail(d->thumbnail, sensor));
         } catch (const _brxerror_runtime&) {
             // An unreadable thumbnail: the picture opens without one.
+        } catch (const std::bad_alloc&) {
+            // Likewise one there is no memory for.
         }
     }
     // The copy's pointers belong to the recycled object.
@@ -466,7 +471,8 @@ color::_ef _input_raw_file::_get_color(const color::_colorspace& colorspace, con
     return color::_ef(back->channele().data()[0], back->channelf().data()[0]);
 }
 
-image::_bitmap_image_uint8* _input_raw_file::_extract_thumbnail(const libraw_thumbnail_t& thumbnail) {
+image::_bitmap_image_uint8* _input_raw_file::_extract_thumbnail(const libraw_thumbnail_t& thumbnail,
+                                                                 std::uint64_t max_pixels) {
     std::unique_ptr<image::_bitmap_image_uint8> decoded;
     if (thumbnail.tformat == LIBRAW_THUMBNAIL_BITMAP && thumbnail.thumb) {
         const std::size_t bytes = std::size_t(thumbnail.twidth) * thumbnail.theight * 3;
@@ -479,6 +485,9 @@ image::_bitmap_image_uint8* _input_raw_file::_extract_thumbnail(const libraw_thu
     } else if (thumbnail.tformat == LIBRAW_THUMBNAIL_JPEG && thumbnail.thumb) {
         std::istringstream in(std::string(thumbnail.thumb, thumbnail.tlength));
         jpeg_input::_input_jpeg_file file(in);
+        const std::unique_ptr<image::_generic_image_meta> header(file.create_meta());
+        if (std::uint64_t(header->get_width()) * std::uint64_t(header->get_height()) > max_pixels)
+            brxthrowif_impl<_brxerror_runtime>("", 0, tr("Can''t decompress thumbnail"));
         std::unique_ptr<image::_generic_image> img(file.create_image(g_task_controller_dummy));
         auto* bitmap = dynamic_cast<image::_bitmap_image_uint8*>(img.get());
         if (!bitmap) brxthrowif_impl<_brxerror_runtime>("", 0, tr("Can''t decompress thumbnail"));

@@ -111,8 +111,11 @@ public:
     static color::_ef _get_color(const color::_colorspace& colorspace, const float* multipliers);
     // The 8-bit thumbnail (at most 256 pixels on its longer side) of a JPEG
     // or 8-bit RGB thumbnail; _brxerror_runtime "Can''t decompress thumbnail"
-    // for other formats and for a bitmap with fewer bytes than its size.
-    static image::_bitmap_image_uint8* _extract_thumbnail(const libraw_thumbnail_t& thumbnail);
+    // for other formats, for a bitmap with fewer bytes than its size and for
+    // a JPEG preview that declares more than `max_pixels` pixels (a preview
+    // is never larger than the sensor; its header is not trusted further).
+    static image::_bitmap_image_uint8* _extract_thumbnail(const libraw_thumbnail_t& thumbnail,
+                                                          std::uint64_t max_pixels);
 
 private:
     // The camera-RGB path: "libraw" false and an RGB camera.

@@ -18,23 +18,26 @@ clipboardHelper::~clipboardHelper() {
 }
 
 void clipboardHelper::copyImage(const QImage& image) {
-    if (!m_clipboard) return;
     // A QImage may wrap a buffer it does not own; the clipboard gets its own.
-    m_clipboard->setImage(image.copy(), QClipboard::Clipboard);
+    put(image.copy());
+}
+
+void clipboardHelper::put(const QImage& owned) {
+    if (m_clipboard) m_clipboard->setImage(owned, QClipboard::Clipboard);
 }
 
 void clipboardHelper::copyImage(const _historic_image* state) {
     if (!state) return;
     const _bitmap_image_rgb32* shown = state->get_rgb_image();
     if (shown && shown->get_color_type() == _bitmap_image_rgb32::COLOR_BGR && shown->rgba()) {
-        copyImage(shown->toQImage());
+        put(shown->toQImage());
         return;
     }
     const vov::image::_internal_image* internal = state->get_internal_image();
     if (!internal) return;
     const std::unique_ptr<_bitmap_image_rgb32> rendered(_bitmap_image_rgb32::create(
         *internal, _bitmap_image_rgb32::COLOR_BGR, vov::g_task_controller_dummy));
-    copyImage(rendered->toQImage());
+    put(rendered->toQImage());
 }
 
 QImage clipboardHelper::pasteImage() const {

@@ -34,5 +34,9 @@ public:
     bool hasImage() const;
 
 private:
+    // Puts an image that owns its pixels (a toQImage result) on the
+    // clipboard as it is, without another copy.
+    void put(const QImage& owned);
+
     QClipboard* m_clipboard;
 };

@@ -1,7 +1,6 @@
 #include "ui/cms_profile.h"
 
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include <QDir>
@@ -41,7 +40,14 @@ _cms_profile* _cms_profile::create(const std::wstring& path) {
     const QByteArray name = QFile::encodeName(QString::fromStdWString(path));
     std::ifstream in(name.constData(), std::ios::binary);
     if (!in) throw std::runtime_error("Can't open profile data file");
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string data;
+    char block[16384];
+    while (in.read(block, sizeof block) || in.gcount() > 0) {
+        const auto got = std::size_t(in.gcount());
+        if (got > kMaxProfileBytes - data.size())
+            throw std::runtime_error("Can't open profile data file");
+        data.append(block, got);
+    }
     if (in.bad()) throw std::runtime_error("Can't open profile data file");
     return new _cms_profile(std::move(data));
 }

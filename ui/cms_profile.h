@@ -19,6 +19,7 @@
 // Every call opens its own QSettings and file, so the class may be used from
 // the GUI thread and from a worker thread.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -40,9 +41,15 @@ public:
         SYSTEM_PROFILES = 1,  // /usr/share/color/icc
     };
 
+    // The largest profile read, from a file or from the display. Display
+    // profiles are a few kilobytes; this leaves room for large tables.
+    static constexpr std::size_t kMaxProfileBytes = std::size_t(64) << 20;
+
     // The whole file, byte for byte, with no check of its contents; the name
     // goes to the system in the file-system encoding. std::runtime_error
-    // "Can't open profile data file" when it cannot be opened or read.
+    // "Can't open profile data file" when it cannot be opened or read, or
+    // holds more than kMaxProfileBytes (a device such as /dev/zero never
+    // ends).
     static _cms_profile* create(const std::wstring& path);
     static _cms_profile* createFromDefaultMonitorProfile();
 

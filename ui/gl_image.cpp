@@ -1,7 +1,5 @@
 #include "ui/gl_image.h"
 
-#include <cstring>
-
 #include <GL/gl.h>
 #include <GL/glu.h>
 
@@ -86,6 +84,7 @@ void glImage::cutImagesAndLoadToGL(const _bitmap_image_rgb32* bitmap) {
         cutTextureFromImage(int(t.x), int(t.y), int(t.width), int(t.height), bitmap,
                             m_names[i]);
     }
+    glFinish();
 }
 
 void glImage::cutTextureFromImage(int x, int y, int w, int h,
@@ -102,18 +101,17 @@ void glImage::cutTextureFromImage(int x, int y, int w, int h,
     texture->setWidth(w);
     texture->setHeight(h);
 
-    const std::size_t rowBytes = std::size_t(w) * kPixelBytes;
-    const std::size_t stride = std::size_t(bitmap->width()) * kPixelBytes;
+    // The tile's rows are read in place: GL steps a whole bitmap row between
+    // them, so no tile is copied out first.
     const unsigned char* source =
         bitmap->rgba() + (std::size_t(bitmap->width()) * std::size_t(y) + std::size_t(x)) *
                              kPixelBytes;
-    std::vector<unsigned char> buffer(rowBytes * std::size_t(h));
-    for (std::size_t row = 0; row < std::size_t(h); ++row)
-        std::memcpy(buffer.data() + row * rowBytes, source + row * stride, rowBytes);
-    loadImage(texture, buffer.data(), name);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, bitmap->width());
+    loadImage(texture, source, name);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }
 
-void glImage::loadImage(cTexture* texture, unsigned char* data, unsigned name) {
+void glImage::loadImage(cTexture* texture, const unsigned char* data, unsigned name) {
     glEnable(GL_TEXTURE_2D);
     m_tiles.append(texture);
     glBindTexture(GL_TEXTURE_2D, name);
@@ -132,7 +130,6 @@ void glImage::loadImage(cTexture* texture, unsigned char* data, unsigned name) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, pw, ph, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, tw, th, GL_RGBA, GL_UNSIGNED_BYTE, data);
     }
-    glFinish();
     traceGlLastError("glTexImage2D");
     texture->setHorKoef(1.0f / (float(pw) / float(tw)));
     texture->setVerKoef(1.0f / (float(ph) / float(th)));
@@ -174,10 +171,8 @@ void glImage::on_paint(const QPoint&, const QPoint& offset, const QSize&, float 
         m_pending.reset();
     }
     glColor3ub(255, 255, 255);
-    for (cTexture* tile : m_tiles) {
-        drawTexture(tile, s, float(offset.x()), float(offset.y()));
-        glFinish();
-    }
+    for (cTexture* tile : m_tiles) drawTexture(tile, s, float(offset.x()), float(offset.y()));
+    glFinish();
 }
 
 void glImage::deleteTextures() {

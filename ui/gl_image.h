@@ -4,8 +4,10 @@
 // only), and drawn with nearest-pixel filtering at any scale.
 //
 // Uploads, drawing and deletion need the GL context of the owning view to
-// be current. A bitmap given while no context is current (the view has not
-// been shown yet) is kept as a copy and uploaded by the first drawing.
+// be current. An upload and a drawing each return once the GPU has finished
+// them (one wait for all tiles). A bitmap given while no context is current
+// (the view has not been shown yet) is kept as a copy and uploaded by the
+// first drawing.
 
 #include <cstddef>
 #include <memory>
@@ -52,7 +54,9 @@ public:
     void cutImagesAndLoadToGL(const _bitmap_image_rgb32* bitmap);
     void cutTextureFromImage(int x, int y, int w, int h, const _bitmap_image_rgb32* bitmap,
                              unsigned name);
-    void loadImage(cTexture* texture, unsigned char* data, unsigned name);
+    // Uploads the tile's pixels from data, whose rows lie GL_UNPACK_ROW_LENGTH
+    // pixels apart (packed when that is 0).
+    void loadImage(cTexture* texture, const unsigned char* data, unsigned name);
 
     void drawTexture(cTexture* tile, float scale, float offsetX, float offsetY);
     using glObject::on_paint;

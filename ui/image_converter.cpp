@@ -71,9 +71,9 @@ void _image_converter::_create_converter(_colorspace& monitor) {
     m_converter = std::make_unique<vov::cmss::_converter>(*vav, monitor, m_intent, true);
 }
 
-bool _image_converter::checkValidProfile(const QString& path) {
+std::unique_ptr<_colorspace> _image_converter::usable_profile(const QString& path) {
     try {
-        const std::unique_ptr<_colorspace> candidate = load_icc(path);
+        std::unique_ptr<_colorspace> candidate = load_icc(path);
         const std::unique_ptr<_colorspace> vav(vov::color::_colorspace_Vav::create());
         const vov::cmss::_converter trial(*vav, *candidate, vov::cmss::RI_PERCEPTUAL, true);
 
@@ -84,15 +84,19 @@ bool _image_converter::checkValidProfile(const QString& path) {
             new vov::image::_bitmap_image_meta(1, 1, getConverter().get_to().clone()),
             _bitmap_image_rgb32::COLOR_BGR));
         trial.convert_from_internal(pixel, *shown, vov::g_task_controller_dummy);
-        return true;
+        return candidate;
     } catch (const std::exception&) {
-        return false;  // any failure is a refusal; the caller reports it
+        return nullptr;  // any failure is a refusal; the caller reports it
     }
 }
 
+bool _image_converter::checkValidProfile(const QString& path) {
+    return usable_profile(path) != nullptr;
+}
+
 bool _image_converter::setCmsProfile(const QString& path) {
-    if (!checkValidProfile(path)) return false;
-    const std::unique_ptr<_colorspace> space = load_icc(path);
+    const std::unique_ptr<_colorspace> space = usable_profile(path);
+    if (!space) return false;
     _create_converter(*space);
     return true;
 }

@@ -101,6 +101,9 @@ public:
     _bitmap_image_rgb32* create_locus_ch(int size, vov::image::_internal_image** internal);
 
 private:
+    // The profile's colour space (device state) when checkValidProfile
+    // allows it, else null; the file is read once for check and use.
+    std::unique_ptr<vov::color::_colorspace> usable_profile(const QString& path);
     // src rendered through this converter as a display image of type 1.
     _bitmap_image_rgb32* render(const vov::image::_internal_image& src);
 

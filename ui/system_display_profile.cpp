@@ -11,6 +11,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include "ui/cms_profile.h"
+
 #if defined(VOV_EDITOR_HAS_XCB) && QT_CONFIG(xcb)
 #include <xcb/xcb.h>
 #define VOV_READ_X11_PROFILE 1
@@ -28,9 +30,6 @@ QString profile_from_environment() {
 }
 
 #ifdef VOV_READ_X11_PROFILE
-
-// ICC profiles of displays are small; a property beyond this is not read.
-constexpr std::uint32_t kMaxProfileBytes = 64u << 20;
 
 struct _free_reply {
     void operator()(void* p) const { std::free(p); }
@@ -55,7 +54,7 @@ QByteArray x11_profile_bytes() {
     std::unique_ptr<xcb_get_property_reply_t, _free_reply> property(xcb_get_property_reply(
         connection,
         xcb_get_property(connection, 0, root, atom->atom, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                         kMaxProfileBytes / 4),
+                         std::uint32_t(_cms_profile::kMaxProfileBytes / 4)),
         nullptr));
     if (!property || property->format != 8 || property->bytes_after != 0) return {};
     const int length = xcb_get_property_value_length(property.get());

@@ -11,8 +11,8 @@
 //      that file's path is the answer.
 //
 // Nothing found gives an empty path. Nothing here throws: a missing
-// property, an unreadable reply or a cache that cannot be written counts as
-// no profile.
+// property, one larger than _cms_profile::kMaxProfileBytes, an unreadable
+// reply or a cache that cannot be written counts as no profile.
 
 #include "ui/display_profile_provider.h"
 

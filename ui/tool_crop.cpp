@@ -12,6 +12,15 @@ namespace {
 constexpr int kEdgeTolerance = 7;
 // Half the side of a resize handle, in screen pixels.
 constexpr float kAnchorHalf = 3.0f;
+
+// p within the tolerance of the edge line at `edge`.
+bool nearEdgeLine(int p, int edge) {
+    return edge - kEdgeTolerance < p && p < edge + kEdgeTolerance;
+}
+// p along an edge that runs from `start` to `end`, the tolerance added at both ends.
+bool alongEdge(int p, int start, int end) {
+    return start - kEdgeTolerance < p && p < end + kEdgeTolerance;
+}
 }  // namespace
 
 toolCrop::toolCrop(QWidget* parent)
@@ -38,29 +47,23 @@ void toolCrop::setClickPoint(const QPoint& p) {
 }
 
 bool toolCrop::onLeftQuadBorder(int px, int py) const {
-    const int x = m_selection.x(), y = m_selection.y(), h = m_selection.height();
-    return y - kEdgeTolerance < py && py < y + h + kEdgeTolerance && x - kEdgeTolerance < px &&
-           px < x + kEdgeTolerance;
+    const cQuad& q = m_selection;
+    return alongEdge(py, q.top(), q.bottom()) && nearEdgeLine(px, q.left());
 }
 
 bool toolCrop::onRightQuadBorder(int px, int py) const {
-    const int x = m_selection.x(), y = m_selection.y();
-    const int w = m_selection.width(), h = m_selection.height();
-    return y - kEdgeTolerance < py && py < y + h + kEdgeTolerance &&
-           x + w - kEdgeTolerance < px && px < x + w + kEdgeTolerance;
+    const cQuad& q = m_selection;
+    return alongEdge(py, q.top(), q.bottom()) && nearEdgeLine(px, q.right());
 }
 
 bool toolCrop::onTopQuadBorder(int px, int py) const {
-    const int x = m_selection.x(), y = m_selection.y(), w = m_selection.width();
-    return x - kEdgeTolerance < px && px < x + w + kEdgeTolerance && y - kEdgeTolerance < py &&
-           py < y + kEdgeTolerance;
+    const cQuad& q = m_selection;
+    return alongEdge(px, q.left(), q.right()) && nearEdgeLine(py, q.top());
 }
 
 bool toolCrop::onBottomQuadBorder(int px, int py) const {
-    const int x = m_selection.x(), y = m_selection.y();
-    const int w = m_selection.width(), h = m_selection.height();
-    return x - kEdgeTolerance < px && px < x + w + kEdgeTolerance &&
-           y + h - kEdgeTolerance < py && py < y + h + kEdgeTolerance;
+    const cQuad& q = m_selection;
+    return alongEdge(px, q.left(), q.right()) && nearEdgeLine(py, q.bottom());
 }
 
 void toolCrop::showCursor(const QCursor& cursor) {

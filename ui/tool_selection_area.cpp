@@ -14,8 +14,7 @@ void toolSelectionArea::setImageDimensions(int w, int h) {
 void toolSelectionArea::on_paint(const QPoint&, const QPoint&, const QSize&, float) {}
 
 bool toolSelectionArea::isInQuad(int x, int y) {
-    return m_selection.x() < x && x < m_selection.x() + m_selection.width() &&
-           m_selection.y() < y && y < m_selection.y() + m_selection.height();
+    return m_selection.pointInQuad(QPoint(x, y));
 }
 
 void toolSelectionArea::enableShade() {

@@ -23,6 +23,7 @@
 #include "vivirovar/meta/meta_adapter_float.h"
 #include "vivirovar/zorerror.h"
 #include "saved_images.h"
+#include "srgb_image.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -225,16 +226,6 @@ protected:
     vov_test::FixedDisplayProfile m_display{vov_test::kColordSRGB};
 };
 
-// Every byte value on each channel, read through colord's sRGB profile.
-std::unique_ptr<_internal_image> srgb_image(const std::vector<unsigned char>& bytes, int w, int h) {
-    auto* bitmap = new vov::image::_bitmap_image_uint8(new _bitmap_image_meta(
-        w, h,
-        vov::color::_colorspace_ICC::create(vov_test::read_file(vov_test::kColordSRGB.toStdString()))));
-    std::copy(bytes.begin(), bytes.end(), bitmap->get_raster().data());
-    return std::unique_ptr<_internal_image>(
-        vov::cmss::_cmss(true).convert_to_internal(bitmap, vov::cmss::RI_PERCEPTUAL));
-}
-
 TEST_F(DisplayImage, AnSrgbBitmapIsShownWithItsOwnBytesOnAnSrgbDisplay) {
     _doraravovoz::instance();
     constexpr int w = 256, h = 3;
@@ -242,7 +233,8 @@ TEST_F(DisplayImage, AnSrgbBitmapIsShownWithItsOwnBytesOnAnSrgbDisplay) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             for (int c = 0; c < 3; ++c) bytes.push_back((unsigned char)(c == y ? x : (x * 7) % 256));
-    const auto image = srgb_image(bytes, w, h);
+    // Every byte value on each channel.
+    const auto image = vov_test::srgb_image(bytes, w, h);
 
     const Image shown(_bitmap_image_rgb32::create(*image, _bitmap_image_rgb32::COLOR_RGB,
                                                   vov::g_task_controller_dummy));

@@ -3,18 +3,10 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include "quad_fixture.h"
 #include "ui/c_quad.h"
 
-namespace {
-cQuad makeQuad(int x, int y, int w, int h) {
-    cQuad q;
-    q.setX(x);
-    q.setY(y);
-    q.setWidth(w);
-    q.setHeight(h);
-    return q;
-}
-}  // namespace
+using editor_test::makeQuad;
 
 TEST(CQuad, PointInsideExcludesTheEdges) {
     const cQuad q = makeQuad(10, 10, 5, 5);

@@ -81,6 +81,32 @@ TEST_F(CmsProfile, ReadsTheWholeFileByteForByte) {
               "Can't open profile data file");
 }
 
+// A file beyond the bound, or a device that never ends, is refused rather
+// than read into memory; as the stored choice it falls back like a damaged one.
+TEST_F(CmsProfile, RefusesFilesBeyondTheBound) {
+    const auto at_bound = std::filesystem::path(m_folder.path()) / "at_bound.icc";
+    const auto beyond = std::filesystem::path(m_folder.path()) / "beyond.icc";
+    vov_test::write_bytes(at_bound, "");
+    vov_test::write_bytes(beyond, "");
+    std::filesystem::resize_file(at_bound, _cms_profile::kMaxProfileBytes);
+    std::filesystem::resize_file(beyond, _cms_profile::kMaxProfileBytes + 1);
+
+    const std::unique_ptr<_cms_profile> whole(_cms_profile::create(at_bound.wstring()));
+    EXPECT_EQ(whole->get_profile_data().size(), _cms_profile::kMaxProfileBytes);
+    for (const std::wstring& path : {beyond.wstring(), std::wstring(L"/dev/zero")}) {
+        SCOPED_TRACE(QString::fromStdWString(path).toStdString());
+        EXPECT_EQ(vov_test::what_of([&] { delete _cms_profile::create(path); }),
+                  "Can't open profile data file");
+    }
+
+    QSettings().setValue("Settings/ICC Profile", "/dev/zero");
+    vov_test::FixedDisplayProfile display(kColordAdobeRGB);
+    const std::unique_ptr<vov::color::_colorspace> space(_cms_profile::getCurrentMonitorProfile());
+    const auto* icc = dynamic_cast<const vov::color::_colorspace_ICC*>(space.get());
+    ASSERT_NE(icc, nullptr);
+    EXPECT_EQ(icc->get_profile(), vov_test::read_file(kColordAdobeRGB.toStdString()));
+}
+
 TEST_F(CmsProfile, OpensNamesOutsideAsciiThroughTheFileSystemEncoding) {
     const auto folder = std::filesystem::path(m_folder.path()) / "Profilé ß Ωmega";
     std::filesystem::create_directory(folder);

@@ -11,6 +11,7 @@
 #include "core/historic_image.h"
 #include "core/image_processor.h"
 #include "editing_fixture.h"
+#include "quad_fixture.h"
 #include "support/error_text.h"
 #include "ui/bitmap_image_rgb32.h"
 #include "ui/c_quad.h"
@@ -21,6 +22,7 @@
 namespace {
 
 using e_type = _operation_ui::e_operation_type;
+using editor_test::makeQuad;
 
 // A w x h image whose b sample at (x, y) is the number y * w + x, with e and
 // f set apart from b so that a plane mix-up shows.
@@ -33,15 +35,6 @@ std::unique_ptr<vov::image::_internal_image> numbered(int w, int h) {
         image->channelf().data()[i] = -100.f - float(i);
     }
     return image;
-}
-
-cQuad quad(int x, int y, int w, int h) {
-    cQuad q;
-    q.setX(x);
-    q.setY(y);
-    q.setWidth(w);
-    q.setHeight(h);
-    return q;
 }
 
 class GeometryOperations : public vov_test::EditingTest {
@@ -96,7 +89,7 @@ TEST_F(GeometryOperations, CropKeepsTheAreaOfTheQuad) {
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
         cropOperation crop;
-        crop.setParams(quad(c.x, c.y, c.w, c.h));
+        crop.setParams(makeQuad(c.x, c.y, c.w, c.h));
         const auto result = apply(*source, crop);
         ASSERT_NE(result, nullptr);
         EXPECT_EQ(numbers(*result, c.w, c.h), c.expected);
@@ -119,7 +112,7 @@ TEST_F(GeometryOperations, CropOfAnAreaOutsideTheImageIsRefused) {
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
         cropOperation crop;
-        crop.setParams(quad(c.x, c.y, c.w, c.h));
+        crop.setParams(makeQuad(c.x, c.y, c.w, c.h));
         _historic_image* result = nullptr;
         EXPECT_EQ(vov_test::what_of([&] { m_processor->process_operation(source.get(), &result, crop); }),
                   "Invalid crop area");
@@ -133,8 +126,8 @@ TEST_F(GeometryOperations, CropRecordsOneStepWithItsBoundsAndRecipe) {
     EXPECT_EQ(crop.get_type(), e_type::OT_CROP);
     EXPECT_TRUE(crop.get_operation_list().isEmpty()) << "nothing to crop before an area is given";
 
-    crop.setParams(quad(5, 6, 100, 200));
-    crop.setParams(quad(10, 20, 100, 200));  // the second area replaces the first
+    crop.setParams(makeQuad(5, 6, 100, 200));
+    crop.setParams(makeQuad(10, 20, 100, 200));  // the second area replaces the first
     const QList<_operation_lib> steps = crop.get_operation_list();
     ASSERT_EQ(steps.size(), 1);
     EXPECT_EQ(steps[0].get_name_driver(), "crop");

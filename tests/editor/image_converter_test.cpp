@@ -14,6 +14,7 @@
 
 #include "display_profile_double.h"
 #include "support/files.h"
+#include "srgb_image.h"
 #include "support/temp_folder.h"
 #include "ui/bitmap_image_rgb32.h"
 #include "vivirovar/bitmap_image.h"
@@ -27,7 +28,6 @@ namespace {
 
 using vov::image::_bitmap_image_common;
 using vov::image::_bitmap_image_meta;
-using vov::image::_bitmap_image_uint8;
 using vov::image::_internal_image;
 using vov_test::kColordAdobeRGB;
 using vov_test::kColordSRGB;
@@ -131,15 +131,6 @@ std::vector<unsigned char> grid_bytes() {
     return bytes;
 }
 
-// The grid as an internal image, read through colord's sRGB profile.
-std::unique_ptr<_internal_image> grid_image(const std::vector<unsigned char>& bytes) {
-    auto* bitmap = new _bitmap_image_uint8(new _bitmap_image_meta(
-        kWidth, kHeight, vov::color::_colorspace_ICC::create(profile_bytes(kColordSRGB))));
-    std::copy(bytes.begin(), bytes.end(), bitmap->get_raster().data());
-    return std::unique_ptr<_internal_image>(
-        vov::cmss::_cmss(true).convert_to_internal(bitmap, vov::cmss::RI_PERCEPTUAL));
-}
-
 // The image rendered by the display converter, as floats of the display.
 std::vector<float> rendered(_image_converter& converter, const _internal_image& image) {
     _bitmap_image_common<float> out(new _bitmap_image_meta(
@@ -150,7 +141,7 @@ std::vector<float> rendered(_image_converter& converter, const _internal_image& 
 
 TEST_F(ImageConverter, AnSrgbBitmapComesBackOnAnSrgbDisplayWithinOneStep) {
     const std::vector<unsigned char> bytes = grid_bytes();
-    const auto image = grid_image(bytes);
+    const auto image = vov_test::srgb_image(bytes, kWidth, kHeight);
     _image_converter converter;
     const std::vector<float> shown = rendered(converter, *image);
     ASSERT_EQ(shown.size(), bytes.size());
@@ -171,7 +162,7 @@ TEST_F(ImageConverter, AnSrgbBitmapComesBackOnAnSrgbDisplayWithinOneStep) {
 // encodes it for the same display profile.
 TEST_F(ImageConverter, OneStopMoreDoublesLinearLight) {
     const std::vector<unsigned char> bytes = grid_bytes();
-    const auto image = grid_image(bytes);
+    const auto image = vov_test::srgb_image(bytes, kWidth, kHeight);
     _image_converter converter;
     converter.set_highlight(1.f);
     const std::vector<float> shown = rendered(converter, *image);

@@ -2,6 +2,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include "quad_fixture.h"
 #include "ui/gl_scene.h"
 #include "ui/tool_crop.h"
 
@@ -200,13 +201,8 @@ TEST_F(CropTool, DisabledToolIgnoresTheMouse) {
 
 TEST_F(CropTool, CropAreaIsClampedIntoTheImage) {
     activate(500, 400);
-    cQuad area;
-    area.setX(-20);
-    area.setY(100);
-    area.setWidth(700);
-    area.setHeight(350);
     QSignalSpy updates(crop, &toolCrop::updateImage);
-    crop->setCropArea(area);
+    crop->setCropArea(editor_test::makeQuad(-20, 100, 700, 350));
     EXPECT_EQ(selection(), QRect(0, 100, 500, 300));
     EXPECT_GE(updates.size(), 1);
 }

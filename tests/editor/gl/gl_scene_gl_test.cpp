@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 
 #include "editor/gl/view_fixture.h"
+#include "editor/quad_fixture.h"
 #include "ui/tool_crop.h"
 #include "ui/tool_noise.h"
 
@@ -223,12 +224,7 @@ TEST_F(ImageView, CropToolShadesTheImageOutsideItsSelection) {
     show({400, 300});
     open(*image, 1.0f);
     scene->setTool(toolCropRectangle);
-    cQuad area;
-    area.setX(50);
-    area.setY(20);
-    area.setWidth(100);
-    area.setHeight(50);
-    scene->getCropTool()->setCropArea(area);
+    scene->getCropTool()->setCropArea(makeQuad(50, 20, 100, 50));
     const QImage shot = grab();
     // the image lands at (50, 100) in the view
     EXPECT_EQ(at(shot, 50 + 100, 100 + 40), codedPixel(100, 40));

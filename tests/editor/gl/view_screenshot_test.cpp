@@ -7,6 +7,7 @@
 #include <set>
 
 #include "editor/gl/view_fixture.h"
+#include "editor/quad_fixture.h"
 #include "ui/tool_crop.h"
 
 using namespace editor_test;
@@ -105,12 +106,7 @@ TEST_F(ViewScreenshot, CropToolWithHandlesAndThirds) {
     toolCrop* crop = scene->getCropTool();
     crop->setQuadAnchor(true);
     crop->setQuadNet(true);
-    cQuad area;
-    area.setX(300);
-    area.setY(200);
-    area.setWidth(900);
-    area.setHeight(600);
-    crop->setCropArea(area);
+    crop->setCropArea(makeQuad(300, 200, 900, 600));
     const QImage shot = shoot("view-crop.png");
     // a handle is yellow over the image
     const rgb handle = at(shot, 150, 50 + 100);  // the selection's top-left corner

@@ -1,0 +1,18 @@
+#pragma once
+// A cQuad with all four fields set, as the crop dialog and the tools build
+// one through its setters.
+
+#include "ui/c_quad.h"
+
+namespace editor_test {
+
+inline cQuad makeQuad(int x, int y, int w, int h) {
+    cQuad q;
+    q.setX(x);
+    q.setY(y);
+    q.setWidth(w);
+    q.setHeight(h);
+    return q;
+}
+
+}  // namespace editor_test

@@ -145,8 +145,8 @@ void batchMergeProcessor::merge_image(QVector<_historic_image*>& out, const _ope
     if (reporter->is_aborted()) vov::brxthrowif_impl<vov::_brxerror_cancelled>("", 0, "User canceled");
 
     std::unique_ptr<_historic_image> unmapped;
-    const std::unique_ptr<vov::image::_internal_image> image(merge(*files, params, &unmapped, desktop));
-    std::unique_ptr<_historic_image> state(_historic_image::create(*image, *reporter));
+    std::unique_ptr<vov::image::_internal_image> image(merge(*files, params, &unmapped, desktop));
+    std::unique_ptr<_historic_image> state(_historic_image::create(std::move(image), *reporter));
     // The state takes the bitmaps the parameters name.
     state->set_params(m_params);
     if (m_params.has_pointer(k_scaled_key)) (void)m_scaled_image.release();

@@ -95,8 +95,13 @@ _historic_image* _historic_image::create(const QString& path, vov::ui::common_ty
 
 _historic_image* _historic_image::create(const _internal_image& image,
                                          vov::_task_controller& controller) {
+    return create(std::unique_ptr<_internal_image>(clone_internal_image(image)), controller);
+}
+
+_historic_image* _historic_image::create(std::unique_ptr<_internal_image> image,
+                                         vov::_task_controller& controller) {
     auto state = std::make_unique<_historic_image>();
-    state->m_internal.reset(clone_internal_image(image));
+    state->m_internal = std::move(image);
     state->m_rgb.reset(_bitmap_image_rgb32::create(*state->m_internal,
                                                    _bitmap_image_rgb32::COLOR_RGB, controller));
     state->m_swap.reset(_file_serializer::create());

@@ -52,6 +52,10 @@ public:
     // A new resident state holding a deep copy of image.
     static _historic_image* create(const vov::image::_internal_image& image,
                                    vov::_task_controller& controller);
+    // The same taking the image over, for a maker that has no further use
+    // for it; a failure destroys it.
+    static _historic_image* create(std::unique_ptr<vov::image::_internal_image> image,
+                                   vov::_task_controller& controller);
 
     _historic_image();
     // Deep copies of a resident state: internal and display image and a new

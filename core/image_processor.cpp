@@ -96,7 +96,7 @@ _historic_image* _image_processor::redevelop_raw(const _historic_image& source,
     if (state_params.get_bool("has_overlights", false) || recovery > 0.f)
         vov::raw::blend_overlights(*copy, std::exp2(-recovery));
     const vov::cmss::_cmss cms(true);
-    const std::unique_ptr<vov::image::_internal_image> internal(
+    std::unique_ptr<vov::image::_internal_image> internal(
         cms.convert_to_internal(copy.release(), *reporter, vov::cmss::RI_PERCEPTUAL));
     if (!camera) {
         vov::configuration::_config_params balance;
@@ -104,7 +104,7 @@ _historic_image* _image_processor::redevelop_raw(const _historic_image& source,
         balance.set_float(std::string(k_plain_balance) + ".srcf", white.values[1]);
         _doraravovoz::instance()->getTransformDriver()->run(k_plain_balance, *internal, balance, *reporter);
     }
-    return _historic_image::create(*internal, *reporter);
+    return _historic_image::create(std::move(internal), *reporter);
 }
 
 void _image_processor::save_image(const _historic_image* state,

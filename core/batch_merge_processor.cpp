@@ -1,8 +1,8 @@
 #include "core/batch_merge_processor.h"
 
-#include <cmath>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/bitmap_image_float_ex.h"
@@ -10,6 +10,7 @@
 #include "core/dynamic_range_mapping_operation.h"
 #include "core/historic_image.h"
 #include "core/progress_reporter.h"
+#include "core/raw_development.h"
 #include "vivirovar/cmss/cms.h"
 #include "vivirovar/color.h"
 #include "vivirovar/hdrimerge/merge.h"
@@ -23,8 +24,6 @@
 namespace {
 
 constexpr const char* kSource = "core/batchmergeprocessor";
-// The format block of a camera's development, holding its white.
-constexpr const char* k_camera_block = "LibRaw";
 // Hand-over keys of a manual white balance naming bitmaps: the full-size
 // merge, and the preview the state owns.
 constexpr const char* k_raw_key = "original_raw_image";
@@ -76,19 +75,14 @@ vov::image::_internal_image* batchMergeProcessor::merge(const QList<QFileInfo>& 
 
     std::unique_ptr<vov::image::_generic_image> merged(merge_files(paths, *reporter, align));
     const vov::color::_ef shot_white = as_shot_white(*merged);
-    const vov::color::_ef neutral(0.0f, 0.0f);
-    // Only a camera's frames carry the white the balance starts from; a merge
-    // of ordinary images has nothing to neutralise.
-    const bool camera = merged->get_meta().get_format_blocks().count(k_camera_block) != 0;
     const bool overlights = vov::raw::has_overlights(*merged);
-    const float blend = std::exp2(-1.5f);
-    const vov::cmss::_cmss cms(true);
+    const std::optional<float> blend =
+        overlights ? std::optional<float>(_raw_development::first_blend()) : std::nullopt;
 
     std::unique_ptr<vov::image::_internal_image> image;
     if (wb_type != k_wb_manual) {
-        if (camera) vov::raw::apply_wb(*merged, wb_type == 1 ? shot_white : neutral);
-        if (overlights) vov::raw::blend_overlights(*merged, blend);
-        image.reset(cms.convert_to_internal(merged.release(), *reporter, vov::cmss::RI_PERCEPTUAL));
+        const vov::color::_ef white = wb_type == 1 ? shot_white : vov::color::_ef(0.0f, 0.0f);
+        image.reset(_raw_development::develop(std::move(merged), white, blend, *reporter));
     } else {
         // A preview for the manual white-balance dialog; the full-size merge
         // waits undeveloped for its answer.
@@ -96,16 +90,9 @@ vov::image::_internal_image* batchMergeProcessor::merge(const QList<QFileInfo>& 
             dynamic_cast<vov::image::_bitmap_image_common<float>*>(merged.get()));
         VOV_ASSERT(full != nullptr);
         merged.release();
-        const auto& meta = full->get_meta();
-        float scale = 1.0f;
-        if (!desktop.isEmpty())
-            scale = std::min(float(desktop.height()) / float(meta.get_height()),
-                             float(desktop.width()) / float(meta.get_width()));
-        std::unique_ptr<vov::image::_bitmap_image_common<float>> scaled(vov::raw::scale_bitmap(*full, scale));
+        std::unique_ptr<vov::image::_bitmap_image_common<float>> scaled(_raw_development::fit(*full, desktop));
         std::unique_ptr<vov::image::_bitmap_image_common<float>> copy(_bitmap_image_float_ex::create_copy(*scaled));
-        if (camera) vov::raw::apply_wb(*copy, shot_white);
-        if (overlights) vov::raw::blend_overlights(*copy, blend);
-        image.reset(cms.convert_to_internal(copy.release(), *reporter, vov::cmss::RI_PERCEPTUAL));
+        image.reset(_raw_development::develop(std::move(copy), shot_white, blend, *reporter));
 
         m_params.set_float("tone_e", shot_white.values[0]);
         m_params.set_float("tone_f", shot_white.values[1]);

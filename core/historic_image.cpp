@@ -1,7 +1,7 @@
 #include "core/historic_image.h"
 
-#include <cmath>
 #include <cstdint>
+#include <optional>
 #include <new>
 #include <stdexcept>
 
@@ -11,9 +11,9 @@
 #include "core/doraravovoz.h"
 #include "core/file_serializer.h"
 #include "core/progress_reporter.h"
+#include "core/raw_development.h"
 #include "core/supported_file_formats.h"
 #include "ui/bitmap_image_rgb32.h"
-#include "vivirovar/cmss/cms.h"
 #include "vivirovar/iobase/zorfstream.h"
 #include "vivirovar/meta/meta_adapter_float.h"
 #include "vivirovar/zorerror.h"
@@ -134,25 +134,18 @@ void _historic_image::create_raw(const QString& path, vov::ui::common_types::e_w
 
     const vov::color::_ef tone = shot_tone(*m_raw_image);
     const bool overlights = vov::raw::has_overlights(*m_raw_image);
-    const float blend = std::exp2(-1.5f);
-    const vov::cmss::_cmss cms(true);
+    const std::optional<float> blend =
+        overlights ? std::optional<float>(_raw_development::first_blend()) : std::nullopt;
 
     std::unique_ptr<_internal_image> internal;
     if (wb < vov::ui::common_types::WB_MANUAL) {
-        vov::raw::apply_wb(*m_raw_image, wb == vov::ui::common_types::WB_AS_SHOT
-                                             ? tone
-                                             : vov::color::_ef(0.f, 0.f));
-        if (overlights) vov::raw::blend_overlights(*m_raw_image, blend);
-        internal.reset(
-            cms.convert_to_internal(m_raw_image.release(), *reporter, vov::cmss::RI_PERCEPTUAL));
+        internal.reset(_raw_development::develop(
+            std::move(m_raw_image),
+            wb == vov::ui::common_types::WB_AS_SHOT ? tone : vov::color::_ef(0.f, 0.f), blend,
+            *reporter));
     } else {
-        const auto& meta = m_raw_image->get_meta();
-        float scale = 1.f;
-        if (!desktop.isEmpty())
-            scale = std::min(float(desktop.width()) / float(meta.get_width()),
-                             float(desktop.height()) / float(meta.get_height()));
         std::unique_ptr<vov::image::_bitmap_image_common<float>> scaled(
-            vov::raw::scale_bitmap(*m_raw_image, scale));
+            _raw_development::fit(*m_raw_image, desktop));
         std::unique_ptr<vov::image::_bitmap_image_common<float>> copy(
             _bitmap_image_float_ex::create_copy(*scaled));
         release_scaled_bitmap();
@@ -160,10 +153,7 @@ void _historic_image::create_raw(const QString& path, vov::ui::common_types::e_w
         m_params.set_float("tone_f", tone.values[1]);
         m_params.set_bool("has_overlights", overlights);
         m_params.set_pointer(kScaledKey, scaled.release());
-        vov::raw::apply_wb(*copy, tone);
-        if (overlights) vov::raw::blend_overlights(*copy, blend);
-        internal.reset(
-            cms.convert_to_internal(copy.release(), *reporter, vov::cmss::RI_PERCEPTUAL));
+        internal.reset(_raw_development::develop(std::move(copy), tone, blend, *reporter));
     }
     m_rgb.reset(_bitmap_image_rgb32::create(*internal, _bitmap_image_rgb32::COLOR_RGB, *reporter));
     m_internal = std::move(internal);

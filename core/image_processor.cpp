@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 #include "core/bitmap_image_float_ex.h"
@@ -10,6 +11,7 @@
 #include "core/historic_image.h"
 #include "core/ipctrace.h"
 #include "core/progress_reporter.h"
+#include "core/raw_development.h"
 #include "vivirovar/cmss/cms.h"
 #include "vivirovar/io/RAW_input.h"
 #include "vivirovar/iobase/output_driver.h"
@@ -91,13 +93,11 @@ _historic_image* _image_processor::redevelop_raw(const _historic_image& source,
     // A camera's frames are balanced against the camera's own white; a merge
     // of ordinary images has none, so its white is balanced once developed.
     const bool camera = copy->get_meta().get_format_blocks().count(vov::io::raw_input::G_LIBRAW_BLOCK) != 0;
-    if (camera) vov::raw::apply_wb(*copy, white);
     const float recovery = params.get_float("highlight_recovery", 0.f);
-    if (state_params.get_bool("has_overlights", false) || recovery > 0.f)
-        vov::raw::blend_overlights(*copy, std::exp2(-recovery));
-    const vov::cmss::_cmss cms(true);
+    std::optional<float> blend;
+    if (state_params.get_bool("has_overlights", false) || recovery > 0.f) blend = std::exp2(-recovery);
     std::unique_ptr<vov::image::_internal_image> internal(
-        cms.convert_to_internal(copy.release(), *reporter, vov::cmss::RI_PERCEPTUAL));
+        _raw_development::develop(std::move(copy), white, blend, *reporter));
     if (!camera) {
         vov::configuration::_config_params balance;
         balance.set_float(std::string(k_plain_balance) + ".srce", white.values[0]);

@@ -14,6 +14,7 @@
 #include "core/raw_development.h"
 #include "core/supported_file_formats.h"
 #include "ui/bitmap_image_rgb32.h"
+#include "vivirovar/io/RAW_input.h"
 #include "vivirovar/iobase/zorfstream.h"
 #include "vivirovar/meta/meta_adapter_float.h"
 #include "vivirovar/zorerror.h"
@@ -29,15 +30,6 @@ constexpr size_t kHeaderBytes = 12;  // width, height, B0
 using vov::image::_internal_image;
 using vov::image::_internal_image_meta;
 
-// Copies every own tag and format block of `from` into `to` (sizes included,
-// which match wherever this is used).
-void copy_whole_meta(const vov::image::_generic_image_meta& from,
-                     vov::image::_generic_image_meta& to) {
-    static_cast<vov::image::_meta_collection&>(to) =
-        static_cast<const vov::image::_meta_collection&>(from);
-    to.get_format_blocks() = from.get_format_blocks();
-}
-
 void set_B0(vov::image::_generic_image_meta& meta, float B0) {
     meta.put_tag(vov::image::get_meta_B0(), vov::image::_meta_tag_write_float::create_tag(B0));
 }
@@ -46,7 +38,9 @@ void set_B0(vov::image::_generic_image_meta& meta, float B0) {
 vov::color::_ef shot_tone(const vov::image::_generic_image& bitmap) {
     try {
         const auto values = vov::image::_meta_tag_read_float::mget(
-            bitmap.get_meta().get_format("LibRaw").get_tag("Shot White Tone"));
+            bitmap.get_meta()
+                .get_format(vov::io::raw_input::G_LIBRAW_BLOCK)
+                .get_tag(vov::io::raw_input::G_SHOT_WHITE_TONE));
         if (values.size() >= 2) return vov::color::_ef(values[0], values[1]);
     } catch (const std::exception&) {
         // No block or no tag: the file has no as-shot white.
@@ -210,7 +204,7 @@ void _historic_image::release_internal_image() {
         const auto& meta = m_internal->get_meta();
         auto kept = std::make_unique<_internal_image_meta>(meta.get_width(), meta.get_height(),
                                                            m_internal->get_B0());
-        copy_whole_meta(meta, *kept);
+        vov::image::_generic_image_meta::copy_meta(meta, *kept);
         m_swapped_meta = std::move(kept);
         m_internal.reset();
     }
@@ -237,7 +231,7 @@ void _historic_image::restore() {
                             m_swapped_meta->get_height() != size[1])))
         throw std::runtime_error("Can't read temporary file");
     auto meta = std::make_unique<_internal_image_meta>(size[0], size[1], -1.f);
-    if (m_swapped_meta) copy_whole_meta(*m_swapped_meta, *meta);
+    if (m_swapped_meta) vov::image::_generic_image_meta::copy_meta(*m_swapped_meta, *meta);
     set_B0(*meta, B0);
     auto image = std::make_unique<_internal_image>(meta.release(), _internal_image::_unset{});
     const size_t bytes = plane_bytes(*image);
@@ -283,8 +277,7 @@ _internal_image* clone_internal_image(const _internal_image& src) {
     const int height = src.get_height();
     auto image = std::make_unique<_internal_image>(new _internal_image_meta(width, height, -1.f),
                                                    _internal_image::_unset{});
-    copy_whole_meta(src.get_meta(), image->get_meta());
-    set_B0(image->get_meta(), src.get_B0());
+    vov::image::_generic_image_meta::copy_meta(src.get_meta(), image->get_meta());  // B0 included
     const size_t count = size_t(width) * size_t(height);
     std::copy(src.channelb().data(), src.channelb().data() + count, image->channelb().data());
     std::copy(src.channele().data(), src.channele().data() + count, image->channele().data());

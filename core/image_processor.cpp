@@ -15,7 +15,6 @@
 #include "vivirovar/cmss/cms.h"
 #include "vivirovar/io/RAW_input.h"
 #include "vivirovar/iobase/output_driver.h"
-#include "vivirovar/zorraw.h"
 #include "zuzivu/throwif.h"
 
 namespace {

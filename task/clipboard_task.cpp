@@ -1,6 +1,5 @@
 #include "task/clipboard_task.h"
 
-#include <exception>
 #include <memory>
 
 #include "core/historic_image.h"

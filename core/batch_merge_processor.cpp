@@ -24,10 +24,8 @@
 namespace {
 
 constexpr const char* kSource = "core/batchmergeprocessor";
-// Hand-over keys of a manual white balance naming bitmaps: the full-size
-// merge, and the preview the state owns.
+// Hand-over key of a manual white balance naming the full-size merge.
 constexpr const char* k_raw_key = "original_raw_image";
-constexpr const char* k_scaled_key = "bitmap_image_scaled";
 constexpr int k_wb_manual = 2;
 
 using vov::configuration::_config_params;
@@ -100,7 +98,7 @@ vov::image::_internal_image* batchMergeProcessor::merge(const QList<QFileInfo>& 
         m_raw_image = std::move(full);
         m_scaled_image = std::move(scaled);
         m_params.set_pointer(k_raw_key, m_raw_image.get());
-        m_params.set_pointer(k_scaled_key, m_scaled_image.get());
+        m_params.set_pointer(_historic_image::k_scaled_key, m_scaled_image.get());
     }
     m_params.set_int("dynamic_range_mapping", mapping);
     if (wb_type == k_wb_manual) return image.release();
@@ -136,7 +134,7 @@ void batchMergeProcessor::merge_image(QVector<_historic_image*>& out, const _ope
     std::unique_ptr<_historic_image> state(_historic_image::create(std::move(image), *reporter));
     // The state takes the bitmaps the parameters name.
     state->set_params(m_params);
-    if (m_params.has_pointer(k_scaled_key)) (void)m_scaled_image.release();
+    if (m_params.has_pointer(_historic_image::k_scaled_key)) (void)m_scaled_image.release();
     state->set_raw_image(m_raw_image.release());
     m_params = _config_params();
 

@@ -24,7 +24,6 @@
 namespace {
 
 constexpr const char* kSource = "core/historic_image";
-constexpr const char* kScaledKey = "bitmap_image_scaled";
 constexpr size_t kHeaderBytes = 12;  // width, height, B0
 
 using vov::image::_internal_image;
@@ -61,10 +60,10 @@ _historic_image::_historic_image(const _historic_image& other) { *this = other; 
 _historic_image::~_historic_image() { release_scaled_bitmap(); }
 
 void _historic_image::release_scaled_bitmap() {
-    if (!m_params.has_pointer(kScaledKey)) return;
+    if (!m_params.has_pointer(k_scaled_key)) return;
     delete static_cast<const vov::image::_bitmap_image_common<float>*>(
-        m_params.get_pointer(kScaledKey));
-    m_params.erase(kScaledKey);
+        m_params.get_pointer(k_scaled_key));
+    m_params.erase(k_scaled_key);
 }
 
 _historic_image* _historic_image::create(const QString& path, vov::ui::common_types::e_wb_type wb,
@@ -146,7 +145,7 @@ void _historic_image::create_raw(const QString& path, vov::ui::common_types::e_w
         m_params.set_float("tone_e", tone.values[0]);
         m_params.set_float("tone_f", tone.values[1]);
         m_params.set_bool("has_overlights", overlights);
-        m_params.set_pointer(kScaledKey, scaled.release());
+        m_params.set_pointer(k_scaled_key, scaled.release());
         internal.reset(_raw_development::develop(std::move(copy), tone, blend, *reporter));
     }
     m_rgb.reset(_bitmap_image_rgb32::create(*internal, _bitmap_image_rgb32::COLOR_RGB, *reporter));
@@ -264,8 +263,8 @@ void _historic_image::set_raw_image(vov::image::_bitmap_image_common<float>* bit
 void _historic_image::set_params(const vov::configuration::_config_params& params) {
     // The screen-size bitmap belongs to the state: a map that names another
     // one (or none) frees the old one.
-    const void* old_scaled = m_params.get_pointer(kScaledKey, nullptr);
-    if (old_scaled && params.get_pointer(kScaledKey, nullptr) != old_scaled)
+    const void* old_scaled = m_params.get_pointer(k_scaled_key, nullptr);
+    if (old_scaled && params.get_pointer(k_scaled_key, nullptr) != old_scaled)
         release_scaled_bitmap();
     m_params = params;
 }

@@ -41,6 +41,9 @@ class _file_serializer;
 
 class _historic_image {
 public:
+    // The parameter naming the screen-size bitmap the state owns.
+    static constexpr const char* k_scaled_key = "bitmap_image_scaled";
+
     // A new resident state from a file (format by the suffix); camera raw
     // files are developed as `wb` says. `desktop` is the size of the whole
     // desktop, read by the caller on the GUI thread; manual white balance

@@ -84,7 +84,7 @@ _historic_image* _image_processor::redevelop_raw(const _historic_image& source,
     const auto state_params = source.get_params();
     if (!state_params.get_bool("use_original_raw_image", false))
         raw = static_cast<const vov::image::_bitmap_image_common<float>*>(
-            state_params.get_pointer("bitmap_image_scaled", nullptr));
+            state_params.get_pointer(_historic_image::k_scaled_key, nullptr));
     if (!raw) return nullptr;
 
     std::unique_ptr<vov::image::_bitmap_image_common<float>> copy(

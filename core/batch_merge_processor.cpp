@@ -59,6 +59,7 @@ batchMergeProcessor::~batchMergeProcessor() = default;
 batchMergeProcessor* batchMergeProcessor::create() { return new batchMergeProcessor; }
 
 vov::image::_internal_image* batchMergeProcessor::merge(const QList<QFileInfo>& files, _config_params params,
+                                                        _hand_over& handed,
                                                         std::unique_ptr<_historic_image>* unmapped,
                                                         QSize desktop) {
     const bool align = params.get_bool("align_source_images");
@@ -92,15 +93,15 @@ vov::image::_internal_image* batchMergeProcessor::merge(const QList<QFileInfo>& 
         std::unique_ptr<vov::image::_bitmap_image_common<float>> copy(_bitmap_image_float_ex::create_copy(*scaled));
         image.reset(_raw_development::develop(std::move(copy), shot_white, blend, *reporter));
 
-        m_params.set_float("tone_e", shot_white.values[0]);
-        m_params.set_float("tone_f", shot_white.values[1]);
-        m_params.set_bool("has_overlights", overlights);
-        m_raw_image = std::move(full);
-        m_scaled_image = std::move(scaled);
-        m_params.set_pointer(k_raw_key, m_raw_image.get());
-        m_params.set_pointer(_historic_image::k_scaled_key, m_scaled_image.get());
+        handed.params.set_float("tone_e", shot_white.values[0]);
+        handed.params.set_float("tone_f", shot_white.values[1]);
+        handed.params.set_bool("has_overlights", overlights);
+        handed.raw_image = std::move(full);
+        handed.scaled_image = std::move(scaled);
+        handed.params.set_pointer(k_raw_key, handed.raw_image.get());
+        handed.params.set_pointer(_historic_image::k_scaled_key, handed.scaled_image.get());
     }
-    m_params.set_int("dynamic_range_mapping", mapping);
+    handed.params.set_int("dynamic_range_mapping", mapping);
     if (wb_type == k_wb_manual) return image.release();
 
     const std::string transformation = dynamicRangeMappingOperation(mapping).get_name_driver();
@@ -129,14 +130,14 @@ void batchMergeProcessor::merge_image(QVector<_historic_image*>& out, const _ope
         vov::brxthrowif_impl<vov::_brxerror_runtime>(kSource, __LINE__, "Merge images must all be of the same size");
     if (reporter->is_aborted()) vov::brxthrowif_impl<vov::_brxerror_cancelled>("", 0, "User canceled");
 
+    _hand_over handed;
     std::unique_ptr<_historic_image> unmapped;
-    std::unique_ptr<vov::image::_internal_image> image(merge(*files, params, &unmapped, desktop));
+    std::unique_ptr<vov::image::_internal_image> image(merge(*files, params, handed, &unmapped, desktop));
     std::unique_ptr<_historic_image> state(_historic_image::create(std::move(image), *reporter));
     // The state takes the bitmaps the parameters name.
-    state->set_params(m_params);
-    if (m_params.has_pointer(_historic_image::k_scaled_key)) (void)m_scaled_image.release();
-    state->set_raw_image(m_raw_image.release());
-    m_params = _config_params();
+    state->set_params(handed.params);
+    if (handed.params.has_pointer(_historic_image::k_scaled_key)) (void)handed.scaled_image.release();
+    state->set_raw_image(handed.raw_image.release());
 
     out.reserve(out.size() + 2);
     if (unmapped) out.append(unmapped.release());
@@ -164,7 +165,8 @@ int batchMergeProcessor::processBatch(const QList<QFileInfo>& group, const QStri
     auto* save = static_cast<_config_params*>(const_cast<void*>(params.get_pointer("save_configuration")));
     VOV_ASSERT(save != nullptr);
 
-    std::unique_ptr<vov::image::_internal_image> image(merge(group, params));
+    _hand_over unused;  // a batch writes the merge and makes no state
+    std::unique_ptr<vov::image::_internal_image> image(merge(group, params, unused));
     save->set_string("file", outputPath.toStdWString());
     vov::io::_output_driver().save_image(vov::cmss::_cmss(true), *image, *save, *_progress_reporter::get());
     return 0;

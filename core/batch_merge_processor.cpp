@@ -1,8 +1,8 @@
 #include "core/batch_merge_processor.h"
 
-#include <cmath>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/bitmap_image_float_ex.h"
@@ -10,6 +10,7 @@
 #include "core/dynamic_range_mapping_operation.h"
 #include "core/historic_image.h"
 #include "core/progress_reporter.h"
+#include "core/raw_development.h"
 #include "vivirovar/cmss/cms.h"
 #include "vivirovar/color.h"
 #include "vivirovar/hdrimerge/merge.h"
@@ -23,12 +24,8 @@
 namespace {
 
 constexpr const char* kSource = "core/batchmergeprocessor";
-// The format block of a camera's development, holding its white.
-constexpr const char* k_camera_block = "LibRaw";
-// Hand-over keys of a manual white balance naming bitmaps: the full-size
-// merge, and the preview the state owns.
+// Hand-over key of a manual white balance naming the full-size merge.
 constexpr const char* k_raw_key = "original_raw_image";
-constexpr const char* k_scaled_key = "bitmap_image_scaled";
 constexpr int k_wb_manual = 2;
 
 using vov::configuration::_config_params;
@@ -62,6 +59,7 @@ batchMergeProcessor::~batchMergeProcessor() = default;
 batchMergeProcessor* batchMergeProcessor::create() { return new batchMergeProcessor; }
 
 vov::image::_internal_image* batchMergeProcessor::merge(const QList<QFileInfo>& files, _config_params params,
+                                                        _hand_over& handed,
                                                         std::unique_ptr<_historic_image>* unmapped,
                                                         QSize desktop) {
     const bool align = params.get_bool("align_source_images");
@@ -76,19 +74,14 @@ vov::image::_internal_image* batchMergeProcessor::merge(const QList<QFileInfo>& 
 
     std::unique_ptr<vov::image::_generic_image> merged(merge_files(paths, *reporter, align));
     const vov::color::_ef shot_white = as_shot_white(*merged);
-    const vov::color::_ef neutral(0.0f, 0.0f);
-    // Only a camera's frames carry the white the balance starts from; a merge
-    // of ordinary images has nothing to neutralise.
-    const bool camera = merged->get_meta().get_format_blocks().count(k_camera_block) != 0;
     const bool overlights = vov::raw::has_overlights(*merged);
-    const float blend = std::exp2(-1.5f);
-    const vov::cmss::_cmss cms(true);
+    const std::optional<float> blend =
+        overlights ? std::optional<float>(_raw_development::first_blend()) : std::nullopt;
 
     std::unique_ptr<vov::image::_internal_image> image;
     if (wb_type != k_wb_manual) {
-        if (camera) vov::raw::apply_wb(*merged, wb_type == 1 ? shot_white : neutral);
-        if (overlights) vov::raw::blend_overlights(*merged, blend);
-        image.reset(cms.convert_to_internal(merged.release(), *reporter, vov::cmss::RI_PERCEPTUAL));
+        const vov::color::_ef white = wb_type == 1 ? shot_white : vov::color::_ef(0.0f, 0.0f);
+        image.reset(_raw_development::develop(std::move(merged), white, blend, *reporter));
     } else {
         // A preview for the manual white-balance dialog; the full-size merge
         // waits undeveloped for its answer.
@@ -96,26 +89,19 @@ vov::image::_internal_image* batchMergeProcessor::merge(const QList<QFileInfo>& 
             dynamic_cast<vov::image::_bitmap_image_common<float>*>(merged.get()));
         VOV_ASSERT(full != nullptr);
         merged.release();
-        const auto& meta = full->get_meta();
-        float scale = 1.0f;
-        if (!desktop.isEmpty())
-            scale = std::min(float(desktop.height()) / float(meta.get_height()),
-                             float(desktop.width()) / float(meta.get_width()));
-        std::unique_ptr<vov::image::_bitmap_image_common<float>> scaled(vov::raw::scale_bitmap(*full, scale));
+        std::unique_ptr<vov::image::_bitmap_image_common<float>> scaled(_raw_development::fit(*full, desktop));
         std::unique_ptr<vov::image::_bitmap_image_common<float>> copy(_bitmap_image_float_ex::create_copy(*scaled));
-        if (camera) vov::raw::apply_wb(*copy, shot_white);
-        if (overlights) vov::raw::blend_overlights(*copy, blend);
-        image.reset(cms.convert_to_internal(copy.release(), *reporter, vov::cmss::RI_PERCEPTUAL));
+        image.reset(_raw_development::develop(std::move(copy), shot_white, blend, *reporter));
 
-        m_params.set_float("tone_e", shot_white.values[0]);
-        m_params.set_float("tone_f", shot_white.values[1]);
-        m_params.set_bool("has_overlights", overlights);
-        m_raw_image = std::move(full);
-        m_scaled_image = std::move(scaled);
-        m_params.set_pointer(k_raw_key, m_raw_image.get());
-        m_params.set_pointer(k_scaled_key, m_scaled_image.get());
+        handed.params.set_float("tone_e", shot_white.values[0]);
+        handed.params.set_float("tone_f", shot_white.values[1]);
+        handed.params.set_bool("has_overlights", overlights);
+        handed.raw_image = std::move(full);
+        handed.scaled_image = std::move(scaled);
+        handed.params.set_pointer(k_raw_key, handed.raw_image.get());
+        handed.params.set_pointer(_historic_image::k_scaled_key, handed.scaled_image.get());
     }
-    m_params.set_int("dynamic_range_mapping", mapping);
+    handed.params.set_int("dynamic_range_mapping", mapping);
     if (wb_type == k_wb_manual) return image.release();
 
     const std::string transformation = dynamicRangeMappingOperation(mapping).get_name_driver();
@@ -144,14 +130,14 @@ void batchMergeProcessor::merge_image(QVector<_historic_image*>& out, const _ope
         vov::brxthrowif_impl<vov::_brxerror_runtime>(kSource, __LINE__, "Merge images must all be of the same size");
     if (reporter->is_aborted()) vov::brxthrowif_impl<vov::_brxerror_cancelled>("", 0, "User canceled");
 
+    _hand_over handed;
     std::unique_ptr<_historic_image> unmapped;
-    const std::unique_ptr<vov::image::_internal_image> image(merge(*files, params, &unmapped, desktop));
-    std::unique_ptr<_historic_image> state(_historic_image::create(*image, *reporter));
+    std::unique_ptr<vov::image::_internal_image> image(merge(*files, params, handed, &unmapped, desktop));
+    std::unique_ptr<_historic_image> state(_historic_image::create(std::move(image), *reporter));
     // The state takes the bitmaps the parameters name.
-    state->set_params(m_params);
-    if (m_params.has_pointer(k_scaled_key)) (void)m_scaled_image.release();
-    state->set_raw_image(m_raw_image.release());
-    m_params = _config_params();
+    state->set_params(handed.params);
+    if (handed.params.has_pointer(_historic_image::k_scaled_key)) (void)handed.scaled_image.release();
+    state->set_raw_image(handed.raw_image.release());
 
     out.reserve(out.size() + 2);
     if (unmapped) out.append(unmapped.release());
@@ -179,7 +165,8 @@ int batchMergeProcessor::processBatch(const QList<QFileInfo>& group, const QStri
     auto* save = static_cast<_config_params*>(const_cast<void*>(params.get_pointer("save_configuration")));
     VOV_ASSERT(save != nullptr);
 
-    std::unique_ptr<vov::image::_internal_image> image(merge(group, params));
+    _hand_over unused;  // a batch writes the merge and makes no state
+    std::unique_ptr<vov::image::_internal_image> image(merge(group, params, unused));
     save->set_string("file", outputPath.toStdWString());
     vov::io::_output_driver().save_image(vov::cmss::_cmss(true), *image, *save, *_progress_reporter::get());
     return 0;

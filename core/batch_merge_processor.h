@@ -65,16 +65,20 @@ public:
 private:
     batchMergeProcessor();
 
-    // The merged, white-balanced and mapped image, owned by the caller. With
-    // `unmapped`, a mapping first stores there the state before it (null
-    // without a mapping; untouched with manual white balance).
+    // What a manual white balance hands on to the merged state: the
+    // parameters, and the bitmaps they name.
+    struct _hand_over {
+        vov::configuration::_config_params params;
+        std::unique_ptr<vov::image::_bitmap_image_common<float>> raw_image;
+        std::unique_ptr<vov::image::_bitmap_image_common<float>> scaled_image;
+    };
+
+    // The merged, white-balanced and mapped image, owned by the caller; what
+    // the merged state takes goes into `handed`. With `unmapped`, a mapping
+    // first stores there the state before it (null without a mapping;
+    // untouched with manual white balance).
     vov::image::_internal_image* merge(const QList<QFileInfo>& files,
-                                       vov::configuration::_config_params params,
+                                       vov::configuration::_config_params params, _hand_over& handed,
                                        std::unique_ptr<_historic_image>* unmapped = nullptr,
                                        QSize desktop = QSize());
-
-    // What a manual white balance hands on to the merged state.
-    vov::configuration::_config_params m_params;
-    std::unique_ptr<vov::image::_bitmap_image_common<float>> m_raw_image;
-    std::unique_ptr<vov::image::_bitmap_image_common<float>> m_scaled_image;
 };

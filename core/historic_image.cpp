@@ -1,7 +1,7 @@
 #include "core/historic_image.h"
 
-#include <cmath>
 #include <cstdint>
+#include <optional>
 #include <new>
 #include <stdexcept>
 
@@ -11,9 +11,10 @@
 #include "core/doraravovoz.h"
 #include "core/file_serializer.h"
 #include "core/progress_reporter.h"
+#include "core/raw_development.h"
 #include "core/supported_file_formats.h"
 #include "ui/bitmap_image_rgb32.h"
-#include "vivirovar/cmss/cms.h"
+#include "vivirovar/io/RAW_input.h"
 #include "vivirovar/iobase/zorfstream.h"
 #include "vivirovar/meta/meta_adapter_float.h"
 #include "vivirovar/zorerror.h"
@@ -23,20 +24,10 @@
 namespace {
 
 constexpr const char* kSource = "core/historic_image";
-constexpr const char* kScaledKey = "bitmap_image_scaled";
 constexpr size_t kHeaderBytes = 12;  // width, height, B0
 
 using vov::image::_internal_image;
 using vov::image::_internal_image_meta;
-
-// Copies every own tag and format block of `from` into `to` (sizes included,
-// which match wherever this is used).
-void copy_whole_meta(const vov::image::_generic_image_meta& from,
-                     vov::image::_generic_image_meta& to) {
-    static_cast<vov::image::_meta_collection&>(to) =
-        static_cast<const vov::image::_meta_collection&>(from);
-    to.get_format_blocks() = from.get_format_blocks();
-}
 
 void set_B0(vov::image::_generic_image_meta& meta, float B0) {
     meta.put_tag(vov::image::get_meta_B0(), vov::image::_meta_tag_write_float::create_tag(B0));
@@ -46,7 +37,9 @@ void set_B0(vov::image::_generic_image_meta& meta, float B0) {
 vov::color::_ef shot_tone(const vov::image::_generic_image& bitmap) {
     try {
         const auto values = vov::image::_meta_tag_read_float::mget(
-            bitmap.get_meta().get_format("LibRaw").get_tag("Shot White Tone"));
+            bitmap.get_meta()
+                .get_format(vov::io::raw_input::G_LIBRAW_BLOCK)
+                .get_tag(vov::io::raw_input::G_SHOT_WHITE_TONE));
         if (values.size() >= 2) return vov::color::_ef(values[0], values[1]);
     } catch (const std::exception&) {
         // No block or no tag: the file has no as-shot white.
@@ -67,10 +60,10 @@ _historic_image::_historic_image(const _historic_image& other) { *this = other; 
 _historic_image::~_historic_image() { release_scaled_bitmap(); }
 
 void _historic_image::release_scaled_bitmap() {
-    if (!m_params.has_pointer(kScaledKey)) return;
+    if (!m_params.has_pointer(k_scaled_key)) return;
     delete static_cast<const vov::image::_bitmap_image_common<float>*>(
-        m_params.get_pointer(kScaledKey));
-    m_params.erase(kScaledKey);
+        m_params.get_pointer(k_scaled_key));
+    m_params.erase(k_scaled_key);
 }
 
 _historic_image* _historic_image::create(const QString& path, vov::ui::common_types::e_wb_type wb,
@@ -95,8 +88,13 @@ _historic_image* _historic_image::create(const QString& path, vov::ui::common_ty
 
 _historic_image* _historic_image::create(const _internal_image& image,
                                          vov::_task_controller& controller) {
+    return create(std::unique_ptr<_internal_image>(clone_internal_image(image)), controller);
+}
+
+_historic_image* _historic_image::create(std::unique_ptr<_internal_image> image,
+                                         vov::_task_controller& controller) {
     auto state = std::make_unique<_historic_image>();
-    state->m_internal.reset(clone_internal_image(image));
+    state->m_internal = std::move(image);
     state->m_rgb.reset(_bitmap_image_rgb32::create(*state->m_internal,
                                                    _bitmap_image_rgb32::COLOR_RGB, controller));
     state->m_swap.reset(_file_serializer::create());
@@ -129,36 +127,26 @@ void _historic_image::create_raw(const QString& path, vov::ui::common_types::e_w
 
     const vov::color::_ef tone = shot_tone(*m_raw_image);
     const bool overlights = vov::raw::has_overlights(*m_raw_image);
-    const float blend = std::exp2(-1.5f);
-    const vov::cmss::_cmss cms(true);
+    const std::optional<float> blend =
+        overlights ? std::optional<float>(_raw_development::first_blend()) : std::nullopt;
 
     std::unique_ptr<_internal_image> internal;
     if (wb < vov::ui::common_types::WB_MANUAL) {
-        vov::raw::apply_wb(*m_raw_image, wb == vov::ui::common_types::WB_AS_SHOT
-                                             ? tone
-                                             : vov::color::_ef(0.f, 0.f));
-        if (overlights) vov::raw::blend_overlights(*m_raw_image, blend);
-        internal.reset(
-            cms.convert_to_internal(m_raw_image.release(), *reporter, vov::cmss::RI_PERCEPTUAL));
+        internal.reset(_raw_development::develop(
+            std::move(m_raw_image),
+            wb == vov::ui::common_types::WB_AS_SHOT ? tone : vov::color::_ef(0.f, 0.f), blend,
+            *reporter));
     } else {
-        const auto& meta = m_raw_image->get_meta();
-        float scale = 1.f;
-        if (!desktop.isEmpty())
-            scale = std::min(float(desktop.width()) / float(meta.get_width()),
-                             float(desktop.height()) / float(meta.get_height()));
         std::unique_ptr<vov::image::_bitmap_image_common<float>> scaled(
-            vov::raw::scale_bitmap(*m_raw_image, scale));
+            _raw_development::fit(*m_raw_image, desktop));
         std::unique_ptr<vov::image::_bitmap_image_common<float>> copy(
             _bitmap_image_float_ex::create_copy(*scaled));
         release_scaled_bitmap();
         m_params.set_float("tone_e", tone.values[0]);
         m_params.set_float("tone_f", tone.values[1]);
         m_params.set_bool("has_overlights", overlights);
-        m_params.set_pointer(kScaledKey, scaled.release());
-        vov::raw::apply_wb(*copy, tone);
-        if (overlights) vov::raw::blend_overlights(*copy, blend);
-        internal.reset(
-            cms.convert_to_internal(copy.release(), *reporter, vov::cmss::RI_PERCEPTUAL));
+        m_params.set_pointer(k_scaled_key, scaled.release());
+        internal.reset(_raw_development::develop(std::move(copy), tone, blend, *reporter));
     }
     m_rgb.reset(_bitmap_image_rgb32::create(*internal, _bitmap_image_rgb32::COLOR_RGB, *reporter));
     m_internal = std::move(internal);
@@ -215,7 +203,7 @@ void _historic_image::release_internal_image() {
         const auto& meta = m_internal->get_meta();
         auto kept = std::make_unique<_internal_image_meta>(meta.get_width(), meta.get_height(),
                                                            m_internal->get_B0());
-        copy_whole_meta(meta, *kept);
+        vov::image::_generic_image_meta::copy_meta(meta, *kept);
         m_swapped_meta = std::move(kept);
         m_internal.reset();
     }
@@ -242,7 +230,7 @@ void _historic_image::restore() {
                             m_swapped_meta->get_height() != size[1])))
         throw std::runtime_error("Can't read temporary file");
     auto meta = std::make_unique<_internal_image_meta>(size[0], size[1], -1.f);
-    if (m_swapped_meta) copy_whole_meta(*m_swapped_meta, *meta);
+    if (m_swapped_meta) vov::image::_generic_image_meta::copy_meta(*m_swapped_meta, *meta);
     set_B0(*meta, B0);
     auto image = std::make_unique<_internal_image>(meta.release(), _internal_image::_unset{});
     const size_t bytes = plane_bytes(*image);
@@ -275,8 +263,8 @@ void _historic_image::set_raw_image(vov::image::_bitmap_image_common<float>* bit
 void _historic_image::set_params(const vov::configuration::_config_params& params) {
     // The screen-size bitmap belongs to the state: a map that names another
     // one (or none) frees the old one.
-    const void* old_scaled = m_params.get_pointer(kScaledKey, nullptr);
-    if (old_scaled && params.get_pointer(kScaledKey, nullptr) != old_scaled)
+    const void* old_scaled = m_params.get_pointer(k_scaled_key, nullptr);
+    if (old_scaled && params.get_pointer(k_scaled_key, nullptr) != old_scaled)
         release_scaled_bitmap();
     m_params = params;
 }
@@ -288,8 +276,7 @@ _internal_image* clone_internal_image(const _internal_image& src) {
     const int height = src.get_height();
     auto image = std::make_unique<_internal_image>(new _internal_image_meta(width, height, -1.f),
                                                    _internal_image::_unset{});
-    copy_whole_meta(src.get_meta(), image->get_meta());
-    set_B0(image->get_meta(), src.get_B0());
+    vov::image::_generic_image_meta::copy_meta(src.get_meta(), image->get_meta());  // B0 included
     const size_t count = size_t(width) * size_t(height);
     std::copy(src.channelb().data(), src.channelb().data() + count, image->channelb().data());
     std::copy(src.channele().data(), src.channele().data() + count, image->channele().data());

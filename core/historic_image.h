@@ -41,6 +41,9 @@ class _file_serializer;
 
 class _historic_image {
 public:
+    // The parameter naming the screen-size bitmap the state owns.
+    static constexpr const char* k_scaled_key = "bitmap_image_scaled";
+
     // A new resident state from a file (format by the suffix); camera raw
     // files are developed as `wb` says. `desktop` is the size of the whole
     // desktop, read by the caller on the GUI thread; manual white balance
@@ -51,6 +54,10 @@ public:
                                    QSize desktop = QSize());
     // A new resident state holding a deep copy of image.
     static _historic_image* create(const vov::image::_internal_image& image,
+                                   vov::_task_controller& controller);
+    // The same taking the image over, for a maker that has no further use
+    // for it; a failure destroys it.
+    static _historic_image* create(std::unique_ptr<vov::image::_internal_image> image,
                                    vov::_task_controller& controller);
 
     _historic_image();

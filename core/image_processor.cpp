@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 #include "core/bitmap_image_float_ex.h"
@@ -10,10 +11,10 @@
 #include "core/historic_image.h"
 #include "core/ipctrace.h"
 #include "core/progress_reporter.h"
+#include "core/raw_development.h"
 #include "vivirovar/cmss/cms.h"
 #include "vivirovar/io/RAW_input.h"
 #include "vivirovar/iobase/output_driver.h"
-#include "vivirovar/zorraw.h"
 #include "zuzivu/throwif.h"
 
 namespace {
@@ -83,7 +84,7 @@ _historic_image* _image_processor::redevelop_raw(const _historic_image& source,
     const auto state_params = source.get_params();
     if (!state_params.get_bool("use_original_raw_image", false))
         raw = static_cast<const vov::image::_bitmap_image_common<float>*>(
-            state_params.get_pointer("bitmap_image_scaled", nullptr));
+            state_params.get_pointer(_historic_image::k_scaled_key, nullptr));
     if (!raw) return nullptr;
 
     std::unique_ptr<vov::image::_bitmap_image_common<float>> copy(
@@ -91,20 +92,18 @@ _historic_image* _image_processor::redevelop_raw(const _historic_image& source,
     // A camera's frames are balanced against the camera's own white; a merge
     // of ordinary images has none, so its white is balanced once developed.
     const bool camera = copy->get_meta().get_format_blocks().count(vov::io::raw_input::G_LIBRAW_BLOCK) != 0;
-    if (camera) vov::raw::apply_wb(*copy, white);
     const float recovery = params.get_float("highlight_recovery", 0.f);
-    if (state_params.get_bool("has_overlights", false) || recovery > 0.f)
-        vov::raw::blend_overlights(*copy, std::exp2(-recovery));
-    const vov::cmss::_cmss cms(true);
-    const std::unique_ptr<vov::image::_internal_image> internal(
-        cms.convert_to_internal(copy.release(), *reporter, vov::cmss::RI_PERCEPTUAL));
+    std::optional<float> blend;
+    if (state_params.get_bool("has_overlights", false) || recovery > 0.f) blend = std::exp2(-recovery);
+    std::unique_ptr<vov::image::_internal_image> internal(
+        _raw_development::develop(std::move(copy), white, blend, *reporter));
     if (!camera) {
         vov::configuration::_config_params balance;
         balance.set_float(std::string(k_plain_balance) + ".srce", white.values[0]);
         balance.set_float(std::string(k_plain_balance) + ".srcf", white.values[1]);
         _doraravovoz::instance()->getTransformDriver()->run(k_plain_balance, *internal, balance, *reporter);
     }
-    return _historic_image::create(*internal, *reporter);
+    return _historic_image::create(std::move(internal), *reporter);
 }
 
 void _image_processor::save_image(const _historic_image* state,

@@ -32,12 +32,12 @@ void _undo_redo_manager::clear_list(std::list<T*>& list) {
 }
 
 void _undo_redo_manager::push_image(_historic_image* image) {
-    if (m_current && !m_images.undo.empty() && m_images.undo.back() == image) return;
+    _historic_image* const current = get_current();
+    if (current == image) return;
     // Written before anything changes: a state that cannot be swapped out
     // never enters the history.
     image->store();
-    if (m_current) m_current->release_internal_image();
-    m_current = image;
+    if (current) current->release_internal_image();
     clear_list(m_images.redo);
     bounded_append(m_images, image);
 }
@@ -50,7 +50,8 @@ void _undo_redo_manager::push_operation(const _operation_ui& op) {
 }
 
 void _undo_redo_manager::make_current(_historic_image* target) {
-    if (!target || target == m_current) return;  // resident already
+    _historic_image* const current = get_current();
+    if (!target || target == current) return;  // resident already
     try {
         target->restore();
     } catch (...) {
@@ -59,8 +60,7 @@ void _undo_redo_manager::make_current(_historic_image* target) {
         target->release_internal_image();
         throw;
     }
-    if (m_current) m_current->release_internal_image();
-    m_current = target;
+    if (current) current->release_internal_image();
 }
 
 void _undo_redo_manager::undo() { undo_to_pos(1); }
@@ -103,7 +103,6 @@ void _undo_redo_manager::release() {
     clear_list(m_operations.redo);
     clear_list(m_images.undo);
     clear_list(m_images.redo);
-    m_current = nullptr;
 }
 
 bool _undo_redo_manager::find(_historic_image* image) const {

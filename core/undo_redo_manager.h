@@ -56,7 +56,8 @@ public:
     // Deletes every operation and state; current becomes null.
     void release();
 
-    _historic_image* get_current() const { return m_current; }
+    // The last state of the undo list; null when the history is empty.
+    _historic_image* get_current() const { return m_images.undo.empty() ? nullptr : m_images.undo.back(); }
     size_t get_undo_count() const { return m_images.undo.size(); }
     size_t get_redo_count() const { return m_images.redo.size(); }
     bool can_undo() const { return m_images.undo.size() >= 2; }
@@ -102,7 +103,6 @@ private:
     static const _operation_ui& at(const std::list<_operation_ui*>& list, size_t i);
     static const _operation_ui& last(const std::list<_operation_ui*>& list);
 
-    _historic_image* m_current = nullptr;
     _history<_historic_image> m_images;
     _history<_operation_ui> m_operations;
 };

@@ -1,6 +1,5 @@
 #include "task/clipboard_task.h"
 
-#include <exception>
 #include <memory>
 
 #include "core/historic_image.h"
@@ -35,6 +34,6 @@ void clipboardTask::copy() {
 }
 
 void clipboardTask::paste() {
-    const std::unique_ptr<vov::image::_internal_image> pasted(_bitmap_clibpoard::create(m_qimage));
-    m_image = _historic_image::create(*pasted, vov::g_task_controller_dummy);
+    std::unique_ptr<vov::image::_internal_image> pasted(_bitmap_clibpoard::create(m_qimage));
+    m_image = _historic_image::create(std::move(pasted), vov::g_task_controller_dummy);
 }

@@ -3,8 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <exception>
-
 findImagesTask::findImagesTask() = default;
 
 findImagesTask::~findImagesTask() = default;

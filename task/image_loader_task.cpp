@@ -1,6 +1,5 @@
 #include "task/image_loader_task.h"
 
-#include <exception>
 #include <memory>
 
 #include <QGuiApplication>

@@ -1,6 +1,5 @@
 #include "task/image_save_task.h"
 
-#include <exception>
 #include <memory>
 
 #include "core/image_processor.h"

@@ -1,6 +1,5 @@
 #include "task/merge_hdr_task.h"
 
-#include <exception>
 #include <memory>
 
 #include "core/batch_merge_processor.h"

@@ -1,7 +1,5 @@
 #include "task/operation_task.h"
 
-#include <exception>
-
 #include "core/historic_image.h"
 #include "core/image_processor.h"
 
@@ -21,12 +19,7 @@ void _operation_task::release() {
 
 void _operation_task::run() {
     release();
-    runGuarded([&] {
-        try {
-            m_processor->process_operation(m_source, &m_result, m_operation);
-        } catch (const std::exception&) {
-            release();
-            throw;
-        }
-    });
+    // The processor writes the result only once it is complete: a failure
+    // leaves it null.
+    runGuarded([&] { m_processor->process_operation(m_source, &m_result, m_operation); });
 }

@@ -1,7 +1,5 @@
 #include "task/undoredo_task.h"
 
-#include <exception>
-
 #include "core/undo_redo_manager.h"
 
 _undoredo_task::_undoredo_task() = default;

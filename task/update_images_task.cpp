@@ -1,7 +1,5 @@
 #include "task/update_images_task.h"
 
-#include <exception>
-
 #include "core/historic_image.h"
 
 updateImagesTask::updateImagesTask() = default;

@@ -91,22 +91,32 @@ TEST_F(BatchProcessingTask, SharesTheBarPerImageStepAndRunsEveryJobInOrder) {
     }
 }
 
-TEST_F(BatchProcessingTask, AnUnreadableRecipeStopsTheRunBeforeAnyImage) {
-    recipes.unreadable = "five.recipe";
-    const Errors errors = run({job("three.recipe", 2), job("five.recipe", 2)});
-    ASSERT_EQ(errors.size(), 1);
-    EXPECT_EQ(errors[0].file, QString("five.recipe"));
-    EXPECT_EQ(errors[0].message, QString("Unsupported recipe version"));
-    EXPECT_TRUE(recipes.processed.empty());
-}
-
-TEST_F(BatchProcessingTask, AFailedJobNamesItsOwnRecipeAndSkipsTheRest) {
-    recipes.failing = "three.recipe";
-    const Errors errors = run({job("three.recipe", 2), job("five.recipe", 2)});
-    ASSERT_EQ(errors.size(), 1);
-    EXPECT_EQ(errors[0].file, QString("three.recipe"));
-    EXPECT_EQ(errors[0].message, QString("Unsupported file type"));
-    EXPECT_EQ(recipes.processed, (std::vector<QString>{"three.recipe"}));
+TEST_F(BatchProcessingTask, AFailingRecipeEndsTheRunWithOneRecordNamingIt) {
+    struct Case {
+        const char* what;
+        const char* unreadable;
+        const char* failing;
+        const char* file;
+        const char* message;
+        std::vector<QString> processed;
+    };
+    const Case cases[] = {
+        {"an unreadable recipe stops the run before any image", "five.recipe", "", "five.recipe",
+         "Unsupported recipe version", {}},
+        {"a failed job names its own recipe and skips the rest", "", "three.recipe", "three.recipe",
+         "Unsupported file type", {"three.recipe"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        recipes.unreadable = c.unreadable;
+        recipes.failing = c.failing;
+        recipes.processed.clear();
+        const Errors errors = run({job("three.recipe", 2), job("five.recipe", 2)});
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_EQ(errors[0].file, QString(c.file));
+        EXPECT_EQ(errors[0].message, QString(c.message));
+        EXPECT_EQ(recipes.processed, c.processed);
+    }
 }
 
 TEST_F(BatchProcessingTask, FailedImagesAreRecordedAndTheBatchGoesOn) {

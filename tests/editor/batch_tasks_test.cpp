@@ -15,6 +15,7 @@
 #include "core/doraravovoz.h"
 #include "core/merge_hdr_operation.h"
 #include "core/progress_reporter.h"
+#include "editing_fixture.h"
 #include "merge_brackets.h"
 #include "support/temp_folder.h"
 #include "task/batch_merge_task.h"
@@ -271,9 +272,8 @@ TEST_F(BatchTasks, ACancelledBatchMergeRecordsEveryRemainingGroupAndWritesNothin
     const mergeHDROperation op = bracket_request(out, bracket, 3, 0, L"vav");
 
     // The user cancels as soon as the first percentage shows.
+    vov_test::cancel_at_first_percentage();
     _progress_reporter* reporter = _progress_reporter::get();
-    QObject::connect(reporter, qOverload<int>(&_progress_reporter::report_progress), reporter,
-                     [reporter](int) { reporter->abort(); }, Qt::DirectConnection);
     batchMergeTask task;
     task.setParams(op);
     task.run();

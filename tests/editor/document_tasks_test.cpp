@@ -12,6 +12,7 @@
 #include "core/historic_image.h"
 #include "core/undo_redo_manager.h"
 #include "editing_fixture.h"
+#include "saved_images.h"
 #include "support/error_text.h"
 #include "support/temp_folder.h"
 #include "task/clipboard_task.h"
@@ -136,19 +137,12 @@ TEST_F(DocumentTasks, SavesAndRendersThroughTheirTasks) {
     for (const char* format : {"vav", "tiff"}) {
         SCOPED_TRACE(format);
         const std::string path = m_folder.path() + "/saved." + format;
-        _config_params params;
-        params.set_string("file", QString::fromStdString(path).toStdWString());
-        params.set_string("format", QString(format).toStdWString());
-        save.set_params(state.get(), params);
+        save.set_params(state.get(), vov_test::output_params(path, format));
         save.run();
         EXPECT_FALSE(save.hasError()) << save.getError().toStdString();
         EXPECT_TRUE(std::filesystem::exists(path));
     }
-    _config_params nowhere;
-    nowhere.set_string("file",
-                       QString::fromStdString(m_folder.path() + "/no/dir/x.vav").toStdWString());
-    nowhere.set_string("format", L"vav");
-    save.set_params(state.get(), nowhere);
+    save.set_params(state.get(), vov_test::output_params(m_folder.path() + "/no/dir/x.vav", "vav"));
     save.run();
     EXPECT_TRUE(save.hasError());
 

@@ -38,6 +38,14 @@ protected:
     FixedDisplayProfile m_display{kColordSRGB};
 };
 
+// Makes the progress singleton cancel at its first percentage, as a user who
+// presses Cancel at once; the connection ends with the singleton.
+inline QMetaObject::Connection cancel_at_first_percentage() {
+    _progress_reporter* reporter = _progress_reporter::get();
+    return QObject::connect(reporter, qOverload<int>(&_progress_reporter::report_progress), reporter,
+                            [reporter](int) { reporter->abort(); }, Qt::DirectConnection);
+}
+
 // A ramp carrying the metadata an opened photograph has: camera blocks, the
 // operations history, a resolution and a thumbnail.
 inline std::unique_ptr<vov::image::_internal_image> tagged_ramp(int w, int h) {

@@ -10,6 +10,7 @@
 #include "core/historic_image.h"
 #include "core/undo_redo_manager.h"
 #include "editing_fixture.h"
+#include "saved_images.h"
 #include "support/temp_folder.h"
 #include "task/image_loader_task.h"
 #include "task/image_save_task.h"
@@ -26,11 +27,8 @@ protected:
     // Saves the current state through a task and opens the file again.
     std::unique_ptr<_historic_image> save_and_reopen(const char* format) {
         const std::string path = m_folder.path() + "/out." + format;
-        _config_params params;
-        params.set_string("file", QString::fromStdString(path).toStdWString());
-        params.set_string("format", QString(format).toStdWString());
         imageSaveTask save;
-        save.set_params(m_manager->get_current(), params);
+        save.set_params(m_manager->get_current(), vov_test::output_params(path, format));
         save.run();
         EXPECT_FALSE(save.hasError()) << save.getError().toStdString();
         _image_loader_task loader(QString::fromStdString(path));

@@ -13,6 +13,7 @@
 
 #include "core/historic_image.h"
 #include "editing_fixture.h"
+#include "saved_images.h"
 #include "support/error_text.h"
 #include "support/synthetic_dng.h"
 #include "support/temp_folder.h"
@@ -86,10 +87,7 @@ TEST_F(ImageProcessor, AFailedStepLeavesNoResultAndTheSourceUntouched) {
 }
 
 TEST_F(ImageProcessor, CancellingDuringAStepIsTheCancellationError) {
-    _progress_reporter* reporter = _progress_reporter::get();
-    const auto connection =
-        QObject::connect(reporter, qOverload<int>(&_progress_reporter::report_progress),
-                         [&](int) { reporter->abort(); });
+    const auto connection = vov_test::cancel_at_first_percentage();
     _historic_image* result = nullptr;
     EXPECT_THROW(m_processor->process_operation(m_source.get(), &result, contrast(1.5f)),
                  vov::_brxerror_cancelled);
@@ -131,10 +129,7 @@ TEST_F(ImageProcessor, SavesAStateThatReadsBack) {
     for (const char* format : {"vav", "tiff"}) {
         SCOPED_TRACE(format);
         const std::string path = folder.path() + "/out." + format;
-        _config_params params;
-        params.set_string("file", QString::fromStdString(path).toStdWString());
-        params.set_string("format", QString(format).toStdWString());
-        m_processor->save_image(m_source.get(), params);
+        m_processor->save_image(m_source.get(), vov_test::output_params(path, format));
         std::unique_ptr<_historic_image> back(_historic_image::create(
             QString::fromStdString(path), vov::ui::common_types::WB_DEFAULT));
         EXPECT_EQ(back->get_internal_image()->get_width(), 16);

@@ -104,9 +104,8 @@ TEST_F(MergeHDR, FailuresBecomeTheTasksTextWithoutStates) {
 TEST_F(MergeHDR, ACancelGivesNoStateAndNoError) {
     const QList<QFileInfo> bracket = vov_test::write_jpeg_bracket(root());
     const mergeHDROperation op = custom(bracket, 1);
+    vov_test::cancel_at_first_percentage();
     _progress_reporter* reporter = _progress_reporter::get();
-    QObject::connect(reporter, qOverload<int>(&_progress_reporter::report_progress), reporter,
-                     [reporter](int) { reporter->abort(); }, Qt::DirectConnection);
     mergeHDRTask task;
     task.set_params(op);
     task.run();

@@ -28,13 +28,19 @@ inline std::unique_ptr<vov::image::_internal_image> ramp_internal(int w, int h) 
     return image;
 }
 
-// Saves the image as `path` in the named format ("tiff", "vav", "jpeg", ...).
-inline void save_image(vov::image::_internal_image& image, const std::string& path,
-                       const char* format) {
+// The output parameters that save as `path` in the named format ("tiff",
+// "vav", "jpeg", ...).
+inline vov::configuration::_config_params output_params(const std::string& path, const char* format) {
     vov::configuration::_config_params params;
     params.set_string("file", QString::fromStdString(path).toStdWString());
     params.set_string("format", std::wstring(format, format + std::char_traits<char>::length(format)));
-    vov::io::_output_driver().save_image(vov::cmss::_cmss(true), image, params,
+    return params;
+}
+
+// Saves the image as `path` in the named format.
+inline void save_image(vov::image::_internal_image& image, const std::string& path,
+                       const char* format) {
+    vov::io::_output_driver().save_image(vov::cmss::_cmss(true), image, output_params(path, format),
                                          vov::g_task_controller_dummy);
 }
 

@@ -7,7 +7,6 @@
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
@@ -18,7 +17,6 @@
 #include <QSettings>
 #include <QShortcut>
 #include <QStandardPaths>
-#include <QTextStream>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -59,7 +57,6 @@
 #include "ui/operation_dialog_factory.h"
 #include "ui/operation_dialog_host.h"
 #include "ui/pipette_radius.h"
-#include "ui/progress_dialog.h"
 #include "ui/recent_files_images.h"
 #include "ui/rotate_ccw_operation.h"
 #include "ui/rotate_cw_operation.h"
@@ -646,14 +643,7 @@ void MainWindow::openImage(const QString& path, e_wb_type wb) {
     m_loader = new _image_loader_task(path);
     if (!closeImage()) return;
     m_loader->setWBType(wb);
-    m_progress->set_task(m_loader);
-    m_progress->set_label(tr("Loading image"));
-    m_progress->show(true, true);
-    if (m_loader->is_aborted()) return;
-    if (m_loader->hasError()) {
-        messageBox(QMessageBox::Critical, tr("Error"), m_loader->getError());
-        return;
-    }
+    if (!runTask(m_loader, tr("Loading image"), true)) return;
     try {
         m_undo_manager->push_image(m_loader->get_image());
         m_undo_redo_menu->release();
@@ -799,14 +789,7 @@ bool MainWindow::save(const QString& path) {
         if (formats.get_type(QString::fromStdWString(m_save_params.get_string("format"))) == FT_VAV)
             _history_ex::saveOperationsHistory(state, getCurrentHistory(), m_history_key);
     }
-    m_progress->set_task(m_save_task);
-    m_progress->set_label(tr("Saving image..."));
-    m_progress->show(true, true);
-    if (m_save_task->hasError()) {
-        messageBox(QMessageBox::Critical, tr("Error"), m_save_task->getError());
-        return false;
-    }
-    if (m_progress->getDialog() && m_progress->getDialog()->dialogWasCanceled()) return false;
+    if (!runTask(m_save_task, tr("Saving image..."), true)) return false;
     setFileModified(path, false, true);
     m_saved_file = path;
     m_history = _history_ex::readOperationsHistory(currentImage());
@@ -896,11 +879,8 @@ void MainWindow::stepHistory(int direction, int n) {
     if (n < 1 || size_t(n) > steps) return;
     _undoredo_task task;
     task.set_params(m_undo_manager, _undoredo_task::enumUndoType(direction), n);
-    m_progress->set_task(&task);
-    m_progress->set_label(undo ? tr("Undo") : tr("Redo"));
-    m_progress->show(false, false);
-    m_progress->set_task(nullptr);
-    if (task.hasError()) messageBox(QMessageBox::Critical, tr("Error"), task.getError());
+    // The state shown afterwards is the manager's, whatever the task did.
+    runTask(&task, undo ? tr("Undo") : tr("Redo"), false);
     showState(currentImage());
     m_status_bar->updateWidthHeight();
     for (int i = 0; i < n; ++i) undo ? m_undo_redo_menu->undo_menu() : m_undo_redo_menu->redo_menu();
@@ -1088,17 +1068,28 @@ void MainWindow::showState(_historic_image* state) {
     m_view->update();
 }
 
-bool MainWindow::runTask(_progress_task* task, const QString& label, bool showProgress) {
+void MainWindow::showTask(_progress_task* task, const QString& label, bool showProgress) {
     m_progress->set_task(task);
     m_progress->set_label(label);
     m_progress->show(showProgress, showProgress);
     m_progress->set_task(nullptr);
+}
+
+bool MainWindow::runTask(_progress_task* task, const QString& label, bool showProgress) {
+    showTask(task, label, showProgress);
     if (task->is_aborted() || _progress_reporter::get()->is_aborted()) return false;
     if (task->hasError()) {
         messageBox(QMessageBox::Critical, tr("Error"), task->getError());
         return false;
     }
     return true;
+}
+
+bool MainWindow::runBatch(_progress_task* task, const QString& label, const QString& doneText) {
+    showTask(task, label, true);
+    if (task->hasError() && !_progress_reporter::get()->is_aborted()) return true;
+    messageBox(QMessageBox::Information, tr("Information"), doneText);
+    return false;
 }
 
 void MainWindow::operationTask(const _operation_ui& op) {
@@ -1165,14 +1156,8 @@ void MainWindow::mergeImage(const mergeHDROperation& op) {
     if (op.isBatchMerge()) {
         batchMergeTask task;
         task.setParams(op);
-        m_progress->set_task(&task);
-        m_progress->set_label(tr("Merge to HDR..."));
-        m_progress->show(true, true);
-        m_progress->set_task(nullptr);
-        if (task.hasError() && !_progress_reporter::get()->is_aborted())
+        if (runBatch(&task, tr("Merge to HDR..."), tr("Merge to HDR complete!")))
             _main_window_prompts::current().report(this, tr("Merge to HDR report"), task.getErrors());
-        else
-            messageBox(QMessageBox::Information, tr("Information"), tr("Merge to HDR complete!"));
         return;
     }
 
@@ -1220,14 +1205,8 @@ void MainWindow::batchProcessing() {
     if (!_main_window_prompts::current().batch(this, items, save)) return;
     batchProcessingTask task;
     task.setParams(save, items);
-    m_progress->set_task(&task);
-    m_progress->set_label(tr("Batch processing..."));
-    m_progress->show(true, true);
-    m_progress->set_task(nullptr);
-    if (task.hasError() && !_progress_reporter::get()->is_aborted())
+    if (runBatch(&task, tr("Batch processing..."), tr("Batch operation complete!")))
         _main_window_prompts::current().report(this, QString(), task.getErrors());
-    else
-        messageBox(QMessageBox::Information, tr("Information"), tr("Batch operation complete!"));
 }
 
 void MainWindow::_copy_slot() {

@@ -249,9 +249,15 @@ private:
                         bool followsDocument);
     _historic_image* currentImage() const;
     void stepHistory(int direction, int n);
-    // Runs the task behind the progress dialog; false after an abort or a
-    // failure (the failure reported under "Error").
+    // Runs the task behind the progress dialog and returns once it has ended.
+    void showTask(_progress_task* task, const QString& label, bool showProgress);
+    // The same; false after an abort or a failure (the failure reported under
+    // "Error").
     bool runTask(_progress_task* task, const QString& label, bool showProgress);
+    // Runs a batch task, cancellable; true when it ended with errors for the
+    // caller to report, else `doneText` is told under "Information" (unless
+    // the user cancelled).
+    bool runBatch(_progress_task* task, const QString& label, const QString& doneText);
 
     QAction* m_open = nullptr;
     QAction* m_save = nullptr;

@@ -963,19 +963,7 @@ void MainWindow::hostOperationDialog(operationBaseDlg* dlg, QAction* from) {
                                   Q_ARG(toolCrop*, m_view->getCropTool()));
     if (type == e_type::OT_NOISE_ELIMINATION && m_view->getScale() < 1.f) m_actual_pixels->trigger();
     createOperationDlg(dlg, from);
-    switch (type) {
-    case e_type::OT_CROP:
-        setCurrentPipetteTool(toolCropRectangle, true);
-        break;
-    case e_type::OT_FREE_ROTATE:
-        setCurrentPipetteTool(toolFreeRotateLine, true);
-        break;
-    case e_type::OT_NOISE_ELIMINATION:
-        setCurrentPipetteTool(toolNoiseSquare, true);
-        break;
-    default:
-        break;
-    }
+    if (const enumToolType tool = operationViewTool(type); tool != toolHand) setCurrentPipetteTool(tool, true);
 }
 
 bool MainWindow::hostManualWhiteBalance() {
@@ -1312,9 +1300,7 @@ void MainWindow::resetTool() {
 
 void MainWindow::toggle_bright_point_slot() {
     const operationBaseDlg* dialog = operationDialog();
-    if (!m_status_bar || !dialog) return;
-    const auto type = dialog->getType();
-    if (type == e_type::OT_CROP || type == e_type::OT_NOISE_ELIMINATION || type == e_type::OT_FREE_ROTATE) return;
+    if (!m_status_bar || !dialog || operationViewTool(dialog->getType()) != toolHand) return;
     m_status_bar->toggle_bright_point();
 }
 

@@ -646,7 +646,6 @@ void MainWindow::openImage(const QString& path, e_wb_type wb) {
     if (!runTask(m_loader, tr("Loading image"), true)) return;
     try {
         m_undo_manager->push_image(m_loader->get_image());
-        m_undo_redo_menu->release();
         _historic_image* state = currentImage();
         const auto showOpened = [&] {
             if (!state || !state->get_rgb_image()) return;
@@ -815,6 +814,7 @@ bool MainWindow::closeImage() {
     }
     m_save_params = vov::configuration::_config_params();
     m_undo_manager->release();
+    m_undo_redo_menu->release();
     setFileModified(QString(), false, true);
     m_view->closeImage();
     m_view->update();

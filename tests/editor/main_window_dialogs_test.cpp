@@ -454,6 +454,29 @@ TEST_F(MainWindowDialogs, UndoListHoverCountsAndAClickUndoesThatMany) {
     EXPECT_EQ(window->getCurrentHistory(), QStringList({"Brightness(1)"}));
 }
 
+TEST_F(MainWindowDialogs, TheStepListsGoWithTheDocument) {
+    // Closed, or replaced by a paste: the next document's lists start empty
+    // rather than offering the last one's steps.
+    openPhoto(40, 30);
+    window->_copy_slot();
+    for (float ev : {1.f, 2.f}) window->operationTask(brightness(ev));
+    window->undo_to_position(1);
+    ASSERT_EQ(window->undoRedoMenu()->undo_stack().size(), 1);
+    ASSERT_EQ(window->undoRedoMenu()->redo_stack().size(), 1);
+    ASSERT_TRUE(window->closeImage());
+    EXPECT_TRUE(window->undoRedoMenu()->undo_stack().isEmpty());
+    EXPECT_TRUE(window->undoRedoMenu()->redo_stack().isEmpty());
+
+    openPhoto(40, 30);
+    window->operationTask(brightness(1.f));
+    ASSERT_EQ(window->undoRedoMenu()->undo_stack().size(), 1);
+    window->_paste_slot();
+    ASSERT_EQ(window->currentFileName(), "Undefined");
+    EXPECT_TRUE(window->undoRedoMenu()->undo_stack().isEmpty());
+    window->operationTask(brightness(1.f));
+    EXPECT_EQ(window->undoRedoMenu()->undo_stack().size(), 1);
+}
+
 TEST_F(MainWindowDialogs, UndoAndRedoToAPosition) {
     openPhoto();
     for (float ev : {1.f, 2.f}) window->operationTask(brightness(ev));

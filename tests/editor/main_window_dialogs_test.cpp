@@ -44,13 +44,7 @@ using e_type = _operation_ui::e_operation_type;
 using status = operationBaseDlg::preview_status;
 using vov::configuration::_config_params;
 
-_operation_ui brightness(float ev) {
-    _config_params params;
-    params.set_float("brightness.EV", ev);
-    _operation_ui op(_operation_lib("brightness", params), e_type::OT_BRIGHTNESS_CONTRAST);
-    op.setRecipe(QString("Brightness(%1)").arg(ev));
-    return op;
-}
+using vov_test::brightness;
 
 // A dialog that asks for what the test tells it to, as a real dialog's
 // buttons would. It records what the window does to it.

@@ -158,13 +158,7 @@ public:
     void preview(status s) { emit operationPreview(currentOperation(), s); }
 
 protected:
-    _operation_ui currentOperation() const override {
-        vov::configuration::_config_params params;
-        params.set_float("brightness.EV", 1.f);
-        _operation_ui op(_operation_lib("brightness", params), e_type::OT_BRIGHTNESS_CONTRAST);
-        op.setRecipe("Brightness(1)");
-        return op;
-    }
+    _operation_ui currentOperation() const override { return vov_test::brightness(1.f); }
 };
 
 struct brightnessDialogs : operationDialogFactory {

@@ -115,8 +115,7 @@ MainWindow::MainWindow(QWidget* parent) : CustomMainWindow(parent, Qt::WindowFla
     m_meta_dock->setVisible(settings.value("Settings/MetaDLG/visible", false).toBool());
 
     m_progress = new _progress_reporter_dialog(this, tr("Loading image"));
-    m_undo_manager = _undo_redo_manager::create();
-    m_save_task = new imageSaveTask();
+    m_undo_manager.reset(_undo_redo_manager::create());
     m_merge_task = std::make_unique<mergeHDRTask>();
     m_urls = &urlOpener::standard();
     registerQueryTypes();
@@ -139,13 +138,8 @@ MainWindow::~MainWindow() {
     m_recent_files = nullptr;
     delete m_progress;
     m_progress = nullptr;
-    delete m_undo_manager;
-    m_undo_manager = nullptr;
-    delete m_save_task;
-    m_save_task = nullptr;
+    m_undo_manager.reset();
     m_merge_task.reset();
-    delete m_loader;
-    m_loader = nullptr;
     delete m_operations_menu;
     m_operations_menu = nullptr;
     delete m_popup;
@@ -639,13 +633,12 @@ void MainWindow::openImage(const QString& path, e_wb_type wb) {
                                              tr("File does not exist") + ": \"" + path + "\"");
         return;
     }
-    delete m_loader;
-    m_loader = new _image_loader_task(path);
+    _image_loader_task loader(path);
     if (!closeImage()) return;
-    m_loader->setWBType(wb);
-    if (!runTask(m_loader, tr("Loading image"), true)) return;
+    loader.setWBType(wb);
+    if (!runTask(&loader, tr("Loading image"), true)) return;
     try {
-        m_undo_manager->push_image(m_loader->get_image());
+        m_undo_manager->push_image(loader.get_image());
         _historic_image* state = currentImage();
         const auto showOpened = [&] {
             if (!state || !state->get_rgb_image()) return;
@@ -780,15 +773,16 @@ bool MainWindow::saveAs() {
 
 bool MainWindow::save(const QString& path) {
     _historic_image* state = currentImage();
-    if (path.isEmpty() || !state || !m_save_task) return false;
+    if (path.isEmpty() || !state) return false;
     m_save_params.set_string("file", path.toStdWString());
-    m_save_task->set_params(state, m_save_params);
+    imageSaveTask task;
+    task.set_params(state, m_save_params);
     if (m_save_params.has_string("format")) {
         _supported_file_formats formats(FA_ANY, FT_NONE);
         if (formats.get_type(QString::fromStdWString(m_save_params.get_string("format"))) == FT_VAV)
             _history_ex::saveOperationsHistory(state, getCurrentHistory(), m_history_key);
     }
-    if (!runTask(m_save_task, tr("Saving image..."), true)) return false;
+    if (!runTask(&task, tr("Saving image..."), true)) return false;
     setFileModified(path, false, true);
     m_saved_file = path;
     m_history = _history_ex::readOperationsHistory(currentImage());
@@ -878,7 +872,7 @@ void MainWindow::stepHistory(int direction, int n) {
                               : m_undo_manager->get_redo_count();
     if (n < 1 || size_t(n) > steps) return;
     _undoredo_task task;
-    task.set_params(m_undo_manager, _undoredo_task::enumUndoType(direction), n);
+    task.set_params(m_undo_manager.get(), _undoredo_task::enumUndoType(direction), n);
     // The state shown afterwards is the manager's, whatever the task did.
     runTask(&task, undo ? tr("Undo") : tr("Redo"), false);
     showState(currentImage());
@@ -894,7 +888,7 @@ void MainWindow::themeChangeBackground() { m_view->setBackgroundColor(viewBackgr
 // ---- operation dialogs --------------------------------------------------
 
 void MainWindow::createOperationHost() {
-    m_host = new operationDialogHost(*m_progress, [this] { return m_undo_manager; }, this);
+    m_host = new operationDialogHost(*m_progress, [this] { return m_undo_manager.get(); }, this);
     connect(m_host, &operationDialogHost::showImage, this, &MainWindow::showState);
     connect(m_host, &operationDialogHost::errorOccurred, this,
             [this](const QString& text) { messageBox(QMessageBox::Critical, tr("Error"), text); });

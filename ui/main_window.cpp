@@ -7,7 +7,6 @@
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
@@ -18,7 +17,6 @@
 #include <QSettings>
 #include <QShortcut>
 #include <QStandardPaths>
-#include <QTextStream>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -59,7 +57,6 @@
 #include "ui/operation_dialog_factory.h"
 #include "ui/operation_dialog_host.h"
 #include "ui/pipette_radius.h"
-#include "ui/progress_dialog.h"
 #include "ui/recent_files_images.h"
 #include "ui/rotate_ccw_operation.h"
 #include "ui/rotate_cw_operation.h"
@@ -118,8 +115,7 @@ MainWindow::MainWindow(QWidget* parent) : CustomMainWindow(parent, Qt::WindowFla
     m_meta_dock->setVisible(settings.value("Settings/MetaDLG/visible", false).toBool());
 
     m_progress = new _progress_reporter_dialog(this, tr("Loading image"));
-    m_undo_manager = _undo_redo_manager::create();
-    m_save_task = new imageSaveTask();
+    m_undo_manager.reset(_undo_redo_manager::create());
     m_merge_task = std::make_unique<mergeHDRTask>();
     m_urls = &urlOpener::standard();
     registerQueryTypes();
@@ -142,13 +138,8 @@ MainWindow::~MainWindow() {
     m_recent_files = nullptr;
     delete m_progress;
     m_progress = nullptr;
-    delete m_undo_manager;
-    m_undo_manager = nullptr;
-    delete m_save_task;
-    m_save_task = nullptr;
+    m_undo_manager.reset();
     m_merge_task.reset();
-    delete m_loader;
-    m_loader = nullptr;
     delete m_operations_menu;
     m_operations_menu = nullptr;
     delete m_popup;
@@ -642,21 +633,12 @@ void MainWindow::openImage(const QString& path, e_wb_type wb) {
                                              tr("File does not exist") + ": \"" + path + "\"");
         return;
     }
-    delete m_loader;
-    m_loader = new _image_loader_task(path);
+    _image_loader_task loader(path);
     if (!closeImage()) return;
-    m_loader->setWBType(wb);
-    m_progress->set_task(m_loader);
-    m_progress->set_label(tr("Loading image"));
-    m_progress->show(true, true);
-    if (m_loader->is_aborted()) return;
-    if (m_loader->hasError()) {
-        messageBox(QMessageBox::Critical, tr("Error"), m_loader->getError());
-        return;
-    }
+    loader.setWBType(wb);
+    if (!runTask(&loader, tr("Loading image"), true)) return;
     try {
-        m_undo_manager->push_image(m_loader->get_image());
-        m_undo_redo_menu->release();
+        m_undo_manager->push_image(loader.get_image());
         _historic_image* state = currentImage();
         const auto showOpened = [&] {
             if (!state || !state->get_rgb_image()) return;
@@ -791,22 +773,16 @@ bool MainWindow::saveAs() {
 
 bool MainWindow::save(const QString& path) {
     _historic_image* state = currentImage();
-    if (path.isEmpty() || !state || !m_save_task) return false;
+    if (path.isEmpty() || !state) return false;
     m_save_params.set_string("file", path.toStdWString());
-    m_save_task->set_params(state, m_save_params);
+    imageSaveTask task;
+    task.set_params(state, m_save_params);
     if (m_save_params.has_string("format")) {
         _supported_file_formats formats(FA_ANY, FT_NONE);
         if (formats.get_type(QString::fromStdWString(m_save_params.get_string("format"))) == FT_VAV)
             _history_ex::saveOperationsHistory(state, getCurrentHistory(), m_history_key);
     }
-    m_progress->set_task(m_save_task);
-    m_progress->set_label(tr("Saving image..."));
-    m_progress->show(true, true);
-    if (m_save_task->hasError()) {
-        messageBox(QMessageBox::Critical, tr("Error"), m_save_task->getError());
-        return false;
-    }
-    if (m_progress->getDialog() && m_progress->getDialog()->dialogWasCanceled()) return false;
+    if (!runTask(&task, tr("Saving image..."), true)) return false;
     setFileModified(path, false, true);
     m_saved_file = path;
     m_history = _history_ex::readOperationsHistory(currentImage());
@@ -832,6 +808,7 @@ bool MainWindow::closeImage() {
     }
     m_save_params = vov::configuration::_config_params();
     m_undo_manager->release();
+    m_undo_redo_menu->release();
     setFileModified(QString(), false, true);
     m_view->closeImage();
     m_view->update();
@@ -895,12 +872,9 @@ void MainWindow::stepHistory(int direction, int n) {
                               : m_undo_manager->get_redo_count();
     if (n < 1 || size_t(n) > steps) return;
     _undoredo_task task;
-    task.set_params(m_undo_manager, _undoredo_task::enumUndoType(direction), n);
-    m_progress->set_task(&task);
-    m_progress->set_label(undo ? tr("Undo") : tr("Redo"));
-    m_progress->show(false, false);
-    m_progress->set_task(nullptr);
-    if (task.hasError()) messageBox(QMessageBox::Critical, tr("Error"), task.getError());
+    task.set_params(m_undo_manager.get(), _undoredo_task::enumUndoType(direction), n);
+    // The state shown afterwards is the manager's, whatever the task did.
+    runTask(&task, undo ? tr("Undo") : tr("Redo"), false);
     showState(currentImage());
     m_status_bar->updateWidthHeight();
     for (int i = 0; i < n; ++i) undo ? m_undo_redo_menu->undo_menu() : m_undo_redo_menu->redo_menu();
@@ -914,7 +888,7 @@ void MainWindow::themeChangeBackground() { m_view->setBackgroundColor(viewBackgr
 // ---- operation dialogs --------------------------------------------------
 
 void MainWindow::createOperationHost() {
-    m_host = new operationDialogHost(*m_progress, [this] { return m_undo_manager; }, this);
+    m_host = new operationDialogHost(*m_progress, [this] { return m_undo_manager.get(); }, this);
     connect(m_host, &operationDialogHost::showImage, this, &MainWindow::showState);
     connect(m_host, &operationDialogHost::errorOccurred, this,
             [this](const QString& text) { messageBox(QMessageBox::Critical, tr("Error"), text); });
@@ -983,19 +957,7 @@ void MainWindow::hostOperationDialog(operationBaseDlg* dlg, QAction* from) {
                                   Q_ARG(toolCrop*, m_view->getCropTool()));
     if (type == e_type::OT_NOISE_ELIMINATION && m_view->getScale() < 1.f) m_actual_pixels->trigger();
     createOperationDlg(dlg, from);
-    switch (type) {
-    case e_type::OT_CROP:
-        setCurrentPipetteTool(toolCropRectangle, true);
-        break;
-    case e_type::OT_FREE_ROTATE:
-        setCurrentPipetteTool(toolFreeRotateLine, true);
-        break;
-    case e_type::OT_NOISE_ELIMINATION:
-        setCurrentPipetteTool(toolNoiseSquare, true);
-        break;
-    default:
-        break;
-    }
+    if (const enumToolType tool = operationViewTool(type); tool != toolHand) setCurrentPipetteTool(tool, true);
 }
 
 bool MainWindow::hostManualWhiteBalance() {
@@ -1088,17 +1050,28 @@ void MainWindow::showState(_historic_image* state) {
     m_view->update();
 }
 
-bool MainWindow::runTask(_progress_task* task, const QString& label, bool showProgress) {
+void MainWindow::showTask(_progress_task* task, const QString& label, bool showProgress) {
     m_progress->set_task(task);
     m_progress->set_label(label);
     m_progress->show(showProgress, showProgress);
     m_progress->set_task(nullptr);
+}
+
+bool MainWindow::runTask(_progress_task* task, const QString& label, bool showProgress) {
+    showTask(task, label, showProgress);
     if (task->is_aborted() || _progress_reporter::get()->is_aborted()) return false;
     if (task->hasError()) {
         messageBox(QMessageBox::Critical, tr("Error"), task->getError());
         return false;
     }
     return true;
+}
+
+bool MainWindow::runBatch(_progress_task* task, const QString& label, const QString& doneText) {
+    showTask(task, label, true);
+    if (task->hasError() && !_progress_reporter::get()->is_aborted()) return true;
+    messageBox(QMessageBox::Information, tr("Information"), doneText);
+    return false;
 }
 
 void MainWindow::operationTask(const _operation_ui& op) {
@@ -1165,14 +1138,8 @@ void MainWindow::mergeImage(const mergeHDROperation& op) {
     if (op.isBatchMerge()) {
         batchMergeTask task;
         task.setParams(op);
-        m_progress->set_task(&task);
-        m_progress->set_label(tr("Merge to HDR..."));
-        m_progress->show(true, true);
-        m_progress->set_task(nullptr);
-        if (task.hasError() && !_progress_reporter::get()->is_aborted())
+        if (runBatch(&task, tr("Merge to HDR..."), tr("Merge to HDR complete!")))
             _main_window_prompts::current().report(this, tr("Merge to HDR report"), task.getErrors());
-        else
-            messageBox(QMessageBox::Information, tr("Information"), tr("Merge to HDR complete!"));
         return;
     }
 
@@ -1220,14 +1187,8 @@ void MainWindow::batchProcessing() {
     if (!_main_window_prompts::current().batch(this, items, save)) return;
     batchProcessingTask task;
     task.setParams(save, items);
-    m_progress->set_task(&task);
-    m_progress->set_label(tr("Batch processing..."));
-    m_progress->show(true, true);
-    m_progress->set_task(nullptr);
-    if (task.hasError() && !_progress_reporter::get()->is_aborted())
+    if (runBatch(&task, tr("Batch processing..."), tr("Batch operation complete!")))
         _main_window_prompts::current().report(this, QString(), task.getErrors());
-    else
-        messageBox(QMessageBox::Information, tr("Information"), tr("Batch operation complete!"));
 }
 
 void MainWindow::_copy_slot() {
@@ -1333,9 +1294,7 @@ void MainWindow::resetTool() {
 
 void MainWindow::toggle_bright_point_slot() {
     const operationBaseDlg* dialog = operationDialog();
-    if (!m_status_bar || !dialog) return;
-    const auto type = dialog->getType();
-    if (type == e_type::OT_CROP || type == e_type::OT_NOISE_ELIMINATION || type == e_type::OT_FREE_ROTATE) return;
+    if (!m_status_bar || !dialog || operationViewTool(dialog->getType()) != toolHand) return;
     m_status_bar->toggle_bright_point();
 }
 

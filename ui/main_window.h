@@ -49,7 +49,6 @@ class QShortcut;
 class QToolBar;
 class QToolButton;
 class _historic_image;
-class _image_loader_task;
 class _progress_reporter_dialog;
 class _progress_task;
 class _recent_files_images;
@@ -57,7 +56,6 @@ class _undo_redo_manager;
 class cPopupMenu;
 class cSceneWidget;
 class glScene;
-class imageSaveTask;
 class mergeHDROperation;
 class mergeHDRTask;
 class operationDialogHost;
@@ -122,7 +120,7 @@ public:
     QAction* actionOpen() const { return m_open; }
     QAction* actionZoomIn() const { return m_zoom_in; }
     _recent_files_images* recentFiles() const { return m_recent_files; }
-    _undo_redo_manager* undoManager() const { return m_undo_manager; }
+    _undo_redo_manager* undoManager() const { return m_undo_manager.get(); }
     _progress_reporter_dialog* progressDialog() const { return m_progress; }
     const QString& currentFileName() const { return m_current_file; }
     const QString& savedFileName() const { return m_saved_file; }
@@ -249,9 +247,15 @@ private:
                         bool followsDocument);
     _historic_image* currentImage() const;
     void stepHistory(int direction, int n);
-    // Runs the task behind the progress dialog; false after an abort or a
-    // failure (the failure reported under "Error").
+    // Runs the task behind the progress dialog and returns once it has ended.
+    void showTask(_progress_task* task, const QString& label, bool showProgress);
+    // The same; false after an abort or a failure (the failure reported under
+    // "Error").
     bool runTask(_progress_task* task, const QString& label, bool showProgress);
+    // Runs a batch task, cancellable; true when it ended with errors for the
+    // caller to report, else `doneText` is told under "Information" (unless
+    // the user cancelled).
+    bool runBatch(_progress_task* task, const QString& label, const QString& doneText);
 
     QAction* m_open = nullptr;
     QAction* m_save = nullptr;
@@ -298,10 +302,8 @@ private:
     QString m_current_file;
     QString m_saved_file;
     _recent_files_images* m_recent_files = nullptr;
-    _image_loader_task* m_loader = nullptr;
     _progress_reporter_dialog* m_progress = nullptr;
-    _undo_redo_manager* m_undo_manager = nullptr;
-    imageSaveTask* m_save_task = nullptr;
+    std::unique_ptr<_undo_redo_manager> m_undo_manager;
     vov::configuration::_config_params m_save_params;
     clipboardHelper m_clipboard;
     QPointer<QDockWidget> m_meta_dock;

@@ -15,9 +15,10 @@ const std::vector<_operation_action_row>& operationActions() {
          QT_TRANSLATE_NOOP("MainWindow", "Ctrl+]"), Qt::CTRL | Qt::Key_Asterisk,
          ":/toolbar/res/rotate_cw", 0, nullptr},
         {T::OT_FREE_ROTATE, QT_TRANSLATE_NOOP("MainWindow", "Free Rotate"),
-         QT_TRANSLATE_NOOP("MainWindow", "Ctrl+F"), {}, ":/toolbar/res/free_rotate", 0, nullptr},
+         QT_TRANSLATE_NOOP("MainWindow", "Ctrl+F"), {}, ":/toolbar/res/free_rotate", 0, nullptr,
+         toolFreeRotateLine},
         {T::OT_CROP, QT_TRANSLATE_NOOP("MainWindow", "Crop"), nullptr, QKeyCombination(Qt::Key_C),
-         ":/toolbar/res/crop", 0, nullptr},
+         ":/toolbar/res/crop", 0, nullptr, toolCropRectangle},
         {T::OT_RESIZE, QT_TRANSLATE_NOOP("MainWindow", "Resize"), QT_TRANSLATE_NOOP("MainWindow", "R"),
          {}, ":/toolbar/res/resize", 0, nullptr},
         {T::OT_VEILING_GLARE, QT_TRANSLATE_NOOP("MainWindow", "Veiling Glare"),
@@ -37,9 +38,16 @@ const std::vector<_operation_action_row>& operationActions() {
         {T::OT_TINT, QT_TRANSLATE_NOOP("MainWindow", "Tint"), QT_TRANSLATE_NOOP("MainWindow", "T"), {},
          ":/toolbar/res/tint", 2, nullptr},
         {T::OT_NOISE_ELIMINATION, QT_TRANSLATE_NOOP("MainWindow", "Noise Elimination"),
-         QT_TRANSLATE_NOOP("MainWindow", "N"), {}, ":/toolbar/res/noise_elimination", 3, nullptr},
+         QT_TRANSLATE_NOOP("MainWindow", "N"), {}, ":/toolbar/res/noise_elimination", 3, nullptr,
+         toolNoiseSquare},
         {T::OT_RECIPE, QT_TRANSLATE_NOOP("MainWindow", "Recipe"), QT_TRANSLATE_NOOP("MainWindow", "M"),
          {}, ":/toolbar/res/recipe", 4, nullptr},
     };
     return rows;
+}
+
+enumToolType operationViewTool(T::e_operation_type type) {
+    for (const _operation_action_row& row : operationActions())
+        if (row.type == type) return row.view_tool;
+    return toolHand;
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/operation_type.h"
+#include "ui/gl_scene.h"
 
 class QWidget;
 class operationBaseDlg;
@@ -39,7 +40,15 @@ struct _operation_action_row {
     // and the Operations menu.
     int group;
     dialog_factory make_dialog;
+    // The view tool the operation's dialog works with, chosen while the
+    // dialog is up; the bright-point pipette stays off meanwhile. toolHand:
+    // the dialog needs none.
+    enumToolType view_tool = toolHand;
 };
 
 // The operations in tool-bar order.
 const std::vector<_operation_action_row>& operationActions();
+
+// The view tool of the operation's row; toolHand for an operation without
+// a row or without a tool.
+enumToolType operationViewTool(vov::ui::common_types::_operation_type::e_operation_type type);

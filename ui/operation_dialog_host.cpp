@@ -10,6 +10,7 @@
 
 namespace {
 const char* const kMappingKey = "dynamic_range_mapping";
+using e_type = vov::ui::common_types::_operation_type;
 }  // namespace
 
 operationDialogHost::operationDialogHost(_progress_reporter_dialog& progress,
@@ -40,7 +41,7 @@ void operationDialogHost::setNoisePreviewOperation(std::function<_operation_ui(c
 }
 
 bool operationDialogHost::hostsNoiseElimination() const {
-    return m_dialog && int(m_dialog->getType()) == kNoiseElimination;
+    return m_dialog && m_dialog->getType() == e_type::OT_NOISE_ELIMINATION;
 }
 
 void operationDialogHost::closeDialog() {
@@ -161,7 +162,7 @@ void operationDialogHost::operationOk(const _operation_ui& op) {
 
 operationDialogHost::Outcome operationDialogHost::commitComputed(const _operation_ui& op) {
     _undo_redo_manager* undo = manager();
-    if (int(op.get_type()) == kManualWhiteBalance) {
+    if (op.get_type() == e_type::OT_WHITE_BALANCE_MANUAL) {
         const Outcome mapped = commitManualWhiteBalance(op.get_name());
         if (mapped != Outcome::Done) return mapped;
     } else {
@@ -205,7 +206,7 @@ operationDialogHost::Outcome operationDialogHost::commitManualWhiteBalance(const
 }
 
 void operationDialogHost::operationCanceled(bool& accept) {
-    if (m_dialog && int(m_dialog->getType()) == kManualWhiteBalance) {
+    if (m_dialog && m_dialog->getType() == e_type::OT_WHITE_BALANCE_MANUAL) {
         if (m_closeDocument && !m_closing) accept = m_closeDocument();
         return;
     }
@@ -225,7 +226,7 @@ QList<_historic_image*> operationDialogHost::displayBrightnessStates() {
     states.append(committed);
     if (!m_dialog) return states;
     if (!m_dialog->isPreviewed()) m_dialog->setPreviewStatus(operationBaseDlg::PREVIEW_BUSY);
-    if (int(m_dialog->getType()) == kNoiseElimination) return states;
+    if (hostsNoiseElimination()) return states;
     _historic_image* shown = getCurrentImage();
     if (m_dialog->isPreviewed() && shown != committed) states.append(shown);
     return states;

@@ -45,11 +45,6 @@ class operationDialogHost : public QObject {
     Q_OBJECT
 
 public:
-    // The type whose Cancel may close the document and whose OK replaces the
-    // history (manual white balance of a camera raw file).
-    static constexpr int kManualWhiteBalance = 28;
-    static constexpr int kNoiseElimination = 9;
-
     operationDialogHost(_progress_reporter_dialog& progress,
                         std::function<_undo_redo_manager*()> undoManager, QObject* parent = nullptr);
     ~operationDialogHost() override;
@@ -62,11 +57,12 @@ public:
     // away, so a manual white balance is not asked about it again.
     void closeDialog();
 
-    // Asked on Cancel of type 28: whether the document may close (and the
+    // Asked on Cancel of the manual white balance (of a camera raw file),
+    // whose OK replaces the history: whether the document may close (and the
     // dialog with it). Without it the dialog closes and the document stays.
     void setCloseDocument(std::function<bool()> closeDocument);
-    // The dynamic-range mapping applied after a type-28 result, by mapping
-    // number. Without it the mapping is skipped.
+    // The dynamic-range mapping applied after a manual white balance's
+    // result, by mapping number. Without it the mapping is skipped.
     void setMappingOperation(std::function<_operation_ui(int)> mapping);
     // What a noise-elimination preview computes instead of the dialog's
     // operation: the same on the preview square only. Its result is shown
@@ -85,7 +81,7 @@ public:
     // The states a new display exposure re-renders, in order: the committed
     // state and, while the dialog shows a computed result, that result too
     // (not for noise elimination, whose preview lives in its own square). A
-    // dialog not showing a result is told its preview is stale (status 2).
+    // dialog not showing a result is told its preview is stale (PREVIEW_BUSY).
     // Empty without a document. The window runs displayBrightnessOperation
     // on them and shows the last one.
     QList<_historic_image*> displayBrightnessStates();
@@ -119,7 +115,7 @@ private:
     bool hostsNoiseElimination() const;
     // Records the task's result; Failed ends the commit without a message.
     Outcome commitComputed(const _operation_ui& op);
-    // Type 28: replaces the history with the result, mapped when the
+    // Manual white balance: replaces the history with the result, mapped when the
     // current state asks for a dynamic-range mapping.
     Outcome commitManualWhiteBalance(const QString& label);
 

@@ -63,22 +63,18 @@ void undo_redo_menu::push_to_menu(QString text) {
     update_menu();
 }
 
-void undo_redo_menu::undo_menu() {
-    Q_ASSERT(!m_undo_stack.isEmpty());
-    QAction* action = m_undo_stack.pop();
-    m_redo_stack.push(action);
-    m_undo_mapper->removeMappings(action);
-    QObject::disconnect(action, nullptr, m_undo_mapper, nullptr);
-    connect(action, &QAction::triggered, m_redo_mapper, qOverload<>(&QSignalMapper::map));
-}
+void undo_redo_menu::undo_menu() { moveTop(m_undo_stack, m_undo_mapper, m_redo_stack, m_redo_mapper); }
 
-void undo_redo_menu::redo_menu() {
-    Q_ASSERT(!m_redo_stack.isEmpty());
-    QAction* action = m_redo_stack.pop();
-    m_undo_stack.push(action);
-    m_redo_mapper->removeMappings(action);
-    QObject::disconnect(action, nullptr, m_redo_mapper, nullptr);
-    connect(action, &QAction::triggered, m_undo_mapper, qOverload<>(&QSignalMapper::map));
+void undo_redo_menu::redo_menu() { moveTop(m_redo_stack, m_redo_mapper, m_undo_stack, m_undo_mapper); }
+
+void undo_redo_menu::moveTop(QStack<QAction*>& from, QSignalMapper* fromMapper, QStack<QAction*>& to,
+                             QSignalMapper* toMapper) {
+    Q_ASSERT(!from.isEmpty());
+    QAction* action = from.pop();
+    to.push(action);
+    fromMapper->removeMappings(action);
+    QObject::disconnect(action, nullptr, fromMapper, nullptr);
+    connect(action, &QAction::triggered, toMapper, qOverload<>(&QSignalMapper::map));
 }
 
 void undo_redo_menu::update_menu() {

@@ -52,6 +52,10 @@ public:
 
 private:
     void drop(QStack<QAction*>& stack);
+    // Moves the top action of `from` onto `to`, its trigger from one mapper
+    // to the other.
+    static void moveTop(QStack<QAction*>& from, QSignalMapper* fromMapper, QStack<QAction*>& to,
+                        QSignalMapper* toMapper);
 
     QStack<QAction*> m_undo_stack;
     QStack<QAction*> m_redo_stack;

@@ -13,6 +13,8 @@
 
 #include "core/doraravovoz.h"
 #include "core/historic_image.h"
+#include "core/operation_lib.h"
+#include "core/operation_ui.h"
 #include "core/progress_reporter.h"
 #include "display_profile_double.h"
 #include "saved_images.h"
@@ -48,6 +50,17 @@ inline QMetaObject::Connection cancel_at_first_percentage() {
 
 // A ramp carrying the metadata an opened photograph has: camera blocks, the
 // operations history, a resolution and a thumbnail.
+// `ev` stops brighter, as an operation of `type` (a Brightness/Contrast
+// step unless given) with the recipe "Brightness(<ev>)".
+inline _operation_ui brightness(
+    float ev, _operation_ui::e_operation_type type = _operation_ui::e_operation_type::OT_BRIGHTNESS_CONTRAST) {
+    vov::configuration::_config_params params;
+    params.set_float("brightness.EV", ev);
+    _operation_ui op(_operation_lib("brightness", params), type);
+    op.setRecipe(QString("Brightness(%1)").arg(ev));
+    return op;
+}
+
 inline std::unique_ptr<vov::image::_internal_image> tagged_ramp(int w, int h) {
     auto image = ramp_internal(w, h);
     auto& meta = image->get_meta();

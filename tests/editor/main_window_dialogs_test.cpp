@@ -44,13 +44,7 @@ using e_type = _operation_ui::e_operation_type;
 using status = operationBaseDlg::preview_status;
 using vov::configuration::_config_params;
 
-_operation_ui brightness(float ev) {
-    _config_params params;
-    params.set_float("brightness.EV", ev);
-    _operation_ui op(_operation_lib("brightness", params), e_type::OT_BRIGHTNESS_CONTRAST);
-    op.setRecipe(QString("Brightness(%1)").arg(ev));
-    return op;
-}
+using vov_test::brightness;
 
 // A dialog that asks for what the test tells it to, as a real dialog's
 // buttons would. It records what the window does to it.
@@ -107,23 +101,12 @@ struct standInFactory : operationDialogFactory {
     }
 };
 
-QAction* actionOf(MainWindow& window, const QString& text) {
-    for (QAction* action : window.operationActionList())
-        if (action->text() == text) return action;
-    return nullptr;
-}
-
-class MainWindowDialogs : public MainWindowTest {
+class MainWindowDialogs : public MainWindowWithDialogs<standInFactory> {
 protected:
-    void SetUp() override {
-        MainWindowTest::SetUp();
-        operationDialogFactory::install(&dialogs);
-    }
     void TearDown() override {
         window.reset();
-        operationDialogFactory::install(nullptr);
         _doraravovoz::instance()->getImageConverter()->set_highlight(0.f);
-        MainWindowTest::TearDown();
+        MainWindowWithDialogs::TearDown();
     }
     void openPhoto(int w = 64, int h = 48) {
         window->openImage(jpeg("photo.jpg", w, h), vov::ui::common_types::WB_DEFAULT);
@@ -155,20 +138,17 @@ protected:
         return {dlg, document, window->getCurrentImage()};
     }
     standInDialog* openDialog(const QString& action) {
-        QAction* a = actionOf(*window, action);
+        QAction* a = operationAction(action);
         EXPECT_NE(a, nullptr) << action.toStdString();
         if (!a) return nullptr;
         a->trigger();
         return dialogs.last;
     }
 
-    _historic_image* state() const { return window->undoManager()->get_current(); }
     const _bitmap_image_rgb32* display(_historic_image* s) const { return _historic_image::get_rgb_image(s); }
     QRgb pixel(_historic_image* s, int x = 10, int y = 10) const {
         return reinterpret_cast<const QRgb*>(display(s)->rgba())[y * display(s)->width() + x];
     }
-
-    standInFactory dialogs;
 };
 
 TEST_F(MainWindowDialogs, HostingDisablesTheWindowUntilTheDialogCloses) {
@@ -183,8 +163,8 @@ TEST_F(MainWindowDialogs, HostingDisablesTheWindowUntilTheDialogCloses) {
     for (QAction* a : followers) EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
 
     // A second operation while one is up opens nothing.
-    actionOf(*window, "Tint")->setEnabled(true);
-    actionOf(*window, "Tint")->trigger();
+    operationAction("Tint")->setEnabled(true);
+    operationAction("Tint")->trigger();
     EXPECT_EQ(dialogs.made, 1);
 
     dlg->close();
@@ -433,7 +413,7 @@ TEST_F(MainWindowDialogs, RotationsAreOneStepEachAndNameTheUndo) {
     ASSERT_NE(undo, nullptr);
     EXPECT_EQ(undo->toolTip(), QString("Undo (") + QChar(0x2318) + "+Z)");
 
-    actionOf(*window, "Rotate CW")->trigger();
+    operationAction("Rotate CW")->trigger();
     const auto* image = _historic_image::get_internal_image(state());
     EXPECT_EQ(image->get_width(), 48);
     EXPECT_EQ(image->get_height(), 64);
@@ -441,7 +421,7 @@ TEST_F(MainWindowDialogs, RotationsAreOneStepEachAndNameTheUndo) {
     EXPECT_TRUE(window->isModified());
     EXPECT_EQ(window->uStatusBar()->sizeLabel()->text(), "48 x 64 (0.0 Mpx)");
 
-    actionOf(*window, "Rotate CCW")->trigger();
+    operationAction("Rotate CCW")->trigger();
     EXPECT_EQ(_historic_image::get_internal_image(state())->get_width(), 64);
     EXPECT_EQ(window->getCurrentHistory(), QStringList({"Rotate CW", "Rotate CCW"}));
     EXPECT_EQ(dialogs.made, 0);
@@ -466,6 +446,29 @@ TEST_F(MainWindowDialogs, UndoListHoverCountsAndAClickUndoesThatMany) {
     EXPECT_EQ(window->undoManager()->get_undo_count(), 2u);
     EXPECT_EQ(window->undoManager()->get_redo_count(), 2u);
     EXPECT_EQ(window->getCurrentHistory(), QStringList({"Brightness(1)"}));
+}
+
+TEST_F(MainWindowDialogs, TheStepListsGoWithTheDocument) {
+    // Closed, or replaced by a paste: the next document's lists start empty
+    // rather than offering the last one's steps.
+    openPhoto(40, 30);
+    window->_copy_slot();
+    for (float ev : {1.f, 2.f}) window->operationTask(brightness(ev));
+    window->undo_to_position(1);
+    ASSERT_EQ(window->undoRedoMenu()->undo_stack().size(), 1);
+    ASSERT_EQ(window->undoRedoMenu()->redo_stack().size(), 1);
+    ASSERT_TRUE(window->closeImage());
+    EXPECT_TRUE(window->undoRedoMenu()->undo_stack().isEmpty());
+    EXPECT_TRUE(window->undoRedoMenu()->redo_stack().isEmpty());
+
+    openPhoto(40, 30);
+    window->operationTask(brightness(1.f));
+    ASSERT_EQ(window->undoRedoMenu()->undo_stack().size(), 1);
+    window->_paste_slot();
+    ASSERT_EQ(window->currentFileName(), "Undefined");
+    EXPECT_TRUE(window->undoRedoMenu()->undo_stack().isEmpty());
+    window->operationTask(brightness(1.f));
+    EXPECT_EQ(window->undoRedoMenu()->undo_stack().size(), 1);
 }
 
 TEST_F(MainWindowDialogs, UndoAndRedoToAPosition) {
@@ -501,13 +504,13 @@ TEST_F(MainWindowDialogs, AFailedCommitKeepsTheHistoryAndSaysWhy) {
 
 TEST_F(MainWindowDialogs, RecipeWithoutARecipeReaderSaysSo) {
     openPhoto();
-    actionOf(*window, "Recipe")->trigger();
+    operationAction("Recipe")->trigger();
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].text, "Recipe files are not supported");
     EXPECT_EQ(window->undoManager()->get_undo_count(), 1u);
 
     window->recipeChanged("/recipes/Dynamic Range Mapping Fast.recipe");
-    EXPECT_EQ(actionOf(*window, "Recipe")->toolTip(), "Recipe - Dynamic Range Mapping Fast (M)");
+    EXPECT_EQ(operationAction("Recipe")->toolTip(), "Recipe - Dynamic Range Mapping Fast (M)");
 }
 
 struct oneStepRecipes : _batch_recipe_service {
@@ -529,7 +532,7 @@ TEST_F(MainWindowDialogs, TheDefaultRecipeIsAppliedAtOnce) {
     oneStepRecipes recipes;
     _batch_recipe_service::install(&recipes);
     openPhoto(64, 48);
-    actionOf(*window, "Recipe")->trigger();
+    operationAction("Recipe")->trigger();
     _batch_recipe_service::install(nullptr);
     EXPECT_EQ(recipes.sizes, std::vector<QSize>({QSize(64, 48)}));
     EXPECT_EQ(recipes.paths, QStringList({"bright.recipe"}));

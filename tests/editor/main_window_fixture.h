@@ -2,6 +2,7 @@
 // The main window with every question, file dialog and modal window answered
 // by recording doubles, in a temporary settings folder.
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -24,6 +25,7 @@
 #include "ui/file_dialog_seam.h"
 #include "ui/main_window.h"
 #include "ui/main_window_prompts.h"
+#include "ui/operation_dialog_factory.h"
 #include "vivirovar/task_controller.h"
 
 namespace {
@@ -129,6 +131,15 @@ protected:
         return path;
     }
 
+    // The operation action with the text, or null.
+    QAction* operationAction(const QString& text) const {
+        for (QAction* action : window->operationActionList())
+            if (action->text() == text) return action;
+        return nullptr;
+    }
+    // The document's current state; null without a document.
+    _historic_image* state() const { return window->undoManager()->get_current(); }
+
     // Records one operation on the document, as a committed edit would.
     void applyOperation() {
         _historic_image* state = window->undoManager()->get_current();
@@ -145,6 +156,24 @@ protected:
     recordingSaveDialog files;
     recordingModalRunner modal;
     std::unique_ptr<MainWindow> window;
+};
+
+// The window whose operation actions make the dialogs of `Factory` (a
+// test's stand-ins) instead of the editor's own.
+template <class Factory>
+class MainWindowWithDialogs : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        operationDialogFactory::install(&dialogs);
+    }
+    void TearDown() override {
+        window.reset();
+        operationDialogFactory::install(nullptr);
+        MainWindowTest::TearDown();
+    }
+
+    Factory dialogs;
 };
 
 }  // namespace

@@ -38,13 +38,7 @@ public:
     }
 };
 
-_operation_ui brightness(float ev, e_type type = e_type::OT_BRIGHTNESS_CONTRAST) {
-    _config_params params;
-    params.set_float("brightness.EV", ev);
-    _operation_ui op(_operation_lib("brightness", params), type);
-    op.setRecipe(QString("Brightness(%1)").arg(ev));
-    return op;
-}
+using vov_test::brightness;
 
 class OperationDialogHost : public vov_test::EditingTest {
 protected:

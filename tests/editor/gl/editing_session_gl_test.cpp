@@ -14,7 +14,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
-#include <QProcessEnvironment>
 #include <QRadialGradient>
 #include <QTest>
 
@@ -25,7 +24,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/editor_program.h"
+#include "editor/gl/program_shot.h"
 #include "editor/main_window_fixture.h"
 #include "ui/operation_dialog_factory.h"
 #include "vivirovar/internal_image.h"
@@ -147,16 +146,7 @@ double displayBrightness(const _bitmap_image_rgb32& image) {
 
 // Share of strongly coloured pixels: the photograph is coloured, the
 // window's own chrome grey.
-double colouredShare(const QImage& shot) {
-    const QImage rgb = shot.convertToFormat(QImage::Format_RGB32);
-    qint64 coloured = 0;
-    for (int y = 0; y < rgb.height(); ++y)
-        for (int x = 0; x < rgb.width(); ++x) {
-            const QRgb p = rgb.pixel(x, y);
-            coloured += std::max({qRed(p), qGreen(p), qBlue(p)}) - std::min({qRed(p), qGreen(p), qBlue(p)}) > 60;
-        }
-    return double(coloured) / (double(rgb.width()) * rgb.height());
-}
+double colouredShare(const QImage& shot) { return editor_test::colouredShare(shot, 60); }
 
 // The Brightness/Contrast dialog as far as the window sees it: it asks for
 // +1 EV.
@@ -168,13 +158,7 @@ public:
     void preview(status s) { emit operationPreview(currentOperation(), s); }
 
 protected:
-    _operation_ui currentOperation() const override {
-        vov::configuration::_config_params params;
-        params.set_float("brightness.EV", 1.f);
-        _operation_ui op(_operation_lib("brightness", params), e_type::OT_BRIGHTNESS_CONTRAST);
-        op.setRecipe("Brightness(1)");
-        return op;
-    }
+    _operation_ui currentOperation() const override { return vov_test::brightness(1.f); }
 };
 
 struct brightnessDialogs : operationDialogFactory {
@@ -186,33 +170,15 @@ struct brightnessDialogs : operationDialogFactory {
     }
 };
 
-class EditingSession : public MainWindowTest {
+class EditingSession : public MainWindowWithDialogs<brightnessDialogs> {
 protected:
-    void SetUp() override {
-        MainWindowTest::SetUp();
-        operationDialogFactory::install(&dialogs);
-    }
-    void TearDown() override {
-        window.reset();
-        operationDialogFactory::install(nullptr);
-        MainWindowTest::TearDown();
-    }
-
     // The real program on `file`, its window saved as `shot` in the build
     // folder; the picture.
-    static QImage programShot(const QString& file, const char* shot) {
-        const QString path = QString(VOV_TEST_BUILD_DIR) + "/" + shot;
-        QFile::remove(path);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("AROZEZOR_SCREENSHOT", path);
-        // Mesa's driver is unloaded before the program's leak check could
-        // name it; leaks are the in-process part's business.
-        env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
-        const auto run = editor_test::runEditor({file}, env, 120000);
-        EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
-        QImage picture(path);
-        EXPECT_FALSE(picture.isNull()) << path.toStdString();
-        return picture;
+    static QImage programShot(const QString& file, const char* name) {
+        const auto shot = editor_test::runEditorForShot({file}, name, 120000);
+        EXPECT_EQ(shot.run.exitCode, 0) << shot.run.errors.toStdString();
+        EXPECT_FALSE(shot.picture.isNull()) << shot.path.toStdString();
+        return shot.picture;
     }
 
     // The window as the user sees it, once the view has painted.
@@ -234,15 +200,7 @@ protected:
             if (action->text() == text) return action;
         return nullptr;
     }
-    QAction* operationAction(const QString& text) const {
-        for (QAction* action : window->operationActionList())
-            if (action->text() == text) return action;
-        return nullptr;
-    }
-    _historic_image* state() const { return window->undoManager()->get_current(); }
     planes current() const { return planesOf(*state()->get_internal_image()); }
-
-    brightnessDialogs dialogs;
 };
 
 TEST_F(EditingSession, BrightenUndoRedoSaveAsVavAndReopen) {

@@ -42,11 +42,6 @@ protected:
         themeMenu(nullptr).theme(themeMenu::THEME_SYSTEM);
         MainWindowTest::TearDown();
     }
-    QAction* action(const QString& text) {
-        for (QAction* a : window->operationActionList())
-            if (a->text() == text) return a;
-        return nullptr;
-    }
     // Runs `look` on the popup menu once it is up, then closes it.
     static void whenPopupShows(std::function<void(QWidget*)> look) {
         QTimer::singleShot(100, [look] {
@@ -64,7 +59,7 @@ protected:
 };
 
 TEST_F(MainWindowScreen, DialogSitsAtItsButtonAndStaysOnTheScreen) {
-    QAction* from = action("Tint");
+    QAction* from = operationAction("Tint");
     const QRect button = window->operationsToolBar()->actionGeometry(from);
     ASSERT_FALSE(button.isEmpty());
     const QPoint corner = window->operationsToolBar()->mapToGlobal(button.topLeft());

@@ -3,25 +3,19 @@
 // whole window (program_24mp.png in the build folder, for a person to look
 // at) and quits. The picture must show the photograph in the view.
 
-#include <QDir>
-#include <QFile>
 #include <QImage>
-#include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
-#include "editor/editor_program.h"
+#include "editor/gl/program_shot.h"
 #include "support/command.h"
 #include "support/temp_folder.h"
 
 namespace {
 
-// Strongly coloured: the photograph is all saturated hues, the window's own
-// chrome is grey.
-bool colourful(QRgb p) {
-    const int hi = std::max({qRed(p), qGreen(p), qBlue(p)});
-    const int lo = std::min({qRed(p), qGreen(p), qBlue(p)});
-    return hi - lo > 80;
-}
+// The photograph is all saturated hues.
+constexpr int kSpread = 80;
+
+bool colourful(QRgb p) { return editor_test::colourful(p, kSpread); }
 
 }  // namespace
 
@@ -36,29 +30,17 @@ TEST(ProgramScreenshot, OpensA24MegapixelJpegGivenOnTheCommandLine) {
                                             jpeg.toStdString() + "'");
     ASSERT_EQ(made.status, 0);
 
-    const QString shot = QString(VOV_TEST_BUILD_DIR) + "/program_24mp.png";
-    QFile::remove(shot);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("AROZEZOR_SCREENSHOT", shot);
-    // Mesa's driver is unloaded before the leak check could name it; leaks
-    // are the unit tests' business, this one is about the picture.
-    env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
-    const auto run = editor_test::runEditor({jpeg}, env, 240000);
-    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    const auto shot = editor_test::runEditorForShot({jpeg}, "program_24mp.png", 240000);
+    ASSERT_EQ(shot.run.exitCode, 0) << shot.run.errors.toStdString();
 
-    QImage picture(shot);
-    ASSERT_FALSE(picture.isNull()) << shot.toStdString();
-    picture = picture.convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(shot.picture.isNull()) << shot.path.toStdString();
+    const QImage picture = shot.picture.convertToFormat(QImage::Format_RGB32);
     EXPECT_GE(picture.width(), 400);
     EXPECT_GE(picture.height(), 300);
 
-    qint64 coloured = 0;
-    for (int y = 0; y < picture.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-        for (int x = 0; x < picture.width(); ++x) coloured += colourful(row[x]);
-    }
-    const double share = double(coloured) / (double(picture.width()) * picture.height());
-    EXPECT_GT(share, 0.2) << "the view shows no image: " << share * 100 << "% coloured pixels in " << shot.toStdString();
+    const double share = editor_test::colouredShare(picture, kSpread);
+    EXPECT_GT(share, 0.2) << "the view shows no image: " << share * 100 << "% coloured pixels in "
+                          << shot.path.toStdString();
 
     // The right way up: orange at the top of the image, blue at the bottom.
     const int x = picture.width() / 2;

@@ -4,7 +4,7 @@
 
 #include "core/historic_image.h"
 #include "ui/bitmap_clibpoard.h"
-#include "ui/bitmap_image_rgb32.h"
+#include "ui/clipboard_helper.h"
 #include "vivirovar/internal_image.h"
 
 clipboardTask::clipboardTask() = default;
@@ -20,18 +20,7 @@ void clipboardTask::run() {
     });
 }
 
-void clipboardTask::copy() {
-    const _bitmap_image_rgb32* shown = _historic_image::get_rgb_image(m_image);
-    if (shown && shown->get_color_type() == _bitmap_image_rgb32::COLOR_BGR && shown->rgba()) {
-        m_qimage = shown->toQImage();
-        return;
-    }
-    const vov::image::_internal_image* internal = _historic_image::get_internal_image(m_image);
-    if (!internal) return;
-    const std::unique_ptr<_bitmap_image_rgb32> converted(_bitmap_image_rgb32::create(
-        *internal, _bitmap_image_rgb32::COLOR_BGR, vov::g_task_controller_dummy));
-    m_qimage = converted->toQImage();
-}
+void clipboardTask::copy() { m_qimage = clipboardHelper::renderingOf(m_image); }
 
 void clipboardTask::paste() {
     std::unique_ptr<vov::image::_internal_image> pasted(_bitmap_clibpoard::create(m_qimage));

@@ -19,25 +19,28 @@ clipboardHelper::~clipboardHelper() {
 
 void clipboardHelper::copyImage(const QImage& image) {
     // A QImage may wrap a buffer it does not own; the clipboard gets its own.
-    put(image.copy());
+    copyRendering(image.copy());
 }
 
-void clipboardHelper::put(const QImage& owned) {
+void clipboardHelper::copyRendering(const QImage& owned) {
     if (m_clipboard) m_clipboard->setImage(owned, QClipboard::Clipboard);
 }
 
 void clipboardHelper::copyImage(const _historic_image* state) {
-    if (!state) return;
+    const QImage rendering = renderingOf(state);
+    if (!rendering.isNull()) copyRendering(rendering);
+}
+
+QImage clipboardHelper::renderingOf(const _historic_image* state) {
+    if (!state) return {};
     const _bitmap_image_rgb32* shown = state->get_rgb_image();
-    if (shown && shown->get_color_type() == _bitmap_image_rgb32::COLOR_BGR && shown->rgba()) {
-        put(shown->toQImage());
-        return;
-    }
+    if (shown && shown->get_color_type() == _bitmap_image_rgb32::COLOR_BGR && shown->rgba())
+        return shown->toQImage();
     const vov::image::_internal_image* internal = state->get_internal_image();
-    if (!internal) return;
+    if (!internal) return {};
     const std::unique_ptr<_bitmap_image_rgb32> rendered(_bitmap_image_rgb32::create(
         *internal, _bitmap_image_rgb32::COLOR_BGR, vov::g_task_controller_dummy));
-    put(rendered->toQImage());
+    return rendered->toQImage();
 }
 
 QImage clipboardHelper::pasteImage() const {

@@ -23,20 +23,22 @@ public:
 
     // Replaces the clipboard's contents with a copy of the image.
     void copyImage(const QImage& image);
-    // Puts the state's display rendering on the clipboard: its display image
-    // when that is in the clipboard's byte order, else one rendered from its
-    // internal image. Nothing for a null state, or for a swapped-out state
-    // whose display image is in another byte order.
+    // Puts the state's display rendering (renderingOf) on the clipboard;
+    // nothing when there is none.
     void copyImage(const _historic_image* state);
+    // Puts an image that owns its pixels (a renderingOf result) on the
+    // clipboard as it is, without another copy.
+    void copyRendering(const QImage& owned);
+    // The state's display rendering as an image that owns its pixels: its
+    // display image when that is in the clipboard's byte order, else one
+    // rendered from its internal image. Null for a null state, or for a
+    // swapped-out state whose display image is in another byte order.
+    static QImage renderingOf(const _historic_image* state);
     // The clipboard's image in QImage::Format_RGB32, or a null image when it
     // holds none or its data cannot be turned into one.
     QImage pasteImage() const;
     bool hasImage() const;
 
 private:
-    // Puts an image that owns its pixels (a toQImage result) on the
-    // clipboard as it is, without another copy.
-    void put(const QImage& owned);
-
     QClipboard* m_clipboard;
 };

@@ -1197,7 +1197,7 @@ void MainWindow::_copy_slot() {
     clipboardTask task;
     task.setMode(clipboardTask::COPY);
     task.setImage(state);
-    if (runTask(&task, tr("Copying image"), false)) m_clipboard.copyImage(task.getQImage());
+    if (runTask(&task, tr("Copying image"), false)) m_clipboard.copyRendering(task.getQImage());
 }
 
 void MainWindow::_paste_slot() {

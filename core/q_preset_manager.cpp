@@ -9,6 +9,8 @@
 #include <QStandardPaths>
 #include <QXmlStreamWriter>
 
+#include "core/bounded_file.h"
+
 namespace {
 const char* const kPresetsKey = "Settings/Presets";
 }  // namespace
@@ -27,13 +29,12 @@ void QPresetManager::setPresetsPath(const QString& path) {
 }
 
 bool QPresetManager::openPresets(const QString& path) {
-    QFile file(path);
     // A presets file holds at most some thousand presets; a larger file is
-    // refused before its text is read into memory.
+    // refused before its text is parsed.
     constexpr qint64 kMaxPresetsBytes = qint64(64) << 20;
-    if (file.size() > kMaxPresetsBytes || !file.open(QIODevice::ReadOnly)) return false;
+    const auto bytes = readBoundedFile(path, kMaxPresetsBytes);
     QDomDocument document;
-    if (!document.setContent(&file)) return false;
+    if (!bytes || !document.setContent(*bytes)) return false;
 
     const vov::ui::common_types::_operation_type types;
     QList<_preset_item> presets;

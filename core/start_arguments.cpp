@@ -4,6 +4,8 @@
 #include <QStandardPaths>
 #include <QTextStream>
 
+#include "core/bounded_file.h"
+
 namespace {
 const char* const kHandOffFileName = "/AbCd1234TempInfoFile1234AbCd.vav";
 // The hand-off file holds a few switch lines; anything larger is not ours
@@ -23,11 +25,9 @@ _start_arguments _start_arguments::classify(const QStringList& args, int start,
     for (int i = std::max(start, 0); i < args.size(); ++i) {
         const QString& entry = args[i];
         if (entry.contains(handOff, Qt::CaseSensitive)) {
-            QFile file(entry);
-            if (file.size() <= kMaxHandOffBytes && file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-                QTextStream in(&file);
+            if (const auto bytes = readBoundedFile(entry, kMaxHandOffBytes)) {
+                QTextStream in(*bytes);
                 while (!in.atEnd()) sorted.switches.append(in.readLine());
-                file.close();
             }
             QFile::remove(entry);
         } else if (isImage(entry)) {

@@ -1,6 +1,5 @@
 #include "ui/cms_profile.h"
 
-#include <fstream>
 #include <stdexcept>
 
 #include <QDir>
@@ -10,6 +9,7 @@
 #include <QStandardPaths>
 #include <QtGlobal>
 
+#include "core/bounded_file.h"
 #include "ui/display_profile_provider.h"
 #include "ui/file_dialog_seam.h"
 #include "vivirovar/colorspace.h"
@@ -37,19 +37,9 @@ std::unique_ptr<vov::color::_colorspace> usable_profile(const QString& path) {
 }  // namespace
 
 _cms_profile* _cms_profile::create(const std::wstring& path) {
-    const QByteArray name = QFile::encodeName(QString::fromStdWString(path));
-    std::ifstream in(name.constData(), std::ios::binary);
-    if (!in) throw std::runtime_error("Can't open profile data file");
-    std::string data;
-    char block[16384];
-    while (in.read(block, sizeof block) || in.gcount() > 0) {
-        const auto got = std::size_t(in.gcount());
-        if (got > kMaxProfileBytes - data.size())
-            throw std::runtime_error("Can't open profile data file");
-        data.append(block, got);
-    }
-    if (in.bad()) throw std::runtime_error("Can't open profile data file");
-    return new _cms_profile(std::move(data));
+    const auto bytes = readBoundedFile(QString::fromStdWString(path), qint64(kMaxProfileBytes));
+    if (!bytes) throw std::runtime_error("Can't open profile data file");
+    return new _cms_profile(bytes->toStdString());
 }
 
 _cms_profile* _cms_profile::createFromDefaultMonitorProfile() {

@@ -100,7 +100,15 @@ MainWindow::MainWindow(QWidget* parent) : CustomMainWindow(parent, Qt::WindowFla
 
     QSettings settings;
     restoreState(settings.value("Settings/state").toByteArray(), 0);
-    restoreGeometry(settings.value("Settings/geometry").toByteArray());
+    if (!restoreGeometry(settings.value("Settings/geometry").toByteArray())) {
+        // The first start: most of the screen, so that the whole tool bar
+        // and a good part of the picture show.
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect available = screen->availableGeometry();
+            resize(available.size() * 0.85);
+            move(available.center() - rect().center());
+        }
+    }
 
     m_meta_dock = new QDockWidget(tr("Metadata"), this);
     m_meta_dock->setObjectName("Metadata");

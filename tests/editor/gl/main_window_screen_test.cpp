@@ -58,6 +58,21 @@ protected:
     }
 };
 
+TEST_F(MainWindowScreen, AFirstStartTakesMostOfTheScreenAndShowsTheWholeToolBar) {
+    // No stored geometry (the fixture's settings are empty).
+    MainWindow fresh;
+    fresh.QWidget::show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_NEAR(fresh.width(), available.width() * 0.85, 2);
+    EXPECT_NEAR(fresh.height(), available.height() * 0.85, 2);
+    for (QAction* a : fresh.operationActionList()) {
+        QWidget* button = fresh.operationsToolBar()->widgetForAction(a);
+        ASSERT_NE(button, nullptr) << a->text().toStdString();
+        EXPECT_TRUE(button->isVisible()) << a->text().toStdString() << " is folded away";
+    }
+}
+
 TEST_F(MainWindowScreen, DialogSitsAtItsButtonAndStaysOnTheScreen) {
     QAction* from = operationAction("Tint");
     const QRect button = window->operationsToolBar()->actionGeometry(from);

@@ -294,6 +294,17 @@ TEST_F(RawInput, ThumbnailLibRawCannotLoadSafelyIsLeftOut) {
     EXPECT_EQ(img->get_meta().get_width(), 32);
 }
 
+TEST(RawThumbnail, LayeredThumbnailsAreNotLoaded) {
+    // A damaged DNG (found by the fuzzer) whose thumbnail LibRaw takes for a
+    // layered one, which it reads past the buffer it makes for it.
+    vov::testing::init_color_model();
+    std::ifstream in(VOV_TEST_DATA_DIR "/layered_thumbnail.dng", std::ios::binary);
+    ASSERT_TRUE(in);
+    std::unique_ptr<vov::io::_input_file_itf> file(_input_raw_factory().create_file(in));
+    const std::unique_ptr<_generic_image_meta> meta(file->create_meta());
+    EXPECT_EQ(meta->count(vov::image::VOV_META_THUMBNAIL), 0u);
+}
+
 TEST_F(RawInput, ProbeRefusesWhatLibRawDoesNotIdentify) {
     struct Case {
         const char* name;

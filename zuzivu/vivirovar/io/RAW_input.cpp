@@ -91,12 +91,15 @@ class _processor : public LibRaw {
 public:
     _processor() : LibRaw(0) { set_dataerror_handler(&ignore_data_error, nullptr); }
 
-    // Whether unpack_thumb can load the thumbnail safely. Thumbnails that
-    // LibRaw decodes from raw data (the Kodak loaders) go into a buffer
-    // sized for the main picture, and each of the thumbnail's rows (both
-    // sides rounded up to even) is written there: a thumbnail larger than
-    // the picture would overrun it.
+    // Whether unpack_thumb can load the thumbnail safely. Only JPEG and
+    // 8-bit RGB thumbnails are ever decoded, so LibRaw is asked to load only
+    // those: LibRaw 0.20 reads layered thumbnails past the buffer it makes
+    // for them. Thumbnails that LibRaw decodes from raw data (the Kodak
+    // loaders) go into a buffer sized for the main picture, and each of the
+    // thumbnail's rows (both sides rounded up to even) is written there: a
+    // thumbnail larger than the picture would overrun it.
     bool thumbnail_fits() const {
+        if (write_thumb != &_processor::jpeg_thumb && write_thumb != &_processor::ppm_thumb) return false;
         if (!thumb_load_raw) return true;
         const libraw_thumbnail_t& t = imgdata.thumbnail;
         const std::int64_t pixels = std::int64_t(t.theight + (t.theight & 1)) * (t.twidth + (t.twidth & 1));

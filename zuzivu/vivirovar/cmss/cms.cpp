@@ -22,30 +22,6 @@ namespace vov::cmss {
 namespace {
 
 constexpr const char* kSource = "zuzivu/vivirovar/cmss/cms";
-constexpr int kLineFromNull = 101;
-constexpr int kLineToNull = 102;
-constexpr int kLineFromUnknown = 103;
-constexpr int kLineToUnknown = 104;
-constexpr int kLineSrcNull = 160;
-constexpr int kLineNotInternal = 166;
-constexpr int kLineNotSource = 171;
-constexpr int kLineChannelsIn = 174;
-constexpr int kLineInNull = 230;
-constexpr int kLineChannelsOut = 238;
-constexpr int kLineOutNull = 240;
-constexpr int kLineOutWidth = 242;
-constexpr int kLineOutHeight = 243;
-constexpr int kLinePinNull = 258;
-constexpr int kLinePoutNull = 259;
-constexpr int kLineWidth = 262;
-constexpr int kLineHeight = 263;
-constexpr int kLineB2BSrcBitmap = 290;
-constexpr int kLineB2BSrcSource = 291;
-constexpr int kLineB2BChannels = 292;
-constexpr int kLineIllegal = 330;
-constexpr int kLineIllegalDest = 371;
-constexpr int kLineIllegalB2B = 392;
-constexpr int kLineSrcNotInternal = 362;
 
 // The linear brightness that the mean log brightness of an HDR image
 // stands for once it is opened.
@@ -63,7 +39,11 @@ using image::_internal_image;
 using image::_internal_image_meta;
 using image::IMGTYPE_BITMAP;
 
-[[noreturn]] void refuse(int line, const char* text) { cmss_fail<_brxerror_logic>(kSource, line, text); }
+// Refuses an image of a kind the conversion does not take, at the caller's
+// line.
+[[noreturn]] void refuse_image(int line) {
+    cmss_fail<_brxerror_logic>(kSource, line, "Illegal image passed");
+}
 
 // The first `channels` samples of `width` pixels, from records `from_step`
 // floats apart to records `to_step` floats apart.
@@ -413,10 +393,10 @@ struct _converter::_impl {
 
     _impl(const _colorspace& from, const _colorspace& to, _rendering_intent intent, bool allow)
         : m_from(from.clone()), m_to(to.clone()), m_intent(intent), m_allow_rgb_rendering(allow) {
-        VOV_ASSERT_AT(kLineFromNull, m_from.get() != 0);
-        VOV_ASSERT_AT(kLineToNull, m_to.get() != 0);
-        VOV_ASSERT_AT(kLineFromUnknown, m_from->get_state() != _colorspace::STATE_UNKNOWN);
-        VOV_ASSERT_AT(kLineToUnknown, m_to->get_state() != _colorspace::STATE_UNKNOWN);
+        VOV_ASSERT(m_from.get() != 0);
+        VOV_ASSERT(m_to.get() != 0);
+        VOV_ASSERT(m_from->get_state() != _colorspace::STATE_UNKNOWN);
+        VOV_ASSERT(m_to->get_state() != _colorspace::STATE_UNKNOWN);
         // A Vav side stands for the other side's space in its DEF state.
         if (is_vav_device(*m_from)) {
             m_from.reset(m_to->clone());
@@ -450,23 +430,22 @@ const _colorspace& _converter::get_to() const { return *m_impl->m_to; }
 const _transformation& _converter::get_transformation() const { return *m_impl->m_transformation; }
 
 _internal_image* _converter::convert_to_internal(_generic_image* src, _task_controller& ctl) const {
-    VOV_ASSERT_AT(kLineSrcNull, 0 != src);
+    VOV_ASSERT(0 != src);
     std::unique_ptr<_generic_image> owned(src);
     benchmark::benchmark_annotated scope(std::clog, "CMSS, convert to internal");
     utils::logger::log("cmss convert_to_internal", *owned);
 
     if (owned->get_type() == image::IMGTYPE_INTERNAL) {
         auto* _dest = dynamic_cast<_internal_image*>(owned.get());
-        VOV_ASSERT_AT(kLineNotInternal, _dest != 0);
+        VOV_ASSERT(_dest != 0);
         return static_cast<_internal_image*>(owned.release());
     }
     const auto* in = dynamic_cast<const _bitmap_image_source*>(owned.get());
-    if (!in) refuse(kLineNotSource, "Illegal image passed");
+    if (!in) refuse_image(__LINE__);
     const bool hdr = in->is_hdr();
 
     const auto& meta = owned->get_meta();
-    VOV_ASSERT_AT(kLineChannelsIn,
-                  meta.get_colorspace().datacount() == m_impl->get_from().datacount());
+    VOV_ASSERT(meta.get_colorspace().datacount() == m_impl->get_from().datacount());
     const int w = meta.get_width();
     const int h = meta.get_height();
 
@@ -511,22 +490,21 @@ void _converter::convert_from_internal(const _generic_image& src, _generic_image
                                        _task_controller& ctl) const {
     benchmark::benchmark_annotated scope(std::clog, "CMSS, convert from internal");
     const auto* in = dynamic_cast<const _internal_image*>(&src);
-    VOV_ASSERT_AT(kLineInNull, in != 0);
+    VOV_ASSERT(in != 0);
     utils::logger::log("cmss convert_from_internal", src);
 
     if (dest.get_type() != image::IMGTYPE_INTERNAL) {
         const int w = src.get_meta().get_width();
         const int h = src.get_meta().get_height();
-        VOV_ASSERT_AT(kLineChannelsOut,
-                      dest.get_meta().get_colorspace().datacount() == m_impl->get_to().datacount());
+        VOV_ASSERT(dest.get_meta().get_colorspace().datacount() == m_impl->get_to().datacount());
         auto* out = dynamic_cast<_bitmap_image_dest*>(&dest);
-        VOV_ASSERT_AT(kLineOutNull, out != 0);
+        VOV_ASSERT(out != 0);
         // Rows of another width would land in the wrong places: refuse a
         // destination of another size before any row is written.
         const auto* _in_meta = &src.get_meta();
         const auto* _out_meta = &dest.get_meta();
-        VOV_ASSERT_AT(kLineOutWidth, _out_meta->get_width() == _in_meta->get_width());
-        VOV_ASSERT_AT(kLineOutHeight, _out_meta->get_height() == _in_meta->get_height());
+        VOV_ASSERT(_out_meta->get_width() == _in_meta->get_width());
+        VOV_ASSERT(_out_meta->get_height() == _in_meta->get_height());
 
         const color::_colorconverter vav2def(color::G_CCS_vav, color::G_CCS_DEF);
         convert_rows_to_bitmap(ctl, _input_vav_adapter(*in, vav2def), *out, w, h,
@@ -536,12 +514,12 @@ void _converter::convert_from_internal(const _generic_image& src, _generic_image
 
     const auto* _pin = in;
     auto* _pout = dynamic_cast<_internal_image*>(&dest);
-    VOV_ASSERT_AT(kLinePinNull, _pin != 0);
-    VOV_ASSERT_AT(kLinePoutNull, _pout != 0);
+    VOV_ASSERT(_pin != 0);
+    VOV_ASSERT(_pout != 0);
     const auto* _in_meta = &_pin->get_meta();
     const auto* _out_meta = &_pout->get_meta();
-    VOV_ASSERT_AT(kLineWidth, _out_meta->get_width() == _in_meta->get_width());
-    VOV_ASSERT_AT(kLineHeight, _out_meta->get_height() == _in_meta->get_height());
+    VOV_ASSERT(_out_meta->get_width() == _in_meta->get_width());
+    VOV_ASSERT(_out_meta->get_height() == _in_meta->get_height());
     image::_generic_image_meta::copy_meta(_pin->get_meta(), _pout->get_meta());
     const std::size_t n = std::size_t(_in_meta->get_width()) * std::size_t(_in_meta->get_height());
     std::memmove(_pout->channelb().data(), _pin->channelb().data(), n * sizeof(float));
@@ -553,13 +531,12 @@ void _converter::convert_from_internal(const _generic_image& src, _generic_image
 _bitmap_image_common<float>* _converter::bitmap_to_bitmap(const _generic_image& src,
                                                           _task_controller& ctl) const {
     utils::logger::log("cmss bitmap->bitmap", src);
-    VOV_ASSERT_AT(kLineB2BSrcBitmap, src.get_type() == IMGTYPE_BITMAP);
+    VOV_ASSERT(src.get_type() == IMGTYPE_BITMAP);
     // The expression is also the assertion's text.
     // clang-format off
-    VOV_ASSERT_AT(kLineB2BSrcSource, dynamic_cast< const _bitmap_image_source* >( &src ) != 0);
+    VOV_ASSERT(dynamic_cast< const _bitmap_image_source* >( &src ) != 0);
     // clang-format on
-    VOV_ASSERT_AT(kLineB2BChannels,
-                  src.get_meta().get_colorspace().datacount() == m_impl->get_from().datacount());
+    VOV_ASSERT(src.get_meta().get_colorspace().datacount() == m_impl->get_from().datacount());
     const auto& in = dynamic_cast<const _bitmap_image_source&>(src);
     const int w = src.get_meta().get_width();
     const int h = src.get_meta().get_height();
@@ -600,7 +577,7 @@ _internal_image* _cmss::convert_to_internal(_generic_image* src_in, _task_contro
     std::unique_ptr<_generic_image> src(src_in);
     if (!src || src->get_type() != image::IMGTYPE_BITMAP ||
         !dynamic_cast<const _bitmap_image_source*>(src.get()))
-        refuse(kLineIllegal, "Illegal image passed");
+        refuse_image(__LINE__);
     const std::unique_ptr<_colorspace> from = device_clone(*src);
     const std::unique_ptr<_colorspace> vav(color::_colorspace_Vav::create());
     const _converter converter(*from, *vav, intent, true);
@@ -614,14 +591,14 @@ _internal_image* _cmss::convert_to_internal(_generic_image* src, _rendering_inte
 void _cmss::convert_from_internal(const _generic_image& src, _generic_image& dest,
                                   _task_controller& ctl, _rendering_intent intent) const {
     const std::unique_ptr<_colorspace> vav(color::_colorspace_Vav::create());
-    VOV_ASSERT_AT(kLineSrcNotInternal, src.get_type() == vov::image::IMGTYPE_INTERNAL);
+    VOV_ASSERT(src.get_type() == vov::image::IMGTYPE_INTERNAL);
     if (dest.get_type() == image::IMGTYPE_INTERNAL && dynamic_cast<_internal_image*>(&dest)) {
         const _converter converter(*vav, *vav, intent, true);
         converter.convert_from_internal(src, dest, ctl);
         return;
     }
     if (dest.get_type() != image::IMGTYPE_BITMAP || !dynamic_cast<_bitmap_image_dest*>(&dest))
-        refuse(kLineIllegalDest, "Illegal image passed");
+        refuse_image(__LINE__);
     auto& meta = dynamic_cast<_bitmap_image_meta&>(dest.get_meta());
     _colorspace& space = meta.get_colorspace();
     if (space.get_state() == _colorspace::STATE_UNKNOWN) space.set_state(_colorspace::STATE_DEVICE);
@@ -641,7 +618,7 @@ _bitmap_image_common<float>* _cmss::bitmap_to_bitmap(const _generic_image& src,
     if (src.get_type() != image::IMGTYPE_BITMAP ||
         !dynamic_cast<const _bitmap_image_source*>(&src)) {
         ctl.report_progress(1.0f);
-        refuse(kLineIllegalB2B, "Illegal image passed");
+        refuse_image(__LINE__);
     }
     const auto& meta = dynamic_cast<const _bitmap_image_meta&>(src.get_meta());
     std::unique_ptr<_colorspace> from(meta.get_colorspace().clone());

@@ -20,8 +20,7 @@ namespace {
 using vov::common_driver::_common_driver;
 using vov::common_driver::_common_pool;
 
-// The formats of the library in registration order, with their aliases;
-// drivers that are not built yet are simply absent from the pools.
+// The formats of the library in registration order, with their aliases.
 struct Expected {
     const char* name;
     std::set<std::string> aliases;
@@ -40,14 +39,16 @@ std::vector<std::string> names_in(const _common_pool& pool) {
     return names;
 }
 
+// The pool holds the drivers of the table, each one, in its order.
 template <std::size_t N>
 void expect_in_table_order(const _common_pool& pool, const Expected (&table)[N]) {
+    std::vector<std::string> expected;
+    for (const auto& row : table) expected.push_back(row.name);
+    ASSERT_EQ(names_in(pool), expected);
     std::size_t next = 0;
     for (const auto* member : pool.members()) {
         const auto schema = member->get_schema();
         SCOPED_TRACE(schema.name());
-        while (next < N && schema.name() != table[next].name) ++next;
-        ASSERT_LT(next, N) << "registered out of order or not in the table";
         EXPECT_EQ(schema.aliases(), table[next].aliases);
         // Every key finds the member itself.
         EXPECT_EQ(pool.find_subdriver(schema.name()), member);
@@ -93,7 +94,7 @@ TEST(FormatDrivers, PluginBuildRegistersOnlyTheVavDrivers) {
     vov::io::register_drivers("test_plugin_in", "test_plugin_out", true);
     for (const char* id : {"test_plugin_in", "test_plugin_out"}) {
         SCOPED_TRACE(id);
-        for (const auto& name : names_in(pool_of(id))) EXPECT_EQ(name, "vav");
+        EXPECT_EQ(names_in(pool_of(id)), std::vector<std::string>{"vav"});
     }
 }
 

@@ -68,12 +68,7 @@ TEST_F(TransformRegistry, RegisteredNamesKeepTheRegistrationOrder) {
 }
 
 TEST_F(TransformRegistry, HoldsEveryTransformationOfTheTable) {
-    const auto absent = missing();
-    if (!absent.empty()) {
-        std::string list;
-        for (const auto& name : absent) list += " " + name;
-        GTEST_SKIP() << "not registered yet:" << list;
-    }
+    EXPECT_EQ(missing(), std::vector<std::string>{}) << "not registered";
     EXPECT_EQ(registered(), kRegistry);
     const _config_node schema = driver.get_schema();
     for (const auto& name : kRegistry) EXPECT_NO_THROW(schema.get_subnode(name)) << name;

@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "../tests/support/debian_profiles.h"
 #include "ratio_reporter.h"
 #include "thread_limit.h"
 #include "synthetic_photo.h"
@@ -86,7 +87,7 @@ using MakeBitmap = Bitmap (*)();
 
 // ---- an ICC space: AdobeRGB1998.icc (colord-data) ----
 
-constexpr const char* kAdobeProfile = "/usr/share/color/icc/colord/AdobeRGB1998.icc";
+const std::string kAdobeProfile = vov_test::debian_profile("colord/AdobeRGB1998.icc");
 
 const std::string& adobe_profile() {
     static const std::string bytes = [] {

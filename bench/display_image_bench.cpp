@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "../tests/support/debian_profiles.h"
 #include "ratio_reporter.h"
 #include "thread_limit.h"
 #include "synthetic_photo.h"
@@ -40,9 +41,9 @@ constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 constexpr std::int64_t kPixels = std::int64_t(kWidth) * kHeight;
 
-constexpr const char* kSrgbProfile = "/usr/share/color/icc/colord/sRGB.icc";
+const std::string kSrgbProfile = vov_test::debian_profile("colord/sRGB.icc");
 // icc-profiles-free's AdobeRGB-compatible profile.
-constexpr const char* kAdobeProfile = "/usr/share/color/icc/compatibleWithAdobeRGB1998.icc";
+const std::string kAdobeProfile = vov_test::debian_profile("compatibleWithAdobeRGB1998.icc");
 
 std::string file_bytes(const char* path) {
     std::ifstream in(path, std::ios::binary);
@@ -52,7 +53,7 @@ std::string file_bytes(const char* path) {
 // The monitor profile the display converter starts with.
 class BenchDisplayProfile : public _display_profile_provider {
 public:
-    QString display_profile_path() const override { return kSrgbProfile; }
+    QString display_profile_path() const override { return QString::fromStdString(kSrgbProfile); }
 };
 
 // A photograph-like 8-bit sRGB raster.
@@ -132,10 +133,10 @@ void register_benchmarks() {
         benchmark::RegisterBenchmark(name, fn, profile)
             ->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
     };
-    add("DisplaySrgb", Display, kSrgbProfile);
-    add("LcmsXyzFloatToSrgb8", LcmsXyzFloatToRgb8, kSrgbProfile);
-    add("DisplayAdobe", Display, kAdobeProfile);
-    add("LcmsXyzFloatToAdobe8", LcmsXyzFloatToRgb8, kAdobeProfile);
+    add("DisplaySrgb", Display, kSrgbProfile.c_str());
+    add("LcmsXyzFloatToSrgb8", LcmsXyzFloatToRgb8, kSrgbProfile.c_str());
+    add("DisplayAdobe", Display, kAdobeProfile.c_str());
+    add("LcmsXyzFloatToAdobe8", LcmsXyzFloatToRgb8, kAdobeProfile.c_str());
 }
 
 }  // namespace

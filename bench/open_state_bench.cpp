@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QString>
 
+#include "../tests/support/debian_profiles.h"
 #include "core/doraravovoz.h"
 #include "thread_limit.h"
 #include "core/historic_image.h"
@@ -30,7 +31,9 @@ constexpr std::int64_t kPixels = std::int64_t(kWidth) * kHeight;
 
 class BenchDisplayProfile : public _display_profile_provider {
 public:
-    QString display_profile_path() const override { return "/usr/share/color/icc/colord/sRGB.icc"; }
+    QString display_profile_path() const override {
+        return QString::fromStdString(vov_test::debian_profile("colord/sRGB.icc"));
+    }
 };
 
 // A photograph-like JPEG written once into the temporary folder.

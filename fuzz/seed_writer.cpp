@@ -33,6 +33,7 @@
 #include <OpenEXR/ImfTiledRgbaFile.h>
 
 #include "../tests/support/ciff_builder.h"
+#include "../tests/support/debian_profiles.h"
 #include "../tests/support/synthetic_dng.h"
 #include "vivirovar/bitmap_image.h"
 #include "vivirovar/colorspace.h"
@@ -59,15 +60,15 @@ std::string read_file(const fs::path& path) {
 
 // Profiles already on the machine, of every model the readers know: matrix
 // and TRC, grey, Lab, CMYK tables, version 2 and 4.
-const char* const kProfiles[] = {
-    "/usr/share/color/icc/sRGB.icc",
-    "/usr/share/color/icc/Gray.icc",
-    "/usr/share/color/icc/ITULab.icc",
-    "/usr/share/color/icc/colord/ProPhotoRGB.icc",
-    "/usr/share/color/icc/ghostscript/default_cmyk.icc",
-    "/usr/share/color/icc/ghostscript/default_gray.icc",
-    "/usr/share/color/icc/ghostscript/lab.icc",
-    "/usr/share/color/icc/ghostscript/esrgb.icc",
+const std::string kProfiles[] = {
+    vov_test::debian_profile("sRGB.icc"),
+    vov_test::debian_profile("Gray.icc"),
+    vov_test::debian_profile("ITULab.icc"),
+    vov_test::debian_profile("colord/ProPhotoRGB.icc"),
+    vov_test::debian_profile("ghostscript/default_cmyk.icc"),
+    vov_test::debian_profile("ghostscript/default_gray.icc"),
+    vov_test::debian_profile("ghostscript/lab.icc"),
+    vov_test::debian_profile("ghostscript/esrgb.icc"),
 };
 
 // A small 8-bit sRGB bitmap with a gradient.
@@ -112,7 +113,7 @@ void colorspace_meta_seeds(const fs::path& folder) {
     put(color::_colorspace_RGB::create(0.7347f, 0.2653f, 0.1596f, 0.8404f, 0.0366f, 0.0001f,
                                        0.3457f, 0.3585f),
         0.25f, true);
-    for (const char* path : kProfiles) {
+    for (const std::string& path : kProfiles) {
         if (!fs::exists(path)) continue;
         put(color::_colorspace_ICC::create(read_file(path)), 0.0f, false);
     }

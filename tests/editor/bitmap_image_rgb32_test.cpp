@@ -14,6 +14,7 @@
 
 #include "core/doraravovoz.h"
 #include "display_profile_double.h"
+#include "support/debian_profiles.h"
 #include "support/error_text.h"
 #include "support/files.h"
 #include "support/recording_controller.h"
@@ -184,7 +185,7 @@ TEST(BitmapImageRgb32, TakesThumbnailsOfExactlyThreeChannelsAndItsSize) {
     const auto before = bytes_of(*image);
     const auto gray = [] {
         return vov::color::_colorspace_ICC::create(
-            vov_test::read_file("/usr/share/color/icc/Gray.icc"));
+            vov_test::read_file(vov_test::debian_profile("Gray.icc")));
     };
     struct Case {
         const char* name;

@@ -237,7 +237,7 @@ TEST_F(CmsProfile, TheProfileDialogStartsInTheTypesFolder) {
     };
     const Case cases[] = {
         {0, home + "/.local/share/icc/"},
-        {1, "/usr/share/color/icc/"},
+        {1, QString(vov_test::kDebianProfileFolder) + "/"},
         {7, QString()},
     };
     QWidget parent;

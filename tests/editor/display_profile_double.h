@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include "support/debian_profiles.h"
 #include "ui/display_profile_provider.h"
 
 namespace vov_test {
@@ -25,7 +26,8 @@ private:
 };
 
 // Paths of profiles every test machine has (colord-data).
-inline const QString kColordSRGB = QStringLiteral("/usr/share/color/icc/colord/sRGB.icc");
-inline const QString kColordAdobeRGB = QStringLiteral("/usr/share/color/icc/colord/AdobeRGB1998.icc");
+inline const QString kColordSRGB = QString::fromStdString(debian_profile("colord/sRGB.icc"));
+inline const QString kColordAdobeRGB =
+    QString::fromStdString(debian_profile("colord/AdobeRGB1998.icc"));
 
 }  // namespace vov_test

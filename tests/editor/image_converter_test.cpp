@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "display_profile_double.h"
+#include "support/debian_profiles.h"
 #include "support/files.h"
 #include "srgb_image.h"
 #include "support/temp_folder.h"
@@ -77,7 +78,7 @@ TEST_F(ImageConverter, ChecksProfilesWithoutThrowing) {
         {"folder named outside ASCII", QString::fromStdString((accented / "sRGB.icc").string()),
          true},
         // One channel where the display has three.
-        {"grey profile", "/usr/share/color/icc/Gray.icc", false},
+        {"grey profile", QString::fromStdString(vov_test::debian_profile("Gray.icc")), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

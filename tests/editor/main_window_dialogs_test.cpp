@@ -293,8 +293,8 @@ TEST_F(MainWindowDialogs, DisplayBrightnessRendersTheDocumentAndTheShownPreview)
 }
 
 TEST_F(MainWindowDialogs, ANewMonitorProfileRendersTheDocumentAndTheShownPreview) {
-    const char* wide = "/usr/share/color/icc/colord/AdobeRGB1998.icc";
-    if (!QFileInfo::exists(wide)) GTEST_SKIP() << wide << " is not installed";
+    const QString wide = vov_test::kColordAdobeRGB;
+    if (!QFileInfo::exists(wide)) GTEST_SKIP() << wide.toStdString() << " is not installed";
     const auto [dlg, opened, preview] = openPreview();
     const QRgb docBefore = pixel(opened), previewBefore = pixel(preview);
 

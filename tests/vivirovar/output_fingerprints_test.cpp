@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "support/debian_profiles.h"
 #include "vivirovar/average.h"
 #include "vivirovar/bitmap_image.h"
 #include "vivirovar/cmss/cms.h"
@@ -33,7 +34,7 @@ using image::_bitmap_image_meta;
 using image::_internal_image;
 using plane = image::_raster_channel<float>;
 
-constexpr const char* kAdobeProfile = "/usr/share/color/icc/colord/AdobeRGB1998.icc";
+const std::string kAdobeProfile = vov_test::debian_profile("colord/AdobeRGB1998.icc");
 
 // FNV-1a over bytes, chained over several blocks.
 struct _fingerprint {

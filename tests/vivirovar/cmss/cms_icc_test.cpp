@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/debian_profiles.h"
 #include "support/files.h"
 #include "vivirovar/cmss/icc_fixture.h"
 #include "vivirovar/bitmap_image.h"
@@ -44,8 +45,8 @@ std::unique_ptr<_bitmap_image_uint8> tagged(const std::string& profile, int widt
 // Version 4 (colord) and version 2 matrix/TRC profiles; black must stay
 // black in both.
 TEST_F(CmsIcc, ProfileImagesRoundTripThroughTheInternalImage) {
-    for (const char* path : {"/usr/share/color/icc/colord/AdobeRGB1998.icc",
-                             "/usr/share/color/icc/sRGB.icc"}) {
+    for (const std::string& path : {vov_test::debian_profile("colord/AdobeRGB1998.icc"),
+                                    vov_test::debian_profile("sRGB.icc")}) {
         SCOPED_TRACE(path);
         ASSERT_TRUE(std::filesystem::exists(path)) << "install colord-data and icc-profiles-free";
         const std::string profile = read_file(path);

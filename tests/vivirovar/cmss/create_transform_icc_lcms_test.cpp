@@ -29,6 +29,7 @@
 // After the library's headers: lcms2 defines the intents' names as macros.
 #include <lcms2.h>
 
+#include "support/debian_profiles.h"
 #include "support/lcms.h"
 
 namespace {
@@ -51,7 +52,8 @@ using vov_test::read_file;
 // The profiles of icc-profiles-free and colord-data.
 std::vector<fs::path> rgb_display_profiles() {
     std::vector<fs::path> found;
-    for (const char* dir : {"/usr/share/color/icc", "/usr/share/color/icc/colord"}) {
+    for (const std::string& dir :
+         {std::string(vov_test::kDebianProfileFolder), vov_test::debian_profile("colord")}) {
         if (!fs::exists(dir)) continue;
         for (const auto& entry : fs::directory_iterator(dir))
             if (entry.is_regular_file() && entry.path().extension() == ".icc")
@@ -204,7 +206,7 @@ TEST(IccTransformLcms, RgbDisplayProfilesToDefAndBack) {
 }
 
 TEST(IccTransformLcms, CmykTableWithLabPcs) {
-    const fs::path path = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
+    const fs::path path = vov_test::debian_profile("ghostscript/default_cmyk.icc");
     ASSERT_TRUE(fs::exists(path)) << "install libgs-common";
     const std::string bytes = read_file(path);
     LcmsProfile theirs(bytes);
@@ -264,7 +266,7 @@ TEST(IccTransformLcms, CmykLut8TowardsTheDevice) {
     // The profile's B2A0 is a lut8: this library scales its PCS values by
     // 257/256 between the input curves and the table, where lcms2 reads the
     // table's 8-bit Lab directly; the inks may differ by a few steps.
-    const fs::path path = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
+    const fs::path path = vov_test::debian_profile("ghostscript/default_cmyk.icc");
     ASSERT_TRUE(fs::exists(path)) << "install libgs-common";
     const std::string bytes = read_file(path);
     LcmsProfile theirs(bytes);
@@ -302,7 +304,8 @@ TEST(IccTransformLcms, CmykLut8TowardsTheDevice) {
 }
 
 TEST(IccTransformLcms, GreyProfilesAreNeutral) {
-    for (const char* name : {"/usr/share/color/icc/Gray.icc", "/usr/share/color/icc/Gray-CIE_L.icc"}) {
+    for (const std::string& name :
+         {vov_test::debian_profile("Gray.icc"), vov_test::debian_profile("Gray-CIE_L.icc")}) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(fs::exists(name)) << "install icc-profiles-free";
         const std::string bytes = read_file(name);

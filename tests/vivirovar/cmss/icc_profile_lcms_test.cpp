@@ -154,8 +154,8 @@ bool decodable_here(const std::string& type) {
 TEST(IccProfileDebian, EveryProfileReadsAsLcmsReadsIt) {
     const auto paths = debian_profiles();
     ASSERT_FALSE(paths.empty()) << "install icc-profiles-free, colord-data and libgs-common";
-    EXPECT_TRUE(std::count(paths.begin(), paths.end(), fs::path("/usr/share/color/icc/colord/sRGB.icc")));
-    EXPECT_TRUE(std::count(paths.begin(), paths.end(), fs::path("/usr/share/color/icc/ghostscript/default_cmyk.icc")));
+    for (const char* name : {"colord/sRGB.icc", "ghostscript/default_cmyk.icc"})
+        EXPECT_TRUE(std::count(paths.begin(), paths.end(), fs::path(vov_test::debian_profile(name))));
 
     for (const auto& path : paths) {
         SCOPED_TRACE(path.string());

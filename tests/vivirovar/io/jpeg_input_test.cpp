@@ -12,6 +12,7 @@
 
 #include "jpeg_fixtures.h"
 #include "support/command.h"
+#include "support/debian_profiles.h"
 #include "support/error_text.h"
 #include "support/files.h"
 #include "support/temp_folder.h"
@@ -107,7 +108,8 @@ TEST_F(JpegInput, SamplesEqualDjpeg) {
 }
 
 TEST_F(JpegInput, CmykFileWithItsProfileInThreeChunksGivesTheLibrarysCmykSamples) {
-    const std::string profile = vov_test::read_file("/usr/share/color/icc/ghostscript/default_cmyk.icc");
+    const std::string profile =
+        vov_test::read_file(vov_test::debian_profile("ghostscript/default_cmyk.icc"));
     if (profile.size() <= 2 * 65519 || !vov_test::have_tool(vov_test::convert_tool())) GTEST_SKIP();
     const std::string in = folder_.path() + "/in.ppm", out = folder_.path() + "/cmyk.jpg";
     vov_test::write_bytes(in, ppm(45, 23));
@@ -141,7 +143,7 @@ TEST_F(JpegInput, CmykFileWithItsProfileInThreeChunksGivesTheLibrarysCmykSamples
 }
 
 TEST_F(JpegInput, ProfileChunksAreJoinedOnlyWhenAllComeInOrder) {
-    const std::string profile = vov_test::read_file("/usr/share/color/icc/colord/sRGB.icc");
+    const std::string profile = vov_test::read_file(vov_test::debian_profile("colord/sRGB.icc"));
     ASSERT_FALSE(profile.empty());
     const std::size_t third = profile.size() / 3;
     const std::string p1 = profile.substr(0, third), p2 = profile.substr(third, third), p3 = profile.substr(2 * third);

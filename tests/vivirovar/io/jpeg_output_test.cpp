@@ -13,6 +13,7 @@
 
 #include "jpeg_fixtures.h"
 #include "support/command.h"
+#include "support/debian_profiles.h"
 #include "support/error_text.h"
 #include "support/files.h"
 #include "support/temp_folder.h"
@@ -142,7 +143,7 @@ TEST_F(JpegOutput, ParametersShowInTheFile) {
 }
 
 TEST_F(JpegOutput, ProfileIsWrittenInChunksOfAMarker) {
-    std::string base = vov_test::read_file("/usr/share/color/icc/colord/sRGB.icc");
+    std::string base = vov_test::read_file(vov_test::debian_profile("colord/sRGB.icc"));
     ASSERT_FALSE(base.empty());
     const struct {
         std::size_t size;

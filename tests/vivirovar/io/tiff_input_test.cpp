@@ -13,6 +13,7 @@
 #include "vivirovar/iobase/iobase_test_support.h"
 #include "vivirovar/color_setup.h"
 #include "support/command.h"
+#include "support/debian_profiles.h"
 #include "support/files.h"
 #include "support/temp_folder.h"
 #include "tiff_fixtures.h"
@@ -278,7 +279,7 @@ TEST(TiffInput, Refusals) {
          with([](spec& s) {
              s.samples = 1;
              s.bits = {8};
-             s.profile = vov_test::read_file("/usr/share/color/icc/sRGB.icc");
+             s.profile = vov_test::read_file(vov_test::debian_profile("sRGB.icc"));
          }),
          "TIFF input: unbalanced number of colorspace/data components"},
         {"compression 8", with([](spec& s) { s.compression = 8; }), "TIFF input: unsupported compression"},
@@ -410,8 +411,9 @@ TEST(TiffInput, SampleTypesChooseImageAndColourSpace) {
 // With a profile, the colour samples follow the profile's channels: a grey
 // file is one sample a pixel, a float CMYK file four.
 TEST(TiffInput, EmbeddedProfilesSetTheChannels) {
-    const std::string gray = vov_test::read_file("/usr/share/color/icc/Gray.icc");
-    const std::string cmyk = vov_test::read_file("/usr/share/color/icc/ghostscript/ps_cmyk.icc");
+    const std::string gray = vov_test::read_file(vov_test::debian_profile("Gray.icc"));
+    const std::string cmyk =
+        vov_test::read_file(vov_test::debian_profile("ghostscript/ps_cmyk.icc"));
     ASSERT_FALSE(gray.empty());
     ASSERT_FALSE(cmyk.empty());
 

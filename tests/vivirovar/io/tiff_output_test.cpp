@@ -15,6 +15,7 @@
 #include "vivirovar/iobase/iobase_test_support.h"
 #include "exif_test_support.h"
 #include "support/command.h"
+#include "support/debian_profiles.h"
 #include "support/files.h"
 #include "support/temp_folder.h"
 #include "tiff_fixtures.h"
@@ -181,7 +182,8 @@ TEST_F(TiffOutput, OptionErrors) {
     }
     std::unique_ptr<vov::io::_output_file_itf> file(_tiff32_output_factory().create_file(image_->get_meta(), false));
     try {
-        file->set_parameters(options({{"profile", L"/usr/share/color/icc/Gray.icc"}}));
+        const std::wstring gray = vov_test::debian_profile_w("Gray.icc");
+        file->set_parameters(options({{"profile", gray.c_str()}}));
         ADD_FAILURE() << "accepted";
     } catch (const vov::_brxerror_bad_argument& e) {
         EXPECT_STREQ(e.why(), "ICC Profile can be used for 8bit/channel or 16bit/channel images only");
@@ -208,18 +210,18 @@ TEST_F(TiffOutput, OptionErrors) {
 TEST_F(TiffOutput, ProfilesSetSamplesAndPhotometric) {
     ASSERT_TRUE(vov_test::have_tool("exiftool"));
     const struct {
-        const char* profile;
+        const char* profile;  // below the profile folder
         unsigned samples, photometric;
     } cases[] = {
-        {"/usr/share/color/icc/ghostscript/ps_cmyk.icc", 4, 5},
-        {"/usr/share/color/icc/Gray.icc", 1, 1},
-        {"/usr/share/color/icc/colord/AdobeRGB1998.icc", 3, 2},
+        {"ghostscript/ps_cmyk.icc", 4, 5},
+        {"Gray.icc", 1, 1},
+        {"colord/AdobeRGB1998.icc", 3, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.profile);
-        const std::string profile = vov_test::read_file(c.profile);
+        const std::string profile = vov_test::read_file(vov_test::debian_profile(c.profile));
         ASSERT_FALSE(profile.empty());
-        const std::wstring name(c.profile, c.profile + std::strlen(c.profile));
+        const std::wstring name = vov_test::debian_profile_w(c.profile);
         const std::string bytes = saved(*image_, options({{"type", L"16bit"}, {"profile", name.c_str()}}));
         const auto& ifd = parse(bytes);
         EXPECT_EQ(ifd.find_uint(tg::SamplesPerPixel), c.samples);
@@ -238,7 +240,8 @@ TEST_F(TiffOutput, ProfilesSetSamplesAndPhotometric) {
 }
 
 TEST_F(TiffOutput, OriginalKeepsTheSourceTypeAndProfile) {
-    const std::string adobe = vov_test::read_file("/usr/share/color/icc/colord/AdobeRGB1998.icc");
+    const std::string adobe =
+        vov_test::read_file(vov_test::debian_profile("colord/AdobeRGB1998.icc"));
     tiff_fixture::spec s;
     s.width = 4;
     s.height = 2;

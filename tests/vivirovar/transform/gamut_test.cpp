@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/debian_profiles.h"
 #include "support/files.h"
 #include "support/recording_controller.h"
 #include "support/temp_folder.h"
@@ -28,8 +29,8 @@ namespace {
 using vov::configuration::_config_params;
 using vov::image::_internal_image;
 
-constexpr const char* kSRGB = "/usr/share/color/icc/sRGB.icc";
-constexpr const char* kGray = "/usr/share/color/icc/Gray.icc";
+const std::string kSRGB = vov_test::debian_profile("sRGB.icc");
+const std::string kGray = vov_test::debian_profile("Gray.icc");
 constexpr double kPi = 3.14159265358979323846;
 
 // Pixel x of row y: hue 5 x degrees, radius 0.05 + 0.2 y (rows 0 .. 4, the
@@ -115,7 +116,7 @@ TEST_F(Gamut, MappingWithoutAProfileIsMappingIntoSRGB) {
     const auto before = vov_test::copy_image(*absent);
     run("gamut-mapping", *absent, _config_params());
     run("gamut-mapping", *empty, with_profile(L""));
-    run("gamut-mapping", *file, with_profile(L"/usr/share/color/icc/sRGB.icc"));
+    run("gamut-mapping", *file, with_profile(vov_test::debian_profile_w("sRGB.icc")));
 
     EXPECT_TRUE(vov_test::same_image(*absent, *empty));
     EXPECT_TRUE(vov_test::same_plane(absent->channelb(), before->channelb()));
@@ -139,7 +140,7 @@ TEST_F(Gamut, GreyProfileTurnsTheImageNeutral) {
     ASSERT_TRUE(std::filesystem::exists(kGray)) << "install icc-profiles-free";
     auto image = rays();
     const auto before = vov_test::copy_image(*image);
-    run("gamut-mapping", *image, with_profile(L"/usr/share/color/icc/Gray.icc"));
+    run("gamut-mapping", *image, with_profile(vov_test::debian_profile_w("Gray.icc")));
     for (int i = 0; i < image->get_width() * image->get_height(); ++i) {
         EXPECT_EQ(image->channele().data()[i], 0.f) << i;
         EXPECT_EQ(image->channelf().data()[i], 0.f) << i;

@@ -155,28 +155,35 @@ color::_colorspace* space_of(const ConversionCase& c) {
     return color::_colorspace_sRGB::create(c.kind == 8 || c.kind == 16);
 }
 
-TEST_F(OutputFingerprints, ConversionsKeepEveryBit) {
-    for (const auto& c : kConversions) {
-        SCOPED_TRACE(c.name);
-        if (c.adobe && !std::filesystem::exists(kAdobeProfile)) continue;
-        switch (c.kind) {
-        case 8:
-        case -8:
-            run_conversion<unsigned char>(c, space_of, samples<unsigned char>(c.width, c.height, 5));
-            break;
-        case 16:
-            run_conversion<unsigned short>(c, space_of,
-                                           samples<unsigned short>(c.width, c.height, 6));
-            break;
-        default: {
-            const auto bytes = samples<unsigned short>(c.width, c.height, 7);
-            std::vector<float> px(bytes.size());
-            for (std::size_t i = 0; i < px.size(); ++i)
-                px[i] = 3.f * float(bytes[i]) * float(bytes[i]) / 4294836225.f;
-            run_conversion<float>(c, space_of, px);
-        }
-        }
+void run_conversion_case(const ConversionCase& c) {
+    SCOPED_TRACE(c.name);
+    switch (c.kind) {
+    case 8:
+    case -8:
+        run_conversion<unsigned char>(c, space_of, samples<unsigned char>(c.width, c.height, 5));
+        break;
+    case 16:
+        run_conversion<unsigned short>(c, space_of, samples<unsigned short>(c.width, c.height, 6));
+        break;
+    default: {
+        const auto bytes = samples<unsigned short>(c.width, c.height, 7);
+        std::vector<float> px(bytes.size());
+        for (std::size_t i = 0; i < px.size(); ++i)
+            px[i] = 3.f * float(bytes[i]) * float(bytes[i]) / 4294836225.f;
+        run_conversion<float>(c, space_of, px);
     }
+    }
+}
+
+TEST_F(OutputFingerprints, ConversionsKeepEveryBit) {
+    for (const auto& c : kConversions)
+        if (!c.adobe) run_conversion_case(c);
+}
+
+TEST_F(OutputFingerprints, ConversionsThroughAProfileKeepEveryBit) {
+    if (!std::filesystem::exists(kAdobeProfile)) GTEST_SKIP() << kAdobeProfile << " is not installed";
+    for (const auto& c : kConversions)
+        if (c.adobe) run_conversion_case(c);
 }
 
 // A log-brightness-like plane with steps and grain.

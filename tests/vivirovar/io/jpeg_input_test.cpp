@@ -110,7 +110,8 @@ TEST_F(JpegInput, SamplesEqualDjpeg) {
 TEST_F(JpegInput, CmykFileWithItsProfileInThreeChunksGivesTheLibrarysCmykSamples) {
     const std::string profile =
         vov_test::read_file(vov_test::debian_profile("ghostscript/default_cmyk.icc"));
-    if (profile.size() <= 2 * 65519 || !vov_test::have_tool(vov_test::convert_tool())) GTEST_SKIP();
+    if (profile.size() <= 2 * 65519) GTEST_SKIP() << "no CMYK profile of more than two chunks";
+    if (!vov_test::have_tool(vov_test::convert_tool())) GTEST_SKIP() << "ImageMagick missing";
     const std::string in = folder_.path() + "/in.ppm", out = folder_.path() + "/cmyk.jpg";
     vov_test::write_bytes(in, ppm(45, 23));
     const std::string cmyk =

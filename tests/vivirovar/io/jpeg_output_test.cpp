@@ -124,7 +124,7 @@ TEST_F(JpegOutput, QualityOutsideTheRangeIsRefused) {
 }
 
 TEST_F(JpegOutput, ParametersShowInTheFile) {
-    if (!vov_test::have_tool("identify")) GTEST_SKIP();
+    if (!vov_test::have_tool("identify")) GTEST_SKIP() << "ImageMagick's identify missing";
     const std::string plain = saved(*image_);
     const std::string plain_report = identify(plain);
     EXPECT_NE(plain_report.find("Quality: 75"), std::string::npos);

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -176,40 +175,31 @@ TEST(OutputDriver, SchemaHoldsEveryFormatAndTheDriversKeys) {
     EXPECT_TRUE(schema.has_param("file"));
 }
 
-TEST(OutputDriver, TemporaryFolderDecidesHowTheTargetIsReplaced) {
+// Saves a 3x2 TIFF over an old target with TMPDIR naming `tmpdir`; the
+// save gives `message`, and the target then holds `content`.
+void expect_replaced_through(const std::string& tmpdir, const char* message, const char* content) {
     register_toy_formats();
-    OtherDeviceFolder shm;
-    struct Case {
-        const char* name;
-        std::string tmpdir;  // empty: skipped here
-        const char* message;
-        const char* content;
-    };
+    SaveFixture f;
+    ScopedTmpdir scoped(tmpdir);
+    const std::string target = f.dest.path() + "/a.tif";
+    write_bytes(target, "old image");
+    _config_params params;
+    params.set_string("file", wide(target));
+    EXPECT_EQ(f.save(params), message);
+    EXPECT_EQ(read_bytes(target), std::string(content));
+    EXPECT_FALSE(exists(target + ".bak0"));
+}
+
+TEST(OutputDriver, MissingTemporaryFolderKeepsTheTarget) {
     TempFolder base;
-    const Case cases[] = {
-        {"missing temporary folder", base.path() + "/missing", "Can't create temporary file",
-         "old image"},
-        {"temporary folder on another file system", shm.path(), "", "tiff 3x2"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.tmpdir.empty()) {
-            std::printf("skipped '%s': /dev/shm is not another file system here\n", c.name);
-            continue;
-        }
-        SaveFixture f;
-        ScopedTmpdir tmpdir(c.tmpdir);
-        const std::string target = f.dest.path() + "/a.tif";
-        write_bytes(target, "old image");
-        _config_params params;
-        params.set_string("file", wide(target));
-        EXPECT_EQ(f.save(params), c.message);
-        EXPECT_EQ(read_bytes(target), std::string(c.content));
-        EXPECT_FALSE(exists(target + ".bak0"));
-        if (!shm.path().empty()) {
-            EXPECT_TRUE(entries_with_prefix(shm.path(), "zorl_").empty());
-        }
-    }
+    expect_replaced_through(base.path() + "/missing", "Can't create temporary file", "old image");
+}
+
+TEST(OutputDriver, TemporaryFolderOnAnotherFileSystemReplacesTheTarget) {
+    OtherDeviceFolder shm;
+    if (shm.path().empty()) GTEST_SKIP() << "/dev/shm is not another file system here";
+    expect_replaced_through(shm.path(), "", "tiff 3x2");
+    EXPECT_TRUE(entries_with_prefix(shm.path(), "zorl_").empty());
 }
 
 TEST(OutputDriver, LogsOneLinePerSave) {

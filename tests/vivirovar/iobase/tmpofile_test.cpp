@@ -10,7 +10,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -203,13 +202,34 @@ TEST(TmpOFile, CopiesAcrossFileSystems) {
     EXPECT_FALSE(exists(target + ".bak0"));
 }
 
+// Where the temporary file lies: on the file system of the target
+// (false), or on another one (true), from which rename_to copies.
+class TmpOFileFolder : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (GetParam() && shm_.path().empty())
+            GTEST_SKIP() << "/dev/shm is not another file system here";
+    }
+    // The folder for the temporary files.
+    const std::string& folder() const { return GetParam() ? shm_.path() : tmp_.path(); }
+
+private:
+    TempFolder tmp_;
+    OtherDeviceFolder shm_;
+};
+
+INSTANTIATE_TEST_SUITE_P(TemporaryFolder, TmpOFileFolder, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "OnAnotherFileSystem" : "OnTheSameFileSystem";
+                         });
+
 // Runs the save in a child process whose files may not grow beyond the
 // limit; the child's exit status tells whether rename_to threw.
 struct FullDiskCase {
     const char* name;
     std::size_t size;        // bytes written through the temporary file
     bool limit_after_write;  // the limit falls between writing and rename_to
-    bool other_device;       // the temporary folder lies on /dev/shm
+    bool other_device;       // the temporary folder lies on another file system
 };
 
 const FullDiskCase kFullDiskCases[] = {
@@ -220,16 +240,11 @@ const FullDiskCase kFullDiskCases[] = {
 
 constexpr rlim_t kFileLimit = 2048;
 
-TEST(TmpOFile, FullDiskKeepsTheTarget) {
+TEST_P(TmpOFileFolder, FullDiskKeepsTheTarget) {
     for (const auto& c : kFullDiskCases) {
+        if (c.other_device != GetParam()) continue;  // a case of the other folder
         SCOPED_TRACE(c.name);
-        OtherDeviceFolder shm;
-        if (c.other_device && shm.path().empty()) {
-            std::printf("skipped '%s': /dev/shm is not another file system here\n", c.name);
-            continue;
-        }
-        TempFolder tmp, dest;
-        const std::string folder = c.other_device ? shm.path() : tmp.path();
+        TempFolder dest;
         const std::string target = dest.path() + "/image.tif";
         write_bytes(target, "old image");
 
@@ -237,7 +252,7 @@ TEST(TmpOFile, FullDiskKeepsTheTarget) {
         ASSERT_NE(child, -1);
         if (child == 0) {
             ::signal(SIGXFSZ, SIG_IGN);
-            setenv("TMPDIR", folder.c_str(), 1);
+            setenv("TMPDIR", folder().c_str(), 1);
             const rlimit limit{kFileLimit, kFileLimit};
             int status = 3;
             try {
@@ -263,22 +278,10 @@ TEST(TmpOFile, FullDiskKeepsTheTarget) {
         EXPECT_EQ(WEXITSTATUS(status), 1) << "0: the save succeeded, 2: another exception";
         EXPECT_EQ(read_bytes(target), "old image");
         EXPECT_FALSE(exists(target + ".bak0"));
-        EXPECT_TRUE(entries_with_prefix(folder, "zorl_").empty());
+        EXPECT_TRUE(entries_with_prefix(folder(), "zorl_").empty());
         EXPECT_TRUE(entries_with_prefix(dest.path(), "zorl_").empty());
     }
 }
-
-// Where the temporary file lies: on the file system of the target, or on
-// another one, from which rename_to copies.
-struct FileSystemCase {
-    const char* name;
-    bool other_device;
-};
-
-const FileSystemCase kFileSystems[] = {
-    {"same file system", false},
-    {"temporary folder on another file system", true},
-};
 
 // A content of the given size that differs from any other seed's.
 std::string image_bytes(std::size_t size, unsigned seed) {
@@ -335,84 +338,67 @@ private:
 // killed: while the temporary file is written, copied, flushed, linked as
 // the backup or renamed. A kill after a varying delay lands anywhere in the
 // cycle of back-to-back saves.
-TEST(TmpOFile, KilledSaveLeavesACompleteTarget) {
+TEST_P(TmpOFileFolder, KilledSaveLeavesACompleteTarget) {
     const std::string old_image = image_bytes((1 << 20) + 777, 3);
     const std::string new_image = image_bytes(3 * (1 << 20) + 4321, 5);
     constexpr int kKills = 8;
-    for (const auto& c : kFileSystems) {
-        SCOPED_TRACE(c.name);
-        OtherDeviceFolder shm;
-        if (c.other_device && shm.path().empty()) {
-            std::printf("skipped '%s': /dev/shm is not another file system here\n", c.name);
-            continue;
-        }
-        TempFolder tmp, dest;
-        const std::string folder = c.other_device ? shm.path() : tmp.path();
-        const std::string target = dest.path() + "/image.tif";
-        write_bytes(target, old_image);
+    TempFolder dest;
+    const std::string target = dest.path() + "/image.tif";
+    write_bytes(target, old_image);
 
-        for (int k = 0; k < kKills; ++k) {
-            SCOPED_TRACE(k);
-            SavingChild child(folder, target, new_image, old_image);
-            ASSERT_TRUE(child.started());
-            std::this_thread::sleep_for(std::chrono::microseconds(5000 + 7919 * k));
-            ASSERT_TRUE(child.kill()) << "a save failed";
+    for (int k = 0; k < kKills; ++k) {
+        SCOPED_TRACE(k);
+        SavingChild child(folder(), target, new_image, old_image);
+        ASSERT_TRUE(child.started());
+        std::this_thread::sleep_for(std::chrono::microseconds(5000 + 7919 * k));
+        ASSERT_TRUE(child.kill()) << "a save failed";
 
-            const std::optional<std::string> found = read_bytes(target);
-            ASSERT_TRUE(found.has_value()) << "the target is missing";
-            EXPECT_TRUE(*found == old_image || *found == new_image)
-                << "the target holds " << found->size() << " bytes";
-            // What a killed save leaves behind besides the target.
-            for (const std::string& where : {folder, dest.path()})
-                for (const auto& name : entries_with_prefix(where, "zorl_"))
-                    std::filesystem::remove(where + "/" + name);
-        }
+        const std::optional<std::string> found = read_bytes(target);
+        ASSERT_TRUE(found.has_value()) << "the target is missing";
+        EXPECT_TRUE(*found == old_image || *found == new_image)
+            << "the target holds " << found->size() << " bytes";
+        // What a killed save leaves behind besides the target.
+        for (const std::string& where : {folder(), dest.path()})
+            for (const auto& name : entries_with_prefix(where, "zorl_"))
+                std::filesystem::remove(where + "/" + name);
     }
 }
 
 // A reader opening the target while saves replace it again and again always
 // finds a whole file.
-TEST(TmpOFile, ReaderNeverFindsTheTargetMissingOrPartial) {
+TEST_P(TmpOFileFolder, ReaderNeverFindsTheTargetMissingOrPartial) {
     const std::string first = image_bytes(9000, 7);
     const std::string second = image_bytes(5000, 11);
     constexpr int kSaves = 30;
-    for (const auto& c : kFileSystems) {
-        SCOPED_TRACE(c.name);
-        OtherDeviceFolder shm;
-        if (c.other_device && shm.path().empty()) {
-            std::printf("skipped '%s': /dev/shm is not another file system here\n", c.name);
-            continue;
-        }
-        TempFolder tmp, dest;
-        ScopedTmpdir tmpdir(c.other_device ? shm.path() : tmp.path());
-        const std::string target = dest.path() + "/image.tif";
-        write_bytes(target, first);
+    TempFolder dest;
+    ScopedTmpdir tmpdir(folder());
+    const std::string target = dest.path() + "/image.tif";
+    write_bytes(target, first);
 
-        std::atomic<bool> stop{false};
-        int checks = 0, missing = 0, partial = 0;
-        std::thread reader([&] {
-            while (!stop) {
-                ++checks;
-                const int fd = ::open(target.c_str(), O_RDONLY);
-                if (fd < 0) {
-                    ++missing;
-                    continue;
-                }
-                char buffer[16384];
-                const ssize_t n = ::read(fd, buffer, sizeof buffer);
-                ::close(fd);
-                const std::string_view found(buffer, n > 0 ? std::size_t(n) : 0);
-                if (found != first && found != second) ++partial;
+    std::atomic<bool> stop{false};
+    int checks = 0, missing = 0, partial = 0;
+    std::thread reader([&] {
+        while (!stop) {
+            ++checks;
+            const int fd = ::open(target.c_str(), O_RDONLY);
+            if (fd < 0) {
+                ++missing;
+                continue;
             }
-        });
-        for (int i = 0; i < kSaves; ++i) save(target, i % 2 ? first : second);
-        stop = true;
-        reader.join();
+            char buffer[16384];
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            ::close(fd);
+            const std::string_view found(buffer, n > 0 ? std::size_t(n) : 0);
+            if (found != first && found != second) ++partial;
+        }
+    });
+    for (int i = 0; i < kSaves; ++i) save(target, i % 2 ? first : second);
+    stop = true;
+    reader.join();
 
-        EXPECT_GT(checks, kSaves);
-        EXPECT_EQ(missing, 0) << "of " << checks << " checks";
-        EXPECT_EQ(partial, 0) << "of " << checks << " checks";
-    }
+    EXPECT_GT(checks, kSaves);
+    EXPECT_EQ(missing, 0) << "of " << checks << " checks";
+    EXPECT_EQ(partial, 0) << "of " << checks << " checks";
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -156,7 +157,10 @@ void BM_VavDecode(benchmark::State& state) {
         max_relative_error(linear(dynamic_cast<const _internal_image&>(*image)));
 }
 
-std::string exr_path() { return "/tmp/vav_codec_bench_" + std::to_string(getpid()) + ".exr"; }
+std::string exr_path() {
+    const std::string name = "vav_codec_bench_" + std::to_string(getpid()) + ".exr";
+    return (std::filesystem::temp_directory_path() / name).string();
+}
 
 void exr_write(const std::string& path, Imf::Compression compression) {
     const std::vector<float>& px = reference();

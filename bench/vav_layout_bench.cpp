@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -64,7 +65,9 @@ void BM_WriteVavLayout(benchmark::State& state) {
     vov::color::color_init();
     const auto d = layout();
     // A real file, as saves go through one.
-    char name[] = "/tmp/vav_layout_bench_XXXXXX";
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "vav_layout_bench_XXXXXX").string();
+    char* name = pattern.data();
     const int fd = mkstemp(name);
     if (fd < 0) {
         state.SkipWithError("no temporary file");

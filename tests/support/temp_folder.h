@@ -5,17 +5,25 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace vov_test {
 
-// Makes an empty folder under /tmp and removes it with everything in it.
+// The folder for temporary files: TMPDIR, or /tmp when it is unset or empty.
+inline std::string temp_root() {
+    const char* folder = std::getenv("TMPDIR");
+    return folder && *folder ? folder : "/tmp";
+}
+
+// Makes an empty folder in the folder for temporary files and removes it
+// with everything in it.
 class TempFolder {
 public:
     TempFolder() {
-        std::string pattern = "/tmp/vov-test-XXXXXX";
+        std::string pattern = temp_root() + "/vov-test-XXXXXX";
         if (mkdtemp(pattern.data())) path_ = pattern;
     }
     ~TempFolder() {

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/command.h"
+#include "support/temp_folder.h"
 #include "vivirovar/meta/meta_adapter_binary.h"
 #include "vivirovar/meta/meta_adapter_float.h"
 #include "vivirovar/meta/meta_adapter_history.h"
@@ -310,7 +312,7 @@ TEST(MetaXml, FormatsAndCopies) {
 }
 
 TEST(MetaXml, XmllintAcceptsTheDocument) {
-    if (std::system("command -v xmllint > /dev/null 2>&1") != 0) GTEST_SKIP() << "no xmllint";
+    if (!vov_test::have_tool("xmllint")) GTEST_SKIP() << "no xmllint";
     std::wstring software = L"REV", version = L"4", when = L"2010-05-04 12:30:00";
     std::vector<std::wstring> operations = {L"crop(1, 2) & 'so' <on>", L"\u044f"};
     _test_meta meta(640, 480);
@@ -324,16 +326,14 @@ TEST(MetaXml, XmllintAcceptsTheDocument) {
     meta.get_format_blocks()["Operations History"].put_tag(
         "1", _meta_tag_write_history::create_tag(_history_op(software, version, when, operations)));
 
-    char path[] = "/tmp/vov-meta-XXXXXX";
-    const int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    close(fd);
+    vov_test::TempFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string path = folder.path() + "/meta.xml";
     {
         std::ofstream out(path, std::ios::binary);
         meta.serialize(out);
     }
-    const int status = std::system((std::string("xmllint --noout ") + path).c_str());
-    std::remove(path);
+    const int status = std::system(("xmllint --noout " + vov_test::quoted(path)).c_str());
     EXPECT_EQ(status, 0);
 }
 

@@ -69,14 +69,16 @@ private:
     std::optional<std::string> old_;
 };
 
-// A fresh folder on another file system than /tmp, or an empty path when
-// /dev/shm is missing or lies on the same file system.
+// A fresh folder on another file system than the folder for temporary
+// files, or an empty path when /dev/shm is missing or lies on the same file
+// system.
 class OtherDeviceFolder {
 public:
     OtherDeviceFolder() {
         struct stat shm {
         }, tmp{};
-        if (::stat("/dev/shm", &shm) != 0 || ::stat("/tmp", &tmp) != 0 || shm.st_dev == tmp.st_dev)
+        if (::stat("/dev/shm", &shm) != 0 || ::stat(temp_root().c_str(), &tmp) != 0 ||
+            shm.st_dev == tmp.st_dev)
             return;
         std::string pattern = "/dev/shm/vov-test-XXXXXX";
         if (mkdtemp(pattern.data())) path_ = pattern;

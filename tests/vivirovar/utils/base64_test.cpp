@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/command.h"
+#include "support/temp_folder.h"
 #include "vivirovar/intl/gettext.h"
 #include "vivirovar/zorerror.h"
 
@@ -126,13 +128,12 @@ TEST(Base64, DecoderMessagesAreTranslatedInTheCoreDomain) {
 
 // coreutils base64 as the reference.
 std::string run_base64(const std::string& args, const std::string& input) {
-    char path[] = "/tmp/vov-base64-XXXXXX";
-    const int fd = mkstemp(path);
-    EXPECT_GE(fd, 0);
-    if (fd < 0) return {};
-    close(fd);
+    const vov_test::TempFolder folder;
+    EXPECT_FALSE(folder.path().empty());
+    if (folder.path().empty()) return {};
+    const std::string path = folder.path() + "/input";
     std::ofstream(path, std::ios::binary) << input;
-    const std::string command = "base64 " + args + " " + path;
+    const std::string command = "base64 " + args + " " + vov_test::quoted(path);
     std::string out;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[4096];
@@ -142,7 +143,6 @@ std::string run_base64(const std::string& args, const std::string& input) {
     } else {
         ADD_FAILURE() << "cannot run " << command;
     }
-    std::remove(path);
     return out;
 }
 

@@ -33,10 +33,15 @@ inline bool have_tool(const std::string& tool) {
     return run_command("command -v " + tool + " >/dev/null 2>&1").status == 0;
 }
 
-// ImageMagick's convert (a stand-in may sit earlier on the PATH).
-inline std::string convert_tool() {
-    return std::filesystem::exists("/usr/bin/convert") ? "/usr/bin/convert" : "convert";
+// An ImageMagick tool by name: the installed one in /usr/bin where there is
+// one (a stand-in may sit earlier on the PATH), otherwise the one on the PATH.
+inline std::string imagemagick_tool(const std::string& name) {
+    const std::string installed = "/usr/bin/" + name;
+    return std::filesystem::exists(installed) ? installed : name;
 }
+
+// ImageMagick's convert.
+inline std::string convert_tool() { return imagemagick_tool("convert"); }
 
 // A path quoted for the shell.
 inline std::string quoted(const std::string& path) { return "'" + path + "'"; }

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "support/command.h"
 #include "support/temp_folder.h"
 #include "vivirovar/cmss/icc_fixture.h"
 #include "vivirovar/color_setup.h"
@@ -310,6 +311,10 @@ TEST(BitmapImage, PpmNumbersIgnoreTheStreamLocale) {
 }
 
 TEST(BitmapImage, ImageMagickReadsThePpm) {
+    const std::string identify = vov_test::imagemagick_tool("identify");
+    const std::string convert = vov_test::convert_tool();
+    if (!vov_test::have_tool(identify) || !vov_test::have_tool(convert))
+        GTEST_SKIP() << "ImageMagick's identify or convert missing";
     vov_test::TempFolder folder;
     ASSERT_FALSE(folder.path().empty());
     const std::string path = folder.path() + "/image.ppm";
@@ -318,19 +323,17 @@ TEST(BitmapImage, ImageMagickReadsThePpm) {
         std::ofstream file(path, std::ios::binary);
         img->write_ppm(file);
     }
-    const std::string command = "/usr/bin/identify -format '%w %h %[depth]' '" + path + "' 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char chunk[256];
-    while (std::fgets(chunk, sizeof chunk, pipe)) output += chunk;
-    EXPECT_EQ(pclose(pipe), 0) << output;
-    EXPECT_EQ(output, "2 3 8");
+    const auto identified = vov_test::run_command(
+        identify + " -format '%w %h %[depth]' " + vov_test::quoted(path) + " 2>&1");
+    EXPECT_EQ(identified.status, 0) << identified.out;
+    EXPECT_EQ(identified.out, "2 3 8");
 
     // And its pixels are the raster: ImageMagick writes them back as raw RGB.
     const std::string rgb = folder.path() + "/image.rgb";
-    const std::string convert = "/usr/bin/convert '" + path + "' -depth 8 'rgb:" + rgb + "'";
-    ASSERT_EQ(std::system(convert.c_str()), 0);
+    ASSERT_EQ(vov_test::run_command(convert + " " + vov_test::quoted(path) + " -depth 8 " +
+                                    vov_test::quoted("rgb:" + rgb))
+                  .status,
+              0);
     std::ifstream in(rgb, std::ios::binary);
     const std::string pixels{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     EXPECT_EQ(pixels, std::string(img->get_raster().begin(), img->get_raster().end()));

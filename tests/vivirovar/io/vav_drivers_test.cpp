@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/command.h"
 #include "support/error_text.h"
 #include "support/files.h"
 #include "support/recording_controller.h"
@@ -248,7 +249,7 @@ TEST_F(VavDrivers, WritesABigEndianTiffWhoseFirstImageIsTheThumbnail) {
     EXPECT_EQ(wide_file.get_thumbnail().get_meta().get_width(), 256);
     EXPECT_EQ(wide_file.get_thumbnail().get_meta().get_height(), 128);
 
-    if (std::system("command -v tiffinfo >/dev/null && command -v identify >/dev/null") != 0)
+    if (!vov_test::have_tool("tiffinfo") || !vov_test::have_tool("identify"))
         GTEST_SKIP() << "no tiffinfo or ImageMagick";
     const auto run = [](const std::string& command) {
         std::string out;

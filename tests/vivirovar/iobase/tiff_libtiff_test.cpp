@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/command.h"
 #include "support/temp_folder.h"
 #include "tiff_test_support.h"
 #include "vivirovar/iobase/tifffile.h"
@@ -47,16 +48,12 @@ run_result run(const std::string& command) {
     return r;
 }
 
-std::string convert_tool() {
-    return fs::exists("/usr/bin/convert") ? "/usr/bin/convert" : "convert";
-}
-
 class TiffLibtiff : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(dir_.empty());
         for (const char* tool : {"tiffdump", "tiffinfo", "tiffcp"})
-            ASSERT_EQ(run(std::string("command -v ") + tool + " >/dev/null").status, 0) << tool << " missing";
+            ASSERT_TRUE(vov_test::have_tool(tool)) << tool << " missing";
     }
 
     std::string path(const std::string& name) const { return (fs::path(dir_) / name).string(); }
@@ -365,7 +362,7 @@ TEST_F(TiffLibtiff, WriteReadWriteIsByteIdentical) {
 }
 
 TEST_F(TiffLibtiff, ReadsWhatLibtiffAndImageMagickWrite) {
-    const std::string convert = convert_tool();
+    const std::string convert = vov_test::convert_tool();
     const std::string a = path("a.tif"), b = path("b.tif");
     struct Source {
         const char* name;

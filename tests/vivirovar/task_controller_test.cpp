@@ -56,10 +56,12 @@ TEST(TaskControllerScaled, SlicesNestAndCancellationPassesThrough) {
 }
 
 TEST(TaskControllerDummy, AcceptsAnything) {
-    g_task_controller_dummy.report_progress(NAN);
-    g_task_controller_dummy.report_progress(-5.f);
-    _task_controller_scaled scaled(g_task_controller_dummy, 0, 1);
-    scaled.report_progress(0.5f);
+    for (float p : {NAN, -5.f, 0.5f, INFINITY}) {
+        SCOPED_TRACE(p);
+        EXPECT_NO_THROW(g_task_controller_dummy.report_progress(p));
+        _task_controller_scaled scaled(g_task_controller_dummy, 0, 1);
+        EXPECT_NO_THROW(scaled.report_progress(p));
+    }
 }
 
 TEST(TaskControllerTickable, ReportsOncePerTickInOrderFromManyThreads) {

@@ -1,7 +1,9 @@
 // The CIFF container reader and the CRW metadata block, over containers
 // built in memory.
 
+#include <bit>
 #include <cmath>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <typeinfo>
@@ -144,6 +146,85 @@ TEST(CiffContainer, ReadsRecordsInBothByteOrders) {
                   (std::vector<unsigned short>{1, 2, 3}));
         EXPECT_EQ(dynamic_cast<const ciff::_tag_ascii&>(*r.find(0x0805)->second).text, "second");
         EXPECT_EQ(r.find(0x0806), r.end());  // storage kind 2
+    }
+}
+
+// The one value of a single-value record.
+template <class T>
+auto value_of(const ciff::_tagbase& record) {
+    return dynamic_cast<const T&>(record).value;
+}
+
+// Every record class reads its fields from the start of its data, in the
+// file's byte order.
+TEST(CiffContainer, ReadsTheFieldsOfEveryRecordClass) {
+    const std::uint32_t dw[] = {0x40490FDB, 0xC0000001, 0x3F8000FF, 0x00000BB8, 0x0000005A,
+                                0x0000000C, 0x00010203};
+    const auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f); };
+    for (bool big : {false, true}) {
+        SCOPED_TRACE(big ? "MM" : "II");
+        std::string data;
+        for (auto v : dw) data += le(v, 4, big);
+        const std::uint16_t word0 = big ? dw[0] >> 16 : dw[0] & 0xFFFF;
+        struct Case {
+            std::uint16_t code;
+            std::function<void(const ciff::_tagbase&)> check;
+        };
+        const Case cases[] = {
+            {0x0001, [&](auto& r) {
+                 const auto& v = dynamic_cast<const ciff::_tag_byte&>(r).values;
+                 EXPECT_EQ(std::string(v.begin(), v.end()), data);
+             }},
+            {0x1820, [&](auto& r) {
+                 EXPECT_EQ(dynamic_cast<const ciff::_tag_dword&>(r).values,
+                           std::vector<std::uint32_t>(std::begin(dw), std::end(dw)));
+             }},
+            {0x100A, [&](auto& r) { EXPECT_EQ(value_of<ciff::_tag_TargetImageType>(r), word0); }},
+            {0x1010, [&](auto& r) { EXPECT_EQ(value_of<ciff::_tag_SR_ReleaseMethod>(r), word0); }},
+            {0x1011, [&](auto& r) { EXPECT_EQ(value_of<ciff::_tag_SR_ReleaseTiming>(r), word0); }},
+            {0x101C, [&](auto& r) { EXPECT_EQ(value_of<ciff::_tag_BodySensitivity>(r), word0); }},
+            {0x1803, [&](auto& r) {
+                 const auto& f = dynamic_cast<const ciff::_tag_ImageFormat&>(r);
+                 EXPECT_EQ(f.format_high, dw[0] >> 16);
+                 EXPECT_EQ(f.format_low, dw[0] & 0xFFFF);
+                 EXPECT_EQ(bits(f.target_compression_ratio), dw[1]);
+             }},
+            {0x1804, [&](auto& r) { EXPECT_EQ(value_of<ciff::_tag_RecordID>(r), dw[0]); }},
+            {0x1806, [&](auto& r) { EXPECT_EQ(value_of<ciff::_tag_SelfTimerTime>(r), dw[0]); }},
+            {0x1807, [&](auto& r) {
+                 EXPECT_EQ(bits(value_of<ciff::_tag_SR_TargetDistanceSetting>(r)), dw[0]);
+             }},
+            {0x180B, [&](auto& r) { EXPECT_EQ(value_of<ciff::_tag_BodyID>(r), dw[0]); }},
+            {0x180E, [&](auto& r) {
+                 const auto& t = dynamic_cast<const ciff::_tag_CapturedTime&>(r);
+                 EXPECT_EQ(t.time_count, dw[0]);
+                 EXPECT_EQ(t.time_zone, std::int32_t(dw[1]));
+                 EXPECT_EQ(t.time_zone_info, dw[2]);
+             }},
+            {0x1813, [&](auto& r) {
+                 const auto& e = dynamic_cast<const ciff::_tag_SR_EF&>(r);
+                 EXPECT_EQ(e.values[0], dw[0]);
+                 EXPECT_EQ(e.values[1], dw[1]);
+             }},
+            {0x1814, [&](auto& r) { EXPECT_EQ(bits(value_of<ciff::_tag_MI_EV>(r)), dw[0]); }},
+            {0x1817, [&](auto& r) { EXPECT_EQ(value_of<ciff::_tag_SerialNumber>(r), dw[0]); }},
+            {0x1818, [&](auto& r) {
+                 const auto& e = dynamic_cast<const ciff::_tag_SR_Exposure&>(r);
+                 for (int i = 0; i < 3; ++i) EXPECT_EQ(bits(e.values[i]), dw[i]) << i;
+             }},
+        };
+        std::vector<_record> records;
+        for (const auto& c : cases) records.push_back(record(c.code, data));
+        std::istringstream in(container("TIFP", heap(records, big), big));
+        ciff::_cifffile file(in, 0);
+        const auto& root = file.get_root();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.code);
+            const auto it = root.find(c.code);
+            ASSERT_NE(it, root.end());
+            EXPECT_EQ(it->second->size(), data.size());
+            c.check(*it->second);
+        }
     }
 }
 

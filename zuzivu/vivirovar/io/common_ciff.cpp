@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <type_traits>
 
 #include "vivirovar/iobase/io_errors.h"
 #include "zuzivu/utils/mformat.h"
@@ -14,12 +13,6 @@ namespace {
 constexpr const char* kSource = "zuzivu/vivirovar/io/common_ciff";
 
 [[noreturn]] void throw_rt(const char* message) { VOV_IO_FAIL(tr(message)); }
-
-// The size check of a specific record; `name` is the record's name in the
-// message.
-void check_size(std::uint32_t size, std::uint32_t minimum, const char* name) {
-    if (size < minimum) VOV_IO_FAIL(utils::_mformat(tr("Invild size of CIFF {0} tag")) % name);
-}
 
 std::uint64_t stream_pos(const basic_types::_reader& reader) {
     const auto pos = reader->tellg();
@@ -44,169 +37,158 @@ std::string up_to_nul(const std::string& text, std::size_t from = 0) {
     return text.substr(from, nul == std::string::npos ? std::string::npos : nul - from);
 }
 
-// Reads the single-value records: `T` holds `value`.
-template <class T>
-void read_one(basic_types::_reader& reader, T& value) {
-    if constexpr (sizeof(T) == 2) {
-        value = reader.get_word();
-    } else if constexpr (std::is_same_v<T, float>) {
-        value = reader.get_float();
-    } else if constexpr (std::is_signed_v<T>) {
-        value = reader.get_long();
-    } else {
-        value = reader.get_dword();
-    }
+// The fields of the records, in the file's byte order.
+void read_field(basic_types::_reader& reader, std::uint32_t, unsigned short& value) {
+    value = reader.get_word();
 }
-
-}  // namespace
-
-#define VOV_CIFF_RECORD(cls)                                                                    \
-    cls::cls(basic_types::_reader& reader, unsigned short code, std::uint32_t size)             \
-        : _tagbase(code, stream_pos(reader), size)
-
-VOV_CIFF_RECORD(_tag_byte) {
+void read_field(basic_types::_reader& reader, std::uint32_t, std::uint32_t& value) {
+    value = reader.get_dword();
+}
+void read_field(basic_types::_reader& reader, std::uint32_t, std::int32_t& value) {
+    value = reader.get_long();
+}
+void read_field(basic_types::_reader& reader, std::uint32_t, float& value) {
+    value = reader.get_float();
+}
+template <std::size_t N>
+void read_field(basic_types::_reader& reader, std::uint32_t, std::uint32_t (&values)[N]) {
+    reader.get_dwords(values, N);
+}
+template <std::size_t N>
+void read_field(basic_types::_reader& reader, std::uint32_t, float (&values)[N]) {
+    reader.get_floats(values, N);
+}
+// A word of which the lowest two bytes are kept.
+void read_field(basic_types::_reader& reader, std::uint32_t, unsigned char (&bytes)[2]) {
+    const std::uint32_t word = reader.get_dword();
+    bytes[0] = static_cast<unsigned char>(word & 0xFFu);
+    bytes[1] = static_cast<unsigned char>((word >> 8) & 0xFFu);
+}
+// Fields over the whole data.
+void read_field(basic_types::_reader& reader, std::uint32_t size,
+                std::vector<unsigned char>& values) {
     const std::string data = bytes(reader, size);
     values.assign(data.begin(), data.end());
 }
-
-VOV_CIFF_RECORD(_tag_ascii) { text = up_to_nul(bytes(reader, size)); }
-
-VOV_CIFF_RECORD(_tag_word) {
+void read_field(basic_types::_reader& reader, std::uint32_t size, std::string& text) {
+    text = up_to_nul(bytes(reader, size));
+}
+void read_field(basic_types::_reader& reader, std::uint32_t size,
+                std::vector<unsigned short>& values) {
     values.resize(size / 2);
     if (!values.empty()) reader.get_words(values.data(), values.size());
 }
-
-VOV_CIFF_RECORD(_tag_dword) {
+void read_field(basic_types::_reader& reader, std::uint32_t size,
+                std::vector<std::uint32_t>& values) {
     values.resize(size / 4);
     if (!values.empty()) reader.get_dwords(values.data(), values.size());
 }
 
-VOV_CIFF_RECORD(_tag_ModelName) {
+// Makes a record whose data starts at `position` (the reader's position)
+// and reads its fields.
+using _make_t = std::unique_ptr<_tagbase> (*)(basic_types::_reader& reader, unsigned short code,
+                                             std::uint64_t position, std::uint32_t size);
+
+// A record of class T whose data is the fields named, in order.
+template <class T, auto... Fields>
+std::unique_ptr<_tagbase> make(basic_types::_reader& reader, unsigned short code,
+                               std::uint64_t position, std::uint32_t size) {
+    auto record = std::make_unique<T>(code, position, size);
+    (read_field(reader, size, (*record).*Fields), ...);
+    return record;
+}
+
+// The maker's and the model's text, NUL-separated.
+std::unique_ptr<_tagbase> make_model_name(basic_types::_reader& reader, unsigned short code,
+                                          std::uint64_t position, std::uint32_t size) {
+    auto record = std::make_unique<_tag_ModelName>(code, position, size);
     const std::string data = bytes(reader, size);
-    maker = up_to_nul(data);
-    if (maker.size() < data.size()) model = up_to_nul(data, maker.size() + 1);
+    record->maker = up_to_nul(data);
+    if (record->maker.size() < data.size())
+        record->model = up_to_nul(data, record->maker.size() + 1);
+    return record;
 }
 
-VOV_CIFF_RECORD(_tag_TargetImageType) {
-    check_size(size, 8, "TargetImageType");
-    read_one(reader, value);
-}
-
-VOV_CIFF_RECORD(_tag_SR_ReleaseMethod) {
-    check_size(size, 8, "SR_ReleaseMethod");
-    read_one(reader, value);
-}
-
-VOV_CIFF_RECORD(_tag_SR_ReleaseTiming) {
-    check_size(size, 8, "SR_ReleaseTiming");
-    read_one(reader, value);
-}
-
-VOV_CIFF_RECORD(_tag_BodySensitivity) {
-    check_size(size, 8, "BodySensitivity");
-    read_one(reader, value);
-}
-
-VOV_CIFF_RECORD(_tag_ImageFormat) {
-    check_size(size, 8, "ImageFormat");
+// A word of two halves, then the compression ratio.
+std::unique_ptr<_tagbase> make_image_format(basic_types::_reader& reader, unsigned short code,
+                                            std::uint64_t position, std::uint32_t size) {
+    auto record = std::make_unique<_tag_ImageFormat>(code, position, size);
     const std::uint32_t format = reader.get_dword();
-    format_high = static_cast<unsigned short>(format >> 16);
-    format_low = static_cast<unsigned short>(format & 0xFFFFu);
-    target_compression_ratio = reader.get_float();
+    record->format_high = static_cast<unsigned short>(format >> 16);
+    record->format_low = static_cast<unsigned short>(format & 0xFFFFu);
+    read_field(reader, size, record->target_compression_ratio);
+    return record;
 }
 
-VOV_CIFF_RECORD(_tag_RecordID) {
-    check_size(size, 8, "RecordID");
-    read_one(reader, value);
-}
+// The records chosen by their code.
+struct _specific_record {
+    unsigned short code;
+    std::uint32_t minimum;  // bytes of data at the least
+    const char* name;       // the record's name in the refusal of shorter data
+    _make_t make;
+};
 
-VOV_CIFF_RECORD(_tag_SelfTimerTime) {
-    check_size(size, 8, "SelfTimerTime");
-    read_one(reader, value);
-}
+template <class T>
+constexpr _make_t make_value = make<T, &T::value>;
 
-VOV_CIFF_RECORD(_tag_SR_TargetDistanceSetting) {
-    check_size(size, 8, "SR_TargetDistanceSetting");
-    read_one(reader, value);
-}
+constexpr _specific_record kSpecificRecords[] = {
+    {G_CIFF_MODEL_NAME, 0, "ModelName", make_model_name},
+    {G_CIFF_TARGET_IMAGE_TYPE, 8, "TargetImageType", make_value<_tag_TargetImageType>},
+    {G_CIFF_SR_RELEASE_METHOD, 8, "SR_ReleaseMethod", make_value<_tag_SR_ReleaseMethod>},
+    {G_CIFF_SR_RELEASE_TIMING, 8, "SR_ReleaseTiming", make_value<_tag_SR_ReleaseTiming>},
+    {G_CIFF_BODY_SENSITIVITY, 8, "BodySensitivity", make_value<_tag_BodySensitivity>},
+    {G_CIFF_IMAGE_FORMAT, 8, "ImageFormat", make_image_format},
+    {G_CIFF_RECORD_ID, 8, "RecordID", make_value<_tag_RecordID>},
+    {G_CIFF_SELF_TIMER_TIME, 8, "SelfTimerTime", make_value<_tag_SelfTimerTime>},
+    {G_CIFF_SR_TARGET_DISTANCE_SETTING, 8, "SR_TargetDistanceSetting",
+     make_value<_tag_SR_TargetDistanceSetting>},
+    {G_CIFF_BODY_ID, 8, "Body_ID", make_value<_tag_BodyID>},
+    {G_CIFF_CAPTURED_TIME, 12, "CapturedTime",
+     make<_tag_CapturedTime, &_tag_CapturedTime::time_count, &_tag_CapturedTime::time_zone,
+          &_tag_CapturedTime::time_zone_info>},
+    {G_CIFF_IMAGE_SPEC, 28, "ImageSpec",
+     make<_tag_ImageSpec, &_tag_ImageSpec::width, &_tag_ImageSpec::height,
+          &_tag_ImageSpec::pixel_aspect_ratio, &_tag_ImageSpec::rotation,
+          &_tag_ImageSpec::component_bit_depth, &_tag_ImageSpec::color_bit_depth,
+          &_tag_ImageSpec::color_bw>},
+    {G_CIFF_SR_EF, 8, "SR_EF", make<_tag_SR_EF, &_tag_SR_EF::values>},
+    {G_CIFF_MI_EV, 8, "MI_EV", make_value<_tag_MI_EV>},
+    {G_CIFF_SERIAL_NUMBER, 8, "SerialNumber", make_value<_tag_SerialNumber>},
+    {G_CIFF_SR_EXPOSURE, 12, "SR_Exposure", make<_tag_SR_Exposure, &_tag_SR_Exposure::values>},
+};
 
-VOV_CIFF_RECORD(_tag_BodyID) {
-    check_size(size, 8, "Body_ID");
-    read_one(reader, value);
-}
+// Whether records of the data type are nested heaps.
+bool is_heap(unsigned data_type) { return data_type == 0x2800 || data_type == 0x3000; }
 
-VOV_CIFF_RECORD(_tag_CapturedTime) {
-    check_size(size, 12, "CapturedTime");
-    time_count = reader.get_dword();
-    time_zone = reader.get_long();
-    time_zone_info = reader.get_dword();
-}
+// The records of every other code, chosen by data type (heaps aside).
+struct _generic_record {
+    unsigned short data_type;
+    _make_t make;
+};
 
-VOV_CIFF_RECORD(_tag_ImageSpec) {
-    check_size(size, 28, "ImageSpec");
-    width = reader.get_dword();
-    height = reader.get_dword();
-    pixel_aspect_ratio = reader.get_float();
-    rotation = reader.get_long();
-    component_bit_depth = reader.get_dword();
-    color_bit_depth = reader.get_dword();
-    const std::uint32_t bw = reader.get_dword();
-    color_bw[0] = static_cast<unsigned char>(bw & 0xFFu);
-    color_bw[1] = static_cast<unsigned char>((bw >> 8) & 0xFFu);
-}
+constexpr _generic_record kGenericRecords[] = {
+    {0x0000, make<_tag_byte, &_tag_byte::values>},
+    {0x0800, make<_tag_ascii, &_tag_ascii::text>},
+    {0x1000, make<_tag_word, &_tag_word::values>},
+    {0x1800, make<_tag_dword, &_tag_dword::values>},
+};
 
-VOV_CIFF_RECORD(_tag_SR_EF) {
-    check_size(size, 8, "SR_EF");
-    reader.get_dwords(values, 2);
-}
-
-VOV_CIFF_RECORD(_tag_MI_EV) {
-    check_size(size, 8, "MI_EV");
-    read_one(reader, value);
-}
-
-VOV_CIFF_RECORD(_tag_SerialNumber) {
-    check_size(size, 8, "SerialNumber");
-    read_one(reader, value);
-}
-
-VOV_CIFF_RECORD(_tag_SR_Exposure) {
-    check_size(size, 12, "SR_Exposure");
-    reader.get_floats(values, 3);
-}
-
-#undef VOV_CIFF_RECORD
+}  // namespace
 
 std::unique_ptr<_tagbase> _tagbase::create(basic_types::_reader& reader, unsigned short code,
                                            std::uint32_t size, int depth) {
-    switch (code) {
-        case 0x080A: return std::make_unique<_tag_ModelName>(reader, code, size);
-        case 0x100A: return std::make_unique<_tag_TargetImageType>(reader, code, size);
-        case 0x1010: return std::make_unique<_tag_SR_ReleaseMethod>(reader, code, size);
-        case 0x1011: return std::make_unique<_tag_SR_ReleaseTiming>(reader, code, size);
-        case 0x101C: return std::make_unique<_tag_BodySensitivity>(reader, code, size);
-        case 0x1803: return std::make_unique<_tag_ImageFormat>(reader, code, size);
-        case 0x1804: return std::make_unique<_tag_RecordID>(reader, code, size);
-        case 0x1806: return std::make_unique<_tag_SelfTimerTime>(reader, code, size);
-        case 0x1807: return std::make_unique<_tag_SR_TargetDistanceSetting>(reader, code, size);
-        case 0x180B: return std::make_unique<_tag_BodyID>(reader, code, size);
-        case 0x180E: return std::make_unique<_tag_CapturedTime>(reader, code, size);
-        case 0x1810: return std::make_unique<_tag_ImageSpec>(reader, code, size);
-        case 0x1813: return std::make_unique<_tag_SR_EF>(reader, code, size);
-        case 0x1814: return std::make_unique<_tag_MI_EV>(reader, code, size);
-        case 0x1817: return std::make_unique<_tag_SerialNumber>(reader, code, size);
-        case 0x1818: return std::make_unique<_tag_SR_Exposure>(reader, code, size);
-        default: break;
+    for (const _specific_record& kind : kSpecificRecords) {
+        if (kind.code != code) continue;
+        const std::uint64_t position = stream_pos(reader);
+        if (size < kind.minimum)
+            VOV_IO_FAIL(utils::_mformat(tr("Invild size of CIFF {0} tag")) % kind.name);
+        return kind.make(reader, code, position, size);
     }
-    switch (code & 0x3800u) {
-        case 0x0000: return std::make_unique<_tag_byte>(reader, code, size);
-        case 0x0800: return std::make_unique<_tag_ascii>(reader, code, size);
-        case 0x1000: return std::make_unique<_tag_word>(reader, code, size);
-        case 0x1800: return std::make_unique<_tag_dword>(reader, code, size);
-        case 0x2800:
-        case 0x3000: return std::make_unique<_heap>(reader, code, size, depth);
-        default: return std::make_unique<_tagbase>(code, stream_pos(reader), size);
-    }
+    const unsigned short type = static_cast<unsigned short>(code & 0x3800u);
+    for (const _generic_record& kind : kGenericRecords)
+        if (kind.data_type == type) return kind.make(reader, code, stream_pos(reader), size);
+    if (is_heap(type)) return std::make_unique<_heap>(reader, code, size, depth);
+    return std::make_unique<_tagbase>(code, stream_pos(reader), size);
 }
 
 _heap::_heap(basic_types::_reader& reader, unsigned short code, std::uint32_t size, int depth)
@@ -245,7 +227,7 @@ _heap::_heap(basic_types::_reader& reader, unsigned short code, std::uint32_t si
         const unsigned kind = child & 0x3800u;
         // A nested heap must be smaller than this one, or it could be this
         // heap again.
-        if ((kind == 0x2800 || kind == 0x3000) && length >= n)
+        if (is_heap(kind) && length >= n)
             throw_rt("Inconsistent offset/length in CIFF tag");
         // The data read from the heap's area adds up to at most its size, so
         // records sharing their data cannot multiply the work of a file.

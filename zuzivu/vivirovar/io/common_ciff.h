@@ -40,10 +40,23 @@ inline constexpr int G_CIFF_MAX_DEPTH = 16;
 inline constexpr unsigned short G_CIFF_DESCRIPTION = 0x0805;
 inline constexpr unsigned short G_CIFF_MODEL_NAME = 0x080A;
 inline constexpr unsigned short G_CIFF_OWNER_NAME = 0x0810;
+inline constexpr unsigned short G_CIFF_TARGET_IMAGE_TYPE = 0x100A;
+inline constexpr unsigned short G_CIFF_SR_RELEASE_METHOD = 0x1010;
+inline constexpr unsigned short G_CIFF_SR_RELEASE_TIMING = 0x1011;
+inline constexpr unsigned short G_CIFF_BODY_SENSITIVITY = 0x101C;
 inline constexpr unsigned short G_CIFF_SHOT_INFO = 0x102A;
 inline constexpr unsigned short G_CIFF_CAMERA_SETTINGS = 0x102D;
+inline constexpr unsigned short G_CIFF_IMAGE_FORMAT = 0x1803;
 inline constexpr unsigned short G_CIFF_RECORD_ID = 0x1804;
+inline constexpr unsigned short G_CIFF_SELF_TIMER_TIME = 0x1806;
+inline constexpr unsigned short G_CIFF_SR_TARGET_DISTANCE_SETTING = 0x1807;
+inline constexpr unsigned short G_CIFF_BODY_ID = 0x180B;
 inline constexpr unsigned short G_CIFF_CAPTURED_TIME = 0x180E;
+inline constexpr unsigned short G_CIFF_IMAGE_SPEC = 0x1810;
+inline constexpr unsigned short G_CIFF_SR_EF = 0x1813;
+inline constexpr unsigned short G_CIFF_MI_EV = 0x1814;
+inline constexpr unsigned short G_CIFF_SERIAL_NUMBER = 0x1817;
+inline constexpr unsigned short G_CIFF_SR_EXPOSURE = 0x1818;
 inline constexpr unsigned short G_CIFF_CAMERA_SPEC = 0x2807;
 inline constexpr unsigned short G_CIFF_IMAGE_PROPS = 0x300A;
 inline constexpr unsigned short G_CIFF_EXIF_INFO = 0x300B;
@@ -95,100 +108,74 @@ private:
     _tags_t tags_;
 };
 
-// Generic records, numbers in the file's byte order.
+// The records below hold what _tagbase::create reads into them, from the
+// start of their data, through one table of codes, minimum sizes and fields
+// (common_ciff.cpp).
+
+// Generic records, chosen by data type; numbers in the file's byte order.
 class _tag_byte : public _tagbase {
 public:
-    _tag_byte(basic_types::_reader& reader, unsigned short code, std::uint32_t size);
+    using _tagbase::_tagbase;
     std::vector<unsigned char> values;
 };
 
 class _tag_ascii : public _tagbase {
 public:
-    _tag_ascii(basic_types::_reader& reader, unsigned short code, std::uint32_t size);
+    using _tagbase::_tagbase;
     std::string text;  // up to the first NUL
 };
 
 class _tag_word : public _tagbase {
 public:
-    _tag_word(basic_types::_reader& reader, unsigned short code, std::uint32_t size);
+    using _tagbase::_tagbase;
     std::vector<unsigned short> values;  // size / 2 words
 };
 
 class _tag_dword : public _tagbase {
 public:
-    _tag_dword(basic_types::_reader& reader, unsigned short code, std::uint32_t size);
+    using _tagbase::_tagbase;
     std::vector<std::uint32_t> values;  // size / 4 words
 };
 
-// Specific records, each read from the start of its data after a check of
-// its minimum size ("Invild size of CIFF <name> tag").
+// Specific records, chosen by their code; data shorter than a record's
+// minimum size is refused ("Invild size of CIFF <name> tag").
 class _tag_ModelName : public _tagbase {
 public:
-    _tag_ModelName(basic_types::_reader& reader, unsigned short code, std::uint32_t size);
+    using _tagbase::_tagbase;
     std::string maker;  // up to the first NUL
     std::string model;  // after it, up to the next NUL or the end
 };
 
-class _tag_TargetImageType : public _tagbase {
+// A record of one number; the code tells the records apart as types.
+template <class T, unsigned short Code>
+class _tag_value : public _tagbase {
 public:
-    _tag_TargetImageType(basic_types::_reader& reader, unsigned short code, std::uint32_t size);
-    unsigned short value = 0;
+    using _tagbase::_tagbase;
+    T value = 0;
 };
 
-class _tag_SR_ReleaseMethod : public _tagbase {
-public:
-    _tag_SR_ReleaseMethod(basic_types::_reader& reader, unsigned short code, std::uint32_t size);
-    unsigned short value = 0;
-};
-
-class _tag_SR_ReleaseTiming : public _tagbase {
-public:
-    _tag_SR_ReleaseTiming(basic_types::_reader& reader, unsigned short code, std::uint32_t size);
-    unsigned short value = 0;
-};
-
-class _tag_BodySensitivity : public _tagbase {
-public:
-    _tag_BodySensitivity(basic_types::_reader& reader, unsigned short code, std::uint32_t size);
-    unsigned short value = 0;
-};
+using _tag_TargetImageType = _tag_value<unsigned short, G_CIFF_TARGET_IMAGE_TYPE>;
+using _tag_SR_ReleaseMethod = _tag_value<unsigned short, G_CIFF_SR_RELEASE_METHOD>;
+using _tag_SR_ReleaseTiming = _tag_value<unsigned short, G_CIFF_SR_RELEASE_TIMING>;
+using _tag_BodySensitivity = _tag_value<unsigned short, G_CIFF_BODY_SENSITIVITY>;
+using _tag_RecordID = _tag_value<std::uint32_t, G_CIFF_RECORD_ID>;
+using _tag_SelfTimerTime = _tag_value<std::uint32_t, G_CIFF_SELF_TIMER_TIME>;
+using _tag_SR_TargetDistanceSetting = _tag_value<float, G_CIFF_SR_TARGET_DISTANCE_SETTING>;
+using _tag_BodyID = _tag_value<std::uint32_t, G_CIFF_BODY_ID>;
+using _tag_MI_EV = _tag_value<float, G_CIFF_MI_EV>;
+using _tag_SerialNumber = _tag_value<std::uint32_t, G_CIFF_SERIAL_NUMBER>;
 
 class _tag_ImageFormat : public _tagbase {
 public:
-    _tag_ImageFormat(basic_types::_reader& reader, unsigned short code, std::uint32_t size);
-    unsigned short format_high = 0;
+    using _tagbase::_tagbase;
+    unsigned short format_high = 0;  // the halves of one word
     unsigned short format_low = 0;
     float target_compression_ratio = 0;
 };
 
-class _tag_RecordID : public _tagbase {
-public:
-    _tag_RecordID(basic_types::_reader& reader, unsigned short code, std::uint32_t size);
-    std::uint32_t value = 0;
-};
-
-class _tag_SelfTimerTime : public _tagbase {
-public:
-    _tag_SelfTimerTime(basic_types::_reader& reader, unsigned short code, std::uint32_t size);
-    std::uint32_t value = 0;
-};
-
-class _tag_SR_TargetDistanceSetting : public _tagbase {
-public:
-    _tag_SR_TargetDistanceSetting(basic_types::_reader& reader, unsigned short code,
-                                  std::uint32_t size);
-    float value = 0;
-};
-
-class _tag_BodyID : public _tagbase {
-public:
-    _tag_BodyID(basic_types::_reader& reader, unsigned short code, std::uint32_t size);
-    std::uint32_t value = 0;
-};
-
 class _tag_CapturedTime : public _tagbase {
 public:
-    _tag_CapturedTime(basic_types::_reader& reader, unsigned short code, std::uint32_t size);
+    using _tagbase::_tagbase;
     std::uint32_t time_count = 0;
     std::int32_t time_zone = 0;
     std::uint32_t time_zone_info = 0;
@@ -196,7 +183,7 @@ public:
 
 class _tag_ImageSpec : public _tagbase {
 public:
-    _tag_ImageSpec(basic_types::_reader& reader, unsigned short code, std::uint32_t size);
+    using _tagbase::_tagbase;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     float pixel_aspect_ratio = 0;
@@ -208,25 +195,13 @@ public:
 
 class _tag_SR_EF : public _tagbase {
 public:
-    _tag_SR_EF(basic_types::_reader& reader, unsigned short code, std::uint32_t size);
+    using _tagbase::_tagbase;
     std::uint32_t values[2] = {0, 0};
-};
-
-class _tag_MI_EV : public _tagbase {
-public:
-    _tag_MI_EV(basic_types::_reader& reader, unsigned short code, std::uint32_t size);
-    float value = 0;
-};
-
-class _tag_SerialNumber : public _tagbase {
-public:
-    _tag_SerialNumber(basic_types::_reader& reader, unsigned short code, std::uint32_t size);
-    std::uint32_t value = 0;
 };
 
 class _tag_SR_Exposure : public _tagbase {
 public:
-    _tag_SR_Exposure(basic_types::_reader& reader, unsigned short code, std::uint32_t size);
+    using _tagbase::_tagbase;
     float values[3] = {0, 0, 0};
 };
 

@@ -11,6 +11,7 @@
 #include "vivirovar/io/exif_read.h"
 #include "vivirovar/io/exif_tables.h"
 #include "vivirovar/io/tiff_meta.h"
+#include "vivirovar/iobase/image_limits.h"
 #include "vivirovar/iobase/io_errors.h"
 #include "vivirovar/iobase/tifffile.h"
 #include "vivirovar/meta/meta_adapter_float.h"
@@ -296,6 +297,8 @@ void _input_jpeg_file::set_parameters(const configuration::_config_params& param
 
 image::_generic_image_meta* _input_jpeg_file::create_meta() {
     if (!reader_) {
+        const jpeg_decompress_struct& record = decoder_.record();
+        if (image_too_large(record.image_width, record.image_height)) VOV_IO_FAIL(tr("JPEG input: image too large"));
         auto reader = std::make_unique<_jpeg_datareader>(_jpeg_datareader{&decoder_, noprofile_});
         if (decoder_.profile().empty()) reader->noprofile = true;
         J_COLOR_SPACE space = JCS_RGB;

@@ -31,7 +31,9 @@
 //
 // Every library error or warning is _brxerror_runtime with the library's
 // message ("Not a JPEG file: starts with 0x89 0x50", "Empty input file" for
-// a truncated file, "Corrupt JPEG data: ..."), never a partial image.
+// a truncated file, "Corrupt JPEG data: ..."), never a partial image. A
+// header declaring more than G_MAX_PIXELS pixels is refused with
+// "JPEG input: image too large" before any pixel is allocated.
 
 #include <istream>
 #include <memory>
@@ -141,7 +143,8 @@ public:
     void set_parameters(const configuration::_config_params& params) override;
     // The decoded image; the rows can be taken once.
     image::_generic_image* create_image(_task_controller& ctl) override;
-    // The first call starts decoding.
+    // The first call starts decoding; a picture larger than G_MAX_PIXELS is
+    // refused first.
     image::_generic_image_meta* create_meta() override;
 
 private:

@@ -488,7 +488,14 @@ image::_bitmap_image_uint8* _input_raw_file::_extract_thumbnail(const libraw_thu
     } else if (thumbnail.tformat == LIBRAW_THUMBNAIL_JPEG && thumbnail.thumb) {
         std::istringstream in(std::string(thumbnail.thumb, thumbnail.tlength));
         jpeg_input::_input_jpeg_file file(in);
-        const std::unique_ptr<image::_generic_image_meta> header(file.create_meta());
+        std::unique_ptr<image::_generic_image_meta> header;
+        try {
+            header.reset(file.create_meta());
+        } catch (const _brxerror_runtime&) {
+            // A header the JPEG input refuses (larger than any picture it
+            // opens, or with an unusable profile) is no preview either.
+            brxthrowif_impl<_brxerror_runtime>("", 0, tr("Can''t decompress thumbnail"));
+        }
         if (std::uint64_t(header->get_width()) * std::uint64_t(header->get_height()) > max_pixels)
             brxthrowif_impl<_brxerror_runtime>("", 0, tr("Can''t decompress thumbnail"));
         std::unique_ptr<image::_generic_image> img(file.create_image(g_task_controller_dummy));

@@ -37,6 +37,7 @@
 
 #include "vivirovar/bitmap_image.h"
 #include "vivirovar/io/tiff_strips.h"
+#include "vivirovar/iobase/image_limits.h"
 #include "vivirovar/iobase/input_factories.h"
 #include "vivirovar/iobase/tifffile.h"
 #include "vivirovar/meta_collection.h"
@@ -48,7 +49,7 @@ inline constexpr const char* TIFF32_FORMAT_ALIAS = "tif";
 inline constexpr const char* TIFF32_FORMAT_DESCRIPTION = "TIFF32 input driver";
 
 // The most pixels an image may have (16384 x 16384).
-inline constexpr std::uint64_t G_TIFF_MAX_PIXELS = std::uint64_t(1) << 28;
+inline constexpr std::uint64_t G_TIFF_MAX_PIXELS = G_MAX_PIXELS;
 
 // The reference brightness given to 8-bit images.
 inline constexpr float G_TIFF8_B0 = 0.0075539835f;

@@ -7,7 +7,8 @@
 //   const std::string bytes = synthetic_dng(shot);
 //
 // IFD0 holds an RGB thumbnail (NewSubfileType 1; 8-bit and a quarter of
-// the size unless the shot says otherwise), the DNG tags
+// the size unless the shot says otherwise; none without `preview`), the
+// Orientation when it is not 1, the DNG tags
 // (version, camera names, ColorMatrix1 under D65, AsShotNeutral unless
 // `as_shot` is false) and the
 // EXIF IFD (ExposureTime, FNumber, ISOSpeedRatings); its one sub-IFD holds
@@ -44,6 +45,8 @@ struct _dng_shot {
     unsigned white = 4095;
     const char* make = "Acme";
     const char* model = "Raw 1";
+    bool preview = true;                    // IFD0 holds the thumbnail
+    unsigned orientation = 1;               // how the camera was held (TIFF Orientation)
 };
 
 namespace dng_detail {
@@ -129,15 +132,18 @@ inline std::string synthetic_dng(const _dng_shot& s) {
                 thumb += char(v);
             }
         }
-    uints(*ifd0, tags::NewSubfileType, T::LONG, {1});
-    uints(*ifd0, tags::ImageWidth, T::LONG, {unsigned(tw)});
-    uints(*ifd0, tags::ImageLength, T::LONG, {unsigned(th)});
-    uints(*ifd0, tags::BitsPerSample, T::SHORT, {s.thumb_bits, s.thumb_bits, s.thumb_bits});
-    uints(*ifd0, tags::Compression, T::SHORT, {1});
-    uints(*ifd0, tags::PhotometricInterpretation, T::SHORT, {2});
-    uints(*ifd0, tags::SamplesPerPixel, T::SHORT, {3});
-    uints(*ifd0, tags::PlanarConfiguration, T::SHORT, {1});
-    strip(*ifd0, thumb, unsigned(th));
+    if (s.preview) {
+        uints(*ifd0, tags::NewSubfileType, T::LONG, {1});
+        uints(*ifd0, tags::ImageWidth, T::LONG, {unsigned(tw)});
+        uints(*ifd0, tags::ImageLength, T::LONG, {unsigned(th)});
+        uints(*ifd0, tags::BitsPerSample, T::SHORT, {s.thumb_bits, s.thumb_bits, s.thumb_bits});
+        uints(*ifd0, tags::Compression, T::SHORT, {1});
+        uints(*ifd0, tags::PhotometricInterpretation, T::SHORT, {2});
+        uints(*ifd0, tags::SamplesPerPixel, T::SHORT, {3});
+        uints(*ifd0, tags::PlanarConfiguration, T::SHORT, {1});
+        strip(*ifd0, thumb, unsigned(th));
+    }
+    if (s.orientation != 1) uints(*ifd0, tags::Orientation, T::SHORT, {s.orientation});
     text(*ifd0, tags::Make, s.make);
     text(*ifd0, tags::Model, s.model);
     uints(*ifd0, tags::DNGVersion, T::BYTE, {1, 4, 0, 0});

@@ -2,7 +2,12 @@
 // ImageMagick, the ICC chunk rules, the "JPEG" block and the library's
 // refusals of broken files.
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -219,6 +224,62 @@ TEST_F(JpegInput, BrokenFilesGiveTheLibrarysError) {
         SCOPED_TRACE(step);
         EXPECT_NE(vov_test::what_of([&] { load(bad); }), "no error");
     }
+}
+
+// The peak memory (KiB) a forked copy of this process adds while running f.
+// A forked process starts with its peak at what it holds.
+long peak_growth_kib(const std::function<void()>& f) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        rusage before{}, after{};
+        getrusage(RUSAGE_SELF, &before);
+        try {
+            f();
+        } catch (...) {
+            // The refusal is what runs; only the memory is measured here.
+        }
+        getrusage(RUSAGE_SELF, &after);
+        const long growth = after.ru_maxrss - before.ru_maxrss;
+        (void)!write(fds[1], &growth, sizeof growth);
+        _exit(0);
+    }
+    close(fds[1]);
+    long growth = -1;
+    if (read(fds[0], &growth, sizeof growth) != sizeof growth) growth = -1;
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return growth;
+}
+
+TEST_F(JpegInput, AHugeDeclaredSizeIsRefusedBeforeThePixelsAreAllocated) {
+    std::string jpeg = cjpeg("-quality 90", 16, 16);
+    ASSERT_LT(jpeg.size(), 1000u);
+    // The frame header: marker, length, precision, then height and width.
+    const std::size_t sof = jpeg.find("\xFF\xC0");
+    ASSERT_NE(sof, std::string::npos);
+    for (std::size_t at : {sof + 5, sof + 7}) {
+        jpeg[at] = char(65000 >> 8);
+        jpeg[at + 1] = char(65000 & 0xFF);
+    }
+    // The header alone opens; the picture is refused.
+    std::istringstream in(jpeg);
+    EXPECT_NO_THROW(std::unique_ptr<vov::io::_input_file_itf>(_input_jpeg_factory().create_file(in)));
+    EXPECT_EQ(vov_test::what_of([&] { meta_of(jpeg); }), "JPEG input: image too large");
+    EXPECT_EQ(vov_test::what_of([&] { load(jpeg); }), "JPEG input: image too large");
+    const long growth = peak_growth_kib([&] { load(jpeg); });
+    RecordProperty("peak_growth_kib", int(growth));
+    ASSERT_GE(growth, 0) << "the measuring process failed";
+    EXPECT_LT(growth, 50 * 1024) << growth << " KiB";
+    // At the limit the size is accepted: 16384 x 16384 opens its header.
+    std::string largest = jpeg;
+    for (std::size_t at : {sof + 5, sof + 7}) {
+        largest[at] = char(16384 >> 8);
+        largest[at + 1] = char(16384 & 0xFF);
+    }
+    EXPECT_NO_THROW(meta_of(largest));
 }
 
 TEST_F(JpegInput, QuantisationTableNumberOutsideTheFourIsRefused) {

@@ -294,6 +294,66 @@ TEST_F(RawInput, ThumbnailLibRawCannotLoadSafelyIsLeftOut) {
     EXPECT_EQ(img->get_meta().get_width(), 32);
 }
 
+TEST_F(RawInput, AFileWithoutAPreviewOpensWithoutAThumbnail) {
+    vov_test::_dng_shot shot;
+    shot.preview = false;
+    RawFile raw(shot);
+    auto file = raw.open(params(true));
+    const std::unique_ptr<_generic_image_meta> meta(file->create_meta());
+    EXPECT_EQ(meta->count(vov::image::VOV_META_THUMBNAIL), 0u);
+    EXPECT_EQ(meta->get_width(), shot.width);
+    std::unique_ptr<_generic_image> img(file->create_image(vov::g_task_controller_dummy));
+    auto* bitmap = dynamic_cast<_bitmap_image_common<unsigned short>*>(img.get());
+    ASSERT_NE(bitmap, nullptr);
+    expect_same_pixels(*bitmap, raw.developed_by_tool());
+}
+
+// The stored pixel that an orientation shows at the top left: column and
+// row counted from the right and from the bottom where they are flipped.
+struct CornerCase {
+    unsigned orientation;
+    bool right, bottom;
+};
+const CornerCase kCorners[] = {{1, false, false}, {2, true, false}, {3, true, true},  {4, false, true},
+                               {5, false, false}, {6, false, true}, {7, true, true}, {8, true, false}};
+
+TEST_F(RawInput, APortraitShotOpensUprightWithItsThumbnail) {
+    RawFile level;
+    std::unique_ptr<_generic_image> flat(level.open(params(true))->create_image(vov::g_task_controller_dummy));
+    const auto& flat_raster = dynamic_cast<_bitmap_image_common<unsigned short>&>(*flat).get_raster();
+    const auto flat_meta = meta_of(level);
+    std::unique_ptr<vov::image::_bitmap_image_uint8> flat_thumb(
+        vov::image::_meta_tag_read_object<vov::image::_bitmap_image_uint8>::get(
+            flat_meta->get_tag(vov::image::VOV_META_THUMBNAIL)));
+    const int w = flat->get_meta().get_width(), h = flat->get_meta().get_height();
+    const int tw = flat_thumb->get_meta().get_width(), th = flat_thumb->get_meta().get_height();
+
+    for (const CornerCase& c : kCorners) {
+        SCOPED_TRACE(c.orientation);
+        vov_test::_dng_shot shot;
+        shot.orientation = c.orientation;
+        RawFile raw(shot);
+        const bool swapped = c.orientation >= 5;
+        std::unique_ptr<_generic_image> img(raw.open(params(true))->create_image(vov::g_task_controller_dummy));
+        auto& bitmap = dynamic_cast<_bitmap_image_common<unsigned short>&>(*img);
+        EXPECT_EQ(bitmap.get_meta().get_width(), swapped ? h : w);
+        EXPECT_EQ(bitmap.get_meta().get_height(), swapped ? w : h);
+        expect_same_pixels(bitmap, raw.developed_by_tool());
+        const std::size_t corner = (std::size_t(c.bottom ? h - 1 : 0) * w + (c.right ? w - 1 : 0)) * 3;
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(bitmap.get_raster().data()[k], flat_raster.data()[corner + k]) << k;
+
+        const auto meta = meta_of(raw);
+        std::unique_ptr<vov::image::_bitmap_image_uint8> thumb(
+            vov::image::_meta_tag_read_object<vov::image::_bitmap_image_uint8>::get(
+                meta->get_tag(vov::image::VOV_META_THUMBNAIL)));
+        EXPECT_EQ(thumb->get_meta().get_width(), swapped ? th : tw);
+        EXPECT_EQ(thumb->get_meta().get_height(), swapped ? tw : th);
+        const std::size_t thumb_corner = (std::size_t(c.bottom ? th - 1 : 0) * tw + (c.right ? tw - 1 : 0)) * 3;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(thumb->get_raster().data()[k], flat_thumb->get_raster().data()[thumb_corner + k]) << k;
+    }
+}
+
 TEST(RawThumbnail, LayeredThumbnailsAreNotLoaded) {
     // A damaged DNG (found by the fuzzer) whose thumbnail LibRaw takes for a
     // layered one, which it reads past the buffer it makes for it.

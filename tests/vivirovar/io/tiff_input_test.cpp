@@ -290,7 +290,7 @@ TEST(TiffInput, Refusals) {
          "TIFF input: unsupported Predictor"},
         {"mixed sample types", with([](spec& s) { s.bits = {8, 16, 8}; }),
          "TIFF input: samples of different element types are unsupported"},
-        {"orientation", with([](spec& s) { s.orientation = 3; }), "TIFF input: unsupported orientation"},
+        {"orientation outside the eight", with([](spec& s) { s.orientation = 9; }), "TIFF input: unsupported orientation"},
         {"no BitsPerSample", with([](spec& s) { s.bits.clear(); }), "TIFF input: unsupported bit depth"},
         {"12 bits", with([](spec& s) { s.bits = {12, 12, 12}; }), "TIFF input: unsupported bit depth"},
         {"64-bit float", with([](spec& s) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <new>
 #include <sstream>
 #include <vector>
@@ -11,7 +12,9 @@
 #include "vivirovar/io/exif_read.h"
 #include "vivirovar/io/exif_tables.h"
 #include "vivirovar/io/tiff_meta.h"
+#include "vivirovar/iobase/image_limits.h"
 #include "vivirovar/iobase/io_errors.h"
+#include "vivirovar/iobase/tiff_tags.h"
 #include "vivirovar/iobase/tifffile.h"
 #include "vivirovar/meta/meta_adapter_float.h"
 #include "vivirovar/meta/meta_adapter_int.h"
@@ -231,6 +234,13 @@ void _jpeg_decompressor::_read_exif_meta() {
         if (file.get().empty()) return;
         const tiff::_ifd& ifd0 = *file.get().front();
         try {
+            orientation_ = orientation::from_tag(ifd0.find_uint(tiff::tags::Orientation, orientation::UPRIGHT));
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception&) {
+            // An unreadable Orientation: the pixels are taken as they stand.
+        }
+        try {
             exif_ = std::make_unique<image::_meta_collection>(exif::_reader::get_meta(ifd0, file.get_reader(), true));
         } catch (const std::bad_alloc&) {
             throw;
@@ -296,6 +306,8 @@ void _input_jpeg_file::set_parameters(const configuration::_config_params& param
 
 image::_generic_image_meta* _input_jpeg_file::create_meta() {
     if (!reader_) {
+        const jpeg_decompress_struct& record = decoder_.record();
+        if (image_too_large(record.image_width, record.image_height)) VOV_IO_FAIL(tr("JPEG input: image too large"));
         auto reader = std::make_unique<_jpeg_datareader>(_jpeg_datareader{&decoder_, noprofile_});
         if (decoder_.profile().empty()) reader->noprofile = true;
         J_COLOR_SPACE space = JCS_RGB;
@@ -317,20 +329,28 @@ image::_generic_image* _input_jpeg_file::create_image(_task_controller& ctl) {
     auto get_width = [&] { return meta->get_width(); };
     auto get_height = [&] { return meta->get_height(); };
     VOV_ASSERT( ( get_width() > 0 ) && ( get_height() > 0 ) );
-    const int height = get_height();
-    const std::size_t row_bytes = std::size_t(get_width()) * std::size_t(meta->get_colorspace().datacount());
+    const jpeg_decompress_struct& record = decoder_.record();
+    const unsigned o = decoder_.orientation();
+    const int height = int(record.output_height);
+    const std::size_t pixel_bytes = std::size_t(meta->get_colorspace().datacount());
+    const std::size_t row_bytes = std::size_t(record.output_width) * pixel_bytes;
     // The library must deliver rows of the size the raster expects.
-    VOV_ASSERT(std::size_t(decoder_.record().output_width) * unsigned(decoder_.record().out_color_components) ==
-               row_bytes);
-    unsigned char* raster = img->get_raster().data();
+    const orientation::_size upright = orientation::upright_size(int(record.output_width), height, o);
+    VOV_ASSERT(std::size_t(record.out_color_components) == pixel_bytes && upright.width == get_width() &&
+               upright.height == get_height());
+    // Upright rows go straight into the raster; others are turned afterwards.
+    std::vector<unsigned char> stored(o == orientation::UPRIGHT ? 0 : row_bytes * std::size_t(height));
+    unsigned char* raster = stored.empty() ? img->get_raster().data() : stored.data();
     _task_controller_tickable ticks(ctl, height);
-    // Rows go straight into the raster, in the library's order.
     for (int y = 0; y < height; ++y) {
         ticks.tick();
         unsigned char* row = raster + std::size_t(y) * row_bytes;
         const unsigned long scans_read = decoder_.read_scanlines(&row, 1);
         VOV_ASSERT(scans_read == 1);
     }
+    if (!stored.empty())
+        orientation::turn_upright(stored.data(), int(record.output_width), height, pixel_bytes,
+                                  img->get_raster().data(), o);
     return img.release();
 }
 
@@ -343,14 +363,25 @@ color::_colorspace* colorspace_of(const _jpeg_datareader& reader) {
     return color::_colorspace_ICC::create(reader.decoder->profile());
 }
 
+// The picture's size once it is upright.
+orientation::_size upright_size_of(const _jpeg_decompressor& d) {
+    return orientation::upright_size(int(d.record().image_width), int(d.record().image_height), d.orientation());
+}
+
 }  // namespace
 
 _input_jpeg_meta::_input_jpeg_meta(_jpeg_datareader* reader)
-    : image::_bitmap_image_meta(int(reader->decoder->record().image_width),
-                                int(reader->decoder->record().image_height), colorspace_of(*reader)),
+    : image::_bitmap_image_meta(upright_size_of(*reader->decoder).width, upright_size_of(*reader->decoder).height,
+                                colorspace_of(*reader)),
       reader_(reader) {
     const _jpeg_decompressor& d = *reader_->decoder;
-    if (d.exif()) get_format_blocks()[exif::G_EXIF_BLOCK] = *d.exif();
+    if (d.exif()) {
+        image::_meta_collection& exif = get_format_blocks()[exif::G_EXIF_BLOCK] = *d.exif();
+        // The dimensions of the compressed picture, as it now stands.
+        const auto x = exif.find("PixelXDimension"), y = exif.find("PixelYDimension");
+        if (orientation::swaps_sides(d.orientation()) && x != exif.end() && y != exif.end())
+            std::swap(x->second, y->second);
+    }
     get_format_blocks()[G_JPEG_BLOCK] = d.header();
     if (d.tiff()) {
         get_format_blocks()[G_TIFF_BLOCK] = *d.tiff();

@@ -14,6 +14,11 @@
 // is asked for: the profile's (RGB, grey, YCbCr or CMYK samples as the
 // profile describes them), or RGB with "noprofile" or without a profile.
 // The samples are the library's, exactly (islow DCT, fancy upsampling).
+// A picture whose EXIF Orientation is 2 to 8 is turned upright as it is
+// read: the image, its width and height and the EXIF PixelXDimension and
+// PixelYDimension are those of the upright picture, and nothing records the
+// old orientation, so every save of it is upright. The "JPEG" block still
+// describes the file as it is coded.
 //
 // The metadata holds the colour space (the profile, else sRGB), the blocks
 // "EXIF" and "TIFF" from the APP1 marker, the "JPEG" block that records the
@@ -31,7 +36,9 @@
 //
 // Every library error or warning is _brxerror_runtime with the library's
 // message ("Not a JPEG file: starts with 0x89 0x50", "Empty input file" for
-// a truncated file, "Corrupt JPEG data: ..."), never a partial image.
+// a truncated file, "Corrupt JPEG data: ..."), never a partial image. A
+// header declaring more than G_MAX_PIXELS pixels is refused with
+// "JPEG input: image too large" before any pixel is allocated.
 
 #include <istream>
 #include <memory>
@@ -40,6 +47,7 @@
 #include "vivirovar/bitmap_image.h"
 #include "vivirovar/io/jpeg_common.h"
 #include "vivirovar/iobase/input_factories.h"
+#include "vivirovar/iobase/orientation.h"
 #include "vivirovar/meta_collection.h"
 
 namespace vov::io::jpeg_input {
@@ -98,6 +106,8 @@ public:
     const image::_meta_collection* exif() const { return exif_.get(); }
     const image::_meta_collection* tiff() const { return tiff_.get(); }
     const _jpegmeta& header() const { return *header_; }
+    // The Orientation of the EXIF data (1 without one or for an unknown value).
+    unsigned orientation() const { return orientation_; }
 
 private:
     void _read_header();
@@ -114,6 +124,7 @@ private:
     std::unique_ptr<image::_meta_collection> exif_;
     std::unique_ptr<image::_meta_collection> tiff_;
     std::unique_ptr<_jpegmeta> header_;
+    unsigned orientation_ = orientation::UPRIGHT;
 };
 
 // What the metadata reads from the file once decoding has started.
@@ -141,7 +152,8 @@ public:
     void set_parameters(const configuration::_config_params& params) override;
     // The decoded image; the rows can be taken once.
     image::_generic_image* create_image(_task_controller& ctl) override;
-    // The first call starts decoding.
+    // The first call starts decoding; a picture larger than G_MAX_PIXELS is
+    // refused first. The picture is turned upright by the EXIF Orientation.
     image::_generic_image_meta* create_meta() override;
 
 private:

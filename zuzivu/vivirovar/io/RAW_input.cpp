@@ -22,6 +22,7 @@
 #include "vivirovar/io/raw_datastream.h"
 #include "vivirovar/io/tiff_meta.h"
 #include "vivirovar/iobase/io_errors.h"
+#include "vivirovar/iobase/orientation.h"
 #include "vivirovar/iobase/thumbnail_image.h"
 #include "vivirovar/iobase/tiff_tags.h"
 #include "vivirovar/iobase/tifffile.h"
@@ -126,6 +127,14 @@ struct _mem_image_free {
     void operator()(libraw_processed_image_t* p) const { LibRaw::dcraw_clear_mem(p); }
 };
 using _mem_image = std::unique_ptr<libraw_processed_image_t, _mem_image_free>;
+
+// The Orientation of LibRaw's flip (bit 2: rows and columns swapped, bit 1:
+// upside down, bit 0: mirrored), which LibRaw applies to the developed
+// picture but not to the embedded thumbnail.
+unsigned orientation_of_flip(int flip) {
+    static constexpr unsigned kOrientations[8] = {1, 2, 4, 3, 5, 8, 6, 7};
+    return flip >= 0 && flip < 8 ? kOrientations[flip] : orientation::UPRIGHT;
+}
 
 [[noreturn]] void fail_libraw(int line, int code) {
     brxthrowif_impl<_brxerror_runtime>(kSource, line, LibRaw::strerror(code));
@@ -279,13 +288,25 @@ image::_generic_image_meta* _input_raw_file::create_meta() {
         if (r == LIBRAW_SUCCESS) r = raw->adjust_sizes_info_only();
         // A thumbnail LibRaw cannot load safely is left out.
         const bool thumbnail_fits = r == LIBRAW_SUCCESS && raw->thumbnail_fits();
-        if (r == LIBRAW_SUCCESS && thumbnail_fits) r = raw->unpack_thumb();
+        bool has_thumbnail = thumbnail_fits;
+        if (r == LIBRAW_SUCCESS && thumbnail_fits) {
+            r = raw->unpack_thumb();
+            // A file without an embedded preview opens without a thumbnail.
+            if (r == LIBRAW_NO_THUMBNAIL) {
+                r = LIBRAW_SUCCESS;
+                has_thumbnail = false;
+            }
+        }
         if (r != LIBRAW_SUCCESS) fail_libraw(kMetaLine, r);
         *d = raw.data();
         try {
             const std::uint64_t sensor = std::max(std::uint64_t(d->sizes.raw_width) * d->sizes.raw_height,
                                                   std::uint64_t(d->sizes.iwidth) * d->sizes.iheight);
-            if (thumbnail_fits) thumbnail.reset(_extract_thumbnail(d->thumbnail, sensor));
+            if (has_thumbnail) {
+                thumbnail.reset(_extract_thumbnail(d->thumbnail, sensor));
+                const unsigned o = orientation_of_flip(d->sizes.flip);
+                if (o != orientation::UPRIGHT) thumbnail.reset(orientation::turned_upright(*thumbnail, o));
+            }
         } catch (const _brxerror_runtime&) {
             // An unreadable thumbnail: the picture opens without one.
         } catch (const std::bad_alloc&) {
@@ -488,7 +509,14 @@ image::_bitmap_image_uint8* _input_raw_file::_extract_thumbnail(const libraw_thu
     } else if (thumbnail.tformat == LIBRAW_THUMBNAIL_JPEG && thumbnail.thumb) {
         std::istringstream in(std::string(thumbnail.thumb, thumbnail.tlength));
         jpeg_input::_input_jpeg_file file(in);
-        const std::unique_ptr<image::_generic_image_meta> header(file.create_meta());
+        std::unique_ptr<image::_generic_image_meta> header;
+        try {
+            header.reset(file.create_meta());
+        } catch (const _brxerror_runtime&) {
+            // A header the JPEG input refuses (larger than any picture it
+            // opens, or with an unusable profile) is no preview either.
+            brxthrowif_impl<_brxerror_runtime>("", 0, tr("Can''t decompress thumbnail"));
+        }
         if (std::uint64_t(header->get_width()) * std::uint64_t(header->get_height()) > max_pixels)
             brxthrowif_impl<_brxerror_runtime>("", 0, tr("Can''t decompress thumbnail"));
         std::unique_ptr<image::_generic_image> img(file.create_image(g_task_controller_dummy));

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "vivirovar/bitmap_image.h"
+#include "vivirovar/iobase/image_limits.h"
 #include "vivirovar/iobase/input_factories.h"
 
 namespace vov::io::radpic_input {
@@ -43,7 +44,7 @@ inline constexpr const char* RADPIC_BLOCK = "Radiance pic";
 // The longest header line, the longest header, the most pixels.
 inline constexpr std::size_t RADPIC_MAX_LINE = 8192;
 inline constexpr std::uint64_t RADPIC_MAX_HEADER = std::uint64_t(1) << 20;
-inline constexpr std::uint64_t RADPIC_MAX_PIXELS = std::uint64_t(1) << 28;
+inline constexpr std::uint64_t RADPIC_MAX_PIXELS = G_MAX_PIXELS;
 
 // Throws _brxerror_runtime "RADIANCE pic input: <message>".
 [[noreturn]] void throw_exception(const std::string& message);

@@ -40,7 +40,6 @@ constexpr unsigned kPredictorFloat = 3;
 constexpr unsigned kFormatUnsigned = 1;
 constexpr unsigned kFormatFloat = 3;
 constexpr unsigned kFormatUndefined = 4;
-constexpr unsigned kOrientationTopLeft = 1;
 constexpr unsigned kPlanarChunky = 1;
 constexpr unsigned kRowsPerStripDefault = 0xFFFFFFFFu;
 constexpr const char* kUnitInch = "Inch";
@@ -176,8 +175,8 @@ _tiff32_decompressor::_tiff32_decompressor(std::istream& stream)
     // as wrong samples.
     if (predictor_ == kPredictorFloat) _throw(tr("unsupported Predictor"));
     if (!format_.same_type) _throw(tr("samples of different element types are unsupported"));
-    if (ifd.find_uint(t::Orientation, kOrientationTopLeft) != kOrientationTopLeft)
-        _throw(tr("unsupported orientation"));
+    orientation_ = ifd.find_uint(t::Orientation, orientation::UPRIGHT);
+    if (!orientation::is_valid(orientation_)) _throw(tr("unsupported orientation"));
     if (ifd.find_uint(t::PlanarConfiguration, kPlanarChunky) != kPlanarChunky)
         _throw(tr("unsupported PlanarConfiguration"));
     rows_per_strip_ = ifd.find_uint(t::RowsPerStrip, kRowsPerStripDefault);
@@ -246,6 +245,14 @@ void _tiff32_decompressor::check_strips(std::uint64_t row_bytes) const {
 }
 
 void _tiff32_decompressor::read_pixels(void* raster, _task_controller& ctl) {
+    if (orientation_ == orientation::UPRIGHT) return read_stored(raster, ctl);
+    const std::size_t pixel_bytes = std::size_t(format_.colour) * bytes_of(type());
+    std::vector<std::byte> stored(std::size_t(width_) * std::size_t(height_) * pixel_bytes);
+    read_stored(stored.data(), ctl);
+    orientation::turn_upright(stored.data(), width_, height_, pixel_bytes, raster, orientation_);
+}
+
+void _tiff32_decompressor::read_stored(void* raster, _task_controller& ctl) {
     const unsigned size = bytes_of(type());
     const std::uint64_t row_samples = std::uint64_t(width_) * format_.samples;
     const std::uint64_t row_bytes = row_samples * size;
@@ -431,7 +438,9 @@ float dpi_of(const image::_meta_collection& group) {
 }  // namespace
 
 _input_tiff32_meta::_input_tiff32_meta(const _tiff32_decompressor& file)
-    : image::_bitmap_image_meta(file.width(), file.height(), colorspace_of(file)) {
+    : image::_bitmap_image_meta(orientation::upright_size(file.width(), file.height(), file.orientation()).width,
+                                orientation::upright_size(file.width(), file.height(), file.orientation()).height,
+                                colorspace_of(file)) {
     for (const auto& [name, block] : file.blocks()) get_format_blocks()[name] = block;
     const float dpi = dpi_of(get_format(G_TIFF_BLOCK));
     if (dpi > 0) put_tag(image::VOV_META_DPI, image::_meta_tag_write_float::create_tag(dpi));

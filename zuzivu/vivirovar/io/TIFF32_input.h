@@ -3,12 +3,13 @@
 //
 // Reads 8-bit and 16-bit unsigned and 32-bit float samples, chunky (one
 // plane), in strips that are uncompressed, PackBits or LZW (with horizontal
-// differencing, Predictor 2), top-left orientation only. Without an embedded
+// differencing, Predictor 2), in any of the eight orientations. Without an embedded
 // ICC profile the image must be RGB with three colour samples; with one, any
 // colour model whose channel count equals the colour samples (an RGB profile
 // still needs photometric RGB). Extra samples (alpha and the like) are read
 // and dropped. The result is an 8-bit, 16-bit or float bitmap of the colour
-// samples whose metadata holds:
+// samples, turned upright by the Orientation tag (width and height swapped
+// for 5 to 8; an Orientation outside 1..8 is refused), whose metadata holds:
 //
 //   colour space   the embedded profile, else sRGB (integer data) or linear
 //                  sRGB (float data)
@@ -37,7 +38,9 @@
 
 #include "vivirovar/bitmap_image.h"
 #include "vivirovar/io/tiff_strips.h"
+#include "vivirovar/iobase/image_limits.h"
 #include "vivirovar/iobase/input_factories.h"
+#include "vivirovar/iobase/orientation.h"
 #include "vivirovar/iobase/tifffile.h"
 #include "vivirovar/meta_collection.h"
 
@@ -48,7 +51,7 @@ inline constexpr const char* TIFF32_FORMAT_ALIAS = "tif";
 inline constexpr const char* TIFF32_FORMAT_DESCRIPTION = "TIFF32 input driver";
 
 // The most pixels an image may have (16384 x 16384).
-inline constexpr std::uint64_t G_TIFF_MAX_PIXELS = std::uint64_t(1) << 28;
+inline constexpr std::uint64_t G_TIFF_MAX_PIXELS = G_MAX_PIXELS;
 
 // The reference brightness given to 8-bit images.
 inline constexpr float G_TIFF8_B0 = 0.0075539835f;
@@ -75,8 +78,11 @@ class _tiff32_decompressor : public tiff::_tifffile {
 public:
     explicit _tiff32_decompressor(std::istream& stream);
 
+    // The stored size (see orientation() for the upright one).
     int width() const { return width_; }
     int height() const { return height_; }
+    // The Orientation tag, 1..8.
+    unsigned orientation() const { return orientation_; }
     const _pixelformat& format() const { return format_; }
     _dataformat::_type type() const { return format_.types.front(); }
     // The embedded ICC profile; empty without one.
@@ -87,19 +93,23 @@ public:
     // "float", "8bit" or "16bit".
     std::wstring _str_dataformat() const;
 
-    // Decodes every row's colour samples, host order, into raster (width x
-    // colour samples per row, of the type's size); one tick per row. Strips
+    // Decodes every row's colour samples, host order, into raster (the
+    // upright picture's width x colour samples per row, of the type's size,
+    // rows of the upright picture); one tick per stored row. Strips
     // are read in file order, in batches, and decoded side by side on the
     // library's pool, each worker with a decoder (and LZW table) of its own
     // for the whole file.
     void read_pixels(void* raster, _task_controller& ctl);
 
 private:
+    // read_pixels for the stored rows, as they stand in the file.
+    void read_stored(void* raster, _task_controller& ctl);
     // Fails unless the strips can deliver every row.
     void check_strips(std::uint64_t row_bytes) const;
 
     int width_ = 0;
     int height_ = 0;
+    unsigned orientation_ = orientation::UPRIGHT;
     _pixelformat format_;
     tiff::_tiff_compression compression_ = tiff::_tiff_compression::none;
     unsigned predictor_ = 1;

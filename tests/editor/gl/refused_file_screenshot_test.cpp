@@ -1,0 +1,104 @@
+// A file the library refuses, under Xvfb: the window shows the editor's own
+// message box over it (open_refused.png in the build folder, for a person
+// to look at: the box with the library's reason over the window) and keeps
+// working once the box is closed.
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "editor/main_window_fixture.h"
+#include "support/files.h"
+
+namespace {
+
+// The prompts of the fixture, except that messages also show the editor's
+// real box; a picture of the screen is taken while it is up, then the box
+// is closed as a user would.
+struct screenshotPrompts : recordingPrompts {
+    QString shotPath;
+    mutable QImage shot;
+    mutable QRect box;
+
+    void tell(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) const override {
+        recordingPrompts::tell(parent, icon, title, text);
+        QTimer::singleShot(1000, [this, parent] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal) return;
+            box = modal->frameGeometry();
+            shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+            // The saved picture: the window, with the box over it.
+            shot.copy(parent ? parent->window()->frameGeometry() : shot.rect()).save(shotPath, "PNG");
+            modal->close();
+        });
+        _main_window_prompts::tell(parent, icon, title, text);
+    }
+};
+
+class RefusedFile : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        screen.shotPath = QString(VOV_TEST_BUILD_DIR) + "/open_refused.png";
+        QFile::remove(screen.shotPath);
+        _main_window_prompts::install(&screen);
+    }
+
+    screenshotPrompts screen;
+};
+
+TEST_F(RefusedFile, AJpegDeclaringAHugeSizeIsRefusedAndTheWindowKeepsWorking) {
+    // A few hundred bytes whose frame header declares 65000 x 65000.
+    const QString small = jpeg("small.jpg", 16, 16);
+    std::string bytes = vov_test::read_file(small.toStdString());
+    const std::size_t sof = bytes.find("\xFF\xC0");
+    ASSERT_NE(sof, std::string::npos);
+    for (std::size_t at : {sof + 5, sof + 7}) {
+        bytes[at] = char(65000 >> 8);
+        bytes[at + 1] = char(65000 & 0xFF);
+    }
+    const QString huge = dir.filePath("huge.jpg");
+    vov_test::write_bytes(huge.toStdString(), bytes);
+
+    window->resize(1000, 700);
+    ASSERT_TRUE(window->show(QStringList{"arozezor"}));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QTest::qWait(300);
+    window->openImage(huge, vov::ui::common_types::WB_DEFAULT);
+
+    ASSERT_EQ(screen.messages.size(), 1u);
+    EXPECT_EQ(screen.messages[0].icon, QMessageBox::Critical);
+    EXPECT_TRUE(screen.messages[0].text.contains("image too large")) << screen.messages[0].text.toStdString();
+    EXPECT_TRUE(window->currentFileName().isEmpty());
+
+    // The picture: the box stood over the window, and the screen there is
+    // not the window's own.
+    ASSERT_FALSE(screen.shot.isNull()) << "the box did not come up";
+    EXPECT_TRUE(QFile::exists(screen.shotPath));
+    EXPECT_TRUE(window->frameGeometry().contains(screen.box.center())) << "the box is not over the window";
+    const QImage windowOnly = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint inWindow = window->mapFromGlobal(screen.box.center());
+    const QImage screenShot = screen.shot.convertToFormat(QImage::Format_RGB32);
+    int differing = 0;
+    for (int dy = -20; dy <= 20; dy += 4)
+        for (int dx = -60; dx <= 60; dx += 4) {
+            const QPoint s = screen.box.center() + QPoint(dx, dy), w = inWindow + QPoint(dx, dy);
+            if (screenShot.valid(s) && windowOnly.valid(w) && screenShot.pixel(s) != windowOnly.pixel(w)) ++differing;
+        }
+    EXPECT_GT(differing, 20) << "the picture shows no box: " << screen.shotPath.toStdString();
+
+    // The window still opens a good photograph.
+    const QString good = jpeg("good.jpg", 64, 48);
+    window->openImage(good, vov::ui::common_types::WB_DEFAULT);
+    EXPECT_EQ(screen.messages.size(), 1u);
+    EXPECT_EQ(window->currentFileName(), good);
+    EXPECT_EQ(window->getImageWidthHeight().value("width").toInt(), 64);
+}
+
+}  // namespace

@@ -120,7 +120,7 @@ constexpr std::uint64_t kSharedValueBytes = 16u << 20;
 
 // The ASCII values of a file: each block (by offset and length) is read and
 // split once, and every field of it copies those strings. The strings and
-// characters kept, split blocks included, are bounded: by kMaxTextStrings,
+// characters the fields keep are bounded: by kMaxTextStrings,
 // and by the stream's length plus kSharedValueBytes. A field that would pass
 // either keeps the strings that fit (possibly none, which readers take as a
 // missing value).

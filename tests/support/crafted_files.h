@@ -54,10 +54,11 @@ inline std::string tiff(const std::vector<tiff_entry>& entries, const std::strin
 // The entries of a 1 x 1 8-bit RGB picture whose BitsPerSample values and
 // strip lie at `at` in the tail (6 + 3 bytes, see rgb_tail()); samples per
 // pixel as given.
-inline std::vector<tiff_entry> rgb_entries(std::uint32_t at, std::uint32_t samples = 3) {
+inline std::vector<tiff_entry> rgb_entries(std::uint32_t at, std::uint32_t samples = 3, std::uint32_t width = 1,
+                                           std::uint32_t height = 1) {
     return {
-        {256, 4, 1, u32(1)},                 // ImageWidth
-        {257, 4, 1, u32(1)},                 // ImageLength
+        {256, 4, 1, u32(width)},             // ImageWidth
+        {257, 4, 1, u32(height)},            // ImageLength
         {258, 3, 3, "", at},                 // BitsPerSample 8, 8, 8
         {262, 3, 1, u16(2)},                 // PhotometricInterpretation RGB
         {273, 4, 1, u32(at + 6)},            // StripOffsets
@@ -94,6 +95,19 @@ inline std::string tiff_samples(std::uint32_t samples) {
     for (const tiff_entry& r : rgb_entries(tail_at(8), samples))
         if (r.tag != 258) e.push_back(r);
     return tiff(e, std::string(6, '\0') + rgb_tail().substr(6));
+}
+
+// An uncompressed picture of width x height pixels whose one strip holds
+// the 3 bytes of a single pixel.
+inline std::string tiff_large_picture(std::uint32_t width, std::uint32_t height) {
+    return tiff(rgb_entries(tail_at(9), 3, width, height), rgb_tail());
+}
+
+// A 24-bit BMP header declaring width x height pixels, without pixel data.
+inline std::string bmp_without_data(std::uint32_t width, std::uint32_t height) {
+    const std::string info = u32(40) + u32(width) + u32(height) + u16(1) + u16(24) + u32(0) + u32(0) + u32(2835) +
+                             u32(2835) + u32(0) + u32(0);
+    return "BM" + u32(54) + u32(0) + u32(54) + info;
 }
 
 // An EXIF block (the TIFF structure of a JPEG's APP1 "Exif" marker): IFD0

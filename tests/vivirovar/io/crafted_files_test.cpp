@@ -17,6 +17,7 @@
 #include "support/resource_use.h"
 #include "support/temp_folder.h"
 #include "vivirovar/bitmap_image.h"
+#include "vivirovar/io/Bmp_input.h"
 #include "vivirovar/io/Jpeg_input.h"
 #include "vivirovar/io/OpenEXR_input.h"
 #include "vivirovar/io/Radiance_pic_input.h"
@@ -64,11 +65,13 @@ struct Case {
 using vov::io::tiff32_input::_input_tiff32_factory;
 using vov::io::jpeg_input::_input_jpeg_factory;
 using vov::io::radpic_input::_input_radpic_factory;
+using vov::io::bmp_input::_input_bmp_factory;
 
 TEST(CraftedFiles, OpenAtACostInProportionToTheirBytes) {
     const auto tiff = [](const std::string& b) { return open_bytes<_input_tiff32_factory>(b); };
     const auto jpeg = [](const std::string& b) { return open_bytes<_input_jpeg_factory>(b, vov::io::exif::G_EXIF_BLOCK); };
     const auto radiance = [](const std::string& b) { return open_bytes<_input_radpic_factory>(b); };
+    const auto bmp = [](const std::string& b) { return open_bytes<_input_bmp_factory>(b); };
     const Case cases[] = {
         {"TIFF: 1,182 ASCII entries over one 14,200-byte NUL block",
          [] { return crafted::tiff_ascii_fields(1182, 14200, true); }, tiff, "opened 1x1"},
@@ -78,6 +81,8 @@ TEST(CraftedFiles, OpenAtACostInProportionToTheirBytes) {
          [] { return crafted::tiff_ascii_fields(256, 1 << 16, false); }, tiff, "opened 1x1"},
         {"TIFF: SamplesPerPixel 2^32 - 1", [] { return crafted::tiff_samples(0xFFFFFFFFu); }, tiff,
          "TIFF input: unsupported bit depth"},
+        {"TIFF: 16384 x 16384 uncompressed in a 3-byte strip", [] { return crafted::tiff_large_picture(16384, 16384); },
+         tiff, "Can't read data"},
         // The EXIF directory names its block more often than the shared
         // values may claim: the directory is refused, the picture opens.
         {"JPEG: 1,000 EXIF ASCII entries over one 48 KiB NUL block",
@@ -90,6 +95,8 @@ TEST(CraftedFiles, OpenAtACostInProportionToTheirBytes) {
          radiance, "RADIANCE pic input: Insufficient data in Radiance stream"},
         {"Radiance: -Y 16384 +X 16384 without data", [] { return crafted::radiance_without_data(16384, 16384); },
          radiance, "RADIANCE pic input: Insufficient data in Radiance stream"},
+        {"BMP: 8192 x 8192 without data", [] { return crafted::bmp_without_data(8192, 8192); }, bmp,
+         "Windows BMP input: Pixel data exceed the file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,6 +106,9 @@ TEST(CraftedFiles, OpenAtACostInProportionToTheirBytes) {
         EXPECT_EQ(result, c.result);
         EXPECT_LT(use.cpu_seconds, kMaxCpuSeconds);
         EXPECT_LT(use.peak_mib, kMaxPeakMiB);
+        // The figures, in the XML report (--gtest_output=xml).
+        RecordProperty(std::string(c.name) + ": cpu ms", int(use.cpu_seconds * 1000));
+        RecordProperty(std::string(c.name) + ": peak KiB", int(use.peak_mib * 1024));
     }
 }
 

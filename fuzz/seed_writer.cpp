@@ -5,12 +5,16 @@
 // fills <folder>/<target>/ for colorspace_meta_fuzz (metadata documents
 // with every kind of colour-space block, ICC profiles taken from the
 // machine), thumbnail_tag_fuzz (thumbnail object tags), mformat_fuzz
-// (message patterns), tiff_reader_fuzz (multi-page files, sub-IFDs, EXIF
-// and GPS directories in both byte orders), radiance_input_fuzz (flat and
-// run-length pictures), bmp_input_fuzz (24-bit and 32-bit bitmaps),
-// openexr_input_fuzz (scanline and tiled files of several compressions,
-// with a preview), ciff_read_fuzz (CRW containers with nested heaps) and
-// raw_input_fuzz (synthetic DNG files and those CRW containers).
+// (message patterns), tiff_reader_fuzz and tiff_input_fuzz (multi-page
+// files, sub-IFDs, EXIF and GPS directories in both byte orders),
+// exif_read_fuzz and jpeg_input_fuzz (EXIF blocks, in JPEG files for the
+// latter), radiance_input_fuzz (flat and run-length pictures),
+// bmp_input_fuzz (24-bit and 32-bit bitmaps), openexr_input_fuzz (scanline
+// and tiled files of several compressions, with a preview), ciff_read_fuzz
+// (CRW containers with nested heaps) and raw_input_fuzz (synthetic DNG files
+// and those CRW containers). The TIFF, EXIF, JPEG, Radiance and OpenEXR
+// corpora also hold files that declare far more than they hold: ASCII
+// fields sharing one block of NULs, huge counts and sizes without data.
 // Everything is built here, so no binary seed is kept in the tree.
 
 #include <algorithm>
@@ -33,6 +37,7 @@
 #include <OpenEXR/ImfTiledRgbaFile.h>
 
 #include "../tests/support/ciff_builder.h"
+#include "../tests/support/crafted_files.h"
 #include "../tests/support/debian_profiles.h"
 #include "../tests/support/synthetic_dng.h"
 #include "vivirovar/bitmap_image.h"
@@ -313,12 +318,37 @@ std::string tiff_with_exif(bool big_endian, int pages, int size) {
     return t.build();
 }
 
+// A directory of fields whose counts claim gigabytes: an ASCII text, ISO
+// speeds and an EXIF pointer to a directory of the same.
+std::string huge_counts() {
+    using namespace vov_test::crafted;
+    const std::uint32_t values = tail_at(3);
+    return tiff({{270, 2, 0xFFFFFFFFu, "", values}, {34665, 4, 1, u32(8)}, {34855, 3, 0x40000000u, "", values}},
+                std::string(16, 'x'));
+}
+
 void tiff_seeds(const fs::path& folder) {
     write_file(folder / "exif_le.tif", tiff_with_exif(false, 1, 8));
     write_file(folder / "exif_be.tif", tiff_with_exif(true, 1, 8));
     write_file(folder / "pages_le.tif", tiff_with_exif(false, 4, 24));
     write_file(folder / "pages_be.tif", tiff_with_exif(true, 3, 40));
     write_file(folder / "large_pages.tif", tiff_with_exif(false, 6, 64));
+    write_file(folder / "shared_ascii.tif", vov_test::crafted::tiff_ascii_fields(64, 2048, true));
+    write_file(folder / "huge_samples.tif", vov_test::crafted::tiff_samples(0xFFFFFFFFu));
+    write_file(folder / "huge_counts.tif", huge_counts());
+}
+
+// EXIF blocks whose fields share one block of NULs or claim gigabytes.
+void exif_seeds(const fs::path& folder) {
+    write_file(folder / "shared_ascii.exif", vov_test::crafted::exif_shared_ascii(64, 2048));
+    write_file(folder / "huge_counts.exif", huge_counts());
+}
+
+// The same EXIF blocks in small JPEG files.
+void jpeg_seeds(const fs::path& folder) {
+    write_file(folder / "shared_ascii.jpg",
+               vov_test::crafted::jpeg_with_exif(vov_test::crafted::exif_shared_ascii(64, 2048)));
+    write_file(folder / "huge_counts.jpg", vov_test::crafted::jpeg_with_exif(huge_counts()));
 }
 
 // Radiance pictures: flat, per-component run-length and old repeat codes.
@@ -335,6 +365,8 @@ void radiance_seeds(const fs::path& folder) {
     write_file(folder / "rle.hdr", rle);
     write_file(folder / "repeat.pic", "#?RADIANCE\nFORMAT=32-bit_rle_xyze\n\n-Y 1 -X 8\n" +
                                           std::string{10, 20, 30, char(130), 1, 1, 1, 7});
+    write_file(folder / "huge_line.hdr", vov_test::crafted::radiance_without_data(1, 268435456));
+    write_file(folder / "huge_square.hdr", vov_test::crafted::radiance_without_data(16384, 16384));
 }
 
 // 24-bit and 32-bit bitmaps of a few pixels.
@@ -386,6 +418,7 @@ void openexr_seeds(const fs::path& folder) {
         }
         write_file(folder / k.name, os.str());
     }
+    write_file(folder / "huge_window.exr", vov_test::crafted::openexr_without_chunks(16384, 16384));
 }
 
 // CRW containers in both byte orders, with nested heaps.
@@ -438,6 +471,9 @@ int main(int argc, char** argv) {
         {"thumbnail_tag_fuzz", thumbnail_tag_seeds},
         {"mformat_fuzz", mformat_seeds},
         {"tiff_reader_fuzz", tiff_seeds},
+        {"tiff_input_fuzz", tiff_seeds},
+        {"exif_read_fuzz", exif_seeds},
+        {"jpeg_input_fuzz", jpeg_seeds},
         {"radiance_input_fuzz", radiance_seeds},
         {"bmp_input_fuzz", bmp_seeds},
         {"openexr_input_fuzz", openexr_seeds},

@@ -265,6 +265,58 @@ std::string listing_chain(unsigned n, bool every_ifd) {
     return p.out;
 }
 
+// ASCII fields keep their first 1,024 strings, and the ASCII fields of one
+// file 131,072 strings together; a shared block is split once and every
+// entry naming it gets the same strings.
+TEST(TiffReader, AsciiFieldsAreBounded) {
+    // n ASCII entries (ids 1000 on) naming one block: "first", then NULs up
+    // to `size` bytes; a second directory, read on its own at the offset
+    // after the block, names the block again.
+    const auto file = [](unsigned n, std::uint32_t size) {
+        packer p{false, {}};
+        const std::uint32_t block = 8 + 2 + 12 * n + 4;
+        p.header(8).u16(n);
+        for (unsigned k = 0; k < n; ++k) p.entry(1000 + k, 2, size, block);
+        p.u32(0).raw("first").raw(std::string(size - 5, '\0'));
+        p.u16(1).entry(999, 2, size, block).u32(0);
+        return std::pair{p.out, block + size};
+    };
+    struct Case {
+        const char* name;
+        unsigned entries;
+        std::uint32_t size;
+        std::size_t first_strings;  // of the first field
+        unsigned full_fields;       // fields that keep as many
+    };
+    const Case cases[] = {
+        {"short padding kept", 3, 40, 35, 3},
+        {"a field keeps 1,024 strings", 2, 5000, 1024, 2},
+        {"the file keeps 131,072 strings", 200, 2000, 1024, 128},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [bytes, second] = file(c.entries, c.size);
+        std::istringstream in(bytes);
+        _tifffile f(in);
+        const _ifd& ifd = *f.get()[0];
+        const std::vector<std::string>& first = ifd[1000].get_string();
+        ASSERT_EQ(first.size(), c.first_strings);
+        EXPECT_EQ(first[0], "first");
+        unsigned full = 0;
+        for (unsigned k = 0; k < c.entries; ++k) {
+            const std::vector<std::string>& strings = ifd[1000 + k].get_string();
+            if (strings == first) ++full;
+            else EXPECT_LT(strings.size(), first.size()) << k;  // past the file's bound: what fits
+        }
+        EXPECT_EQ(full, c.full_fields);
+        // A directory read on its own through the file's reader shares the
+        // file's bound.
+        f.get_reader()->seekg(second);
+        const _ifd alone(f.get_reader());
+        EXPECT_EQ(alone[999].get_string().size(), c.full_fields < c.entries ? 0u : c.first_strings);
+    }
+}
+
 TEST(TiffReader, SubIfdWalksReadEachIfdOnce) {
     struct Case {
         const char* name;

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 #include <istream>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include <OpenEXR/ImfIO.h>
 #include <OpenEXR/ImfRgba.h>
@@ -17,11 +20,15 @@
 
 namespace vov::io::openexr_input {
 
+// The name OpenEXR's messages give a stream: the file's (UTF-8) when it is a
+// file opened by name, else empty.
+std::string stream_name(const std::istream& stream);
+
 // OpenEXR's input stream over a standard stream (not owned). A short read
 // or a failed seek is OpenEXR's I/O exception.
 class _stdistream : public Imf::IStream {
 public:
-    explicit _stdistream(std::istream& stream) : Imf::IStream(""), stream_(stream) {}
+    explicit _stdistream(std::istream& stream) : Imf::IStream(stream_name(stream).c_str()), stream_(stream) {}
     bool read(char c[], int n) override;
     std::uint64_t tellg() override;
     void seekg(std::uint64_t position) override;
@@ -51,20 +58,28 @@ public:
 };
 
 // The pixels as OpenEXR delivers them; rows convert to float on reading.
+// They are held in bands of rows, each allocated when its rows are about to
+// be read, so that a file whose pixel data end early fails before the memory
+// of the picture it declares is taken.
 class _input_openexr_image : public image::_generic_image, public image::_bitmap_image_source {
 public:
-    // Takes ownership of meta.
-    explicit _input_openexr_image(_openexr_meta* meta);
+    // Takes ownership of meta; band_rows rows per band (at least 1).
+    _input_openexr_image(_openexr_meta* meta, int band_rows);
     ~_input_openexr_image() override;
 
     void read_scan(int row, utils::_autobuf<float>& buf) const override;
     bool is_hdr() const override;
 
-    Imf::Rgba* pixels() { return pixels_.data(); }
+    int band_rows() const { return band_rows_; }
+    // Allocates the next band (its rows follow the last band's) and returns
+    // its first pixel.
+    Imf::Rgba* add_band();
 
 private:
     int width_;
-    utils::_autobuf<Imf::Rgba> pixels_;
+    int height_;
+    int band_rows_;
+    std::vector<std::unique_ptr<utils::_autobuf<Imf::Rgba>>> bands_;
 };
 
 }  // namespace vov::io::openexr_input

@@ -2,6 +2,7 @@
 
 #include "vivirovar/io/OpenEXR_file.h"
 
+#include <algorithm>
 #include <iterator>
 #include <limits>
 #include <stdexcept>
@@ -9,8 +10,11 @@
 #include <OpenEXR/IexErrnoExc.h>
 #include <OpenEXR/ImfHeader.h>
 #include <OpenEXR/ImfPreviewImage.h>
+#include <OpenEXR/ImfTileDescription.h>
 
 #include "vivirovar/colorspace.h"
+#include "vivirovar/iobase/zorfstream.h"
+#include "vivirovar/utils/charconv.h"
 #include "vivirovar/io/OpenEXR_errors.h"
 #include "vivirovar/iobase/io_errors.h"
 #include "vivirovar/iobase/thumbnail_image.h"
@@ -28,6 +32,9 @@ constexpr std::uint32_t kMagic = 20000630;
 constexpr std::uint32_t kMultipart = 0x1000;
 // Scanlines per block by compression number (NO to DWAB).
 constexpr std::uint64_t kBlockLines[] = {1, 1, 1, 16, 32, 16, 32, 32, 32, 256};
+// Pixels of one band of the decoded image, before rounding up to whole
+// blocks or rows of tiles.
+constexpr std::uint64_t kBandPixels = std::uint64_t(1) << 20;
 
 // The bytes of the file header, read with checks.
 class _header_scan {
@@ -128,9 +135,26 @@ void check_header(std::istream& stream) {
     }
 }
 
+// Rows per band of the decoded image: about kBandPixels, in whole blocks of
+// scanlines or rows of tiles, so that no block is decoded twice.
+int band_rows(const Imf::RgbaInputFile& file, int width, int height) {
+    const Imf::Header& header = file.header();
+    const std::uint64_t lines = header.hasTileDescription() ? header.tileDescription().ySize
+                                : std::size_t(header.compression()) < std::size(kBlockLines)
+                                    ? kBlockLines[header.compression()]
+                                    : 1;
+    const std::uint64_t rows = std::max<std::uint64_t>(1, kBandPixels / std::uint64_t(width));
+    return int(std::min<std::uint64_t>((rows + lines - 1) / lines * lines, std::uint64_t(height)));
+}
+
 }  // namespace
 
 // ---- stream ---------------------------------------------------------------
+
+std::string stream_name(const std::istream& stream) {
+    const auto* file = dynamic_cast<const _basic_zorifstream*>(&stream);
+    return file ? utils::_charconv::wcs2utf8(file->name()) : std::string();
+}
 
 bool _stdistream::read(char c[], int n) {
     if (n < 0 || !stream_.read(c, n)) throw Iex::EioExc("Unexpected end of file");
@@ -215,15 +239,19 @@ void _input_openexr_file::set_parameters(const configuration::_config_params&) {
 image::_generic_image_meta* _input_openexr_file::create_meta() { return new _openexr_meta(*exr_); }
 
 image::_generic_image* _input_openexr_file::create_image(_task_controller& ctl) {
-    auto image = std::make_unique<_input_openexr_image>(new _openexr_meta(*exr_));
     const _exr_file& f = *exr_;
+    auto image = std::make_unique<_input_openexr_image>(new _openexr_meta(f), band_rows(f.file, f.width, f.height));
     const std::size_t width = std::size_t(f.width);
-    // The pixel (min x, min y) of the data window at the start of the buffer.
-    const std::ptrdiff_t origin = std::ptrdiff_t(f.min_x) + std::ptrdiff_t(f.min_y) * std::ptrdiff_t(width);
     openexr::translated(kSource, __LINE__, [&] {
-        exr_->file.setFrameBuffer(image->pixels() - origin, 1, width);
         _task_controller_tickable ticks(ctl, f.height);
         for (int i = 0; i < f.height; ++i) {
+            if (i % image->band_rows() == 0) {
+                // The pixel (min x, min y + i) of the data window at the
+                // start of the new band.
+                const std::ptrdiff_t origin =
+                    std::ptrdiff_t(f.min_x) + std::ptrdiff_t(f.min_y + std::ptrdiff_t(i)) * std::ptrdiff_t(width);
+                exr_->file.setFrameBuffer(image->add_band() - origin, 1, width);
+            }
             ticks.tick();
             exr_->file.readPixels(f.min_y + i, f.min_y + i);
         }
@@ -245,16 +273,27 @@ _openexr_meta::_openexr_meta(const _exr_file& file)
     put_tag(image::VOV_META_THUMBNAIL, image::_meta_tag_write_object::create_tag(*thumbnail));
 }
 
-_input_openexr_image::_input_openexr_image(_openexr_meta* meta)
+_input_openexr_image::_input_openexr_image(_openexr_meta* meta, int band_rows)
     : image::_generic_image(meta, image::IMGTYPE_BITMAP),
       width_(meta->get_width()),
-      pixels_(std::int64_t(meta->get_width()) * meta->get_height()) {}
+      height_(meta->get_height()),
+      band_rows_(std::max(1, band_rows)) {}
 
 _input_openexr_image::~_input_openexr_image() = default;
 
+Imf::Rgba* _input_openexr_image::add_band() {
+    const int first = int(bands_.size()) * band_rows_;
+    VOV_ASSERT(first < height_);
+    const int rows = std::min(band_rows_, height_ - first);
+    bands_.push_back(std::make_unique<utils::_autobuf<Imf::Rgba>>(std::int64_t(width_) * rows));
+    return bands_.back()->data();
+}
+
 void _input_openexr_image::read_scan(int row, utils::_autobuf<float>& buf) const {
     VOV_ASSERT(row >= 0 && row < get_meta().get_height() && buf.size() >= 3 * width_);
-    const Imf::Rgba* in = pixels_.data() + std::size_t(row) * std::size_t(width_);
+    VOV_ASSERT(std::size_t(row / band_rows_) < bands_.size());
+    const Imf::Rgba* in =
+        bands_[std::size_t(row / band_rows_)]->data() + std::size_t(row % band_rows_) * std::size_t(width_);
     float* out = buf.data();
     for (int x = 0; x < width_; ++x) {
         out[3 * x] = float(in[x].r);

@@ -62,6 +62,16 @@ void value_error(const std::string& name) {
     throw_exception((utils::_mformat(tr("Can''t get value for variable ''{0}''")) % name).str());
 }
 
+// The bytes from the stream's position to its end; the position is kept.
+std::uint64_t bytes_left(std::istream& s) {
+    const std::streamoff at = s.tellg();
+    s.seekg(0, std::ios::end);
+    const std::streamoff end = s.tellg();
+    s.seekg(at);
+    if (at < 0 || end < at || !s.good()) throw_exception(tr(kInsufficient));
+    return std::uint64_t(end - at);
+}
+
 bool white_inside(const float* p) {
     const double xr = p[0], yr = p[1], xg = p[2], yg = p[3], xb = p[4], yb = p[5], xw = p[6], yw = p[7];
     const double c1 = (yg - yr) * (xw - xr) - (xg - xr) * (yw - yr);
@@ -193,12 +203,15 @@ _linereader& operator>>(_linereader& r, _colorentry& e) {
     return r;
 }
 
-void readline(_linereader& reader, _colorentry* out, std::size_t length) {
+void readline(_linereader& reader, std::vector<_colorentry>& entries, std::size_t length) {
     if (length == 0) return;
-    reader >> out[0];
-    const _colorentry& e0 = out[0];
+    const std::size_t base = entries.size();
+    _colorentry e0;
+    reader >> e0;
     if (length >= 3 && length <= 32767 && e0.c[0] == 2 && e0.c[1] == 2 && e0.c[2] < 128) {
         if (std::size_t(e0.c[2]) * 256 + e0.c[3] != length) throw_exception(tr(kInvalidRle));
+        entries.resize(base + length);
+        _colorentry* const out = entries.data() + base;
         for (int component = 0; component < 4; ++component) {
             std::size_t k = 0;
             while (k < length) {
@@ -217,21 +230,23 @@ void readline(_linereader& reader, _colorentry* out, std::size_t length) {
         }
         return;
     }
+    entries.push_back(e0);
     unsigned shift = 0;
     std::size_t pos = 1;
     while (pos < length) {
-        reader >> out[pos];
-        const _colorentry& e = out[pos];
+        _colorentry e;
+        reader >> e;
         if (e.c[0] == 1 && e.c[1] == 1 && e.c[2] == 1) {
             // Consecutive repeat codes multiply by 256; a count past the
             // scanline's end (or too large to say) is refused.
             const std::uint64_t count = e.c[3] == 0 ? 0 : std::uint64_t(e.c[3]) << std::min(shift, 32u);
             if (count > length - pos) throw_exception(tr(kInvalidRle));
-            const _colorentry previous = out[pos - 1];
-            for (std::uint64_t n = 0; n < count; ++n) out[pos + n] = previous;
+            const _colorentry previous = entries.back();
+            entries.resize(base + pos + std::size_t(count), previous);
             pos += std::size_t(count);
             shift = std::min(shift + 8, 40u);
         } else {
+            entries.push_back(e);
             ++pos;
             shift = 0;
         }
@@ -266,6 +281,7 @@ image::_generic_image* _input_radpic_file::create_image(_task_controller& ctl) {
     const std::size_t S = info_.first, L = info_.second;
     stream_.clear();
     stream_.seekg(info_.data);
+    const std::uint64_t left = bytes_left(stream_);
 
     // The entries grow with the scanlines decoded and the raster comes after
     // them, so that a short file fails before the image is allocated.
@@ -273,14 +289,14 @@ image::_generic_image* _input_radpic_file::create_image(_task_controller& ctl) {
     {
         _task_controller_scaled phase(ctl, 0.f, 0.66f);
         _task_controller_tickable ticks(phase, int(S));
-        // Room for the longest valid scanline: a per-component encoding of
-        // nothing but dumps is longer than the flat form.
-        _linereader reader(4 * L + 4 + 4 * ((L + 127) / 128));
+        // Room for the longest valid scanline (a per-component encoding of
+        // nothing but dumps is longer than the flat form), but never more
+        // than the stream still holds.
+        _linereader reader(std::size_t(std::min<std::uint64_t>(4 * L + 4 + 4 * ((L + 127) / 128), left)));
         for (std::size_t i = 0; i < S; ++i) {
             ticks.tick();
             reader.fill(stream_);
-            entries.resize((i + 1) * L);
-            readline(reader, entries.data() + i * L, L);
+            readline(reader, entries, L);
         }
     }
     auto image = std::make_unique<_input_radpic_image>(new _radpic_meta(info_, srgb_));

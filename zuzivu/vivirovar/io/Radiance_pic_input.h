@@ -99,8 +99,11 @@ private:
 
 _linereader& operator>>(_linereader& reader, _colorentry& entry);
 
-// Decodes one scanline of `length` entries into out.
-void readline(_linereader& reader, _colorentry* out, std::size_t length);
+// Decodes one scanline of `length` entries and appends it to entries, which
+// grow as the data arrive (a run-length scanline at once; the flat and
+// repeat-code form entry by entry), so that data that end early fail before
+// the declared length is allocated.
+void readline(_linereader& reader, std::vector<_colorentry>& entries, std::size_t length);
 
 class _input_radpic_factory : public _input_factory_itf, public common_driver::_common_subdriver {
 public:

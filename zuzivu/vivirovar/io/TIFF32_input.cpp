@@ -129,7 +129,9 @@ _pixelformat::_pixelformat(const tiff::_ifd& ifd) {
     if (!bits.empty() && bits.size() != samples) _throw(tr("broken BitsPerSample tag"));
     if (extra >= samples) _throw(tr("too long ExtraSample tag"));
     colour = samples - extra;
-    types.reserve(samples);
+    // Sized only by a count the file holds: without BitsPerSample the first
+    // sample is refused below, with it samples is that tag's length.
+    if (!bits.empty()) types.reserve(samples);
     for (unsigned i = 0; i < samples; ++i) {
         const unsigned format = formats.empty() ? kFormatUnsigned : formats[i];
         const unsigned depth = bits.empty() ? 1 : bits[i];
@@ -231,7 +233,12 @@ std::wstring _tiff32_decompressor::_str_dataformat() const {
 
 // ---- decoding -----------------------------------------------------------
 
-void _tiff32_decompressor::check_strips(std::uint64_t row_bytes) const {
+std::uint64_t _tiff32_decompressor::row_bytes() const {
+    return std::uint64_t(width_) * format_.samples * bytes_of(type());
+}
+
+void _tiff32_decompressor::check_strips() const {
+    const std::uint64_t row_bytes = this->row_bytes();
     std::uint64_t row = 0;
     for (std::size_t j = 0; j < strip_offsets_.size() && row < std::uint64_t(height_); ++j) {
         const std::uint64_t rows = std::min<std::uint64_t>(rows_per_strip_, std::uint64_t(height_) - row);
@@ -255,9 +262,9 @@ void _tiff32_decompressor::read_pixels(void* raster, _task_controller& ctl) {
 void _tiff32_decompressor::read_stored(void* raster, _task_controller& ctl) {
     const unsigned size = bytes_of(type());
     const std::uint64_t row_samples = std::uint64_t(width_) * format_.samples;
-    const std::uint64_t row_bytes = row_samples * size;
+    const std::uint64_t row_bytes = this->row_bytes();
     const std::uint64_t out_row_bytes = std::uint64_t(width_) * format_.colour * size;
-    check_strips(row_bytes);
+    check_strips();
 
     const bool direct = format_.extra == 0;
     const bool uncompressed = compression_ == tiff::_tiff_compression::none;
@@ -383,6 +390,9 @@ void _input_tiff32_file::set_parameters(const configuration::_config_params&) {
 image::_generic_image_meta* _input_tiff32_file::create_meta() { return new _input_tiff32_meta(decompressor_); }
 
 image::_generic_image* _input_tiff32_file::create_image(_task_controller& ctl) {
+    // The strips' byte counts say before anything is allocated whether the
+    // file can hold the image.
+    decompressor_.check_strips();
     auto* meta = new _input_tiff32_meta(decompressor_);
     std::unique_ptr<image::_generic_image> img;
     void* raster = nullptr;

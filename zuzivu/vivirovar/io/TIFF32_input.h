@@ -101,11 +101,17 @@ public:
     // for the whole file.
     void read_pixels(void* raster, _task_controller& ctl);
 
+    // Fails ("Can't read data") unless the strips, by their byte counts and
+    // the bytes the stream holds, can deliver every row: uncompressed strips
+    // hold their rows byte for byte, compressed ones at most what their
+    // codec can expand them to.
+    void check_strips() const;
+
 private:
     // read_pixels for the stored rows, as they stand in the file.
     void read_stored(void* raster, _task_controller& ctl);
-    // Fails unless the strips can deliver every row.
-    void check_strips(std::uint64_t row_bytes) const;
+    // Bytes of one decoded row, extra samples included.
+    std::uint64_t row_bytes() const;
 
     int width_ = 0;
     int height_ = 0;

@@ -81,12 +81,77 @@ _tagbase* make_tag(unsigned id, _tagbase::_tagtype type) {
     }
 }
 
+// The NUL-separated strings of an ASCII block (a block without a NUL ends
+// at its last byte, an empty block is one empty string), at most max_strings
+// of them and max_chars characters together: the strings after the first
+// that does not fit are dropped.
+std::vector<std::string> split_text(const std::string& block, std::size_t max_strings, std::uint64_t max_chars) {
+    std::vector<std::string> strings;
+    if (block.empty()) {
+        if (max_strings) strings.emplace_back();
+        return strings;
+    }
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = block.find('\0', start);
+        if (end == std::string::npos) end = block.size() - 1;  // the last byte ends the field
+        if (strings.size() == max_strings || end - start > max_chars) break;
+        max_chars -= end - start;
+        strings.push_back(block.substr(start, end - start));
+        if (end == block.size() - 1) break;
+        start = end + 1;
+    }
+    return strings;
+}
+
 }  // namespace
+
+// Strings one ASCII field keeps; a field of more (NUL padding, or a block of
+// nothing but NULs) keeps the first ones. Readers take a field's first
+// string or two.
+constexpr std::size_t kMaxFieldStrings = 1024;
+// Strings all ASCII fields of a file keep together.
+constexpr std::uint64_t kMaxTextStrings = std::uint64_t(1) << 17;
 
 // Bytes that value blocks read again for further entries may claim, beyond
 // the stream's length: a few directories sharing a table is common, a file
 // that names one block from every entry is not.
 constexpr std::uint64_t kSharedValueBytes = 16u << 20;
+
+// The ASCII values of a file: each block (by offset and length) is read and
+// split once, and every field of it copies those strings. The strings and
+// characters the fields keep are bounded: by kMaxTextStrings,
+// and by the stream's length plus kSharedValueBytes. A field that would pass
+// either keeps the strings that fit (possibly none, which readers take as a
+// missing value).
+struct _text_record {
+    std::map<std::pair<std::uint64_t, std::uint64_t>, std::vector<std::string>> blocks;  // (offset, size)
+    std::uint64_t strings_left;
+    std::uint64_t chars_left;
+
+    explicit _text_record(std::uint64_t length) : strings_left(kMaxTextStrings), chars_left(length + kSharedValueBytes) {}
+
+    // The field of count bytes at offset; the reader stands at offset.
+    std::vector<std::string> field(_reader& reader, std::uint64_t offset, std::uint64_t count) {
+        auto it = blocks.find({offset, count});
+        if (it == blocks.end()) {
+            std::vector<std::string> split = split_text(
+                read_block(reader, count), std::size_t(std::min<std::uint64_t>(kMaxFieldStrings, strings_left)), chars_left);
+            it = blocks.emplace(std::pair{offset, count}, std::move(split)).first;
+        }
+        // The strings that fit what is left. A block is split within what is
+        // left when it is first named, so the record never holds more than
+        // the fields that copied it.
+        std::vector<std::string> kept;
+        for (const std::string& s : it->second) {
+            if (strings_left == 0 || s.size() > chars_left) break;
+            --strings_left;
+            chars_left -= s.size();
+            kept.push_back(s);
+        }
+        return kept;
+    }
+};
 
 // The limits of one reading pass, or of every directory walk of one file:
 // the stream's length, the IFDs claimed so far (by position and extent), the
@@ -99,8 +164,18 @@ struct _read_context {
     std::uint64_t value_bytes = 0;
     std::uint64_t shared_value_bytes = 0;
     unsigned depth = 0;
+    // The file's ASCII values: this pass's own, or those of the file whose
+    // reader it reads through.
+    std::unique_ptr<_text_record> own_texts;
+    _text_record* texts;
 
-    explicit _read_context(_reader& reader) : length(stream_extent(reader).end) {}
+    explicit _read_context(_reader& reader)
+        : length(stream_extent(reader).end), own_texts(std::make_unique<_text_record>(length)), texts(own_texts.get()) {}
+    // A pass apart from the file's walks (a single entry or directory at an
+    // offset of the caller's choice) that shares the file's ASCII values.
+    _read_context(_reader& reader, _read_context* file) : _read_context(reader) {
+        if (file) texts = file->texts;
+    }
 
     // Refuses a block that does not lie inside the stream.
     void check_block(std::uint64_t offset, std::uint64_t size) const {
@@ -160,7 +235,10 @@ struct _read_context {
         tag->dataoffset_ = unsigned(offset);
         tag->depth_ = depth;
         reader->seekg(std::streamoff(offset));
-        tag->_read_data(reader, count);
+        if (type == _tagbase::ASCII)
+            tag->get_string() = texts->field(reader, offset, count);
+        else
+            tag->_read_data(reader, count);
         return tag;
     }
 };
@@ -216,25 +294,24 @@ void _tag_double::_read_data(_reader& reader, unsigned count) {
 void _tag_undefined::_read_data(_reader& reader, unsigned count) { value_ = read_block(reader, count); }
 
 void _tag_string::_read_data(_reader& reader, unsigned count) {
-    const std::string block = read_block(reader, count);
-    if (block.empty()) {
-        values_.emplace_back();
-        return;
-    }
-    std::size_t start = 0;
-    for (;;) {
-        std::size_t end = block.find('\0', start);
-        if (end == std::string::npos) end = block.size() - 1;  // the last byte ends the field
-        values_.push_back(block.substr(start, end - start));
-        if (end == block.size() - 1) break;
-        start = end + 1;
-    }
+    std::vector<std::string> strings = split_text(read_block(reader, count), kMaxFieldStrings, count);
+    values_.insert(values_.end(), std::make_move_iterator(strings.begin()), std::make_move_iterator(strings.end()));
 }
 
 // ---- entries and IFDs -------------------------------------------------------
 
+namespace {
+
+// The walks of the file whose reader this is, if it is a file's.
+_read_context* file_context(_reader& reader) {
+    const auto* file_reader = dynamic_cast<const _tiff_reader*>(&reader);
+    return file_reader ? file_reader->walks() : nullptr;
+}
+
+}  // namespace
+
 _tagbase* _tagbase::read(_reader& reader) {
-    _read_context context(reader);
+    _read_context context(reader, file_context(reader));
     return read(reader, context);
 }
 
@@ -248,7 +325,7 @@ _tagbase* _tagbase::read(_reader& reader, _read_context& context) {
 }
 
 _ifd::_ifd(_reader& reader) {
-    _read_context context(reader);
+    _read_context context(reader, file_context(reader));
     _read(reader, context);
 }
 
@@ -273,12 +350,6 @@ void _ifd::_read(_reader& reader, _read_context& context) {
 }
 
 namespace {
-
-// The walks of the file whose reader this is, if it is a file's.
-_read_context* file_context(_reader& reader) {
-    const auto* file_reader = dynamic_cast<const _tiff_reader*>(&reader);
-    return file_reader ? file_reader->walks() : nullptr;
-}
 
 // The nesting of the IFD lists being read, for the time of one list.
 class nesting {

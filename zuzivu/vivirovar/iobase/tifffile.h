@@ -20,7 +20,11 @@
 // whose distinct value blocks together claim more bytes than the stream
 // holds. A value block shared by several entries (directories sharing one
 // table) is read for each of them; such repeated reads may claim the stream's
-// length or 16 MiB, whichever is more.
+// length or 16 MiB, whichever is more. An ASCII block is read and split into
+// its strings once however many entries name it; a field keeps at most 1024
+// strings (the first ones), and the ASCII fields of a file together at most
+// 131072 strings and the stream's length plus 16 MiB of characters; a field
+// past those keeps the strings that fit, possibly none.
 //
 // Every directory walk through the file's reader (the chain, read_ifdlists
 // of any tag, an _ifdlist read there) shares one record of the IFDs read:

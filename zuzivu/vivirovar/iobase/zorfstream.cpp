@@ -54,6 +54,7 @@ _basic_zorifstream::_basic_zorifstream(const std::wstring& name, std::ios_base::
 _basic_zorifstream::~_basic_zorifstream() = default;
 
 void _basic_zorifstream::open(const std::wstring& name, std::ios_base::openmode mode) {
+    name_ = name;
     open_buffer(*this, *buffer_, name, mode | std::ios_base::in);
 }
 

@@ -43,9 +43,12 @@ public:
     bool is_open() const;
     // Sets failbit when the file cannot be closed.
     void close();
+    // The name last given to open (empty before), for messages.
+    const std::wstring& name() const { return name_; }
 
 private:
     std::unique_ptr<_basic_zorfilebuf> buffer_;
+    std::wstring name_;
 };
 
 class _basic_zorofstream : public std::basic_ostream<char> {

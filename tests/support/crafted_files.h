@@ -1,0 +1,180 @@
+#pragma once
+// Test support: small files that declare far more than they hold, built in
+// memory. The regression tests open them and the fuzz seed writer starts
+// corpora from smaller versions of them.
+//
+//   const std::string tif = vov_test::crafted::tiff_shared_ascii(1182, 14200);
+//   const std::string hdr = vov_test::crafted::radiance_without_data(1, 268435456);
+//
+// TIFF structures are little-endian and hold a 1 x 1 8-bit RGB picture in
+// one uncompressed strip unless said otherwise.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include <OpenEXR/ImfHeader.h>
+#include <OpenEXR/ImfRgbaFile.h>
+#include <OpenEXR/ImfStdIO.h>
+
+namespace vov_test::crafted {
+
+inline std::string u16(unsigned v) { return {char(v & 0xFF), char((v >> 8) & 0xFF)}; }
+inline std::string u32(std::uint32_t v) { return u16(v & 0xFFFF) + u16(v >> 16); }
+
+// One little-endian directory entry whose value is inline (at most 4 bytes)
+// or at offset.
+struct tiff_entry {
+    unsigned tag;
+    unsigned type;  // 2 ASCII, 3 SHORT, 4 LONG
+    std::uint32_t count;
+    std::string value;        // inline value, padded to 4 bytes
+    std::uint32_t offset = 0; // used when value is empty
+};
+
+// A TIFF structure with one IFD at offset 8 holding the entries (sorted by
+// the caller) and the bytes of `tail` right after the IFD. Offsets inside
+// the tail are tail_at() + their position.
+inline std::uint32_t tail_at(std::size_t entries) { return std::uint32_t(8 + 2 + 12 * entries + 4); }
+
+inline std::string tiff(const std::vector<tiff_entry>& entries, const std::string& tail) {
+    std::string out = "II" + u16(42) + u32(8) + u16(unsigned(entries.size()));
+    for (const tiff_entry& e : entries) {
+        out += u16(e.tag) + u16(e.type) + u32(e.count);
+        out += e.value.empty() ? u32(e.offset) : (e.value + std::string(4 - e.value.size(), '\0'));
+    }
+    return out + u32(0) + tail;
+}
+
+// The entries of a 1 x 1 8-bit RGB picture whose BitsPerSample values and
+// strip lie at `at` in the tail (6 + 3 bytes, see rgb_tail()); samples per
+// pixel as given.
+inline std::vector<tiff_entry> rgb_entries(std::uint32_t at, std::uint32_t samples = 3, std::uint32_t width = 1,
+                                           std::uint32_t height = 1) {
+    return {
+        {256, 4, 1, u32(width)},             // ImageWidth
+        {257, 4, 1, u32(height)},            // ImageLength
+        {258, 3, 3, "", at},                 // BitsPerSample 8, 8, 8
+        {262, 3, 1, u16(2)},                 // PhotometricInterpretation RGB
+        {273, 4, 1, u32(at + 6)},            // StripOffsets
+        {277, 4, 1, u32(samples)},           // SamplesPerPixel
+        {278, 4, 1, u32(1)},                 // RowsPerStrip
+        {279, 4, 1, u32(3)},                 // StripByteCounts
+        {282, 5, 1, "", at + 10},            // XResolution 72/1
+    };
+}
+inline std::string rgb_tail() { return u16(8) + u16(8) + u16(8) + std::string("\x10\x20\x30", 3) + '\0' + u32(72) + u32(1); }
+
+// The picture and `entries` ASCII fields of `block` bytes each. Shared: all
+// name one block of fill bytes; otherwise each has a block of its own.
+inline std::string tiff_ascii_fields(unsigned entries, std::uint32_t block, bool shared, char fill = '\0') {
+    std::vector<tiff_entry> e;
+    const std::size_t count = 9 + entries;
+    const std::uint32_t at = tail_at(count);
+    for (const tiff_entry& r : rgb_entries(at)) e.push_back(r);
+    const std::uint32_t blocks = at + std::uint32_t(rgb_tail().size());
+    // Ids above those of the picture, the first ones the text tags readers
+    // know (ImageDescription to Software and Artist are below 0x8000, so
+    // they lead only when their ids are free: 305 Software, 315 Artist).
+    for (unsigned k = 0; k < entries; ++k) {
+        const unsigned id = k == 0 ? 305 : k == 1 ? 315 : 0x8000 + k;
+        e.push_back({id, 2, block, "", shared ? blocks : blocks + k * block});
+    }
+    std::sort(e.begin(), e.end(), [](const tiff_entry& a, const tiff_entry& b) { return a.tag < b.tag; });
+    return tiff(e, rgb_tail() + std::string(std::size_t(shared ? 1 : entries) * block, fill));
+}
+
+// A picture whose SamplesPerPixel is `samples` and that has no BitsPerSample.
+inline std::string tiff_samples(std::uint32_t samples) {
+    std::vector<tiff_entry> e;
+    for (const tiff_entry& r : rgb_entries(tail_at(8), samples))
+        if (r.tag != 258) e.push_back(r);
+    return tiff(e, std::string(6, '\0') + rgb_tail().substr(6));
+}
+
+// An uncompressed picture of width x height pixels whose one strip holds
+// the 3 bytes of a single pixel.
+inline std::string tiff_large_picture(std::uint32_t width, std::uint32_t height) {
+    return tiff(rgb_entries(tail_at(9), 3, width, height), rgb_tail());
+}
+
+// A 24-bit BMP header declaring width x height pixels, without pixel data.
+inline std::string bmp_without_data(std::uint32_t width, std::uint32_t height) {
+    const std::string info = u32(40) + u32(width) + u32(height) + u16(1) + u16(24) + u32(0) + u32(0) + u32(2835) +
+                             u32(2835) + u32(0) + u32(0);
+    return "BM" + u32(54) + u32(0) + u32(54) + info;
+}
+
+// An EXIF block (the TIFF structure of a JPEG's APP1 "Exif" marker): IFD0
+// with the ExifIFD pointer, and an EXIF IFD of `entries` ASCII fields that
+// all name one block of `block` fill bytes (the first ones DateTimeOriginal
+// and DateTimeDigitized).
+inline std::string exif_shared_ascii(unsigned entries, std::uint32_t block, char fill = '\0') {
+    const std::uint32_t exif_at = tail_at(1);
+    std::string out = tiff({{34665, 4, 1, u32(exif_at)}}, "");
+    const std::uint32_t blocks = exif_at + 2 + 12 * entries + 4;
+    out += u16(entries);
+    for (unsigned k = 0; k < entries; ++k) {
+        const unsigned id = k == 0 ? 36867 : k == 1 ? 36868 : 0xA500 + k;
+        out += u16(id) + u16(2) + u32(block) + u32(blocks);
+    }
+    return out + u32(0) + std::string(block, fill);
+}
+
+// An 8 x 8 grey baseline JPEG with `exif` in an APP1 "Exif" marker right
+// after SOI (exif at most 65527 bytes).
+inline std::string jpeg_with_exif(const std::string& exif) {
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = 8;
+    c.image_height = 8;
+    c.input_components = 1;
+    c.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&c);
+    jpeg_start_compress(&c, TRUE);
+    const std::string data = std::string("Exif\0\0", 6) + exif;
+    jpeg_write_marker(&c, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(data.data()), unsigned(data.size()));
+    unsigned char row[8];
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) row[x] = static_cast<unsigned char>(16 * x + 8 * y);
+        JSAMPROW rows[1] = {row};
+        jpeg_write_scanlines(&c, rows, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::string bytes(reinterpret_cast<const char*>(out), size);
+    std::free(out);
+    return bytes;
+}
+
+// A Radiance header declaring scanlines x length pixels ("-Y scanlines +X
+// length") and no pixel data.
+inline std::string radiance_without_data(unsigned scanlines, unsigned length) {
+    return "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y " + std::to_string(scanlines) + " +X " +
+           std::to_string(length) + "\n";
+}
+
+// An OpenEXR scanline file whose header declares width x height pixels
+// (DWAB: 256 scanlines per block) and whose offset table names no chunk:
+// the file ends after the table.
+inline std::string openexr_without_chunks(int width, int height) {
+    Imf::StdOSStream os;
+    {
+        Imf::Header header(width, height);
+        header.compression() = Imf::DWAB_COMPRESSION;
+        Imf::RgbaOutputFile file(os, header, Imf::WRITE_RGB, 0);
+    }
+    return os.str();
+}
+
+}  // namespace vov_test::crafted

@@ -29,7 +29,8 @@ constexpr int kLineToUnknown = 104;
 constexpr int kLineSrcNull = 160;
 constexpr int kLineNotInternal = 166;
 constexpr int kLineNotSource = 171;
-constexpr int kLineChannelsIn = 174;
+// Unused by the plug-in's build, which has no channel-count assertions.
+[[maybe_unused]] constexpr int kLineChannelsIn = 174;
 constexpr int kLineInNull = 230;
 constexpr int kLineChannelsOut = 238;
 constexpr int kLineOutNull = 240;
@@ -41,15 +42,15 @@ constexpr int kLineWidth = 262;
 constexpr int kLineHeight = 263;
 constexpr int kLineB2BSrcBitmap = 290;
 constexpr int kLineB2BSrcSource = 291;
-constexpr int kLineB2BChannels = 292;
+[[maybe_unused]] constexpr int kLineB2BChannels = 292;
 constexpr int kLineIllegal = 330;
 constexpr int kLineIllegalDest = 371;
 constexpr int kLineIllegalB2B = 392;
 constexpr int kLineSrcNotInternal = 362;
 
 // The linear brightness that the mean log brightness of an HDR image
-// stands for once it is opened.
-constexpr float kHdrMeanBrightness = 0.25494695f;
+// stands for once it is opened (the plug-in's build keeps the chosen B0).
+[[maybe_unused]] constexpr float kHdrMeanBrightness = 0.25494695f;
 // Bytes from one pixel record of a line to the next.
 constexpr long kLineStride = long(_cmss_line::CHANNELS * sizeof(float));
 

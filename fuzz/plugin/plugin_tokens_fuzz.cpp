@@ -37,7 +37,7 @@ _configuration writing_schema() {
 _configuration rich_schema() {
     _configuration config;
     config.register_param(_config_param("n", _config_param::vt_int, "n", L"0"));
-    config.register_param(_config_param("b", _config_param::vt_bool, "b", L"no"));
+    config.register_param(_config_param("flag", _config_param::vt_bool, "flag", L"no"));
     _config_node item("item", "i", true, false, false);
     item.register_param(_config_param("x", _config_param::vt_float, "x", L"0.5"));
     item.register_param(_config_param("n", _config_param::vt_int, "n", L"1"));

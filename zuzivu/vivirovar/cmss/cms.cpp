@@ -24,8 +24,8 @@ namespace {
 constexpr const char* kSource = "zuzivu/vivirovar/cmss/cms";
 
 // The linear brightness that the mean log brightness of an HDR image
-// stands for once it is opened.
-constexpr float kHdrMeanBrightness = 0.25494695f;
+// stands for once it is opened (the plug-in's build keeps the chosen B0).
+[[maybe_unused]] constexpr float kHdrMeanBrightness = 0.25494695f;
 // Bytes from one pixel record of a line to the next.
 constexpr long kLineStride = long(_cmss_line::CHANNELS * sizeof(float));
 
@@ -304,29 +304,50 @@ private:
     std::unique_ptr<_cmss_line> m_line;
 };
 
+// The row loop of every conversion, one tick of ctl per row. The plug-in's
+// build runs the rows on the pool directly, without the library's loop
+// service: an error thrown in a row reaches the caller as the pool captured
+// it, the very exception with its class and texts.
+template <class F>
+void run_rows(_task_controller& ctl, int rows, const F& f) {
+#ifdef VOV_PLUGIN_BUILD
+    if (rows <= 0) return;
+    _task_controller_tickable ticks(ctl, rows);
+    const tbb::blocked_range<int> range(0, rows, 1);
+    threads::internal::_execute_parallel_for_with_helper<int, F>(
+        range, threads::internal::_helper<int, F>(f, &ticks))();
+#else
+    threads::parallel_for_rows(ctl, rows, f);
+#endif
+}
+
 // Converts the rows of src into out through t, folding the chain's leading
-// curves into the sample reading when src is an 8- or 16-bit bitmap.
+// curves into the sample reading when src is an 8- or 16-bit bitmap whose
+// samples are `channels` to a pixel.
 template <class Out>
 void convert_bitmap_rows(_task_controller& ctl, const _bitmap_image_source& src, int width,
                          int height, int channels, const _transformation& t, Out out) {
     const auto folded = [&](const auto* bitmap) {
         using T = std::remove_cv_t<std::remove_pointer_t<decltype(bitmap->get_raster().data())>>;
         if (!bitmap) return false;
+        // The folded reading walks the raster itself; a raster of another
+        // layout goes through read_scan, which checks its bounds.
+        if (std::int64_t(bitmap->get_raster().size()) != std::int64_t(width) * height * channels)
+            return false;
         const std::vector<float> table = input_table<T>(t.elements(), channels);
         if (table.empty()) return false;
         _chain_part rest(t);
         rest.first = 1;
-        threads::parallel_for_rows(
-            ctl, height,
-            _cmss_converter<_input_table_adapter<T>, Out>(
-                _input_table_adapter<T>(*bitmap, width, channels, table), out, rest, width));
+        run_rows(ctl, height,
+                 _cmss_converter<_input_table_adapter<T>, Out>(
+                     _input_table_adapter<T>(*bitmap, width, channels, table), out, rest, width));
         return true;
     };
     if (folded(dynamic_cast<const _bitmap_image_common<unsigned char>*>(&src))) return;
     if (folded(dynamic_cast<const _bitmap_image_common<unsigned short>*>(&src))) return;
-    threads::parallel_for_rows(ctl, height,
-                               _cmss_converter<_input_bitmap_adapter, Out>(
-                                   _input_bitmap_adapter(src, width, channels), out, t, width));
+    run_rows(ctl, height,
+             _cmss_converter<_input_bitmap_adapter, Out>(
+                 _input_bitmap_adapter(src, width, channels), out, t, width));
 }
 
 // Converts the rows of an internal image into dest through t, folding the
@@ -342,23 +363,23 @@ void convert_rows_to_bitmap(_task_controller& ctl, In in, _bitmap_image_dest& de
         if (table.empty()) return false;
         _chain_part rest(t);
         rest.last -= 1;
-        threads::parallel_for_rows(
-            ctl, height,
-            _cmss_converter<In, _output_table_adapter<T>>(
-                in, _output_table_adapter<T>(*bitmap, width, channels, table), rest, width));
+        run_rows(ctl, height,
+                 _cmss_converter<In, _output_table_adapter<T>>(
+                     in, _output_table_adapter<T>(*bitmap, width, channels, table), rest, width));
         return true;
     };
     if (folded(dynamic_cast<_bitmap_image_common<unsigned char>*>(&dest))) return;
     if (folded(dynamic_cast<_bitmap_image_common<unsigned short>*>(&dest))) return;
-    threads::parallel_for_rows(ctl, height,
-                               _cmss_converter<In, _output_bitmap_adapter>(
-                                   in, _output_bitmap_adapter(dest, width, channels), t, width));
+    run_rows(ctl, height,
+             _cmss_converter<In, _output_bitmap_adapter>(
+                 in, _output_bitmap_adapter(dest, width, channels), t, width));
 }
 
 bool has_tag(const image::_meta_collection& meta, const std::string& name) {
     return meta.find(name) != meta.end();
 }
 
+#ifndef VOV_PLUGIN_BUILD
 // The mean of plane b as the mean of its row means, in single precision.
 float mean_b(const _internal_image& img) {
     const int w = img.get_meta().get_width();
@@ -381,6 +402,7 @@ void put_B0(_internal_image& img, float B0) {
     img.get_image_meta().put_tag(image::get_meta_B0(),
                                  image::_meta_tag_write_float::create_tag(B0));
 }
+#endif
 
 }  // namespace
 
@@ -445,7 +467,9 @@ _internal_image* _converter::convert_to_internal(_generic_image* src, _task_cont
     const bool hdr = in->is_hdr();
 
     const auto& meta = owned->get_meta();
+#ifndef VOV_PLUGIN_BUILD
     VOV_ASSERT(meta.get_colorspace().datacount() == m_impl->get_from().datacount());
+#endif
     const int w = meta.get_width();
     const int h = meta.get_height();
 
@@ -476,6 +500,8 @@ _internal_image* _converter::convert_to_internal(_generic_image* src, _task_cont
             recipient.initialize_B0(b0);
     }
 
+    // The plug-in's build ends with the B0 chosen above, HDR sources too.
+#ifndef VOV_PLUGIN_BUILD
     if (hdr) {
         const float B0 = img->get_B0();
         const float mean_B = color::_b2B(B0)(mean_b(*img));
@@ -483,6 +509,9 @@ _internal_image* _converter::convert_to_internal(_generic_image* src, _task_cont
         // All black (mean 0) or overflowing: keep the B0 chosen above.
         if (std::isfinite(rescaled) && rescaled > 0.0f) put_B0(*img, rescaled);
     }
+#else
+    (void)hdr;
+#endif
     return img.release();
 }
 
@@ -536,7 +565,9 @@ _bitmap_image_common<float>* _converter::bitmap_to_bitmap(const _generic_image& 
     // clang-format off
     VOV_ASSERT(dynamic_cast< const _bitmap_image_source* >( &src ) != 0);
     // clang-format on
+#ifndef VOV_PLUGIN_BUILD
     VOV_ASSERT(src.get_meta().get_colorspace().datacount() == m_impl->get_from().datacount());
+#endif
     const auto& in = dynamic_cast<const _bitmap_image_source&>(src);
     const int w = src.get_meta().get_width();
     const int h = src.get_meta().get_height();

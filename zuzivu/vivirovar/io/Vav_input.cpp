@@ -263,9 +263,12 @@ _input_file_itf* _input_vav_factory::create_file(std::istream& stream) const {
     return new _input_vav_file(stream);
 }
 
+// The plug-in's build declares the format's options in its own source.
+#ifndef VOV_PLUGIN_BUILD
 configuration::_config_node _input_vav_factory::get_schema() const {
     return configuration::_config_node(VAV_FORMAT_NAME, tr(VAV_FORMAT_DESCRIPTION), {});
 }
+#endif
 
 _input_vav_meta::_input_vav_meta(const _vav_tifffile& source)
     : image::_internal_image_meta(source.get_compressed_data().m_metalayer.width,
@@ -307,9 +310,11 @@ _input_vav_file::~_input_vav_file() = default;
 
 std::string _input_vav_file::name() const { return VAV_FORMAT_NAME; }
 
+#ifndef VOV_PLUGIN_BUILD
 void _input_vav_file::set_parameters(const configuration::_config_params&) {
     // No parameters: nothing to take.
 }
+#endif
 
 image::_generic_image_meta* _input_vav_file::create_meta() { return new _input_vav_meta(m_file); }
 

@@ -110,7 +110,15 @@ public:
     // The probe: a stream that is not a Vav file throws (see _vav_tifffile).
     // The stream must outlive the file.
     _input_file_itf* create_file(std::istream& stream) const override;
+#ifdef VOV_PLUGIN_BUILD
+    // The plug-in's build names the format and declares its (no) options
+    // into a token configuration node.
+    std::string name() const override;
+    std::string description() const override;
+    void register_parameters(configuration::_config_node& node) const override;
+#else
     configuration::_config_node get_schema() const override;
+#endif
 };
 
 // The metadata of a Vav file: the stored metadata XML over the size, B0 -1
@@ -131,7 +139,11 @@ public:
 
     std::string name() const override;
     // The format has no parameters.
+#ifdef VOV_PLUGIN_BUILD
+    void set_parameters(const configuration::_config_node& node) override;
+#else
     void set_parameters(const configuration::_config_params& params) override;
+#endif
     // Reads the blocks (progress 0 to 0.5) and decodes them (0.5 to 1) into
     // a new internal image; "CRC mismatch" for a damaged block. The file
     // stays usable after a failure.

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "vivirovar/bitmap_image.h"
+#ifndef VOV_PLUGIN_BUILD
 #include "vivirovar/config_params.h"
+#endif
 #include "vivirovar/generic_meta.h"
 #include "vivirovar/internal_image.h"
 #include "vivirovar/intl/gettext.h"
@@ -180,19 +182,27 @@ _output_file_itf* _vav_output_factory::create_file(const image::_generic_image_m
     return new _vav_output_file(original);
 }
 
+// The plug-in's build declares the format's options in its own source.
+#ifndef VOV_PLUGIN_BUILD
 configuration::_config_node _vav_output_factory::get_schema() const {
     const intl::_dgettext tr(G_IO_DOMAIN);
     configuration::_config_node node(VAV_FORMAT_NAME, tr.tr(VAV_FORMAT_DESCRIPTION), {});
     node.register_param(m_precision, tr);
     return node;
 }
+#endif
 
 _vav_output_file::~_vav_output_file() = default;
 
 std::string _vav_output_file::name() const { return VAV_FORMAT_NAME; }
 
+#ifndef VOV_PLUGIN_BUILD
 void _vav_output_file::set_parameters(const configuration::_config_params& params) {
-    const float value = _vav_output_factory::m_precision.get(params);
+    set_precision(_vav_output_factory::m_precision.get(params));
+}
+#endif
+
+void _vav_output_file::set_precision(float value) {
     if (!(value >= 0.01f && value <= 10.0f))
         brxthrowif_impl<_brxerror_bad_argument>(
             kSource, __LINE__,

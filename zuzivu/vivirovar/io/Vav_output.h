@@ -32,22 +32,35 @@ namespace vov::io::vav_output {
 inline constexpr const char* VAV_FORMAT_NAME = "vav";
 inline constexpr const char* VAV_FORMAT_DESCRIPTION = "VOV Int. Inc. iVav-0.4 output driver";
 
+// The option "precision": the colour precision of the chroma quantisation,
+// MacAdam scale.
+inline constexpr const char* VAV_PRECISION_NAME = "precision";
+inline constexpr const char* VAV_PRECISION_DESCRIPTION =
+    "Colorimetric precision of color vector quantization, MacAdam scale, 0.01 <= precision <= 10.0";
+inline constexpr float VAV_PRECISION_DEFAULT = 1.0f;
+
 // Output format "vav": an internal image as a Vav file (a thumbnail the
 // TIFF viewers show, and the sVav codec data), written in big-endian order.
 class _vav_output_factory : public _output_factory_itf, public common_driver::_common_subdriver {
 public:
-    // The colour precision of the chroma quantisation, MacAdam scale.
+#ifndef VOV_PLUGIN_BUILD
     static constexpr configuration::_float_param m_precision{
-        "precision",
-        "Colorimetric precision of color vector quantization, MacAdam scale, 0.01 <= precision "
-        "<= 10.0",
-        1.0f};
+        VAV_PRECISION_NAME, VAV_PRECISION_DESCRIPTION, VAV_PRECISION_DEFAULT};
+#endif
 
     ~_vav_output_factory() override;
     // The metadata is not used; the flag is kept and changes nothing.
     _output_file_itf* create_file(const image::_generic_image_meta& meta,
                                   bool original) const override;
+#ifdef VOV_PLUGIN_BUILD
+    // The plug-in's build names the format and declares "precision" into a
+    // token configuration node.
+    std::string name() const override;
+    std::string description() const override;
+    void register_parameters(configuration::_config_node& node) const override;
+#else
     configuration::_config_node get_schema() const override;
+#endif
 };
 
 class _vav_output_file : public _output_file_itf {
@@ -56,10 +69,16 @@ public:
     ~_vav_output_file() override;
 
     std::string name() const override;
-    // "precision" (1.0 when missing or unreadable); outside 0.01 ... 10 it is
-    // _brxerror_bad_argument "Incorrect iVav parameter: 0.01 <= precision <=
-    // 10.0" and the precision stays as it was.
+#ifdef VOV_PLUGIN_BUILD
+    // A parsed "precision" only: without one the precision stays as it is.
+    void set_parameters(const configuration::_config_node& node) override;
+#else
+    // "precision" (1.0 when missing or unreadable), through set_precision.
     void set_parameters(const configuration::_config_params& params) override;
+#endif
+    // Outside 0.01 ... 10 it is _brxerror_bad_argument "Incorrect iVav
+    // parameter: 0.01 <= precision <= 10.0" and the precision stays as it was.
+    void set_precision(float value);
     // Writes the image, which must be an internal image (std::bad_cast
     // otherwise) of at least 1 x 1 pixels with valid colours, as a Vav
     // file: progress 0 to 0.5 encoding, 0.5 to 1 writing. Nothing is

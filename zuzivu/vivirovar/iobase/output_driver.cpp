@@ -1,10 +1,10 @@
 #include "vivirovar/iobase/output_driver.h"
 
-#include <cwctype>
 #include <memory>
 
 #include "vivirovar/bitmap_image.h"
 #include "vivirovar/iobase/driver_log.h"
+#include "vivirovar/iobase/guess_format.h"
 #include "vivirovar/iobase/io_errors.h"
 #include "vivirovar/iobase/tmpofile.h"
 #include "vivirovar/utils/charconv.h"
@@ -13,31 +13,9 @@ namespace vov::io {
 
 namespace {
 
-constexpr const char* kSource = "zuzivu/vivirovar/iobase/output_driver";
-constexpr int kCantGuessLine = 76;
-
 const std::wstring G_FORMAT_DEFAULT = L"auto";
 constexpr configuration::_bool_param G_ORIGINAL{
     "original", "Try to save with original compression/data type", false};
-
-// The format named by a file name's extension: the text after the last dot,
-// lower-cased. It may be empty or hold a '/' (a dot in a folder name); such
-// names match no format.
-class _guess_format {
-public:
-    explicit _guess_format(const std::wstring& file) {
-        const std::size_t dot = file.rfind(L'.');
-        if (dot == std::wstring::npos)
-            fail(kSource, kCantGuessLine, tr("Can't guess output format from filename"));
-        std::wstring ext = file.substr(dot + 1);
-        for (wchar_t& c : ext) c = wchar_t(std::towlower(std::wint_t(c)));
-        format_ = utils::_charconv::wcs2utf8(ext);
-    }
-    const std::string& format() const { return format_; }
-
-private:
-    std::string format_;
-};
 
 }  // namespace
 

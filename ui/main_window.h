@@ -33,8 +33,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/clipboard_helper.h"
 #include "core/wb_type.h"
-#include "ui/clipboard_helper.h"
 #include "ui/custom_main_window.h"
 #include "ui/gl_scene.h"
 #include "ui/operation_base_dlg.h"

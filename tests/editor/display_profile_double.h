@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "ui/display_profile_provider.h"
+#include "core/display_profile_provider.h"
 
 namespace vov_test {
 

@@ -26,7 +26,7 @@
 #include "core/historic_image.h"
 #include "core/batch_recipe_service.h"
 #include "core/dynamic_range_mapping_operation.h"
-#include "core/history_ex.h"
+#include "core/edited_document.h"
 #include "core/merge_hdr_operation.h"
 #include "core/progress_reporter.h"
 #include "ui/progress_reporter_dialog.h"
@@ -87,7 +87,8 @@ QString picturesFolder() {
 
 }  // namespace
 
-MainWindow::MainWindow(QWidget* parent) : CustomMainWindow(parent, Qt::WindowFlags()) {
+MainWindow::MainWindow(QWidget* parent)
+    : CustomMainWindow(parent, Qt::WindowFlags()), m_document(std::make_unique<_edited_document>()) {
     initEditorArt();
     connect(this, &MainWindow::isImageLoaded, this, &MainWindow::setIsImageLoaded);
     m_recent_files = new _recent_files_images(this, 10, "Recent Files/recentFileList");
@@ -123,7 +124,6 @@ MainWindow::MainWindow(QWidget* parent) : CustomMainWindow(parent, Qt::WindowFla
     m_meta_dock->setVisible(settings.value("Settings/MetaDLG/visible", false).toBool());
 
     m_progress = new _progress_reporter_dialog(this, tr("Loading image"));
-    m_undo_manager.reset(_undo_redo_manager::create());
     m_merge_task = std::make_unique<mergeHDRTask>();
     m_urls = &urlOpener::standard();
     registerQueryTypes();
@@ -146,7 +146,7 @@ MainWindow::~MainWindow() {
     m_recent_files = nullptr;
     delete m_progress;
     m_progress = nullptr;
-    m_undo_manager.reset();
+    m_document.reset();
     m_merge_task.reset();
     delete m_operations_menu;
     m_operations_menu = nullptr;
@@ -552,9 +552,21 @@ void MainWindow::updateMetadata(const _historic_image&) {
 
 // ---- queries ------------------------------------------------------------
 
-_historic_image* MainWindow::currentImage() const {
-    return m_undo_manager ? m_undo_manager->get_current() : nullptr;
+_historic_image* MainWindow::currentImage() const { return m_document ? m_document->current() : nullptr; }
+
+_undo_redo_manager* MainWindow::undoManager() const { return m_document->undoManager(); }
+
+const QString& MainWindow::currentFileName() const { return m_document->currentFileName(); }
+
+const QString& MainWindow::savedFileName() const { return m_document->savedFileName(); }
+
+bool MainWindow::isModified() const { return m_document->isModified(); }
+
+const vov::configuration::_config_params& MainWindow::saveParameters() const {
+    return m_document->saveParameters();
 }
+
+_meta_collection MainWindow::getOperationsHistory() { return m_document->operationsHistory(); }
 
 QVariantMap MainWindow::getImageWidthHeight() {
     const _bitmap_image_rgb32* shown = _historic_image::get_rgb_image(currentImage());
@@ -575,29 +587,23 @@ int MainWindow::getPixelRadius() { return pipetteRadius(m_view->getScale()); }
 
 float MainWindow::getExposure() { return m_status_bar->getExposureValue(); }
 
-QStringList MainWindow::getCurrentHistory() {
-    QStringList recipes;
-    if (!m_undo_manager || !m_undo_manager->can_undo()) return recipes;
-    for (size_t i = 0; i < m_undo_manager->get_undo_count(); ++i) {
-        const QString recipe = m_undo_manager->get_operation_recipe(i);
-        if (!recipe.isEmpty()) recipes << recipe;
-    }
-    return recipes;
-}
+QStringList MainWindow::getCurrentHistory() { return m_document->recipes(); }
 
 void MainWindow::updateUndoRedo() {
-    emit isRedoEnabled(m_undo_manager && m_undo_manager->can_redo());
-    emit isUndoEnabled(m_undo_manager && m_undo_manager->can_undo());
+    const _undo_redo_manager* undo = m_document ? m_document->undoManager() : nullptr;
+    emit isRedoEnabled(undo && undo->can_redo());
+    emit isUndoEnabled(undo && undo->can_undo());
     updateUndoRedoToolTip();
 }
 
 void MainWindow::updateUndoRedoToolTip() {
     const QString command(QChar(0x2318));
-    const bool undo = m_undo_manager && m_undo_manager->can_undo();
-    const bool redo = m_undo_manager && m_undo_manager->can_redo();
-    m_undo_button->setToolTip(undo ? tr("Undo") + " - " + m_undo_manager->get_undo_tip()
+    const _undo_redo_manager* manager = m_document ? m_document->undoManager() : nullptr;
+    const bool undo = manager && manager->can_undo();
+    const bool redo = manager && manager->can_redo();
+    m_undo_button->setToolTip(undo ? tr("Undo") + " - " + manager->get_undo_tip()
                                    : tr("Undo") + " (" + command + "+Z)");
-    m_redo_button->setToolTip(redo ? tr("Redo") + " - " + m_undo_manager->get_redo_tip()
+    m_redo_button->setToolTip(redo ? tr("Redo") + " - " + manager->get_redo_tip()
                                    : tr("Redo") + " (" + command + "+Y)");
 }
 
@@ -646,7 +652,7 @@ void MainWindow::openImage(const QString& path, e_wb_type wb) {
     loader.setWBType(wb);
     if (!runTask(&loader, tr("Loading image"), true)) return;
     try {
-        m_undo_manager->push_image(loader.get_image());
+        m_document->pushState(loader.get_image());
         _historic_image* state = currentImage();
         const auto showOpened = [&] {
             if (!state || !state->get_rgb_image()) return;
@@ -656,14 +662,13 @@ void MainWindow::openImage(const QString& path, e_wb_type wb) {
         const bool manual = wb == vov::ui::common_types::WB_MANUAL;
         if (!manual) showOpened();
         if (state) updateMetadata(*state);
-        m_saved_file.clear();
+        m_document->setSavedFileName(QString());
         setFileModified(path, false, true);
         emit isImageLoaded(true);
         updateUndoRedo();
         // Without a dialog to balance it, the undeveloped preview is shown.
         if (manual && !hostManualWhiteBalance()) showOpened();
-        m_history_key.clear();
-        m_history = _history_ex::readOperationsHistory(currentImage());
+        m_document->restartHistory();
         m_status_bar->setFitZoomValue(m_view->getZoomToFitValue());
         m_zoom_to_fit->trigger();
         QSettings().setValue("Settings/lastOpenImgDir", QFileInfo(path).absolutePath());
@@ -739,8 +744,8 @@ bool MainWindow::finishExport(QStringList args) {
 }
 
 bool MainWindow::save() {
-    if (m_saved_file.isEmpty()) return saveAs();
-    if (!m_save_params.empty()) return save(m_current_file);
+    if (m_document->savedFileName().isEmpty()) return saveAs();
+    if (!m_document->saveParameters().empty()) return save(m_document->currentFileName());
     _main_window_prompts::current().tell(this, QMessageBox::Critical,
                                          QCoreApplication::applicationName(), tr("Can't save image"));
     return true;
@@ -752,17 +757,20 @@ bool MainWindow::saveAs() {
     _supported_file_formats formats(FA_SAVE, FT_NONE);
     QSettings settings;
     const QString folder = settings.value("Settings/fileDialogSaveDir", picturesFolder()).toString();
-    const QString proposed = QDir(QDir(folder).absolutePath()).filePath(vavFileName(m_current_file));
+    const QString proposed = QDir(QDir(folder).absolutePath()).filePath(vavFileName(m_document->currentFileName()));
     const QString chosen = _file_dialog_seam::current().get_save_file_name(
         this, tr("Save File As"), proposed, formats.get_filter(true), formats.get_filter(FT_VAV));
     if (chosen.isEmpty()) return false;
     settings.setValue("Settings/fileDialogSaveDir", QFileInfo(chosen).absolutePath());
-    const bool reuse = !m_saved_file.isEmpty() && QFileInfo(m_saved_file).suffix() == QFileInfo(chosen).suffix();
+    const QString& saved = m_document->savedFileName();
+    const bool reuse = !saved.isEmpty() && QFileInfo(saved).suffix() == QFileInfo(chosen).suffix();
     switch (formats.get_type(QFileInfo(chosen).suffix())) {
-    case FT_BMP:
-        m_save_params = vov::configuration::_config_params();
-        m_save_params.set_string("format", L"bmp");
+    case FT_BMP: {
+        vov::configuration::_config_params params;
+        params.set_string("format", L"bmp");
+        m_document->setSaveParameters(params);
         return save(chosen);
+    }
     case FT_JPEG:
     case FT_TIFF:
     case FT_VAV:
@@ -771,7 +779,7 @@ bool MainWindow::saveAs() {
         if (!_main_window_prompts::current().output_settings(
                 this, formats.get_type(QFileInfo(chosen).suffix()), reuse, params))
             return false;
-        m_save_params = params;
+        m_document->setSaveParameters(params);
         return save(chosen);
     }
     default:
@@ -782,18 +790,11 @@ bool MainWindow::saveAs() {
 bool MainWindow::save(const QString& path) {
     _historic_image* state = currentImage();
     if (path.isEmpty() || !state) return false;
-    m_save_params.set_string("file", path.toStdWString());
     imageSaveTask task;
-    task.set_params(state, m_save_params);
-    if (m_save_params.has_string("format")) {
-        _supported_file_formats formats(FA_ANY, FT_NONE);
-        if (formats.get_type(QString::fromStdWString(m_save_params.get_string("format"))) == FT_VAV)
-            _history_ex::saveOperationsHistory(state, getCurrentHistory(), m_history_key);
-    }
+    task.set_params(state, m_document->prepareSave(path));
     if (!runTask(&task, tr("Saving image..."), true)) return false;
-    setFileModified(path, false, true);
-    m_saved_file = path;
-    m_history = _history_ex::readOperationsHistory(currentImage());
+    m_document->saved(path);
+    setCurrentFile(path, true);
     return true;
 }
 
@@ -804,7 +805,7 @@ bool MainWindow::closeImage() {
                                                 tr("Would you like to cancel and close the image?"),
                                                 QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
             return false;
-    } else if (m_modified) {
+    } else if (m_document->isModified()) {
         const auto answer = _main_window_prompts::current().ask(
             this, tr("Information"), tr("Would you like to save changes before closing?"),
             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
@@ -814,10 +815,9 @@ bool MainWindow::closeImage() {
             return false;
         }
     }
-    m_save_params = vov::configuration::_config_params();
-    m_undo_manager->release();
+    m_document->close();
     m_undo_redo_menu->release();
-    setFileModified(QString(), false, true);
+    setCurrentFile(QString(), true);
     m_view->closeImage();
     m_view->update();
     emit isImageLoaded(false);
@@ -846,7 +846,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::setCurrentFile(const QString& path, bool addToRecent) {
-    m_current_file = path;
+    m_document->setCurrentFileName(path);
     if (path.isEmpty()) {
         setWindowTitle(QCoreApplication::applicationName());
         return;
@@ -854,17 +854,17 @@ void MainWindow::setCurrentFile(const QString& path, bool addToRecent) {
     setWindowTitle(tr("[%1%3] - %2")
                        .arg(path)
                        .arg(QCoreApplication::applicationName())
-                       .arg(m_modified ? QString(" *") : QString()));
+                       .arg(m_document->isModified() ? QString(" *") : QString()));
     if (addToRecent && m_recent_files) m_recent_files->addRecentFile(path);
 }
 
 void MainWindow::setModifiedFlag(bool modified, bool addToRecent) {
-    m_modified = modified;
-    setCurrentFile(m_current_file, addToRecent);
+    m_document->setModified(modified);
+    setCurrentFile(m_document->currentFileName(), addToRecent);
 }
 
 void MainWindow::setFileModified(const QString& path, bool modified, bool addToRecent) {
-    m_modified = modified;
+    m_document->setModified(modified);
     setCurrentFile(path, addToRecent);
 }
 
@@ -876,11 +876,12 @@ void MainWindow::redo_to_position(int n) { stepHistory(_undoredo_task::REDO, n);
 
 void MainWindow::stepHistory(int direction, int n) {
     const bool undo = direction == _undoredo_task::UNDO;
-    const size_t steps = undo ? (m_undo_manager->get_undo_count() > 0 ? m_undo_manager->get_undo_count() - 1 : 0)
-                              : m_undo_manager->get_redo_count();
+    const _undo_redo_manager& manager = *m_document->undoManager();
+    const size_t steps = undo ? (manager.get_undo_count() > 0 ? manager.get_undo_count() - 1 : 0)
+                              : manager.get_redo_count();
     if (n < 1 || size_t(n) > steps) return;
     _undoredo_task task;
-    task.set_params(m_undo_manager.get(), _undoredo_task::enumUndoType(direction), n);
+    task.set_params(m_document->undoManager(), _undoredo_task::enumUndoType(direction), n);
     // The state shown afterwards is the manager's, whatever the task did.
     runTask(&task, undo ? tr("Undo") : tr("Redo"), false);
     showState(currentImage());
@@ -896,7 +897,7 @@ void MainWindow::themeChangeBackground() { m_view->setBackgroundColor(viewBackgr
 // ---- operation dialogs --------------------------------------------------
 
 void MainWindow::createOperationHost() {
-    m_host = new operationDialogHost(*m_progress, [this] { return m_undo_manager.get(); }, this);
+    m_host = new operationDialogHost(*m_progress, [this] { return m_document->undoManager(); }, this);
     connect(m_host, &operationDialogHost::showImage, this, &MainWindow::showState);
     connect(m_host, &operationDialogHost::errorOccurred, this,
             [this](const QString& text) { messageBox(QMessageBox::Critical, tr("Error"), text); });
@@ -1035,8 +1036,8 @@ void MainWindow::closeOperationDlg() {
 void MainWindow::operationDlgVisible(bool visible) {
     m_paste->setEnabled(!visible && m_clipboard.hasImage());
     m_copy->setEnabled(currentImage() != nullptr);
-    m_undo->setEnabled(!visible && m_undo_manager->can_undo());
-    m_redo->setEnabled(!visible && m_undo_manager->can_redo());
+    m_undo->setEnabled(!visible && m_document->undoManager()->can_undo());
+    m_redo->setEnabled(!visible && m_document->undoManager()->can_redo());
     m_presets->setEnabled(true);
     m_recent_files->setEnableMenu(!visible);
     const bool document = !visible && m_image_loaded;
@@ -1089,9 +1090,9 @@ void MainWindow::operationTask(const _operation_ui& op) {
     _operation_task& task = m_host->task();
     task.set_params(state, op);
     if (!runTask(&task, op.get_name(), true) || !task.get_image()) return;
-    m_undo_manager->push_image(task.get_image());
+    m_document->pushState(task.get_image());
     task.clear();
-    m_undo_manager->push_operation(op);
+    m_document->pushOperation(op);
     m_undo_redo_menu->push_to_menu(op.get_description());
     updateUndoRedo();
     showState(currentImage());
@@ -1154,20 +1155,20 @@ void MainWindow::mergeImage(const mergeHDROperation& op) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     m_merge_task->set_params(op, screen ? screen->geometry().size() : QSize());
     if (!runTask(m_merge_task.get(), tr("Merging HDR image..."), true)) return;
-    m_undo_manager->release();
+    m_document->releaseStates();
     m_undo_redo_menu->release();
     QVector<_historic_image*> results;
     m_merge_task->get_params(results);
     m_merge_task->clear();
     std::vector<std::unique_ptr<_historic_image>> states(results.begin(), results.end());
     if (states.size() == 1) {
-        m_undo_manager->push_image(states.front().release());
+        m_document->pushState(states.front().release());
     } else if (states.size() >= 2) {
         // The merged image, then the same after the dynamic-range mapping.
-        m_undo_manager->push_image(states.front().release());
-        m_undo_manager->push_image(states.back().release());
+        m_document->pushState(states.front().release());
+        m_document->pushState(states.back().release());
         const dynamicRangeMappingOperation mapping(op.getDynamicRangeType());
-        m_undo_manager->push_operation(_operation_ui(mapping, mapping.get_type()));
+        m_document->pushOperation(_operation_ui(mapping, mapping.get_type()));
         m_undo_redo_menu->push_to_menu(op.get_description());
     }
     adoptNewDocument(op.getCustomFileName());
@@ -1183,9 +1184,8 @@ void MainWindow::adoptNewDocument(const QString& name) {
     updateUndoRedo();
     setModifiedFlag(true, false);
     setCurrentFile(name, false);
-    m_saved_file.clear();
-    m_history_key.clear();
-    m_history = _history_ex::readOperationsHistory(currentImage());
+    m_document->setSavedFileName(QString());
+    m_document->restartHistory();
     emit isImageLoaded(true);
 }
 
@@ -1214,7 +1214,7 @@ void MainWindow::_paste_slot() {
     task.setMode(clipboardTask::PASTE);
     task.setImage(m_clipboard.pasteImage());
     if (!runTask(&task, tr("Pasting image"), false) || !task.getHistoricImage()) return;
-    m_undo_manager->push_image(task.getHistoricImage());
+    m_document->pushState(task.getHistoricImage());
     showState(currentImage());
     m_view->setScale(1.f);
     adoptNewDocument(tr("Undefined"));

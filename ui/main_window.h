@@ -1,9 +1,10 @@
 #pragma once
-// The editor's only top-level window. It owns the one edited document (the
-// undo/redo manager with its image states, the file names, the save
-// parameters, the modified flag and the operations history) and shows it in
-// the OpenGL view, with the menus, the operations tool bar, the status bar
-// and the metadata dock around it.
+// The editor's only top-level window. It keeps the one edited document
+// (_edited_document: the image states with undo and redo, the file names,
+// the save settings, the modified flag and the operations history) and
+// shows it in the OpenGL view, with the menus, the operations tool bar, the
+// status bar and the metadata dock around it. The dialogs, the merge and
+// batch front ends and the recipes reach the document through document().
 //
 //   MainWindow window;
 //   if (window.show(arguments)) app.exec();   // opens the files given, or welcomes
@@ -48,6 +49,7 @@ class QMenu;
 class QShortcut;
 class QToolBar;
 class QToolButton;
+class _edited_document;
 class _historic_image;
 class _progress_reporter_dialog;
 class _progress_task;
@@ -120,12 +122,14 @@ public:
     QAction* actionOpen() const { return m_open; }
     QAction* actionZoomIn() const { return m_zoom_in; }
     _recent_files_images* recentFiles() const { return m_recent_files; }
-    _undo_redo_manager* undoManager() const { return m_undo_manager.get(); }
     _progress_reporter_dialog* progressDialog() const { return m_progress; }
-    const QString& currentFileName() const { return m_current_file; }
-    const QString& savedFileName() const { return m_saved_file; }
-    bool isModified() const { return m_modified; }
-    const vov::configuration::_config_params& saveParameters() const { return m_save_params; }
+    // The edited document, and the parts of it the window's users ask for.
+    _edited_document& document() const { return *m_document; }
+    _undo_redo_manager* undoManager() const;
+    const QString& currentFileName() const;
+    const QString& savedFileName() const;
+    bool isModified() const;
+    const vov::configuration::_config_params& saveParameters() const;
 
 signals:
     void isImageLoaded(bool loaded);
@@ -199,7 +203,7 @@ public slots:
     // Queries of the operation dialogs and the status bar, called by name.
     QVariantMap getImageWidthHeight();
     QStringList getCurrentHistory();
-    _meta_collection getOperationsHistory() { return m_history; }
+    _meta_collection getOperationsHistory();
     // The image the user sees: a visible dialog's preview, else the current
     // state; null without a document.
     _historic_image* getCurrentImage();
@@ -299,20 +303,14 @@ private:
     QAction* m_presets = nullptr;
     glScene* m_view = nullptr;
     cSceneWidget* m_scene_widget = nullptr;
-    QString m_current_file;
-    QString m_saved_file;
     _recent_files_images* m_recent_files = nullptr;
     _progress_reporter_dialog* m_progress = nullptr;
-    std::unique_ptr<_undo_redo_manager> m_undo_manager;
-    vov::configuration::_config_params m_save_params;
+    std::unique_ptr<_edited_document> m_document;
     clipboardHelper m_clipboard;
     QPointer<QDockWidget> m_meta_dock;
-    vov::image::_meta_collection m_history;
-    QString m_history_key;
     bool m_image_loaded = false;
     QList<QUrl> m_dropped;
     QTimer m_drop_timer;
-    bool m_modified = false;
     operationDialogHost* m_host = nullptr;
     std::unique_ptr<mergeHDRTask> m_merge_task;
     windowKeyFilter* m_keys = nullptr;

@@ -68,12 +68,14 @@
 #include "ui/undo_redo_menu.h"
 #include "ui/url_opener.h"
 #include "ui/view_background.h"
+#include "ui/window_actions.h"
 #include "ui/wb_type_chooser_seam.h"
 #include "ui/window_key_filter.h"
 #include "vivirovar/internal_image.h"
 
 using vov::ui::common_types::e_wb_type;
 using e_type = vov::ui::common_types::_operation_type;
+using A = _window_action;
 
 namespace {
 
@@ -338,112 +340,44 @@ void MainWindow::setMacOperationToolTip() {
     }
 }
 
-QAction* MainWindow::makeAction(const QString& text, const QKeySequence& shortcut,
-                                const QString& tip, bool followsDocument) {
-    auto* action = new QAction(text, this);
-    if (!shortcut.isEmpty()) action->setShortcut(shortcut);
-    action->setStatusTip(tip);
-    if (followsDocument) {
-        action->setEnabled(false);
-        connect(this, &MainWindow::isImageLoaded, action, &QAction::setEnabled);
-    }
-    return action;
-}
-
 void MainWindow::createActions() {
     QSettings settings;
-    m_open = makeAction(tr("&Open..."), QKeySequence("Ctrl+O"), tr("Open existing image"), false);
-    connect(m_open, &QAction::triggered, this, qOverload<>(&MainWindow::openImage));
-    m_save = makeAction(tr("&Save"), QKeySequence("Ctrl+S"), tr("Save the image"), true);
-    connect(m_save, &QAction::triggered, this, qOverload<>(&MainWindow::save));
-    m_save_as = makeAction(tr("Save &As..."), QKeySequence("Ctrl+Shift+S"),
-                           tr("Save the image with a new name"), true);
-    connect(m_save_as, &QAction::triggered, this, &MainWindow::saveAs);
-    m_close = makeAction(tr("&Close"), QKeySequence("Ctrl+W"), tr("Close the current image"), true);
-    connect(m_close, &QAction::triggered, this, &MainWindow::closeImage);
-    m_merge = makeAction(tr("Merge to &HDR..."), QKeySequence("H"), tr("Merge images to HDR"), false);
-    m_batch = makeAction(tr("&Batch Processing..."), QKeySequence("Ctrl+B"), tr("Batch processing"),
-                         false);
-    connect(m_merge, &QAction::triggered, this, qOverload<>(&MainWindow::mergeImage));
-    connect(m_batch, &QAction::triggered, this, &MainWindow::batchProcessing);
-    for (QAction* action : {m_open, m_save, m_save_as, m_close, m_merge, m_batch}) addAction(action);
-    m_exit = makeAction(tr("E&xit"), QKeySequence(), tr("Quit the application; prompt to save documents"),
-                        false);
-    m_exit->setMenuRole(QAction::TextHeuristicRole);
-    connect(m_exit, &QAction::triggered, this, &QWidget::close);
-
-    m_show_metadata = makeAction(tr("Show &Metadata"), QKeySequence("Ctrl+I"),
-                                 tr("Show or hide image metadata"), false);
-    m_show_metadata->setCheckable(true);
-    connect(m_show_metadata, &QAction::triggered, this, &MainWindow::triggeredActionShowMetadata);
-    addAction(m_show_metadata);
-
-    m_brightness_slider = makeAction(tr("Display Brightness Slider"), QKeySequence(),
-                                     tr("Show or hide Display Brightness"), false);
-    m_brightness_slider->setCheckable(true);
-    m_brightness_slider->setChecked(
-        settings.value("Settings/Show Display Brightness Slider", true).toBool());
-    connect(m_brightness_slider, &QAction::triggered, this,
-            &MainWindow::actionDisplayBrightnessSliderChanged);
-    m_zoom_slider = makeAction(tr("Zoom Slider"), QKeySequence(), tr("Show or hide zoom slider"), false);
-    m_zoom_slider->setCheckable(true);
-    m_zoom_slider->setChecked(settings.value("Settings/Show Zoom Slider", true).toBool());
-    connect(m_zoom_slider, &QAction::triggered, this, &MainWindow::actionZoomSliderChanged);
-    m_show_startup = makeAction(tr("Show Startup &Dialog"), QKeySequence(), tr("Toggle Startup Dialog"),
-                                false);
-    m_show_startup->setCheckable(true);
-    m_show_startup->setChecked(settings.value("Settings/showStartUpDialog", true).toBool());
-    connect(m_show_startup, &QAction::triggered, this, &MainWindow::startUpDlgStateChanged);
-
-    const auto zoomAction = [this](const QString& text, QList<QKeySequence> keys) {
-        QAction* action = makeAction(text, QKeySequence(), text, true);
-        action->setShortcuts(keys);
-        action->setShortcutContext(Qt::ApplicationShortcut);
-        addAction(action);
-        return action;
-    };
-    m_zoom_in = zoomAction(tr("Zoom In"), {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-    connect(m_zoom_in, &QAction::triggered, m_status_bar, &UStatusBar::_zoom_in_slot);
-    m_zoom_out = zoomAction(tr("Zoom Out"), {QKeySequence(Qt::Key_Minus), QKeySequence(Qt::CTRL | Qt::Key_Minus)});
-    connect(m_zoom_out, &QAction::triggered, m_status_bar, &UStatusBar::_zoom_out_slot);
-    m_zoom_to_fit = zoomAction(tr("Zoom To Fit"), {QKeySequence("*"), QKeySequence("Ctrl+0")});
-    connect(m_zoom_to_fit, &QAction::triggered, m_status_bar, &UStatusBar::pressFitToZoom);
+    for (const _window_action_row& row : windowActions()) {
+        const QString text = tr(row.text);
+        auto* action = new QAction(text, this);
+        QList<QKeySequence> shortcuts;
+        for (const char* shortcut : row.shortcuts) shortcuts << QKeySequence(tr(shortcut));
+        for (const QKeyCombination key : row.keys) shortcuts << QKeySequence(key);
+        action->setShortcuts(shortcuts);
+        if (row.application_shortcut) action->setShortcutContext(Qt::ApplicationShortcut);
+        action->setStatusTip(row.tip ? tr(row.tip) : text);
+        if (row.icon) action->setIcon(QIcon(row.icon));
+        if (row.checkable) {
+            action->setCheckable(true);
+            if (row.setting) action->setChecked(settings.value(row.setting, true).toBool());
+        }
+        switch (row.enabled) {
+        case _window_action_row::enabling::always:
+            break;
+        case _window_action_row::enabling::document:
+            action->setEnabled(false);
+            connect(this, &MainWindow::isImageLoaded, action, &QAction::setEnabled);
+            break;
+        case _window_action_row::enabling::undo:
+            action->setEnabled(false);
+            connect(this, &MainWindow::isUndoEnabled, action, &QAction::setEnabled);
+            break;
+        case _window_action_row::enabling::redo:
+            action->setEnabled(false);
+            connect(this, &MainWindow::isRedoEnabled, action, &QAction::setEnabled);
+            break;
+        }
+        if (const auto trigger = row.trigger)
+            connect(action, &QAction::triggered, this, [this, trigger](bool checked) { trigger(*this, checked); });
+        if (row.on_window) addAction(action);
+        m_actions[size_t(row.id)] = action;
+    }
     connect(m_view, &glScrollImage::chageGeometryToFit, m_status_bar, &UStatusBar::sceneChangeGeometry);
-    m_actual_pixels = zoomAction(tr("Actual Pixels"), {QKeySequence("/"), QKeySequence("Ctrl+Alt+0")});
-    connect(m_actual_pixels, &QAction::triggered, m_status_bar, &UStatusBar::_reset_zoom_slot);
-
-    m_undo = makeAction(tr("&Undo"), QKeySequence("Ctrl+Z"), tr("Undo the last action"), false);
-    m_undo->setIcon(QIcon(":/icons/res/popup_menu/undo.png"));
-    m_undo->setEnabled(false);
-    connect(this, &MainWindow::isUndoEnabled, m_undo, &QAction::setEnabled);
-    m_redo = makeAction(tr("&Redo"), QKeySequence(tr("Ctrl+Y")), tr("Redo the previous action"), false);
-    m_redo->setIcon(QIcon(":/icons/res/popup_menu/redo.png"));
-    m_redo->setEnabled(false);
-    connect(this, &MainWindow::isRedoEnabled, m_redo, &QAction::setEnabled);
-    connect(m_undo, &QAction::triggered, this, [this] { undo_to_position(); });
-    connect(m_redo, &QAction::triggered, this, [this] { redo_to_position(); });
-    addAction(m_undo);
-    addAction(m_redo);
-
-    m_homepage = makeAction(tr("Visit &Homepage"), QKeySequence("F1"), tr("Visit Homepage"), false);
-    m_homepage->setShortcutContext(Qt::ApplicationShortcut);
-    addAction(m_homepage);
-    m_feedback = makeAction(tr("Provide &feedback..."), QKeySequence(), tr("Provide feedback..."), false);
-    m_check_updates = makeAction(tr("Check for &updates..."), QKeySequence(), tr("Check for updates..."), false);
-    m_about = makeAction(tr("&About"), QKeySequence(), tr("About"), false);
-    connect(m_homepage, &QAction::triggered, this, &MainWindow::_visitHomepage_slot);
-    connect(m_feedback, &QAction::triggered, this, &MainWindow::_provideFeedback_slot);
-    connect(m_about, &QAction::triggered, this, &MainWindow::_about_slot);
-    m_copy = makeAction(tr("&Copy"), QKeySequence(tr("Ctrl+C")), tr("Copy the image into the Clipboard"), false);
-    m_paste = makeAction(tr("&Paste"), QKeySequence(tr("Ctrl+V")), tr("Insert Clipboard image"), false);
-    addAction(m_copy);
-    addAction(m_paste);
-    connect(m_copy, &QAction::triggered, this, &MainWindow::_copy_slot);
-    connect(m_paste, &QAction::triggered, this, &MainWindow::_paste_slot);
-    m_presets = makeAction(tr("Pre&sets..."), QKeySequence(), tr("Edit presets"), false);
-    connect(m_presets, &QAction::triggered, this, &MainWindow::_presets_slot);
-
-    m_status_bar_menu = new QMenu(tr("&Status Bar"), this);
     connect(m_status_bar, &UStatusBar::set_scale, m_view, &glScrollImage::setScale);
     connect(this, &MainWindow::isImageLoaded, m_status_bar, &UStatusBar::isImageLoaded);
 }
@@ -454,58 +388,55 @@ void MainWindow::createMenus() {
     m_view_menu = new QMenu(tr("&View"), this);
     m_edit_menu = new QMenu(tr("&Edit"), this);
     m_help_menu = new QMenu(tr("&Help"), this);
+    m_status_bar_menu = new QMenu(tr("&Status Bar"), this);
     createAndSetActPopupMenu();
 
-    m_file_menu->addAction(m_open);
-    m_file_menu->addAction(m_save);
-    m_file_menu->addAction(m_save_as);
-    m_file_menu->addAction(m_close);
-    m_file_menu->addSeparator();
-    m_file_menu->addAction(m_merge);
-    m_file_menu->addSeparator();
-    m_file_menu->addAction(m_batch);
-    m_file_menu->addSeparator();
-    m_recent_files->createRecentMenu(m_file_menu);
-    m_file_menu->addAction(m_exit);
-
-    m_view_menu->addAction(m_show_operations);
-    m_view_menu->addAction(m_show_metadata);
-    m_view_menu->addMenu(m_status_bar_menu);
-    m_status_bar_menu->addAction(m_popup->getActionShowStatusBar());
-    m_status_bar_menu->addAction(m_brightness_slider);
-    m_status_bar_menu->addAction(m_zoom_slider);
-    m_view_menu->addAction(m_popup->getActionUseLargeIcons());
-    m_view_menu->addAction(m_show_startup);
-    m_view_menu->addSeparator();
-    m_view_menu->addAction(m_zoom_in);
-    m_view_menu->addAction(m_zoom_out);
-    m_view_menu->addAction(m_zoom_to_fit);
-    m_view_menu->addAction(m_actual_pixels);
-    m_view_menu->addSeparator();
-    m_theme_menu->createThemeMenu(m_view_menu);
-    themeChangeBackground();
-    m_view_menu->addSeparator();
-    m_view_menu->addAction(m_popup->getActionFullscreen());
-
-    m_help_menu->addAction(m_homepage);
-    m_help_menu->addAction(m_feedback);
-    m_help_menu->addAction(m_check_updates);
-    m_help_menu->addSeparator();
-    m_help_menu->addAction(m_about);
-
-    m_edit_menu->addAction(m_undo);
-    m_edit_menu->addAction(m_redo);
-    m_edit_menu->addSeparator();
-    m_edit_menu->addAction(m_copy);
-    m_edit_menu->addAction(m_paste);
-    m_edit_menu->addSeparator();
-    m_edit_menu->addAction(m_presets);
+    fillMenu(m_file_menu, _window_menu::File);
+    fillMenu(m_view_menu, _window_menu::View);
+    fillMenu(m_help_menu, _window_menu::Help);
+    fillMenu(m_edit_menu, _window_menu::Edit);
 
     menuBar()->addMenu(m_file_menu);
     menuBar()->addMenu(m_edit_menu);
     menuBar()->addMenu(m_recipe_menu);
     menuBar()->addMenu(m_view_menu);
     menuBar()->addMenu(m_help_menu);
+}
+
+void MainWindow::fillMenu(QMenu* menu, _window_menu which) {
+    for (const _window_menu_entry& entry : windowMenu(which)) {
+        switch (entry.part) {
+        case _window_menu_part::Action:
+            menu->addAction(action(entry.action));
+            break;
+        case _window_menu_part::Separator:
+            menu->addSeparator();
+            break;
+        case _window_menu_part::RecentFiles:
+            m_recent_files->createRecentMenu(menu);
+            break;
+        case _window_menu_part::StatusBarMenu:
+            menu->addMenu(m_status_bar_menu);
+            fillMenu(m_status_bar_menu, _window_menu::StatusBar);
+            break;
+        case _window_menu_part::ShowOperations:
+            menu->addAction(m_show_operations);
+            break;
+        case _window_menu_part::ShowStatusBar:
+            menu->addAction(m_popup->getActionShowStatusBar());
+            break;
+        case _window_menu_part::UseLargeIcons:
+            menu->addAction(m_popup->getActionUseLargeIcons());
+            break;
+        case _window_menu_part::Themes:
+            m_theme_menu->createThemeMenu(menu);
+            themeChangeBackground();
+            break;
+        case _window_menu_part::FullScreen:
+            menu->addAction(m_popup->getActionFullscreen());
+            break;
+        }
+    }
 }
 
 // ---- view settings ------------------------------------------------------
@@ -535,11 +466,11 @@ void MainWindow::actionUseLargeIconsChanged(bool on) {
 
 void MainWindow::startUpDlgStateChanged(bool on) {
     QSettings().setValue("Settings/showStartUpDialog", on);
-    m_show_startup->setChecked(on);
+    action(A::ShowStartup)->setChecked(on);
 }
 
 void MainWindow::toggleActionShowMetadata(bool on) {
-    if (m_show_metadata) m_show_metadata->setChecked(on);
+    if (action(A::ShowMetadata)) action(A::ShowMetadata)->setChecked(on);
 }
 
 void MainWindow::triggeredActionShowMetadata(bool) {
@@ -670,7 +601,7 @@ void MainWindow::openImage(const QString& path, e_wb_type wb) {
         if (manual && !hostManualWhiteBalance()) showOpened();
         m_document->restartHistory();
         m_status_bar->setFitZoomValue(m_view->getZoomToFitValue());
-        m_zoom_to_fit->trigger();
+        action(A::ZoomToFit)->trigger();
         QSettings().setValue("Settings/lastOpenImgDir", QFileInfo(path).absolutePath());
     } catch (const std::exception&) {
         // The document is in place; what failed is only its presentation.
@@ -964,7 +895,7 @@ void MainWindow::hostOperationDialog(operationBaseDlg* dlg, QAction* from) {
     if (type == e_type::OT_CROP && hasMethod(dlg, "setToolCrop(toolCrop*)"))
         QMetaObject::invokeMethod(dlg, "setToolCrop", Qt::DirectConnection,
                                   Q_ARG(toolCrop*, m_view->getCropTool()));
-    if (type == e_type::OT_NOISE_ELIMINATION && m_view->getScale() < 1.f) m_actual_pixels->trigger();
+    if (type == e_type::OT_NOISE_ELIMINATION && m_view->getScale() < 1.f) action(A::ActualPixels)->trigger();
     createOperationDlg(dlg, from);
     if (const enumToolType tool = operationViewTool(type); tool != toolHand) setCurrentPipetteTool(tool, true);
 }
@@ -1034,16 +965,16 @@ void MainWindow::closeOperationDlg() {
 }
 
 void MainWindow::operationDlgVisible(bool visible) {
-    m_paste->setEnabled(!visible && m_clipboard.hasImage());
-    m_copy->setEnabled(currentImage() != nullptr);
-    m_undo->setEnabled(!visible && m_document->undoManager()->can_undo());
-    m_redo->setEnabled(!visible && m_document->undoManager()->can_redo());
-    m_presets->setEnabled(true);
+    action(A::Paste)->setEnabled(!visible && m_clipboard.hasImage());
+    action(A::Copy)->setEnabled(currentImage() != nullptr);
+    action(A::Undo)->setEnabled(!visible && m_document->undoManager()->can_undo());
+    action(A::Redo)->setEnabled(!visible && m_document->undoManager()->can_redo());
+    action(A::Presets)->setEnabled(true);
     m_recent_files->setEnableMenu(!visible);
     const bool document = !visible && m_image_loaded;
-    for (QAction* action : {m_save, m_save_as, m_close}) action->setEnabled(document);
+    for (const A id : {A::Save, A::SaveAs, A::Close}) action(id)->setEnabled(document);
     for (QAction* action : m_operation_actions) action->setEnabled(document);
-    for (QAction* action : {m_open, m_merge, m_batch}) action->setEnabled(!visible);
+    for (const A id : {A::Open, A::Merge, A::Batch}) action(id)->setEnabled(!visible);
     if (!visible) {
         updateUndoRedo();
     } else {
@@ -1176,7 +1107,7 @@ void MainWindow::mergeImage(const mergeHDROperation& op) {
     // window's actions disabled.
     if (op.getWBType() != vov::ui::common_types::WB_MANUAL || !hostManualWhiteBalance())
         showState(getCurrentImage());
-    m_zoom_to_fit->trigger();
+    action(A::ZoomToFit)->trigger();
     if (_historic_image* shown = getCurrentImage()) updateMetadata(*shown);
 }
 

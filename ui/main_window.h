@@ -31,6 +31,7 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -40,6 +41,7 @@
 #include "ui/gl_scene.h"
 #include "ui/operation_base_dlg.h"
 #include "ui/query_types.h"
+#include "ui/window_actions.h"
 #include "vivirovar/config_params.h"
 #include "vivirovar/meta_collection.h"
 
@@ -116,11 +118,12 @@ public:
     QDockWidget* metadataDock() const { return m_meta_dock; }
     glScene* view() const { return m_view; }
     const std::vector<QAction*>& operationActionList() const { return m_operation_actions; }
-    QAction* actionSave() const { return m_save; }
-    QAction* actionSaveAs() const { return m_save_as; }
-    QAction* actionClose() const { return m_close; }
-    QAction* actionOpen() const { return m_open; }
-    QAction* actionZoomIn() const { return m_zoom_in; }
+    QAction* action(_window_action id) const { return m_actions[size_t(id)]; }
+    QAction* actionSave() const { return action(_window_action::Save); }
+    QAction* actionSaveAs() const { return action(_window_action::SaveAs); }
+    QAction* actionClose() const { return action(_window_action::Close); }
+    QAction* actionOpen() const { return action(_window_action::Open); }
+    QAction* actionZoomIn() const { return action(_window_action::ZoomIn); }
     _recent_files_images* recentFiles() const { return m_recent_files; }
     _progress_reporter_dialog* progressDialog() const { return m_progress; }
     // The edited document, and the parts of it the window's users ask for.
@@ -228,6 +231,7 @@ private:
     QToolButton* createToolButtonMenu(const QString& statusTip);
     void createActions();
     void createMenus();
+    void fillMenu(QMenu* menu, _window_menu which);
     void createAndSetActPopupMenu();
     void createOperationHost();
     void hostOperationDialog(operationBaseDlg* dlg, QAction* from);
@@ -247,8 +251,6 @@ private:
     static void setupIcon(QAction* action, const QString& base, int size);
     static QIcon iconOf(const QString& base, int size);
     void setMacOperationToolTip();
-    QAction* makeAction(const QString& text, const QKeySequence& shortcut, const QString& tip,
-                        bool followsDocument);
     _historic_image* currentImage() const;
     void stepHistory(int direction, int n);
     // Runs the task behind the progress dialog and returns once it has ended.
@@ -261,13 +263,7 @@ private:
     // the user cancelled).
     bool runBatch(_progress_task* task, const QString& label, const QString& doneText);
 
-    QAction* m_open = nullptr;
-    QAction* m_save = nullptr;
-    QAction* m_save_as = nullptr;
-    QAction* m_close = nullptr;
-    QAction* m_merge = nullptr;
-    QAction* m_batch = nullptr;
-    QAction* m_exit = nullptr;
+    std::array<QAction*, size_t(_window_action::Count)> m_actions{};
     QMenu* m_file_menu = nullptr;
     QMenu* m_recipe_menu = nullptr;
     QMenu* m_view_menu = nullptr;
@@ -282,25 +278,8 @@ private:
     undo_redo_menu* m_undo_redo_menu = nullptr;
     std::vector<QAction*> m_operation_actions;
     QAction* m_show_operations = nullptr;
-    QAction* m_show_metadata = nullptr;
     QMenu* m_status_bar_menu = nullptr;
-    QAction* m_brightness_slider = nullptr;
-    QAction* m_zoom_slider = nullptr;
-    QAction* m_show_startup = nullptr;
-    QAction* m_zoom_in = nullptr;
-    QAction* m_zoom_out = nullptr;
-    QAction* m_zoom_to_fit = nullptr;
-    QAction* m_actual_pixels = nullptr;
     themeMenu* m_theme_menu = nullptr;
-    QAction* m_homepage = nullptr;
-    QAction* m_feedback = nullptr;
-    QAction* m_check_updates = nullptr;
-    QAction* m_about = nullptr;
-    QAction* m_undo = nullptr;
-    QAction* m_redo = nullptr;
-    QAction* m_copy = nullptr;
-    QAction* m_paste = nullptr;
-    QAction* m_presets = nullptr;
     glScene* m_view = nullptr;
     cSceneWidget* m_scene_widget = nullptr;
     _recent_files_images* m_recent_files = nullptr;

@@ -26,10 +26,10 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include "core/bitmap_image_rgb32.h"
+#include "core/display_profile_provider.h"
 #include "core/doraravovoz.h"
-#include "ui/bitmap_image_rgb32.h"
-#include "ui/display_profile_provider.h"
-#include "ui/image_converter.h"
+#include "core/image_converter.h"
 #include "vivirovar/bitmap_image.h"
 #include "vivirovar/cmss/cms.h"
 #include "vivirovar/colorspace.h"

@@ -17,7 +17,7 @@
 #include "core/doraravovoz.h"
 #include "thread_limit.h"
 #include "core/historic_image.h"
-#include "ui/display_profile_provider.h"
+#include "core/display_profile_provider.h"
 #include "vivirovar/cmss/cms.h"
 #include "vivirovar/config_params.h"
 #include "vivirovar/internal_image.h"

@@ -2,28 +2,52 @@
 #
 # Its sources live in core/ (document model, facade, processors), task/
 # (worker tasks) and ui/ (windows, view, menus), one class per file pair.
-# They are collected into the static library `arozezor`, which the program
-# and the editor's tests link; Qt never enters the vov library.
+# The layers run one way, ui/ -> task/ -> core/ -> vov: core/ and task/ are
+# the static library `arozezor_core`, which links QtCore and QtGui but not
+# QtWidgets and does not see ui/, so an include of a ui/ header or of a
+# widget from below fails to compile. ui/ is the static library `arozezor`
+# over it, which the program and the editor's tests link; Qt never enters
+# the vov library.
 
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets OpenGL OpenGLWidgets Network Xml)
 # The image view draws with fixed-function OpenGL 1.x and names GL errors
 # through GLU.
 find_package(OpenGL REQUIRED COMPONENTS OpenGL)
 
-file(GLOB VOV_EDITOR_SOURCES CONFIGURE_DEPENDS
+file(GLOB VOV_EDITOR_CORE_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/core/*.cpp
-  ${PROJECT_SOURCE_DIR}/task/*.cpp
-  ${PROJECT_SOURCE_DIR}/ui/*.cpp)
-list(FILTER VOV_EDITOR_SOURCES EXCLUDE REGEX "/ui/main\\.cpp$")
-file(GLOB VOV_EDITOR_HEADERS CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/task/*.cpp)
+file(GLOB VOV_EDITOR_CORE_HEADERS CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/core/*.h
-  ${PROJECT_SOURCE_DIR}/task/*.h
-  ${PROJECT_SOURCE_DIR}/ui/*.h)
+  ${PROJECT_SOURCE_DIR}/task/*.h)
+file(GLOB VOV_EDITOR_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/ui/*.cpp)
+list(FILTER VOV_EDITOR_SOURCES EXCLUDE REGEX "/ui/main\\.cpp$")
+file(GLOB VOV_EDITOR_HEADERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/ui/*.h)
 file(GLOB VOV_EDITOR_RESOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/ui/resources/*.qrc)
 
 if(NOT VOV_EDITOR_SOURCES)
   return()
 endif()
+
+# core/ and task/ see only themselves: their include folder holds links to
+# the two folders and no ui/. A widget header reached through Qt's own
+# include root (<QtWidgets/...>) meets the stand-in for QtWidgets' global
+# header first, which stops the compile.
+set(VOV_EDITOR_CORE_INCLUDE ${CMAKE_CURRENT_BINARY_DIR}/arozezor_core_include)
+file(MAKE_DIRECTORY ${VOV_EDITOR_CORE_INCLUDE}/QtWidgets)
+foreach(layer core task)
+  if(NOT EXISTS ${VOV_EDITOR_CORE_INCLUDE}/${layer})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${layer} ${VOV_EDITOR_CORE_INCLUDE}/${layer} SYMBOLIC)
+  endif()
+endforeach()
+file(CONFIGURE OUTPUT ${VOV_EDITOR_CORE_INCLUDE}/QtWidgets/qtwidgetsglobal.h CONTENT
+  "#error \"core/ and task/ sit below the widgets: QtWidgets belongs to ui/\"\n")
+
+add_library(arozezor_core STATIC ${VOV_EDITOR_CORE_SOURCES} ${VOV_EDITOR_CORE_HEADERS})
+set_target_properties(arozezor_core PROPERTIES AUTOMOC ON)
+target_include_directories(arozezor_core BEFORE PRIVATE ${VOV_EDITOR_CORE_INCLUDE})
+target_include_directories(arozezor_core INTERFACE ${PROJECT_SOURCE_DIR})
+target_link_libraries(arozezor_core PUBLIC vov Qt6::Core Qt6::Gui Qt6::Xml)
 
 # The Russian translation: ui/resources/translations/ru_RU.ts compiled by
 # Qt's lrelease into ru_RU.qm and built into the program's resources as
@@ -54,7 +78,7 @@ add_library(arozezor STATIC ${VOV_EDITOR_SOURCES} ${VOV_EDITOR_HEADERS} ${VOV_ED
   ${VOV_EDITOR_QM_DIR}/qrc_translations.cpp)
 set_target_properties(arozezor PROPERTIES AUTOMOC ON AUTORCC ON)
 target_include_directories(arozezor PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(arozezor PUBLIC vov
+target_link_libraries(arozezor PUBLIC arozezor_core vov
   Qt6::Core Qt6::Gui Qt6::Widgets Qt6::OpenGL Qt6::OpenGLWidgets Qt6::Network Qt6::Xml
   OpenGL::GL OpenGL::GLU)
 
@@ -65,8 +89,10 @@ if(PkgConfig_FOUND)
   pkg_check_modules(XCB IMPORTED_TARGET xcb)
 endif()
 if(XCB_FOUND)
-  target_link_libraries(arozezor PRIVATE PkgConfig::XCB)
-  target_compile_definitions(arozezor PRIVATE VOV_EDITOR_HAS_XCB)
+  foreach(target arozezor_core arozezor)
+    target_link_libraries(${target} PRIVATE PkgConfig::XCB)
+    target_compile_definitions(${target} PRIVATE VOV_EDITOR_HAS_XCB)
+  endforeach()
 endif()
 
 # The themes' style sheets are read at run time from the program's own

@@ -4,6 +4,7 @@
 // and the batch goes on.
 
 #include <QString>
+#include <QStringList>
 
 class _batch_processor {
 public:
@@ -12,6 +13,15 @@ public:
     struct errorBatchProcessor {
         QString file;
         QString message;
+    };
+
+    // One batch job: a recipe applied to images, results written into a
+    // folder (numbered when a name is taken and auto-numbering is on).
+    struct batchItem {
+        bool autoNumber = false;
+        QString outputFolder;
+        QString recipePath;
+        QStringList images;
     };
 
     virtual ~_batch_processor() = default;

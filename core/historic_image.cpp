@@ -8,12 +8,12 @@
 #include <QFileInfo>
 
 #include "core/bitmap_image_float_ex.h"
+#include "core/bitmap_image_rgb32.h"
 #include "core/doraravovoz.h"
 #include "core/file_serializer.h"
 #include "core/progress_reporter.h"
 #include "core/raw_development.h"
 #include "core/supported_file_formats.h"
-#include "ui/bitmap_image_rgb32.h"
 #include "vivirovar/io/RAW_input.h"
 #include "vivirovar/iobase/zorfstream.h"
 #include "vivirovar/meta/meta_adapter_float.h"

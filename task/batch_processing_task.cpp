@@ -11,7 +11,7 @@ batchProcessingTask::batchProcessingTask() = default;
 batchProcessingTask::~batchProcessingTask() = default;
 
 void batchProcessingTask::setParams(const vov::configuration::_config_params& save,
-                                    const QList<batchProcessingDlg::batchItem>& items) {
+                                    const QList<_batch_processor::batchItem>& items) {
     m_save = save;
     m_items = items;
 }

@@ -18,7 +18,6 @@
 
 #include "core/batch_processor.h"
 #include "task/progress_task.h"
-#include "ui/batch_processing_dlg.h"
 #include "vivirovar/config_params.h"
 
 class batchProcessingTask : public _progress_task {
@@ -28,7 +27,7 @@ public:
     batchProcessingTask();
     ~batchProcessingTask() override;
 
-    void setParams(const vov::configuration::_config_params& save, const QList<batchProcessingDlg::batchItem>& items);
+    void setParams(const vov::configuration::_config_params& save, const QList<_batch_processor::batchItem>& items);
     QList<_batch_processor::errorBatchProcessor> getErrors() const;
 
     // Neither clears the error list nor uses the error text.
@@ -38,6 +37,6 @@ public:
 
 private:
     vov::configuration::_config_params m_save;
-    QList<batchProcessingDlg::batchItem> m_items;
+    QList<_batch_processor::batchItem> m_items;
     QList<_batch_processor::errorBatchProcessor> m_errors;
 };

@@ -2,9 +2,9 @@
 
 #include <memory>
 
+#include "core/bitmap_clibpoard.h"
+#include "core/clipboard_helper.h"
 #include "core/historic_image.h"
-#include "ui/bitmap_clibpoard.h"
-#include "ui/clipboard_helper.h"
 #include "vivirovar/internal_image.h"
 
 clipboardTask::clipboardTask() = default;

@@ -16,7 +16,7 @@
 #include <QList>
 #include <QString>
 
-#include "ui/bitmap_image_rgb32.h"
+#include "core/bitmap_image_rgb32.h"
 #include "ui/c_texture.h"
 #include "ui/gl_object.h"
 

@@ -26,10 +26,10 @@
 #include "core/historic_image.h"
 #include "core/batch_recipe_service.h"
 #include "core/dynamic_range_mapping_operation.h"
-#include "core/history_ex.h"
+#include "core/edited_document.h"
 #include "core/merge_hdr_operation.h"
 #include "core/progress_reporter.h"
-#include "core/progress_reporter_dialog.h"
+#include "ui/progress_reporter_dialog.h"
 #include "core/start_arguments.h"
 #include "core/supported_file_formats.h"
 #include "core/undo_redo_manager.h"
@@ -44,7 +44,7 @@
 #include "task/update_images_task.h"
 #include "ui/c_popup_menu.h"
 #include "ui/c_scene_widget.h"
-#include "ui/cms_profile.h"
+#include "core/cms_profile.h"
 #include "ui/crop_operation.h"
 #include "ui/display_exposure.h"
 #include "ui/editor_art.h"
@@ -68,12 +68,14 @@
 #include "ui/undo_redo_menu.h"
 #include "ui/url_opener.h"
 #include "ui/view_background.h"
+#include "ui/window_actions.h"
 #include "ui/wb_type_chooser_seam.h"
 #include "ui/window_key_filter.h"
 #include "vivirovar/internal_image.h"
 
 using vov::ui::common_types::e_wb_type;
 using e_type = vov::ui::common_types::_operation_type;
+using A = _window_action;
 
 namespace {
 
@@ -87,7 +89,8 @@ QString picturesFolder() {
 
 }  // namespace
 
-MainWindow::MainWindow(QWidget* parent) : CustomMainWindow(parent, Qt::WindowFlags()) {
+MainWindow::MainWindow(QWidget* parent)
+    : CustomMainWindow(parent, Qt::WindowFlags()), m_document(std::make_unique<_edited_document>()) {
     initEditorArt();
     connect(this, &MainWindow::isImageLoaded, this, &MainWindow::setIsImageLoaded);
     m_recent_files = new _recent_files_images(this, 10, "Recent Files/recentFileList");
@@ -123,7 +126,6 @@ MainWindow::MainWindow(QWidget* parent) : CustomMainWindow(parent, Qt::WindowFla
     m_meta_dock->setVisible(settings.value("Settings/MetaDLG/visible", false).toBool());
 
     m_progress = new _progress_reporter_dialog(this, tr("Loading image"));
-    m_undo_manager.reset(_undo_redo_manager::create());
     m_merge_task = std::make_unique<mergeHDRTask>();
     m_urls = &urlOpener::standard();
     registerQueryTypes();
@@ -146,7 +148,7 @@ MainWindow::~MainWindow() {
     m_recent_files = nullptr;
     delete m_progress;
     m_progress = nullptr;
-    m_undo_manager.reset();
+    m_document.reset();
     m_merge_task.reset();
     delete m_operations_menu;
     m_operations_menu = nullptr;
@@ -338,112 +340,44 @@ void MainWindow::setMacOperationToolTip() {
     }
 }
 
-QAction* MainWindow::makeAction(const QString& text, const QKeySequence& shortcut,
-                                const QString& tip, bool followsDocument) {
-    auto* action = new QAction(text, this);
-    if (!shortcut.isEmpty()) action->setShortcut(shortcut);
-    action->setStatusTip(tip);
-    if (followsDocument) {
-        action->setEnabled(false);
-        connect(this, &MainWindow::isImageLoaded, action, &QAction::setEnabled);
-    }
-    return action;
-}
-
 void MainWindow::createActions() {
     QSettings settings;
-    m_open = makeAction(tr("&Open..."), QKeySequence("Ctrl+O"), tr("Open existing image"), false);
-    connect(m_open, &QAction::triggered, this, qOverload<>(&MainWindow::openImage));
-    m_save = makeAction(tr("&Save"), QKeySequence("Ctrl+S"), tr("Save the image"), true);
-    connect(m_save, &QAction::triggered, this, qOverload<>(&MainWindow::save));
-    m_save_as = makeAction(tr("Save &As..."), QKeySequence("Ctrl+Shift+S"),
-                           tr("Save the image with a new name"), true);
-    connect(m_save_as, &QAction::triggered, this, &MainWindow::saveAs);
-    m_close = makeAction(tr("&Close"), QKeySequence("Ctrl+W"), tr("Close the current image"), true);
-    connect(m_close, &QAction::triggered, this, &MainWindow::closeImage);
-    m_merge = makeAction(tr("Merge to &HDR..."), QKeySequence("H"), tr("Merge images to HDR"), false);
-    m_batch = makeAction(tr("&Batch Processing..."), QKeySequence("Ctrl+B"), tr("Batch processing"),
-                         false);
-    connect(m_merge, &QAction::triggered, this, qOverload<>(&MainWindow::mergeImage));
-    connect(m_batch, &QAction::triggered, this, &MainWindow::batchProcessing);
-    for (QAction* action : {m_open, m_save, m_save_as, m_close, m_merge, m_batch}) addAction(action);
-    m_exit = makeAction(tr("E&xit"), QKeySequence(), tr("Quit the application; prompt to save documents"),
-                        false);
-    m_exit->setMenuRole(QAction::TextHeuristicRole);
-    connect(m_exit, &QAction::triggered, this, &QWidget::close);
-
-    m_show_metadata = makeAction(tr("Show &Metadata"), QKeySequence("Ctrl+I"),
-                                 tr("Show or hide image metadata"), false);
-    m_show_metadata->setCheckable(true);
-    connect(m_show_metadata, &QAction::triggered, this, &MainWindow::triggeredActionShowMetadata);
-    addAction(m_show_metadata);
-
-    m_brightness_slider = makeAction(tr("Display Brightness Slider"), QKeySequence(),
-                                     tr("Show or hide Display Brightness"), false);
-    m_brightness_slider->setCheckable(true);
-    m_brightness_slider->setChecked(
-        settings.value("Settings/Show Display Brightness Slider", true).toBool());
-    connect(m_brightness_slider, &QAction::triggered, this,
-            &MainWindow::actionDisplayBrightnessSliderChanged);
-    m_zoom_slider = makeAction(tr("Zoom Slider"), QKeySequence(), tr("Show or hide zoom slider"), false);
-    m_zoom_slider->setCheckable(true);
-    m_zoom_slider->setChecked(settings.value("Settings/Show Zoom Slider", true).toBool());
-    connect(m_zoom_slider, &QAction::triggered, this, &MainWindow::actionZoomSliderChanged);
-    m_show_startup = makeAction(tr("Show Startup &Dialog"), QKeySequence(), tr("Toggle Startup Dialog"),
-                                false);
-    m_show_startup->setCheckable(true);
-    m_show_startup->setChecked(settings.value("Settings/showStartUpDialog", true).toBool());
-    connect(m_show_startup, &QAction::triggered, this, &MainWindow::startUpDlgStateChanged);
-
-    const auto zoomAction = [this](const QString& text, QList<QKeySequence> keys) {
-        QAction* action = makeAction(text, QKeySequence(), text, true);
-        action->setShortcuts(keys);
-        action->setShortcutContext(Qt::ApplicationShortcut);
-        addAction(action);
-        return action;
-    };
-    m_zoom_in = zoomAction(tr("Zoom In"), {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-    connect(m_zoom_in, &QAction::triggered, m_status_bar, &UStatusBar::_zoom_in_slot);
-    m_zoom_out = zoomAction(tr("Zoom Out"), {QKeySequence(Qt::Key_Minus), QKeySequence(Qt::CTRL | Qt::Key_Minus)});
-    connect(m_zoom_out, &QAction::triggered, m_status_bar, &UStatusBar::_zoom_out_slot);
-    m_zoom_to_fit = zoomAction(tr("Zoom To Fit"), {QKeySequence("*"), QKeySequence("Ctrl+0")});
-    connect(m_zoom_to_fit, &QAction::triggered, m_status_bar, &UStatusBar::pressFitToZoom);
+    for (const _window_action_row& row : windowActions()) {
+        const QString text = tr(row.text);
+        auto* action = new QAction(text, this);
+        QList<QKeySequence> shortcuts;
+        for (const char* shortcut : row.shortcuts) shortcuts << QKeySequence(tr(shortcut));
+        for (const QKeyCombination key : row.keys) shortcuts << QKeySequence(key);
+        action->setShortcuts(shortcuts);
+        if (row.application_shortcut) action->setShortcutContext(Qt::ApplicationShortcut);
+        action->setStatusTip(row.tip ? tr(row.tip) : text);
+        if (row.icon) action->setIcon(QIcon(row.icon));
+        if (row.checkable) {
+            action->setCheckable(true);
+            if (row.setting) action->setChecked(settings.value(row.setting, true).toBool());
+        }
+        switch (row.enabled) {
+        case _window_action_row::enabling::always:
+            break;
+        case _window_action_row::enabling::document:
+            action->setEnabled(false);
+            connect(this, &MainWindow::isImageLoaded, action, &QAction::setEnabled);
+            break;
+        case _window_action_row::enabling::undo:
+            action->setEnabled(false);
+            connect(this, &MainWindow::isUndoEnabled, action, &QAction::setEnabled);
+            break;
+        case _window_action_row::enabling::redo:
+            action->setEnabled(false);
+            connect(this, &MainWindow::isRedoEnabled, action, &QAction::setEnabled);
+            break;
+        }
+        if (const auto trigger = row.trigger)
+            connect(action, &QAction::triggered, this, [this, trigger](bool checked) { trigger(*this, checked); });
+        if (row.on_window) addAction(action);
+        m_actions[size_t(row.id)] = action;
+    }
     connect(m_view, &glScrollImage::chageGeometryToFit, m_status_bar, &UStatusBar::sceneChangeGeometry);
-    m_actual_pixels = zoomAction(tr("Actual Pixels"), {QKeySequence("/"), QKeySequence("Ctrl+Alt+0")});
-    connect(m_actual_pixels, &QAction::triggered, m_status_bar, &UStatusBar::_reset_zoom_slot);
-
-    m_undo = makeAction(tr("&Undo"), QKeySequence("Ctrl+Z"), tr("Undo the last action"), false);
-    m_undo->setIcon(QIcon(":/icons/res/popup_menu/undo.png"));
-    m_undo->setEnabled(false);
-    connect(this, &MainWindow::isUndoEnabled, m_undo, &QAction::setEnabled);
-    m_redo = makeAction(tr("&Redo"), QKeySequence(tr("Ctrl+Y")), tr("Redo the previous action"), false);
-    m_redo->setIcon(QIcon(":/icons/res/popup_menu/redo.png"));
-    m_redo->setEnabled(false);
-    connect(this, &MainWindow::isRedoEnabled, m_redo, &QAction::setEnabled);
-    connect(m_undo, &QAction::triggered, this, [this] { undo_to_position(); });
-    connect(m_redo, &QAction::triggered, this, [this] { redo_to_position(); });
-    addAction(m_undo);
-    addAction(m_redo);
-
-    m_homepage = makeAction(tr("Visit &Homepage"), QKeySequence("F1"), tr("Visit Homepage"), false);
-    m_homepage->setShortcutContext(Qt::ApplicationShortcut);
-    addAction(m_homepage);
-    m_feedback = makeAction(tr("Provide &feedback..."), QKeySequence(), tr("Provide feedback..."), false);
-    m_check_updates = makeAction(tr("Check for &updates..."), QKeySequence(), tr("Check for updates..."), false);
-    m_about = makeAction(tr("&About"), QKeySequence(), tr("About"), false);
-    connect(m_homepage, &QAction::triggered, this, &MainWindow::_visitHomepage_slot);
-    connect(m_feedback, &QAction::triggered, this, &MainWindow::_provideFeedback_slot);
-    connect(m_about, &QAction::triggered, this, &MainWindow::_about_slot);
-    m_copy = makeAction(tr("&Copy"), QKeySequence(tr("Ctrl+C")), tr("Copy the image into the Clipboard"), false);
-    m_paste = makeAction(tr("&Paste"), QKeySequence(tr("Ctrl+V")), tr("Insert Clipboard image"), false);
-    addAction(m_copy);
-    addAction(m_paste);
-    connect(m_copy, &QAction::triggered, this, &MainWindow::_copy_slot);
-    connect(m_paste, &QAction::triggered, this, &MainWindow::_paste_slot);
-    m_presets = makeAction(tr("Pre&sets..."), QKeySequence(), tr("Edit presets"), false);
-    connect(m_presets, &QAction::triggered, this, &MainWindow::_presets_slot);
-
-    m_status_bar_menu = new QMenu(tr("&Status Bar"), this);
     connect(m_status_bar, &UStatusBar::set_scale, m_view, &glScrollImage::setScale);
     connect(this, &MainWindow::isImageLoaded, m_status_bar, &UStatusBar::isImageLoaded);
 }
@@ -454,58 +388,55 @@ void MainWindow::createMenus() {
     m_view_menu = new QMenu(tr("&View"), this);
     m_edit_menu = new QMenu(tr("&Edit"), this);
     m_help_menu = new QMenu(tr("&Help"), this);
+    m_status_bar_menu = new QMenu(tr("&Status Bar"), this);
     createAndSetActPopupMenu();
 
-    m_file_menu->addAction(m_open);
-    m_file_menu->addAction(m_save);
-    m_file_menu->addAction(m_save_as);
-    m_file_menu->addAction(m_close);
-    m_file_menu->addSeparator();
-    m_file_menu->addAction(m_merge);
-    m_file_menu->addSeparator();
-    m_file_menu->addAction(m_batch);
-    m_file_menu->addSeparator();
-    m_recent_files->createRecentMenu(m_file_menu);
-    m_file_menu->addAction(m_exit);
-
-    m_view_menu->addAction(m_show_operations);
-    m_view_menu->addAction(m_show_metadata);
-    m_view_menu->addMenu(m_status_bar_menu);
-    m_status_bar_menu->addAction(m_popup->getActionShowStatusBar());
-    m_status_bar_menu->addAction(m_brightness_slider);
-    m_status_bar_menu->addAction(m_zoom_slider);
-    m_view_menu->addAction(m_popup->getActionUseLargeIcons());
-    m_view_menu->addAction(m_show_startup);
-    m_view_menu->addSeparator();
-    m_view_menu->addAction(m_zoom_in);
-    m_view_menu->addAction(m_zoom_out);
-    m_view_menu->addAction(m_zoom_to_fit);
-    m_view_menu->addAction(m_actual_pixels);
-    m_view_menu->addSeparator();
-    m_theme_menu->createThemeMenu(m_view_menu);
-    themeChangeBackground();
-    m_view_menu->addSeparator();
-    m_view_menu->addAction(m_popup->getActionFullscreen());
-
-    m_help_menu->addAction(m_homepage);
-    m_help_menu->addAction(m_feedback);
-    m_help_menu->addAction(m_check_updates);
-    m_help_menu->addSeparator();
-    m_help_menu->addAction(m_about);
-
-    m_edit_menu->addAction(m_undo);
-    m_edit_menu->addAction(m_redo);
-    m_edit_menu->addSeparator();
-    m_edit_menu->addAction(m_copy);
-    m_edit_menu->addAction(m_paste);
-    m_edit_menu->addSeparator();
-    m_edit_menu->addAction(m_presets);
+    fillMenu(m_file_menu, _window_menu::File);
+    fillMenu(m_view_menu, _window_menu::View);
+    fillMenu(m_help_menu, _window_menu::Help);
+    fillMenu(m_edit_menu, _window_menu::Edit);
 
     menuBar()->addMenu(m_file_menu);
     menuBar()->addMenu(m_edit_menu);
     menuBar()->addMenu(m_recipe_menu);
     menuBar()->addMenu(m_view_menu);
     menuBar()->addMenu(m_help_menu);
+}
+
+void MainWindow::fillMenu(QMenu* menu, _window_menu which) {
+    for (const _window_menu_entry& entry : windowMenu(which)) {
+        switch (entry.part) {
+        case _window_menu_part::Action:
+            menu->addAction(action(entry.action));
+            break;
+        case _window_menu_part::Separator:
+            menu->addSeparator();
+            break;
+        case _window_menu_part::RecentFiles:
+            m_recent_files->createRecentMenu(menu);
+            break;
+        case _window_menu_part::StatusBarMenu:
+            menu->addMenu(m_status_bar_menu);
+            fillMenu(m_status_bar_menu, _window_menu::StatusBar);
+            break;
+        case _window_menu_part::ShowOperations:
+            menu->addAction(m_show_operations);
+            break;
+        case _window_menu_part::ShowStatusBar:
+            menu->addAction(m_popup->getActionShowStatusBar());
+            break;
+        case _window_menu_part::UseLargeIcons:
+            menu->addAction(m_popup->getActionUseLargeIcons());
+            break;
+        case _window_menu_part::Themes:
+            m_theme_menu->createThemeMenu(menu);
+            themeChangeBackground();
+            break;
+        case _window_menu_part::FullScreen:
+            menu->addAction(m_popup->getActionFullscreen());
+            break;
+        }
+    }
 }
 
 // ---- view settings ------------------------------------------------------
@@ -535,11 +466,11 @@ void MainWindow::actionUseLargeIconsChanged(bool on) {
 
 void MainWindow::startUpDlgStateChanged(bool on) {
     QSettings().setValue("Settings/showStartUpDialog", on);
-    m_show_startup->setChecked(on);
+    action(A::ShowStartup)->setChecked(on);
 }
 
 void MainWindow::toggleActionShowMetadata(bool on) {
-    if (m_show_metadata) m_show_metadata->setChecked(on);
+    if (action(A::ShowMetadata)) action(A::ShowMetadata)->setChecked(on);
 }
 
 void MainWindow::triggeredActionShowMetadata(bool) {
@@ -552,9 +483,21 @@ void MainWindow::updateMetadata(const _historic_image&) {
 
 // ---- queries ------------------------------------------------------------
 
-_historic_image* MainWindow::currentImage() const {
-    return m_undo_manager ? m_undo_manager->get_current() : nullptr;
+_historic_image* MainWindow::currentImage() const { return m_document ? m_document->current() : nullptr; }
+
+_undo_redo_manager* MainWindow::undoManager() const { return m_document->undoManager(); }
+
+const QString& MainWindow::currentFileName() const { return m_document->currentFileName(); }
+
+const QString& MainWindow::savedFileName() const { return m_document->savedFileName(); }
+
+bool MainWindow::isModified() const { return m_document->isModified(); }
+
+const vov::configuration::_config_params& MainWindow::saveParameters() const {
+    return m_document->saveParameters();
 }
+
+_meta_collection MainWindow::getOperationsHistory() { return m_document->operationsHistory(); }
 
 QVariantMap MainWindow::getImageWidthHeight() {
     const _bitmap_image_rgb32* shown = _historic_image::get_rgb_image(currentImage());
@@ -575,29 +518,23 @@ int MainWindow::getPixelRadius() { return pipetteRadius(m_view->getScale()); }
 
 float MainWindow::getExposure() { return m_status_bar->getExposureValue(); }
 
-QStringList MainWindow::getCurrentHistory() {
-    QStringList recipes;
-    if (!m_undo_manager || !m_undo_manager->can_undo()) return recipes;
-    for (size_t i = 0; i < m_undo_manager->get_undo_count(); ++i) {
-        const QString recipe = m_undo_manager->get_operation_recipe(i);
-        if (!recipe.isEmpty()) recipes << recipe;
-    }
-    return recipes;
-}
+QStringList MainWindow::getCurrentHistory() { return m_document->recipes(); }
 
 void MainWindow::updateUndoRedo() {
-    emit isRedoEnabled(m_undo_manager && m_undo_manager->can_redo());
-    emit isUndoEnabled(m_undo_manager && m_undo_manager->can_undo());
+    const _undo_redo_manager* undo = m_document ? m_document->undoManager() : nullptr;
+    emit isRedoEnabled(undo && undo->can_redo());
+    emit isUndoEnabled(undo && undo->can_undo());
     updateUndoRedoToolTip();
 }
 
 void MainWindow::updateUndoRedoToolTip() {
     const QString command(QChar(0x2318));
-    const bool undo = m_undo_manager && m_undo_manager->can_undo();
-    const bool redo = m_undo_manager && m_undo_manager->can_redo();
-    m_undo_button->setToolTip(undo ? tr("Undo") + " - " + m_undo_manager->get_undo_tip()
+    const _undo_redo_manager* manager = m_document ? m_document->undoManager() : nullptr;
+    const bool undo = manager && manager->can_undo();
+    const bool redo = manager && manager->can_redo();
+    m_undo_button->setToolTip(undo ? tr("Undo") + " - " + manager->get_undo_tip()
                                    : tr("Undo") + " (" + command + "+Z)");
-    m_redo_button->setToolTip(redo ? tr("Redo") + " - " + m_undo_manager->get_redo_tip()
+    m_redo_button->setToolTip(redo ? tr("Redo") + " - " + manager->get_redo_tip()
                                    : tr("Redo") + " (" + command + "+Y)");
 }
 
@@ -646,7 +583,7 @@ void MainWindow::openImage(const QString& path, e_wb_type wb) {
     loader.setWBType(wb);
     if (!runTask(&loader, tr("Loading image"), true)) return;
     try {
-        m_undo_manager->push_image(loader.get_image());
+        m_document->pushState(loader.get_image());
         _historic_image* state = currentImage();
         const auto showOpened = [&] {
             if (!state || !state->get_rgb_image()) return;
@@ -656,16 +593,15 @@ void MainWindow::openImage(const QString& path, e_wb_type wb) {
         const bool manual = wb == vov::ui::common_types::WB_MANUAL;
         if (!manual) showOpened();
         if (state) updateMetadata(*state);
-        m_saved_file.clear();
+        m_document->setSavedFileName(QString());
         setFileModified(path, false, true);
         emit isImageLoaded(true);
         updateUndoRedo();
         // Without a dialog to balance it, the undeveloped preview is shown.
         if (manual && !hostManualWhiteBalance()) showOpened();
-        m_history_key.clear();
-        m_history = _history_ex::readOperationsHistory(currentImage());
+        m_document->restartHistory();
         m_status_bar->setFitZoomValue(m_view->getZoomToFitValue());
-        m_zoom_to_fit->trigger();
+        action(A::ZoomToFit)->trigger();
         QSettings().setValue("Settings/lastOpenImgDir", QFileInfo(path).absolutePath());
     } catch (const std::exception&) {
         // The document is in place; what failed is only its presentation.
@@ -739,8 +675,8 @@ bool MainWindow::finishExport(QStringList args) {
 }
 
 bool MainWindow::save() {
-    if (m_saved_file.isEmpty()) return saveAs();
-    if (!m_save_params.empty()) return save(m_current_file);
+    if (m_document->savedFileName().isEmpty()) return saveAs();
+    if (!m_document->saveParameters().empty()) return save(m_document->currentFileName());
     _main_window_prompts::current().tell(this, QMessageBox::Critical,
                                          QCoreApplication::applicationName(), tr("Can't save image"));
     return true;
@@ -752,17 +688,20 @@ bool MainWindow::saveAs() {
     _supported_file_formats formats(FA_SAVE, FT_NONE);
     QSettings settings;
     const QString folder = settings.value("Settings/fileDialogSaveDir", picturesFolder()).toString();
-    const QString proposed = QDir(QDir(folder).absolutePath()).filePath(vavFileName(m_current_file));
+    const QString proposed = QDir(QDir(folder).absolutePath()).filePath(vavFileName(m_document->currentFileName()));
     const QString chosen = _file_dialog_seam::current().get_save_file_name(
         this, tr("Save File As"), proposed, formats.get_filter(true), formats.get_filter(FT_VAV));
     if (chosen.isEmpty()) return false;
     settings.setValue("Settings/fileDialogSaveDir", QFileInfo(chosen).absolutePath());
-    const bool reuse = !m_saved_file.isEmpty() && QFileInfo(m_saved_file).suffix() == QFileInfo(chosen).suffix();
+    const QString& saved = m_document->savedFileName();
+    const bool reuse = !saved.isEmpty() && QFileInfo(saved).suffix() == QFileInfo(chosen).suffix();
     switch (formats.get_type(QFileInfo(chosen).suffix())) {
-    case FT_BMP:
-        m_save_params = vov::configuration::_config_params();
-        m_save_params.set_string("format", L"bmp");
+    case FT_BMP: {
+        vov::configuration::_config_params params;
+        params.set_string("format", L"bmp");
+        m_document->setSaveParameters(params);
         return save(chosen);
+    }
     case FT_JPEG:
     case FT_TIFF:
     case FT_VAV:
@@ -771,7 +710,7 @@ bool MainWindow::saveAs() {
         if (!_main_window_prompts::current().output_settings(
                 this, formats.get_type(QFileInfo(chosen).suffix()), reuse, params))
             return false;
-        m_save_params = params;
+        m_document->setSaveParameters(params);
         return save(chosen);
     }
     default:
@@ -782,18 +721,11 @@ bool MainWindow::saveAs() {
 bool MainWindow::save(const QString& path) {
     _historic_image* state = currentImage();
     if (path.isEmpty() || !state) return false;
-    m_save_params.set_string("file", path.toStdWString());
     imageSaveTask task;
-    task.set_params(state, m_save_params);
-    if (m_save_params.has_string("format")) {
-        _supported_file_formats formats(FA_ANY, FT_NONE);
-        if (formats.get_type(QString::fromStdWString(m_save_params.get_string("format"))) == FT_VAV)
-            _history_ex::saveOperationsHistory(state, getCurrentHistory(), m_history_key);
-    }
+    task.set_params(state, m_document->prepareSave(path));
     if (!runTask(&task, tr("Saving image..."), true)) return false;
-    setFileModified(path, false, true);
-    m_saved_file = path;
-    m_history = _history_ex::readOperationsHistory(currentImage());
+    m_document->saved(path);
+    setCurrentFile(path, true);
     return true;
 }
 
@@ -804,7 +736,7 @@ bool MainWindow::closeImage() {
                                                 tr("Would you like to cancel and close the image?"),
                                                 QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
             return false;
-    } else if (m_modified) {
+    } else if (m_document->isModified()) {
         const auto answer = _main_window_prompts::current().ask(
             this, tr("Information"), tr("Would you like to save changes before closing?"),
             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
@@ -814,10 +746,9 @@ bool MainWindow::closeImage() {
             return false;
         }
     }
-    m_save_params = vov::configuration::_config_params();
-    m_undo_manager->release();
+    m_document->close();
     m_undo_redo_menu->release();
-    setFileModified(QString(), false, true);
+    setCurrentFile(QString(), true);
     m_view->closeImage();
     m_view->update();
     emit isImageLoaded(false);
@@ -846,7 +777,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::setCurrentFile(const QString& path, bool addToRecent) {
-    m_current_file = path;
+    m_document->setCurrentFileName(path);
     if (path.isEmpty()) {
         setWindowTitle(QCoreApplication::applicationName());
         return;
@@ -854,17 +785,17 @@ void MainWindow::setCurrentFile(const QString& path, bool addToRecent) {
     setWindowTitle(tr("[%1%3] - %2")
                        .arg(path)
                        .arg(QCoreApplication::applicationName())
-                       .arg(m_modified ? QString(" *") : QString()));
+                       .arg(m_document->isModified() ? QString(" *") : QString()));
     if (addToRecent && m_recent_files) m_recent_files->addRecentFile(path);
 }
 
 void MainWindow::setModifiedFlag(bool modified, bool addToRecent) {
-    m_modified = modified;
-    setCurrentFile(m_current_file, addToRecent);
+    m_document->setModified(modified);
+    setCurrentFile(m_document->currentFileName(), addToRecent);
 }
 
 void MainWindow::setFileModified(const QString& path, bool modified, bool addToRecent) {
-    m_modified = modified;
+    m_document->setModified(modified);
     setCurrentFile(path, addToRecent);
 }
 
@@ -876,11 +807,12 @@ void MainWindow::redo_to_position(int n) { stepHistory(_undoredo_task::REDO, n);
 
 void MainWindow::stepHistory(int direction, int n) {
     const bool undo = direction == _undoredo_task::UNDO;
-    const size_t steps = undo ? (m_undo_manager->get_undo_count() > 0 ? m_undo_manager->get_undo_count() - 1 : 0)
-                              : m_undo_manager->get_redo_count();
+    const _undo_redo_manager& manager = *m_document->undoManager();
+    const size_t steps = undo ? (manager.get_undo_count() > 0 ? manager.get_undo_count() - 1 : 0)
+                              : manager.get_redo_count();
     if (n < 1 || size_t(n) > steps) return;
     _undoredo_task task;
-    task.set_params(m_undo_manager.get(), _undoredo_task::enumUndoType(direction), n);
+    task.set_params(m_document->undoManager(), _undoredo_task::enumUndoType(direction), n);
     // The state shown afterwards is the manager's, whatever the task did.
     runTask(&task, undo ? tr("Undo") : tr("Redo"), false);
     showState(currentImage());
@@ -896,7 +828,7 @@ void MainWindow::themeChangeBackground() { m_view->setBackgroundColor(viewBackgr
 // ---- operation dialogs --------------------------------------------------
 
 void MainWindow::createOperationHost() {
-    m_host = new operationDialogHost(*m_progress, [this] { return m_undo_manager.get(); }, this);
+    m_host = new operationDialogHost(*m_progress, [this] { return m_document->undoManager(); }, this);
     connect(m_host, &operationDialogHost::showImage, this, &MainWindow::showState);
     connect(m_host, &operationDialogHost::errorOccurred, this,
             [this](const QString& text) { messageBox(QMessageBox::Critical, tr("Error"), text); });
@@ -963,7 +895,7 @@ void MainWindow::hostOperationDialog(operationBaseDlg* dlg, QAction* from) {
     if (type == e_type::OT_CROP && hasMethod(dlg, "setToolCrop(toolCrop*)"))
         QMetaObject::invokeMethod(dlg, "setToolCrop", Qt::DirectConnection,
                                   Q_ARG(toolCrop*, m_view->getCropTool()));
-    if (type == e_type::OT_NOISE_ELIMINATION && m_view->getScale() < 1.f) m_actual_pixels->trigger();
+    if (type == e_type::OT_NOISE_ELIMINATION && m_view->getScale() < 1.f) action(A::ActualPixels)->trigger();
     createOperationDlg(dlg, from);
     if (const enumToolType tool = operationViewTool(type); tool != toolHand) setCurrentPipetteTool(tool, true);
 }
@@ -1033,16 +965,16 @@ void MainWindow::closeOperationDlg() {
 }
 
 void MainWindow::operationDlgVisible(bool visible) {
-    m_paste->setEnabled(!visible && m_clipboard.hasImage());
-    m_copy->setEnabled(currentImage() != nullptr);
-    m_undo->setEnabled(!visible && m_undo_manager->can_undo());
-    m_redo->setEnabled(!visible && m_undo_manager->can_redo());
-    m_presets->setEnabled(true);
+    action(A::Paste)->setEnabled(!visible && m_clipboard.hasImage());
+    action(A::Copy)->setEnabled(currentImage() != nullptr);
+    action(A::Undo)->setEnabled(!visible && m_document->undoManager()->can_undo());
+    action(A::Redo)->setEnabled(!visible && m_document->undoManager()->can_redo());
+    action(A::Presets)->setEnabled(true);
     m_recent_files->setEnableMenu(!visible);
     const bool document = !visible && m_image_loaded;
-    for (QAction* action : {m_save, m_save_as, m_close}) action->setEnabled(document);
+    for (const A id : {A::Save, A::SaveAs, A::Close}) action(id)->setEnabled(document);
     for (QAction* action : m_operation_actions) action->setEnabled(document);
-    for (QAction* action : {m_open, m_merge, m_batch}) action->setEnabled(!visible);
+    for (const A id : {A::Open, A::Merge, A::Batch}) action(id)->setEnabled(!visible);
     if (!visible) {
         updateUndoRedo();
     } else {
@@ -1089,9 +1021,9 @@ void MainWindow::operationTask(const _operation_ui& op) {
     _operation_task& task = m_host->task();
     task.set_params(state, op);
     if (!runTask(&task, op.get_name(), true) || !task.get_image()) return;
-    m_undo_manager->push_image(task.get_image());
+    m_document->pushState(task.get_image());
     task.clear();
-    m_undo_manager->push_operation(op);
+    m_document->pushOperation(op);
     m_undo_redo_menu->push_to_menu(op.get_description());
     updateUndoRedo();
     showState(currentImage());
@@ -1154,20 +1086,20 @@ void MainWindow::mergeImage(const mergeHDROperation& op) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     m_merge_task->set_params(op, screen ? screen->geometry().size() : QSize());
     if (!runTask(m_merge_task.get(), tr("Merging HDR image..."), true)) return;
-    m_undo_manager->release();
+    m_document->releaseStates();
     m_undo_redo_menu->release();
     QVector<_historic_image*> results;
     m_merge_task->get_params(results);
     m_merge_task->clear();
     std::vector<std::unique_ptr<_historic_image>> states(results.begin(), results.end());
     if (states.size() == 1) {
-        m_undo_manager->push_image(states.front().release());
+        m_document->pushState(states.front().release());
     } else if (states.size() >= 2) {
         // The merged image, then the same after the dynamic-range mapping.
-        m_undo_manager->push_image(states.front().release());
-        m_undo_manager->push_image(states.back().release());
+        m_document->pushState(states.front().release());
+        m_document->pushState(states.back().release());
         const dynamicRangeMappingOperation mapping(op.getDynamicRangeType());
-        m_undo_manager->push_operation(_operation_ui(mapping, mapping.get_type()));
+        m_document->pushOperation(_operation_ui(mapping, mapping.get_type()));
         m_undo_redo_menu->push_to_menu(op.get_description());
     }
     adoptNewDocument(op.getCustomFileName());
@@ -1175,7 +1107,7 @@ void MainWindow::mergeImage(const mergeHDROperation& op) {
     // window's actions disabled.
     if (op.getWBType() != vov::ui::common_types::WB_MANUAL || !hostManualWhiteBalance())
         showState(getCurrentImage());
-    m_zoom_to_fit->trigger();
+    action(A::ZoomToFit)->trigger();
     if (_historic_image* shown = getCurrentImage()) updateMetadata(*shown);
 }
 
@@ -1183,9 +1115,8 @@ void MainWindow::adoptNewDocument(const QString& name) {
     updateUndoRedo();
     setModifiedFlag(true, false);
     setCurrentFile(name, false);
-    m_saved_file.clear();
-    m_history_key.clear();
-    m_history = _history_ex::readOperationsHistory(currentImage());
+    m_document->setSavedFileName(QString());
+    m_document->restartHistory();
     emit isImageLoaded(true);
 }
 
@@ -1214,7 +1145,7 @@ void MainWindow::_paste_slot() {
     task.setMode(clipboardTask::PASTE);
     task.setImage(m_clipboard.pasteImage());
     if (!runTask(&task, tr("Pasting image"), false) || !task.getHistoricImage()) return;
-    m_undo_manager->push_image(task.getHistoricImage());
+    m_document->pushState(task.getHistoricImage());
     showState(currentImage());
     m_view->setScale(1.f);
     adoptNewDocument(tr("Undefined"));

@@ -1,9 +1,10 @@
 #pragma once
-// The editor's only top-level window. It owns the one edited document (the
-// undo/redo manager with its image states, the file names, the save
-// parameters, the modified flag and the operations history) and shows it in
-// the OpenGL view, with the menus, the operations tool bar, the status bar
-// and the metadata dock around it.
+// The editor's only top-level window. It keeps the one edited document
+// (_edited_document: the image states with undo and redo, the file names,
+// the save settings, the modified flag and the operations history) and
+// shows it in the OpenGL view, with the menus, the operations tool bar, the
+// status bar and the metadata dock around it. The dialogs, the merge and
+// batch front ends and the recipes reach the document through document().
 //
 //   MainWindow window;
 //   if (window.show(arguments)) app.exec();   // opens the files given, or welcomes
@@ -30,15 +31,17 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <array>
 #include <memory>
 #include <vector>
 
+#include "core/clipboard_helper.h"
 #include "core/wb_type.h"
-#include "ui/clipboard_helper.h"
 #include "ui/custom_main_window.h"
 #include "ui/gl_scene.h"
 #include "ui/operation_base_dlg.h"
 #include "ui/query_types.h"
+#include "ui/window_actions.h"
 #include "vivirovar/config_params.h"
 #include "vivirovar/meta_collection.h"
 
@@ -48,6 +51,7 @@ class QMenu;
 class QShortcut;
 class QToolBar;
 class QToolButton;
+class _edited_document;
 class _historic_image;
 class _progress_reporter_dialog;
 class _progress_task;
@@ -114,18 +118,21 @@ public:
     QDockWidget* metadataDock() const { return m_meta_dock; }
     glScene* view() const { return m_view; }
     const std::vector<QAction*>& operationActionList() const { return m_operation_actions; }
-    QAction* actionSave() const { return m_save; }
-    QAction* actionSaveAs() const { return m_save_as; }
-    QAction* actionClose() const { return m_close; }
-    QAction* actionOpen() const { return m_open; }
-    QAction* actionZoomIn() const { return m_zoom_in; }
+    QAction* action(_window_action id) const { return m_actions[size_t(id)]; }
+    QAction* actionSave() const { return action(_window_action::Save); }
+    QAction* actionSaveAs() const { return action(_window_action::SaveAs); }
+    QAction* actionClose() const { return action(_window_action::Close); }
+    QAction* actionOpen() const { return action(_window_action::Open); }
+    QAction* actionZoomIn() const { return action(_window_action::ZoomIn); }
     _recent_files_images* recentFiles() const { return m_recent_files; }
-    _undo_redo_manager* undoManager() const { return m_undo_manager.get(); }
     _progress_reporter_dialog* progressDialog() const { return m_progress; }
-    const QString& currentFileName() const { return m_current_file; }
-    const QString& savedFileName() const { return m_saved_file; }
-    bool isModified() const { return m_modified; }
-    const vov::configuration::_config_params& saveParameters() const { return m_save_params; }
+    // The edited document, and the parts of it the window's users ask for.
+    _edited_document& document() const { return *m_document; }
+    _undo_redo_manager* undoManager() const;
+    const QString& currentFileName() const;
+    const QString& savedFileName() const;
+    bool isModified() const;
+    const vov::configuration::_config_params& saveParameters() const;
 
 signals:
     void isImageLoaded(bool loaded);
@@ -199,7 +206,7 @@ public slots:
     // Queries of the operation dialogs and the status bar, called by name.
     QVariantMap getImageWidthHeight();
     QStringList getCurrentHistory();
-    _meta_collection getOperationsHistory() { return m_history; }
+    _meta_collection getOperationsHistory();
     // The image the user sees: a visible dialog's preview, else the current
     // state; null without a document.
     _historic_image* getCurrentImage();
@@ -224,6 +231,7 @@ private:
     QToolButton* createToolButtonMenu(const QString& statusTip);
     void createActions();
     void createMenus();
+    void fillMenu(QMenu* menu, _window_menu which);
     void createAndSetActPopupMenu();
     void createOperationHost();
     void hostOperationDialog(operationBaseDlg* dlg, QAction* from);
@@ -243,8 +251,6 @@ private:
     static void setupIcon(QAction* action, const QString& base, int size);
     static QIcon iconOf(const QString& base, int size);
     void setMacOperationToolTip();
-    QAction* makeAction(const QString& text, const QKeySequence& shortcut, const QString& tip,
-                        bool followsDocument);
     _historic_image* currentImage() const;
     void stepHistory(int direction, int n);
     // Runs the task behind the progress dialog and returns once it has ended.
@@ -257,13 +263,7 @@ private:
     // the user cancelled).
     bool runBatch(_progress_task* task, const QString& label, const QString& doneText);
 
-    QAction* m_open = nullptr;
-    QAction* m_save = nullptr;
-    QAction* m_save_as = nullptr;
-    QAction* m_close = nullptr;
-    QAction* m_merge = nullptr;
-    QAction* m_batch = nullptr;
-    QAction* m_exit = nullptr;
+    std::array<QAction*, size_t(_window_action::Count)> m_actions{};
     QMenu* m_file_menu = nullptr;
     QMenu* m_recipe_menu = nullptr;
     QMenu* m_view_menu = nullptr;
@@ -278,41 +278,18 @@ private:
     undo_redo_menu* m_undo_redo_menu = nullptr;
     std::vector<QAction*> m_operation_actions;
     QAction* m_show_operations = nullptr;
-    QAction* m_show_metadata = nullptr;
     QMenu* m_status_bar_menu = nullptr;
-    QAction* m_brightness_slider = nullptr;
-    QAction* m_zoom_slider = nullptr;
-    QAction* m_show_startup = nullptr;
-    QAction* m_zoom_in = nullptr;
-    QAction* m_zoom_out = nullptr;
-    QAction* m_zoom_to_fit = nullptr;
-    QAction* m_actual_pixels = nullptr;
     themeMenu* m_theme_menu = nullptr;
-    QAction* m_homepage = nullptr;
-    QAction* m_feedback = nullptr;
-    QAction* m_check_updates = nullptr;
-    QAction* m_about = nullptr;
-    QAction* m_undo = nullptr;
-    QAction* m_redo = nullptr;
-    QAction* m_copy = nullptr;
-    QAction* m_paste = nullptr;
-    QAction* m_presets = nullptr;
     glScene* m_view = nullptr;
     cSceneWidget* m_scene_widget = nullptr;
-    QString m_current_file;
-    QString m_saved_file;
     _recent_files_images* m_recent_files = nullptr;
     _progress_reporter_dialog* m_progress = nullptr;
-    std::unique_ptr<_undo_redo_manager> m_undo_manager;
-    vov::configuration::_config_params m_save_params;
+    std::unique_ptr<_edited_document> m_document;
     clipboardHelper m_clipboard;
     QPointer<QDockWidget> m_meta_dock;
-    vov::image::_meta_collection m_history;
-    QString m_history_key;
     bool m_image_loaded = false;
     QList<QUrl> m_dropped;
     QTimer m_drop_timer;
-    bool m_modified = false;
     operationDialogHost* m_host = nullptr;
     std::unique_ptr<mergeHDRTask> m_merge_task;
     windowKeyFilter* m_keys = nullptr;

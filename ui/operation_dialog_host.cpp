@@ -4,9 +4,9 @@
 
 #include "core/doraravovoz.h"
 #include "core/historic_image.h"
-#include "core/progress_reporter_dialog.h"
 #include "core/undo_redo_manager.h"
 #include "ui/display_exposure.h"
+#include "ui/progress_reporter_dialog.h"
 
 namespace {
 const char* const kMappingKey = "dynamic_range_mapping";

@@ -15,10 +15,11 @@
 #include <QVariantMap>
 #include <QWheelEvent>
 
+#include "core/cms_profile.h"
 #include "core/doraravovoz.h"
-#include "ui/cms_profile.h"
+#include "core/image_converter.h"
+#include "ui/cms_profile_dialog.h"
 #include "ui/editor_art.h"
-#include "ui/image_converter.h"
 #include "ui/modal_runner.h"
 #include "ui/q_push_button_status_bar.h"
 #include "ui/recent_files_icc.h"
@@ -353,7 +354,7 @@ void UStatusBar::color_profile_slot() {
 
 void UStatusBar::_load_color_profile_slot() {
     QString path;
-    _cms_profile::openColorProfile(path, this, _cms_profile::USER_PROFILES);
+    _cms_profile_dialog::openColorProfile(path, this, _cms_profile::USER_PROFILES);
     if (!path.isEmpty()) setCmsProfile(path);
 }
 

@@ -42,8 +42,8 @@ public:
     }
 };
 
-batchProcessingDlg::batchItem job(const char* recipe, int images, const char* suffix = ".tif") {
-    batchProcessingDlg::batchItem item;
+_batch_processor::batchItem job(const char* recipe, int images, const char* suffix = ".tif") {
+    _batch_processor::batchItem item;
     item.outputFolder = "/out";
     item.recipePath = recipe;
     for (int i = 0; i < images; ++i) item.images.append(QString("/in/%1%2").arg(i).arg(suffix));
@@ -63,7 +63,7 @@ protected:
         _progress_reporter::release();
     }
 
-    Errors run(const QList<batchProcessingDlg::batchItem>& items) {
+    Errors run(const QList<_batch_processor::batchItem>& items) {
         batchProcessingTask task;
         task.setParams(save, items);
         task.run();
@@ -77,7 +77,7 @@ protected:
 };
 
 TEST_F(BatchProcessingTask, SharesTheBarPerImageStepAndRunsEveryJobInOrder) {
-    struct Case { const char* what; QList<batchProcessingDlg::batchItem> items; int count; };
+    struct Case { const char* what; QList<_batch_processor::batchItem> items; int count; };
     const Case cases[] = {
         {"3 steps x 4 images, 5 steps x 2 images", {job("three.recipe", 4), job("five.recipe", 2)}, 34},
         {"no images", {job("three.recipe", 0), job("five.recipe", 0)}, 1},

@@ -1,7 +1,7 @@
 // Pasting: clipboard pictures read as rows of floats and turned into
 // internal images through the display's own profile.
 
-#include "ui/bitmap_clibpoard.h"
+#include "core/bitmap_clibpoard.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -11,12 +11,12 @@
 #include <QSettings>
 #include <gtest/gtest.h>
 
+#include "core/bitmap_image_rgb32.h"
 #include "core/doraravovoz.h"
 #include "display_profile_double.h"
 #include "support/error_text.h"
 #include "support/files.h"
 #include "support/temp_folder.h"
-#include "ui/bitmap_image_rgb32.h"
 #include "vivirovar/colorspace.h"
 #include "vivirovar/internal_image.h"
 

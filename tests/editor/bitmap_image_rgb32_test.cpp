@@ -1,7 +1,7 @@
 // The display image: byte conversion and order, pixel access, copies,
 // thumbnails, sizes, and rendering through the display converter.
 
-#include "ui/bitmap_image_rgb32.h"
+#include "core/bitmap_image_rgb32.h"
 
 #include <cmath>
 #include <filesystem>

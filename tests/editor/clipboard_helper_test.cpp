@@ -11,10 +11,10 @@
 #include <memory>
 #include <vector>
 
+#include "core/bitmap_image_rgb32.h"
+#include "core/clipboard_helper.h"
 #include "core/historic_image.h"
 #include "editing_fixture.h"
-#include "ui/bitmap_image_rgb32.h"
-#include "ui/clipboard_helper.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The monitor profile: reading profile files, the display's profile and its
 // stand-in, the stored choice with its fall-backs, and the profile dialog.
 
-#include "ui/cms_profile.h"
+#include "core/cms_profile.h"
 
 #include <filesystem>
 #include <memory>
@@ -17,6 +17,7 @@
 #include "support/error_text.h"
 #include "support/files.h"
 #include "support/temp_folder.h"
+#include "ui/cms_profile_dialog.h"
 #include "ui/file_dialog_seam.h"
 #include "vivirovar/colorspace.h"
 #include "vivirovar/init.h"
@@ -245,7 +246,7 @@ TEST_F(CmsProfile, TheProfileDialogStartsInTheTypesFolder) {
         SCOPED_TRACE(c.type);
         RecordingFileDialog dialog(kColordSRGB);
         QString path = "before";
-        _cms_profile::openColorProfile(path, &parent, _cms_profile::_profile_type(c.type));
+        _cms_profile_dialog::openColorProfile(path, &parent, _cms_profile::_profile_type(c.type));
         EXPECT_EQ(path, kColordSRGB);
         ASSERT_EQ(dialog.calls.size(), 1u);
         EXPECT_EQ(dialog.calls[0].parent, &parent);
@@ -255,7 +256,7 @@ TEST_F(CmsProfile, TheProfileDialogStartsInTheTypesFolder) {
     }
     RecordingFileDialog cancelled{QString()};
     QString path = "before";
-    _cms_profile::openColorProfile(path, nullptr, _cms_profile::USER_PROFILES);
+    _cms_profile_dialog::openColorProfile(path, nullptr, _cms_profile::USER_PROFILES);
     EXPECT_TRUE(path.isEmpty());
 }
 

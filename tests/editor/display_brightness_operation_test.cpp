@@ -9,9 +9,9 @@
 #include <limits>
 #include <memory>
 
+#include "core/bitmap_image_rgb32.h"
 #include "core/doraravovoz.h"
 #include "editing_fixture.h"
-#include "ui/bitmap_image_rgb32.h"
 #include "vivirovar/color.h"
 
 namespace {

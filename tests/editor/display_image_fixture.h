@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "ui/bitmap_image_rgb32.h"
+#include "core/bitmap_image_rgb32.h"
 #include "vivirovar/bitmap_image.h"
 #include "zuzivu/utils/autobuf.h"
 

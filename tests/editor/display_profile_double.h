@@ -4,8 +4,8 @@
 
 #include <QString>
 
+#include "core/display_profile_provider.h"
 #include "support/debian_profiles.h"
-#include "ui/display_profile_provider.h"
 
 namespace vov_test {
 

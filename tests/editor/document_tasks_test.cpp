@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "core/bitmap_image_rgb32.h"
 #include "core/historic_image.h"
 #include "core/undo_redo_manager.h"
 #include "editing_fixture.h"
@@ -21,7 +22,6 @@
 #include "task/operation_task.h"
 #include "task/undoredo_task.h"
 #include "task/update_images_task.h"
-#include "ui/bitmap_image_rgb32.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <memory>
 #include <vector>
 
+#include "core/bitmap_image_rgb32.h"
 #include "core/historic_image.h"
 #include "core/image_processor.h"
 #include "editing_fixture.h"
 #include "quad_fixture.h"
 #include "support/error_text.h"
-#include "ui/bitmap_image_rgb32.h"
 #include "ui/c_quad.h"
 #include "ui/crop_operation.h"
 #include "ui/rotate_ccw_operation.h"

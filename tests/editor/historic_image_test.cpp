@@ -13,11 +13,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/bitmap_image_rgb32.h"
 #include "editing_fixture.h"
 #include "support/error_text.h"
 #include "support/synthetic_dng.h"
 #include "support/temp_folder.h"
-#include "ui/bitmap_image_rgb32.h"
 #include "vivirovar/colorspace.h"
 #include "vivirovar/zorerror.h"
 

@@ -1,7 +1,7 @@
 // The display converter: profile checks and switches, the exposure, and
 // what the display shows, judged against lcms2.
 
-#include "ui/image_converter.h"
+#include "core/image_converter.h"
 
 #include <cmath>
 #include <filesystem>
@@ -17,7 +17,7 @@
 #include "support/files.h"
 #include "srgb_image.h"
 #include "support/temp_folder.h"
-#include "ui/bitmap_image_rgb32.h"
+#include "core/bitmap_image_rgb32.h"
 #include "vivirovar/bitmap_image.h"
 #include "vivirovar/cmss/cms.h"
 #include "vivirovar/colorspace.h"

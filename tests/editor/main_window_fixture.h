@@ -17,7 +17,6 @@
 #include "core/operation_lib.h"
 #include "core/operation_ui.h"
 #include "core/progress_reporter.h"
-#include "core/progress_reporter_dialog.h"
 #include "core/undo_redo_manager.h"
 #include "editor/editing_fixture.h"
 #include "editor/recording_modal_runner.h"
@@ -26,6 +25,7 @@
 #include "ui/main_window.h"
 #include "ui/main_window_prompts.h"
 #include "ui/operation_dialog_factory.h"
+#include "ui/progress_reporter_dialog.h"
 #include "vivirovar/task_controller.h"
 
 namespace {

@@ -28,7 +28,7 @@
 #include "core/operation_lib.h"
 #include "core/operation_ui.h"
 #include "core/progress_reporter.h"
-#include "core/progress_reporter_dialog.h"
+#include "ui/progress_reporter_dialog.h"
 #include "core/undo_redo_manager.h"
 #include "editor/editing_fixture.h"
 #include "editor/recording_modal_runner.h"

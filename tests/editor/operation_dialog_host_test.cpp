@@ -11,7 +11,6 @@
 #include "core/doraravovoz.h"
 #include "core/historic_image.h"
 #include "core/image_processor.h"
-#include "core/progress_reporter_dialog.h"
 #include "core/undo_redo_manager.h"
 #include "editing_fixture.h"
 #include "recording_modal_runner.h"
@@ -19,6 +18,7 @@
 #include "support/temp_folder.h"
 #include "ui/display_exposure.h"
 #include "ui/operation_dialog_host.h"
+#include "ui/progress_reporter_dialog.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "core/progress_reporter.h"
-#include "core/progress_reporter_dialog.h"
 #include "recording_modal_runner.h"
 #include "task/progress_task.h"
 #include "ui/progress_dialog.h"
+#include "ui/progress_reporter_dialog.h"
 
 namespace {
 

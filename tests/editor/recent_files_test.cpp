@@ -10,8 +10,8 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include "core/cms_profile.h"
 #include "editor/display_profile_double.h"
-#include "ui/cms_profile.h"
 #include "ui/editor_art.h"
 #include "ui/recent_files_icc.h"
 #include "ui/recent_files_images.h"

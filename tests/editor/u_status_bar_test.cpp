@@ -13,9 +13,9 @@
 #include <cmath>
 #include <limits>
 
+#include "core/cms_profile.h"
 #include "core/doraravovoz.h"
 #include "editor/display_profile_double.h"
-#include "ui/cms_profile.h"
 #include "ui/modal_runner.h"
 #include "ui/q_push_button_status_bar.h"
 #include "ui/recent_files_icc.h"

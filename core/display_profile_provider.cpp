@@ -1,6 +1,6 @@
-#include "ui/display_profile_provider.h"
+#include "core/display_profile_provider.h"
 
-#include "ui/system_display_profile.h"
+#include "core/system_display_profile.h"
 
 namespace {
 

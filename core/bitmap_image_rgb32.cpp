@@ -2,7 +2,7 @@
 // oneTBB.
 #include "zuzivu/threads.h"
 
-#include "ui/bitmap_image_rgb32.h"
+#include "core/bitmap_image_rgb32.h"
 
 #include <cstring>
 #include <new>
@@ -11,7 +11,7 @@
 #include "core/doraravovoz.h"
 #include "core/progress_reporter.h"
 #include "vivirovar/config_params.h"
-#include "ui/image_converter.h"
+#include "core/image_converter.h"
 #include "vivirovar/internal_image.h"
 #include "vivirovar/meta/meta_adapter_float.h"
 #include "vivirovar/utils/locus.h"
@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr const char kSource[] = "ui/bitmap_image_rgb32";
+constexpr const char kSource[] = "core/bitmap_image_rgb32";
 
 using vov::image::_bitmap_image_meta;
 

@@ -1,11 +1,11 @@
-#include "ui/image_converter.h"
+#include "core/image_converter.h"
 
 #include <algorithm>
 #include <bit>
 #include <exception>
 
-#include "ui/bitmap_image_rgb32.h"
-#include "ui/cms_profile.h"
+#include "core/bitmap_image_rgb32.h"
+#include "core/cms_profile.h"
 #include "vivirovar/utils/locus.h"
 #include "vivirovar/bitmap_image.h"
 #include "vivirovar/colorspace.h"

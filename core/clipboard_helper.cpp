@@ -1,17 +1,17 @@
-#include "ui/clipboard_helper.h"
+#include "core/clipboard_helper.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QClipboard>
 #include <QMimeData>
 #include <QVariant>
 
 #include <memory>
 
+#include "core/bitmap_image_rgb32.h"
 #include "core/historic_image.h"
-#include "ui/bitmap_image_rgb32.h"
 #include "vivirovar/internal_image.h"
 
-clipboardHelper::clipboardHelper() : m_clipboard(QApplication::clipboard()) {}
+clipboardHelper::clipboardHelper() : m_clipboard(QGuiApplication::clipboard()) {}
 
 clipboardHelper::~clipboardHelper() {
     if (m_clipboard) m_clipboard->clear(QClipboard::Clipboard);

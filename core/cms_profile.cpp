@@ -1,17 +1,15 @@
-#include "ui/cms_profile.h"
+#include "core/cms_profile.h"
 
 #include <stdexcept>
 
 #include <QDir>
 #include <QFile>
-#include <QObject>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QtGlobal>
 
 #include "core/bounded_file.h"
-#include "ui/display_profile_provider.h"
-#include "ui/file_dialog_seam.h"
+#include "core/display_profile_provider.h"
 #include "vivirovar/colorspace.h"
 
 namespace {
@@ -92,15 +90,11 @@ void _cms_profile::clearMonitorProfile() {
     QSettings().setValue(kProfileListKey, QStringList());
 }
 
-void _cms_profile::openColorProfile(QString& path, QWidget* parent, _profile_type type) {
-    QString folder;
+QString _cms_profile::profileFolder(_profile_type type) {
     if (type == USER_PROFILES)
-        folder = QDir::fromNativeSeparators(
-                     QStandardPaths::writableLocation(QStandardPaths::HomeLocation)) +
-                 kUserProfilesFolder;
-    else if (type == SYSTEM_PROFILES)
-        folder = kSystemProfilesFolder;
-    path = _file_dialog_seam::current().get_open_file_name(
-        parent, QObject::tr("Open ICC profile"), folder,
-        QObject::tr("ICC profiles (*.icc *.icm);;All Files (*.*)"));
+        return QDir::fromNativeSeparators(
+                   QStandardPaths::writableLocation(QStandardPaths::HomeLocation)) +
+               kUserProfilesFolder;
+    if (type == SYSTEM_PROFILES) return kSystemProfilesFolder;
+    return QString();
 }

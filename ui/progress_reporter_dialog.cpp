@@ -1,4 +1,4 @@
-#include "core/progress_reporter_dialog.h"
+#include "ui/progress_reporter_dialog.h"
 
 #include <QMessageBox>
 

@@ -27,8 +27,6 @@
 #include <QStringList>
 #include <QVariant>
 
-class QWidget;
-
 namespace vov::color {
 class _colorspace;
 }
@@ -70,9 +68,9 @@ public:
     // Empties the list; the current choice stays.
     static void clearMonitorProfile();
 
-    // Asks for a profile file starting in the type's folder; path becomes
-    // the choice, empty when the user cancels.
-    static void openColorProfile(QString& path, QWidget* parent, _profile_type type);
+    // The folder the profile dialog starts in for the type (see
+    // _cms_profile_dialog); empty for an unknown type.
+    static QString profileFolder(_profile_type type);
 
     // The stand-ins for a display without a profile, in order of preference.
     static QStringList fallbackProfileNames();

@@ -1,4 +1,4 @@
-#include "ui/system_display_profile.h"
+#include "core/system_display_profile.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -11,7 +11,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
-#include "ui/cms_profile.h"
+#include "core/cms_profile.h"
 
 #if defined(VOV_EDITOR_HAS_XCB) && QT_CONFIG(xcb)
 #include <xcb/xcb.h>

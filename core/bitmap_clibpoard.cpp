@@ -1,11 +1,11 @@
-#include "ui/bitmap_clibpoard.h"
+#include "core/bitmap_clibpoard.h"
 
 #include <algorithm>
 #include <exception>
 #include <memory>
 #include <stdexcept>
 
-#include "ui/cms_profile.h"
+#include "core/cms_profile.h"
 #include "vivirovar/cmss/cms.h"
 #include "vivirovar/colorspace.h"
 #include "vivirovar/internal_image.h"

@@ -1,0 +1,60 @@
+#include "core/edited_document.h"
+
+#include "core/history_ex.h"
+#include "core/operation_ui.h"
+#include "core/supported_file_formats.h"
+#include "core/undo_redo_manager.h"
+
+_edited_document::_edited_document() : m_undo(_undo_redo_manager::create()) {}
+
+_edited_document::~_edited_document() = default;
+
+_historic_image* _edited_document::current() const { return m_undo->get_current(); }
+
+void _edited_document::pushState(_historic_image* state) { m_undo->push_image(state); }
+
+void _edited_document::pushOperation(const _operation_ui& op) { m_undo->push_operation(op); }
+
+void _edited_document::releaseStates() { m_undo->release(); }
+
+QStringList _edited_document::recipes() const {
+    QStringList recipes;
+    if (!m_undo->can_undo()) return recipes;
+    for (size_t i = 0; i < m_undo->get_undo_count(); ++i) {
+        const QString recipe = m_undo->get_operation_recipe(i);
+        if (!recipe.isEmpty()) recipes << recipe;
+    }
+    return recipes;
+}
+
+const vov::configuration::_config_params& _edited_document::prepareSave(const QString& path) {
+    m_save_params.set_string("file", path.toStdWString());
+    if (m_save_params.has_string("format")) {
+        _supported_file_formats formats(FA_ANY, FT_NONE);
+        if (formats.get_type(QString::fromStdWString(m_save_params.get_string("format"))) == FT_VAV)
+            _history_ex::saveOperationsHistory(current(), recipes(), m_history_key);
+    }
+    return m_save_params;
+}
+
+void _edited_document::saved(const QString& path) {
+    m_current_file = path;
+    m_modified = false;
+    m_saved_file = path;
+    m_history = _history_ex::readOperationsHistory(current());
+}
+
+void _edited_document::restartHistory() {
+    m_history_key.clear();
+    m_history = _history_ex::readOperationsHistory(current());
+}
+
+void _edited_document::close() {
+    m_undo->release();
+    m_current_file.clear();
+    m_saved_file.clear();
+    m_modified = false;
+    m_save_params = vov::configuration::_config_params();
+    m_history = vov::image::_meta_collection();
+    m_history_key.clear();
+}

@@ -259,13 +259,18 @@ TEST(GaussAverage, UsesTheReducedGridAboveRadiusFive) {
 
 TEST(AveragingFilters, KernelRadiusGrowsWithTheRadius) {
     // With a huge sigma the edge-aware average is a plain 2-D Gaussian: an
-    // impulse reaches exactly J pixels, and the Gaussian at full resolution
-    // does the same.
+    // impulse reaches exactly J pixels where the full window is evaluated,
+    // and the Gaussian at full resolution does the same. Larger windows
+    // come from a coarse grid, whose Gaussian is not cut as sharply: beyond
+    // J it keeps below the 1 % of the centre weight at which the kernel is
+    // cut.
     struct Case {
         float radius;
         int J;
+        bool full_window;
     };
-    for (const Case c : {Case{0.f, 2}, Case{1.f, 4}, Case{5.f, 12}, Case{10.f, 23}}) {
+    for (const Case c : {Case{0.f, 2, true}, Case{1.f, 4, true}, Case{5.f, 12, true},
+                         Case{10.f, 23, false}}) {
         SCOPED_TRACE(c.radius);
         const int n = 2 * c.J + 9, mid = n / 2;
         plane impulse(n, n);
@@ -273,8 +278,13 @@ TEST(AveragingFilters, KernelRadiusGrowsWithTheRadius) {
         const _advanced_average a(impulse, quiet(), c.radius, 1e6f);
         EXPECT_GT(at(a, mid + c.J, mid), 0.f);
         EXPECT_GT(at(a, mid, mid - c.J), 0.f);
-        EXPECT_EQ(at(a, mid + c.J + 1, mid), 0.f);
-        EXPECT_EQ(at(a, mid, mid - c.J - 1), 0.f);
+        if (c.full_window) {
+            EXPECT_EQ(at(a, mid + c.J + 1, mid), 0.f);
+            EXPECT_EQ(at(a, mid, mid - c.J - 1), 0.f);
+        } else {
+            EXPECT_LT(at(a, mid + c.J + 1, mid), 0.01f * at(a, mid, mid));
+            EXPECT_LT(at(a, mid, mid - c.J - 1), 0.01f * at(a, mid, mid));
+        }
         if (c.radius <= 5.f) {
             const _gauss_average g(impulse, quiet(), c.radius);
             EXPECT_GT(at(g, mid - c.J, mid), 0.f);
@@ -418,7 +428,7 @@ Deviation deviation(const plane& actual, const dplane& expected) {
     return d;
 }
 
-constexpr double kLargestDeviation = 0.03;  // times sigma
+constexpr double kLargestDeviation = 0.02;  // times sigma
 constexpr double kMeanDeviation = 0.003;    // times sigma
 
 void expect_within_tolerance(const plane& actual, const dplane& expected, float sigma) {

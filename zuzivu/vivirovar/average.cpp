@@ -675,17 +675,19 @@ _value_range finite_range(const plane& p, _value_range r = {}) {
 // convolution_2d_at_point_center_changed) for every position of a plane and
 // every centre value, kept on a coarse grid and interpolated linearly in
 // between: in position on cells of t x t pixels, in the centre value at
-// levels delta apart. A level's sums are a separable Gaussian of the range
-// weights of that level, computed on the cells' sums; so the cost per pixel
-// does not grow with the radius. The interpolation moves each sample's
-// range weight by about as much as one step of the range table, and the
-// spatial weights by a fraction of a per cent.
+// levels delta apart. Each cell sums its pixels' values and counts per
+// level, the levels are spread with the range weights and the cells with a
+// separable Gaussian; the cells grow with the radius, so the cost per pixel
+// does not. The interpolation moves each sample's range weight by about as
+// much as one step of the range table, and the spatial weights by a
+// fraction of a per cent.
 class _edge_aware_grid {
 public:
     // Levels per sigma: linear interpolation between levels errs by at
-    // most (delta / sigma)^2 / 4 in a range weight, 1/144 here, less than
-    // one step of the table.
-    static constexpr float kLevelsPerSigma = 6.f;
+    // most (delta / sigma)^2 / 4 in a range weight, 1/256 here; the pixels'
+    // share between levels and the samples' both interpolate, so together
+    // they stay below one step of the table.
+    static constexpr float kLevelsPerSigma = 8.f;
     // Cells per width parameter L of the spatial Gaussian.
     static constexpr float kCellsPerWidth = 5.f;
     // Below this many samples per pixel (the window as far as it fits in
@@ -722,7 +724,8 @@ public:
         : m_t(t), m_cols((P.width() + t - 1) / t + 2), m_rows((P.height() + t - 1) / t + 2),
           m_levels(levels), m_zmin(zmin), m_delta(delta), m_inv_delta(1.f / delta),
           m_K00(w[0] * w[0]), m_T(&T),
-          m_sums(std::int64_t(m_cols) * m_rows * m_levels * 2, utils::_zeroed{}) {
+          m_sums(std::int64_t(m_cols) * m_rows * m_levels * 2, utils::_zeroed{}),
+          m_places_x(places(P.width(), t)), m_places_y(places(P.height(), t)) {
         _task_controller_scaled scatter_ctl(ctl, 0.f, 0.6f);
         scatter(P, scatter_ctl);
         _task_controller_scaled blur_ctl(ctl, 0.6f, 1.f);
@@ -734,27 +737,23 @@ public:
     float sample(int x, int y, float z, float centre) const {
         // Every weight of a value that is not finite is 0: the sample is z.
         if (!(z >= -FLT_MAX && z <= FLT_MAX)) return z;
-        const float half = float(m_t - 1) * 0.5f, inv_t = 1.f / float(m_t);
-        const float sx = (float(x) - half) * inv_t, sy = (float(y) - half) * inv_t;
-        const float fx0 = std::floor(sx), fy0 = std::floor(sy);
-        const float fx = sx - fx0, fy = sy - fy0;
-        // Cell column c of the image is grid column c + 1.
-        const int cx = int(fx0) + 1, cy = int(fy0) + 1;
+        const _place& col = m_places_x[std::size_t(x)];
+        const _place& row = m_places_y[std::size_t(y)];
         const float sz = std::clamp((z - m_zmin) * m_inv_delta, 0.f, float(m_levels - 1));
         const int k = std::min(int(sz), m_levels - 2);
         const float fz = sz - float(k);
-        const auto at = [&](int row, int col) {
-            const float* c = m_sums.data() + (std::int64_t(row) * m_cols + col) * m_levels * 2 + 2 * k;
-            return std::pair{(1.f - fz) * c[0] + fz * c[2], (1.f - fz) * c[1] + fz * c[3]};
+        const std::int64_t stride = std::int64_t(m_levels) * 2;
+        const float* c0 = m_sums.data() + (std::int64_t(row.cell) * m_cols + col.cell) * stride + 2 * k;
+        const float* c1 = c0 + std::int64_t(m_cols) * stride;
+        const auto level = [fz](const float* c) {
+            return v4sf{(1.f - fz) * c[0] + fz * c[2], (1.f - fz) * c[1] + fz * c[3], 0.f, 0.f};
         };
-        const auto [n00, d00] = at(cy, cx);
-        const auto [n01, d01] = at(cy, cx + 1);
-        const auto [n10, d10] = at(cy + 1, cx);
-        const auto [n11, d11] = at(cy + 1, cx + 1);
-        const float N = ((1.f - fx) * n00 + fx * n01) * (1.f - fy) + ((1.f - fx) * n10 + fx * n11) * fy;
-        const float D = ((1.f - fx) * d00 + fx * d01) * (1.f - fy) + ((1.f - fx) * d10 + fx * d11) * fy;
+        const float fx = col.frac, fy = row.frac;
+        const v4sf top = level(c0) * (1.f - fx) + level(c0 + stride) * fx;
+        const v4sf bottom = level(c1) * (1.f - fx) + level(c1 + stride) * fx;
+        const v4sf sums = top * (1.f - fy) + bottom * fy;
         const float h = m_K00 * m_T->at(0) - m_K00 * (*m_T)(centre - z);
-        return (N + z * h) / (D + h);
+        return (sums[0] + z * h) / (sums[1] + h);
     }
 
 private:
@@ -762,26 +761,48 @@ private:
         return m_sums.data() + (std::int64_t(row) * m_cols + col) * m_levels * 2;
     }
 
-    // Each finite pixel adds its range weight u around every level within
-    // reach, and u times its value, to its cell.
+    // Each finite pixel is shared between the two levels around its value,
+    // with the weights of linear interpolation, in its cell (value and
+    // weight); then each cell's levels are spread to the levels within
+    // reach with the range weights of the table. Together: a pixel of value
+    // v adds to level z the range weight of z - v interpolated linearly
+    // between the levels around v.
     void scatter(const plane& P, _task_controller& ctl) {
-        const int W = P.width(), H = P.height(), t = m_t;
-        const float reach = float(m_T->steps()) / m_T->scale();
+        const int W = P.width(), H = P.height(), t = m_t, n = m_levels;
+        const int reach = int(float(m_T->steps()) / m_T->scale() * m_inv_delta) + 1;
+        std::vector<float> spread(std::size_t(2 * reach + 1));
+        for (int j = -reach; j <= reach; ++j)
+            spread[std::size_t(j + reach)] = (*m_T)(float(j) * m_delta);
         threads::parallel_for_rows(ctl, m_rows - 2, [&](int row) {
             for (int y = row * t; y < std::min(H, (row + 1) * t); ++y) {
                 const float* p = P.row_begin(y);
                 for (int x = 0; x < W; ++x) {
                     const float v = p[x];
                     if (!(v >= -FLT_MAX && v <= FLT_MAX)) continue;
-                    const float s = (v - m_zmin) * m_inv_delta;
-                    const float r = reach * m_inv_delta;
-                    const int k0 = std::max(0, int(std::ceil(s - r)));
-                    const int k1 = std::min(m_levels - 1, int(std::floor(s + r)));
-                    float* c = cell(row + 1, x / t + 1);
-                    for (int k = k0; k <= k1; ++k) {
-                        const float u = (*m_T)(v - (m_zmin + float(k) * m_delta));
-                        c[2 * k] += u * v;
-                        c[2 * k + 1] += u;
+                    const float s = std::clamp((v - m_zmin) * m_inv_delta, 0.f, float(n - 1));
+                    const int k = std::min(int(s), n - 2);
+                    const float f = s - float(k);
+                    float* c = cell(row + 1, x / t + 1) + 2 * k;
+                    c[0] += (1.f - f) * v;
+                    c[1] += 1.f - f;
+                    c[2] += f * v;
+                    c[3] += f;
+                }
+            }
+            // A cell's pixels usually fill a few levels only: those are
+            // spread, level by level.
+            std::vector<float> levels(std::size_t(2 * n));
+            for (int col = 1; col < m_cols - 1; ++col) {
+                float* c = cell(row + 1, col);
+                std::copy_n(c, 2 * n, levels.data());
+                std::fill_n(c, 2 * n, 0.f);
+                for (int j = 0; j < n; ++j) {
+                    const float N = levels[std::size_t(2 * j)], D = levels[std::size_t(2 * j + 1)];
+                    if (D == 0.f) continue;
+                    for (int k = std::max(0, j - reach); k <= std::min(n - 1, j + reach); ++k) {
+                        const float u = spread[std::size_t(k - j + reach)];
+                        c[2 * k] += u * N;
+                        c[2 * k + 1] += u * D;
                     }
                 }
             }
@@ -831,12 +852,31 @@ private:
         });
     }
 
+    // Where a pixel column (row) falls between the cells' centres: the
+    // grid column (row) before it and the weight of the one after.
+    struct _place {
+        int cell;
+        float frac;
+    };
+    static std::vector<_place> places(int pixels, int t) {
+        std::vector<_place> out(static_cast<std::size_t>(pixels));
+        const float half = float(t - 1) * 0.5f, inv_t = 1.f / float(t);
+        for (int i = 0; i < pixels; ++i) {
+            const float s = (float(i) - half) * inv_t;
+            const float lower = std::floor(s);
+            // Cell c of the image is grid cell c + 1.
+            out[std::size_t(i)] = {int(lower) + 1, s - lower};
+        }
+        return out;
+    }
+
     int m_t;
     int m_cols, m_rows, m_levels;
     float m_zmin, m_delta, m_inv_delta;
     float m_K00;
     const _tabulated_exp2* m_T;
     utils::_autobuf<float> m_sums;  // [row][column][level][N, D]
+    std::vector<_place> m_places_x, m_places_y;
 };
 
 // The edge-aware average of every pixel of P around its own value from the

@@ -690,6 +690,7 @@ public:
     static constexpr float kLevelsPerSigma = 8.f;
     // Cells per width parameter L of the spatial Gaussian.
     static constexpr float kCellsPerWidth = 5.f;
+    static constexpr float kLargestCellsPerWidth = 2.5f;
     // Below this many samples per pixel (the window as far as it fits in
     // the plane) the full window is cheaper.
     static constexpr double kMinWindow = 1024.0;
@@ -707,13 +708,18 @@ public:
         if (window < kMinWindow || !(sigma > 0.f) || !(sigma <= FLT_MAX)) return std::nullopt;
         if (!(values.lo <= values.hi)) values = {0.f, 0.f};
         const float L = radius + 0.5f;
-        const int t = std::max(1, int(L / kCellsPerWidth));
         const double delta = double(sigma) / kLevelsPerSigma;
         const double levels = std::floor((double(values.hi) - double(values.lo)) / delta) + 2.0;
-        const double cells = (std::ceil(double(P.width()) / t) + 2) * (std::ceil(double(P.height()) / t) + 2);
-        const double floats = cells * levels * 2.0;
+        const auto floats = [&](int t) {
+            return (std::ceil(double(P.width()) / t) + 2) * (std::ceil(double(P.height()) / t) + 2) *
+                   levels * 2.0;
+        };
+        // Many levels (widely spread values) take larger cells, up to where
+        // the cells would blur the Gaussian visibly.
         const double budget = std::max(4.0 * double(P.width()) * double(P.height()), double(1 << 24));
-        if (!(floats <= budget) || floats > double(INT32_MAX)) return std::nullopt;
+        int t = std::max(1, int(L / kCellsPerWidth));
+        while (!(floats(t) <= budget) && t < int(L / kLargestCellsPerWidth)) ++t;
+        if (!(floats(t) <= budget) || floats(t) > double(INT32_MAX)) return std::nullopt;
         return std::optional<_edge_aware_grid>(
             std::in_place, P, w, L, t, T, float(delta), values.lo, int(levels), ctl);
     }
@@ -824,30 +830,43 @@ private:
         const float norm = float(1.0 / (sum * t));
         for (float& k : kc) k *= norm;
         const std::int64_t stride = std::int64_t(m_levels) * 2;
-        utils::_autobuf<float> across(std::int64_t(m_cols) * m_rows * stride);
+        const std::int64_t row_length = std::int64_t(m_cols) * stride;
+        // In place, through a copy of the row (of a block of columns) per
+        // thread.
+        tbb::enumerable_thread_specific<std::vector<float>> copies;
         _task_controller_scaled rows_ctl(ctl, 0.f, 0.5f);
         threads::parallel_for_rows(rows_ctl, m_rows, [&](int row) {
-            const float* in = cell(row, 0);
-            float* out = across.data() + std::int64_t(row) * m_cols * stride;
+            std::vector<float>& in = copies.local();
+            float* out = cell(row, 0);
+            in.assign(out, out + row_length);
             for (int col = 0; col < m_cols; ++col) {
                 float* o = out + col * stride;
                 std::fill_n(o, stride, 0.f);
                 for (int d = std::max(-Jc, -col); d <= std::min(Jc, m_cols - 1 - col); ++d) {
                     const float c = kc[std::size_t(d + Jc)];
-                    const float* i = in + (col + d) * stride;
+                    const float* i = in.data() + (col + d) * stride;
                     for (std::int64_t j = 0; j < stride; ++j) o[j] += c * i[j];
                 }
             }
         });
+        constexpr std::int64_t kBlock = 512;
+        const int blocks = int((row_length + kBlock - 1) / kBlock);
         _task_controller_scaled cols_ctl(ctl, 0.5f, 1.f);
-        const std::int64_t row_length = std::int64_t(m_cols) * stride;
-        threads::parallel_for_rows(cols_ctl, m_rows, [&](int row) {
-            float* o = cell(row, 0);
-            std::fill_n(o, row_length, 0.f);
-            for (int d = std::max(-Jc, -row); d <= std::min(Jc, m_rows - 1 - row); ++d) {
-                const float c = kc[std::size_t(d + Jc)];
-                const float* i = across.data() + std::int64_t(row + d) * row_length;
-                for (std::int64_t j = 0; j < row_length; ++j) o[j] += c * i[j];
+        threads::parallel_for_rows(cols_ctl, blocks, [&](int block) {
+            const std::int64_t begin = block * kBlock;
+            const std::int64_t width = std::min(kBlock, row_length - begin);
+            std::vector<float>& in = copies.local();
+            in.resize(std::size_t(m_rows * width));
+            for (int row = 0; row < m_rows; ++row)
+                std::copy_n(cell(row, 0) + begin, width, in.data() + row * width);
+            for (int row = 0; row < m_rows; ++row) {
+                float* o = cell(row, 0) + begin;
+                std::fill_n(o, width, 0.f);
+                for (int d = std::max(-Jc, -row); d <= std::min(Jc, m_rows - 1 - row); ++d) {
+                    const float c = kc[std::size_t(d + Jc)];
+                    const float* i = in.data() + (row + d) * width;
+                    for (std::int64_t j = 0; j < width; ++j) o[j] += c * i[j];
+                }
             }
         });
     }

@@ -55,11 +55,19 @@ void register_benchmarks() {
     add("OpenCV_GaussianBlur", OpenCV_GaussianBlur);
     add("local-contrast", Ours, "local-contrast",
         std::vector<std::pair<const char*, float>>{{"radius", kRadius}, {"gamma", 1.5f}});
+    add("2local-contrast", Ours, "2local-contrast",
+        std::vector<std::pair<const char*, float>>{{"radius", kRadius}, {"gamma", 1.5f}});
     add("3local-contrast", Ours, "3local-contrast",
         std::vector<std::pair<const char*, float>>{{"radius", kRadius}, {"gamma", 1.5f}});
     add("shadow-highlight", Ours, "shadow-highlight",
         std::vector<std::pair<const char*, float>>{
             {"radius", kRadius}, {"shadow", 0.6f}, {"highlight", 1.3f}, {"Binvariant", 1.f}});
+    add("2shadow-highlight2", Ours, "2shadow-highlight2",
+        std::vector<std::pair<const char*, float>>{{"radius", kRadius},
+                                                   {"shadow", 0.6f},
+                                                   {"highlight", 1.3f},
+                                                   {"shadow-threshold", 0.6f},
+                                                   {"highlight-threshold", 2.f}});
     add("3shadow-highlight2", Ours, "3shadow-highlight2",
         std::vector<std::pair<const char*, float>>{{"radius", kRadius},
                                                    {"shadow", 0.6f},
@@ -74,7 +82,9 @@ int main(int argc, char** argv) {
     register_benchmarks();
     return run_with_ratios(argc, argv,
                            {{"local-contrast", "OpenCV_GaussianBlur"},
+                            {"2local-contrast", "OpenCV_GaussianBlur"},
                             {"3local-contrast", "OpenCV_GaussianBlur"},
                             {"shadow-highlight", "OpenCV_GaussianBlur"},
+                            {"2shadow-highlight2", "OpenCV_GaussianBlur"},
                             {"3shadow-highlight2", "OpenCV_GaussianBlur"}});
 }

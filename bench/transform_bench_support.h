@@ -28,40 +28,53 @@ constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 constexpr float kB0 = 0.5f;
 
-// Smooth gradients with sharp steps and grain, b on both sides of 1.
-inline const vov::image::_internal_image& scene() {
-    static const std::unique_ptr<vov::image::_internal_image> image = [] {
+// Smooth gradients with sharp steps and grain, b on both sides of 1, drawn
+// on width x height pixels as if on the 24-megapixel frame.
+inline std::unique_ptr<vov::image::_internal_image> make_scene(int width, int height) {
+    static const bool initialised = [] {
         vov::init();
         vov::transformation::init();
-        auto img = std::make_unique<vov::image::_internal_image>(
-            new vov::image::_internal_image_meta(kWidth, kHeight, kB0));
-        for (int y = 0; y < kHeight; ++y) {
-            float* b = img->channelb().row_begin(y);
-            float* e = img->channele().row_begin(y);
-            float* f = img->channelf().row_begin(y);
-            for (int x = 0; x < kWidth; ++x) {
-                const float step = ((x / 700 + y / 500) % 2) ? 1.5f : 0.f;
-                b[x] = 0.3f + 0.6f * std::fabs(std::sin(0.002f * float(x) + 0.001f * float(y))) +
-                       step + 0.02f * float((x * 7919 + y * 104729) % 101) / 101.f;
-                e[x] = 0.2f * std::sin(0.0013f * float(y));
-                f[x] = 0.2f * std::cos(0.0017f * float(x));
-            }
-        }
-        return img;
+        return true;
     }();
-    return *image;
-}
-
-inline std::unique_ptr<vov::image::_internal_image> fresh_copy() {
-    const auto& src = scene();
+    (void)initialised;
     auto img = std::make_unique<vov::image::_internal_image>(
-        new vov::image::_internal_image_meta(kWidth, kHeight, kB0));
-    img->resize_raster(kWidth, kHeight, src.channelb(), src.channele(), src.channelf());
+        new vov::image::_internal_image_meta(width, height, kB0));
+    for (int yi = 0; yi < height; ++yi) {
+        const int y = int(std::int64_t(yi) * kHeight / height);
+        float* b = img->channelb().row_begin(yi);
+        float* e = img->channele().row_begin(yi);
+        float* f = img->channelf().row_begin(yi);
+        for (int xi = 0; xi < width; ++xi) {
+            const int x = int(std::int64_t(xi) * kWidth / width);
+            const float step = ((x / 700 + y / 500) % 2) ? 1.5f : 0.f;
+            b[xi] = 0.3f + 0.6f * std::fabs(std::sin(0.002f * float(x) + 0.001f * float(y))) +
+                    step + 0.02f * float((x * 7919 + y * 104729) % 101) / 101.f;
+            e[xi] = 0.2f * std::sin(0.0013f * float(y));
+            f[xi] = 0.2f * std::cos(0.0017f * float(x));
+        }
+    }
     return img;
 }
 
-inline void report_pixels(benchmark::State& state) {
-    state.SetItemsProcessed(state.iterations() * std::int64_t(kWidth) * kHeight);
+// The scene at width x height, made once per size.
+inline const vov::image::_internal_image& scene(int width = kWidth, int height = kHeight) {
+    static std::map<std::pair<int, int>, std::unique_ptr<vov::image::_internal_image>> scenes;
+    auto& img = scenes[{width, height}];
+    if (!img) img = make_scene(width, height);
+    return *img;
+}
+
+inline std::unique_ptr<vov::image::_internal_image> fresh_copy(int width = kWidth,
+                                                               int height = kHeight) {
+    const auto& src = scene(width, height);
+    auto img = std::make_unique<vov::image::_internal_image>(
+        new vov::image::_internal_image_meta(width, height, kB0));
+    img->resize_raster(width, height, src.channelb(), src.channele(), src.channelf());
+    return img;
+}
+
+inline void report_pixels(benchmark::State& state, std::int64_t pixels = std::int64_t(kWidth) * kHeight) {
+    state.SetItemsProcessed(state.iterations() * pixels);
 }
 
 // The benchmark argument is 1, or 0 for all the machine has.
@@ -72,11 +85,11 @@ inline int threads_of(const benchmark::State& state) {
 // Times op on a fresh copy of the scene per iteration (the copy is not
 // timed), on as many threads as the argument says.
 template <class Op>
-void run_on_fresh_copies(benchmark::State& state, Op op) {
+void run_on_fresh_copies(benchmark::State& state, Op op, int width = kWidth, int height = kHeight) {
     tbb::task_arena arena(threads_of(state));
     for (auto _ : state) {
         state.PauseTiming();
-        auto img = fresh_copy();
+        auto img = fresh_copy(width, height);
         state.ResumeTiming();
         arena.execute([&] { op(*img); });
         benchmark::DoNotOptimize(img->channelb().data());
@@ -84,7 +97,7 @@ void run_on_fresh_copies(benchmark::State& state, Op op) {
         img.reset();
         state.ResumeTiming();
     }
-    report_pixels(state);
+    report_pixels(state, std::int64_t(width) * height);
 }
 
 // Runs the registered benchmarks and prints the ratio of each pair of runs

@@ -259,13 +259,18 @@ TEST(GaussAverage, UsesTheReducedGridAboveRadiusFive) {
 
 TEST(AveragingFilters, KernelRadiusGrowsWithTheRadius) {
     // With a huge sigma the edge-aware average is a plain 2-D Gaussian: an
-    // impulse reaches exactly J pixels, and the Gaussian at full resolution
-    // does the same.
+    // impulse reaches exactly J pixels where the full window is evaluated,
+    // and the Gaussian at full resolution does the same. Larger windows
+    // come from a coarse grid, whose Gaussian is not cut as sharply: beyond
+    // J it keeps below the 1 % of the centre weight at which the kernel is
+    // cut.
     struct Case {
         float radius;
         int J;
+        bool full_window;
     };
-    for (const Case c : {Case{0.f, 2}, Case{1.f, 4}, Case{5.f, 12}, Case{10.f, 23}}) {
+    for (const Case c : {Case{0.f, 2, true}, Case{1.f, 4, true}, Case{5.f, 12, true},
+                         Case{10.f, 23, false}}) {
         SCOPED_TRACE(c.radius);
         const int n = 2 * c.J + 9, mid = n / 2;
         plane impulse(n, n);
@@ -273,8 +278,13 @@ TEST(AveragingFilters, KernelRadiusGrowsWithTheRadius) {
         const _advanced_average a(impulse, quiet(), c.radius, 1e6f);
         EXPECT_GT(at(a, mid + c.J, mid), 0.f);
         EXPECT_GT(at(a, mid, mid - c.J), 0.f);
-        EXPECT_EQ(at(a, mid + c.J + 1, mid), 0.f);
-        EXPECT_EQ(at(a, mid, mid - c.J - 1), 0.f);
+        if (c.full_window) {
+            EXPECT_EQ(at(a, mid + c.J + 1, mid), 0.f);
+            EXPECT_EQ(at(a, mid, mid - c.J - 1), 0.f);
+        } else {
+            EXPECT_LT(at(a, mid + c.J + 1, mid), 0.01f * at(a, mid, mid));
+            EXPECT_LT(at(a, mid, mid - c.J - 1), 0.01f * at(a, mid, mid));
+        }
         if (c.radius <= 5.f) {
             const _gauss_average g(impulse, quiet(), c.radius);
             EXPECT_GT(at(g, mid - c.J, mid), 0.f);
@@ -374,6 +384,96 @@ TEST(FastAdvancedAverage, MatchesTheReference) {
         SCOPED_TRACE(c.name);
         const _fast_advanced_average f(*c.src, quiet(), c.radius, c.sigma, c.threshold, c.grid);
         expect_matches(f, fast_ref(*c.src, c.radius, c.sigma, c.threshold, c.grid), 1e-5);
+    }
+}
+
+// A plane like the log-brightness of a photograph: a sky gradient, a dark
+// disc with a hard edge, a soft bright patch and some fine noise.
+plane scene_plane(int w, int h, unsigned seed) {
+    plane p(w, h);
+    std::mt19937 rng(seed);
+    std::normal_distribution<float> noise(0.f, 0.05f);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float fx = float(x) / float(w), fy = float(y) / float(h);
+            float v = 2.5f + 1.5f * fy - 0.5f * fx;
+            const float dx = fx - 0.35f, dy = fy - 0.55f;
+            if (dx * dx + dy * dy < 0.06f) v = 0.8f + 0.3f * fx;
+            const float bx = fx - 0.75f, by = fy - 0.3f;
+            v += 2.f * std::exp(-(bx * bx + by * by) / 0.02f);
+            p.row_begin(y)[x] = v + noise(rng);
+        }
+    return p;
+}
+
+// Large windows may be evaluated on a coarse grid of positions and centre
+// values in place of the full window. The deviation allowed follows from
+// the range weights: they are tabulated in steps of 0.01, and the grid
+// moves a weight by about as much again; a result, a weighted mean of
+// values within 2.146 sigma of the centre, then moves by a few hundredths
+// of sigma at most, and much less on average.
+struct Deviation {
+    double largest = 0, mean = 0;
+};
+
+Deviation deviation(const plane& actual, const dplane& expected) {
+    Deviation d;
+    for (int y = 0; y < actual.height(); ++y)
+        for (int x = 0; x < actual.width(); ++x) {
+            const double e = std::fabs(at(actual, x, y) - expected[y][x]);
+            d.largest = std::max(d.largest, e);
+            d.mean += e;
+        }
+    d.mean /= double(actual.size());
+    return d;
+}
+
+constexpr double kLargestDeviation = 0.02;  // times sigma
+constexpr double kMeanDeviation = 0.003;    // times sigma
+
+void expect_within_tolerance(const plane& actual, const dplane& expected, float sigma) {
+    const Deviation d = deviation(actual, expected);
+    EXPECT_LE(d.largest, kLargestDeviation * sigma);
+    EXPECT_LE(d.mean, kMeanDeviation * sigma);
+}
+
+TEST(AdvancedAverage, LargeWindowsStayWithinTheToleranceOfTheReference) {
+    const plane scene = scene_plane(96, 72, 17u);
+    const plane noisy = random_plane(70, 64, 23u, 0.f, 3.f);
+    struct Case {
+        const char* name;
+        const plane* src;
+        float radius, sigma;
+    };
+    const Case cases[] = {
+        {"scene, radius 12, sigma 1.07", &scene, 12.f, 1.07f},
+        {"scene, radius 20, sigma 3", &scene, 20.f, 3.f},
+        {"scene, radius 20, sigma 0.3", &scene, 20.f, 0.3f},
+        {"noise, radius 16, sigma 0.5", &noisy, 16.f, 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const _advanced_average a(*c.src, quiet(), c.radius, c.sigma);
+        expect_within_tolerance(a, advanced_ref(*c.src, c.radius, c.sigma), c.sigma);
+    }
+}
+
+TEST(FastAdvancedAverage, LargeReducedWindowsStayWithinTheToleranceOfTheReference) {
+    const plane scene = scene_plane(160, 124, 29u);
+    struct Case {
+        const char* name;
+        float radius, sigma, threshold, grid;
+    };
+    const Case cases[] = {
+        {"step 4, radius 10 on the grid", 40.f, 3.f, 0.1f, 10.f},
+        {"step 2, radius 12 on the grid, always exact", 24.f, 1.07f, 0.f, 12.f},
+        {"step 3, radius 13 on the grid", 40.f, 0.5f, 0.05f, 13.f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const _fast_advanced_average f(scene, quiet(), c.radius, c.sigma, c.threshold, c.grid);
+        expect_within_tolerance(f, fast_ref(scene, c.radius, c.sigma, c.threshold, c.grid),
+                                c.sigma);
     }
 }
 

@@ -225,7 +225,8 @@ const FilterCase kFilters[] = {
     {"gauss 40", 0, 40.f, 0, 0, 0, false, 0xf3d4b08aa621a40ull, 0x495a4dd81caa7032ull},
     {"edge-aware 2", 1, 2.f, 0.5f, 0, 0, false, 0x9924a25b06441326ull, 0xd49e3258036bd834ull},
     {"edge-aware 3 masked", 1, 3.f, 0.3f, 0, 0, true, 0x25de4cf4e881236aull, 0x174c8fee67642916ull},
-    {"fast edge-aware 50", 2, 50.f, 3.f, 0.1f, 10.f, false, 0x21b43692a2ef7693ull, 0x3f3c685246d1016cull},
+    // The large window of the reduced plane comes from the grid of levels.
+    {"fast edge-aware 50", 2, 50.f, 3.f, 0.1f, 10.f, false, 0x7ddb4b32805876e8ull, 0x3f3c685246d1016cull},
     {"fast edge-aware 8 masked", 2, 8.f, 0.4f, 0.05f, 3.f, true, 0xd753d577992b1214ull, 0x1bc32d883617eb50ull},
 };
 

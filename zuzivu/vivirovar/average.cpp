@@ -638,8 +638,302 @@ void convolve_2d(const plane& P, plane& out, const _convolution_kernel_2D& K,
     });
 }
 
+// ---------------------------------------------------------------------------
+// Edge-aware average on a grid of levels
+
+// The finite values of the planes span [lo, hi]; lo > hi when none is
+// finite.
+struct _value_range {
+    float lo = INFINITY, hi = -INFINITY;
+};
+
+_value_range finite_range(const plane& p, _value_range r = {}) {
+    // Row by row into per-row extremes: the order does not matter for a
+    // minimum or a maximum.
+    std::vector<_value_range> rows(std::size_t(p.height()));
+    threads::parallel_for_limits(tbb::blocked_range<int>(0, p.height()), [&](const tbb::blocked_range<int>& range) {
+        for (int y = range.begin(); y < range.end(); ++y) {
+            const float* row = p.row_begin(y);
+            float lo = INFINITY, hi = -INFINITY;
+            for (int x = 0; x < p.width(); ++x) {
+                const float v = row[x];
+                const bool finite = v >= -FLT_MAX && v <= FLT_MAX;
+                lo = finite && v < lo ? v : lo;
+                hi = finite && v > hi ? v : hi;
+            }
+            rows[std::size_t(y)] = {lo, hi};
+        }
+    });
+    for (const _value_range& row : rows) {
+        r.lo = std::min(r.lo, row.lo);
+        r.hi = std::max(r.hi, row.hi);
+    }
+    return r;
+}
+
+// The sums N and D of the edge-aware sample (algorithm of
+// convolution_2d_at_point_center_changed) for every position of a plane and
+// every centre value, kept on a coarse grid and interpolated linearly in
+// between: in position on cells of t x t pixels, in the centre value at
+// levels delta apart. Each cell sums its pixels' values and counts per
+// level, the levels are spread with the range weights and the cells with a
+// separable Gaussian; the cells grow with the radius, so the cost per pixel
+// does not. The interpolation moves each sample's range weight by about as
+// much as one step of the range table, and the spatial weights by a
+// fraction of a per cent.
+class _edge_aware_grid {
+public:
+    // Levels per sigma: linear interpolation between levels errs by at
+    // most (delta / sigma)^2 / 4 in a range weight, 1/256 here; the pixels'
+    // share between levels and the samples' both interpolate, so together
+    // they stay below one step of the table.
+    static constexpr float kLevelsPerSigma = 8.f;
+    // Cells per width parameter L of the spatial Gaussian.
+    static constexpr float kCellsPerWidth = 5.f;
+    static constexpr float kLargestCellsPerWidth = 2.5f;
+    // Below this many samples per pixel (the window as far as it fits in
+    // the plane) the full window is cheaper.
+    static constexpr double kMinWindow = 1024.0;
+
+    // The grid for P and the spatial radius `radius`, levels covering
+    // `values`; none when the window is small, or when the levels would take
+    // more memory than a few planes of P's size (a plane of widely spread
+    // values), where the full window serves.
+    static std::optional<_edge_aware_grid> make(const plane& P, float radius, float sigma,
+                                                const _tabulated_exp2& T, _value_range values,
+                                                _task_controller& ctl) {
+        const _convolution_kernel_1D w(radius);
+        const double window = std::min(2.0 * w.radius() + 1.0, double(P.width())) *
+                              std::min(2.0 * w.radius() + 1.0, double(P.height()));
+        if (window < kMinWindow || !(sigma > 0.f) || !(sigma <= FLT_MAX)) return std::nullopt;
+        if (!(values.lo <= values.hi)) values = {0.f, 0.f};
+        const float L = radius + 0.5f;
+        const double delta = double(sigma) / kLevelsPerSigma;
+        const double levels = std::floor((double(values.hi) - double(values.lo)) / delta) + 2.0;
+        const auto floats = [&](int t) {
+            return (std::ceil(double(P.width()) / t) + 2) * (std::ceil(double(P.height()) / t) + 2) *
+                   levels * 2.0;
+        };
+        // Many levels (widely spread values) take larger cells, up to where
+        // the cells would blur the Gaussian visibly.
+        const double budget = std::max(4.0 * double(P.width()) * double(P.height()), double(1 << 24));
+        int t = std::max(1, int(L / kCellsPerWidth));
+        while (!(floats(t) <= budget) && t < int(L / kLargestCellsPerWidth)) ++t;
+        if (!(floats(t) <= budget) || floats(t) > double(INT32_MAX)) return std::nullopt;
+        return std::optional<_edge_aware_grid>(
+            std::in_place, P, w, L, t, T, float(delta), values.lo, int(levels), ctl);
+    }
+
+    _edge_aware_grid(const plane& P, const _convolution_kernel_1D& w, float L, int t,
+                     const _tabulated_exp2& T, float delta, float zmin, int levels,
+                     _task_controller& ctl)
+        : m_t(t), m_cols((P.width() + t - 1) / t + 2), m_rows((P.height() + t - 1) / t + 2),
+          m_levels(levels), m_zmin(zmin), m_delta(delta), m_inv_delta(1.f / delta),
+          m_K00(w[0] * w[0]), m_T(&T),
+          m_sums(std::int64_t(m_cols) * m_rows * m_levels * 2, utils::_zeroed{}),
+          m_places_x(places(P.width(), t)), m_places_y(places(P.height(), t)) {
+        _task_controller_scaled scatter_ctl(ctl, 0.f, 0.6f);
+        scatter(P, scatter_ctl);
+        _task_controller_scaled blur_ctl(ctl, 0.6f, 1.f);
+        blur(L, w.radius(), blur_ctl);
+    }
+
+    // The edge-aware sample of P at pixel (x, y) around z, whose value there
+    // is `centre` (with the centre correction of the exact form).
+    float sample(int x, int y, float z, float centre) const {
+        // Every weight of a value that is not finite is 0: the sample is z.
+        if (!(z >= -FLT_MAX && z <= FLT_MAX)) return z;
+        const _place& col = m_places_x[std::size_t(x)];
+        const _place& row = m_places_y[std::size_t(y)];
+        const float sz = std::clamp((z - m_zmin) * m_inv_delta, 0.f, float(m_levels - 1));
+        const int k = std::min(int(sz), m_levels - 2);
+        const float fz = sz - float(k);
+        const std::int64_t stride = std::int64_t(m_levels) * 2;
+        const float* c0 = m_sums.data() + (std::int64_t(row.cell) * m_cols + col.cell) * stride + 2 * k;
+        const float* c1 = c0 + std::int64_t(m_cols) * stride;
+        const auto level = [fz](const float* c) {
+            return v4sf{(1.f - fz) * c[0] + fz * c[2], (1.f - fz) * c[1] + fz * c[3], 0.f, 0.f};
+        };
+        const float fx = col.frac, fy = row.frac;
+        const v4sf top = level(c0) * (1.f - fx) + level(c0 + stride) * fx;
+        const v4sf bottom = level(c1) * (1.f - fx) + level(c1 + stride) * fx;
+        const v4sf sums = top * (1.f - fy) + bottom * fy;
+        const float h = m_K00 * m_T->at(0) - m_K00 * (*m_T)(centre - z);
+        return (sums[0] + z * h) / (sums[1] + h);
+    }
+
+private:
+    float* cell(int row, int col) {
+        return m_sums.data() + (std::int64_t(row) * m_cols + col) * m_levels * 2;
+    }
+
+    // Each finite pixel is shared between the two levels around its value,
+    // with the weights of linear interpolation, in its cell (value and
+    // weight); then each cell's levels are spread to the levels within
+    // reach with the range weights of the table. Together: a pixel of value
+    // v adds to level z the range weight of z - v interpolated linearly
+    // between the levels around v.
+    void scatter(const plane& P, _task_controller& ctl) {
+        const int W = P.width(), H = P.height(), t = m_t, n = m_levels;
+        const int reach = int(float(m_T->steps()) / m_T->scale() * m_inv_delta) + 1;
+        std::vector<float> spread(std::size_t(2 * reach + 1));
+        for (int j = -reach; j <= reach; ++j)
+            spread[std::size_t(j + reach)] = (*m_T)(float(j) * m_delta);
+        threads::parallel_for_rows(ctl, m_rows - 2, [&](int row) {
+            for (int y = row * t; y < std::min(H, (row + 1) * t); ++y) {
+                const float* p = P.row_begin(y);
+                for (int x = 0; x < W; ++x) {
+                    const float v = p[x];
+                    if (!(v >= -FLT_MAX && v <= FLT_MAX)) continue;
+                    const float s = std::clamp((v - m_zmin) * m_inv_delta, 0.f, float(n - 1));
+                    const int k = std::min(int(s), n - 2);
+                    const float f = s - float(k);
+                    float* c = cell(row + 1, x / t + 1) + 2 * k;
+                    c[0] += (1.f - f) * v;
+                    c[1] += 1.f - f;
+                    c[2] += f * v;
+                    c[3] += f;
+                }
+            }
+            // A cell's pixels usually fill a few levels only: those are
+            // spread, level by level.
+            std::vector<float> levels(std::size_t(2 * n));
+            for (int col = 1; col < m_cols - 1; ++col) {
+                float* c = cell(row + 1, col);
+                std::copy_n(c, 2 * n, levels.data());
+                std::fill_n(c, 2 * n, 0.f);
+                for (int j = 0; j < n; ++j) {
+                    const float N = levels[std::size_t(2 * j)], D = levels[std::size_t(2 * j + 1)];
+                    if (D == 0.f) continue;
+                    for (int k = std::max(0, j - reach); k <= std::min(n - 1, j + reach); ++k) {
+                        const float u = spread[std::size_t(k - j + reach)];
+                        c[2 * k] += u * N;
+                        c[2 * k + 1] += u * D;
+                    }
+                }
+            }
+        });
+    }
+
+    // The Gaussian across the cells, rows then columns. Its variance is the
+    // kernel's less what the cells' sums and the interpolation add.
+    void blur(float L, int J, _task_controller& ctl) {
+        const int t = m_t;
+        const float variance = 0.5f * L * L - 0.25f * float(t * t - 1);
+        const int Jc = (J + t - 1) / t;
+        std::vector<float> kc(std::size_t(2 * Jc + 1));
+        double sum = 0.0;
+        for (int d = -Jc; d <= Jc; ++d) {
+            const float x = float(d * t);
+            sum += kc[std::size_t(d + Jc)] = std::exp(-x * x / (2.f * variance));
+        }
+        const float norm = float(1.0 / (sum * t));
+        for (float& k : kc) k *= norm;
+        const std::int64_t stride = std::int64_t(m_levels) * 2;
+        const std::int64_t row_length = std::int64_t(m_cols) * stride;
+        // In place, through a copy of the row (of a block of columns) per
+        // thread.
+        tbb::enumerable_thread_specific<std::vector<float>> copies;
+        _task_controller_scaled rows_ctl(ctl, 0.f, 0.5f);
+        threads::parallel_for_rows(rows_ctl, m_rows, [&](int row) {
+            std::vector<float>& in = copies.local();
+            float* out = cell(row, 0);
+            in.assign(out, out + row_length);
+            for (int col = 0; col < m_cols; ++col) {
+                float* o = out + col * stride;
+                std::fill_n(o, stride, 0.f);
+                for (int d = std::max(-Jc, -col); d <= std::min(Jc, m_cols - 1 - col); ++d) {
+                    const float c = kc[std::size_t(d + Jc)];
+                    const float* i = in.data() + (col + d) * stride;
+                    for (std::int64_t j = 0; j < stride; ++j) o[j] += c * i[j];
+                }
+            }
+        });
+        constexpr std::int64_t kBlock = 512;
+        const int blocks = int((row_length + kBlock - 1) / kBlock);
+        _task_controller_scaled cols_ctl(ctl, 0.5f, 1.f);
+        threads::parallel_for_rows(cols_ctl, blocks, [&](int block) {
+            const std::int64_t begin = block * kBlock;
+            const std::int64_t width = std::min(kBlock, row_length - begin);
+            std::vector<float>& in = copies.local();
+            in.resize(std::size_t(m_rows * width));
+            for (int row = 0; row < m_rows; ++row)
+                std::copy_n(cell(row, 0) + begin, width, in.data() + row * width);
+            for (int row = 0; row < m_rows; ++row) {
+                float* o = cell(row, 0) + begin;
+                std::fill_n(o, width, 0.f);
+                for (int d = std::max(-Jc, -row); d <= std::min(Jc, m_rows - 1 - row); ++d) {
+                    const float c = kc[std::size_t(d + Jc)];
+                    const float* i = in.data() + (row + d) * width;
+                    for (std::int64_t j = 0; j < width; ++j) o[j] += c * i[j];
+                }
+            }
+        });
+    }
+
+    // Where a pixel column (row) falls between the cells' centres: the
+    // grid column (row) before it and the weight of the one after.
+    struct _place {
+        int cell;
+        float frac;
+    };
+    static std::vector<_place> places(int pixels, int t) {
+        std::vector<_place> out(static_cast<std::size_t>(pixels));
+        const float half = float(t - 1) * 0.5f, inv_t = 1.f / float(t);
+        for (int i = 0; i < pixels; ++i) {
+            const float s = (float(i) - half) * inv_t;
+            const float lower = std::floor(s);
+            // Cell c of the image is grid cell c + 1.
+            out[std::size_t(i)] = {int(lower) + 1, s - lower};
+        }
+        return out;
+    }
+
+    int m_t;
+    int m_cols, m_rows, m_levels;
+    float m_zmin, m_delta, m_inv_delta;
+    float m_K00;
+    const _tabulated_exp2* m_T;
+    utils::_autobuf<float> m_sums;  // [row][column][level][N, D]
+    std::vector<_place> m_places_x, m_places_y;
+};
+
+// The edge-aware average of every pixel of P around its own value from the
+// grid, as convolve_2d gives it.
+void convolve_2d(const plane& P, plane& out, const _edge_aware_grid& G, const plane* mask,
+                 _task_controller& ctl) {
+    const int Wp = P.width();
+    threads::parallel_for_rows(ctl, P.height(), [&](int y) {
+        const float* row = P.row_begin(y);
+        float* o = out.row_begin(y);
+        for (int x = 0; x < Wp; ++x) o[x] = G.sample(x, y, row[x], row[x]);
+        if (!mask) return;
+        const float* m = mask->row_begin(y);
+        for (int x = 0; x < Wp; ++x) o[x] = m[x] <= 0.f ? 0.f : (1.f - m[x]) * row[x] + m[x] * o[x];
+    });
+}
+
 void check_mask(const plane& source, const plane& mask) {
     VOV_ASSERT((mask.width() == source.width()) && (mask.height() == source.height()));
+}
+
+// The edge-aware average of source into destination: on the grid of levels
+// for large windows, else over the full window.
+void fill_advanced_average(const plane& source, _task_controller& ctl, float radius, float sigma,
+                           const plane* mask, plane& destination) {
+    const _tabulated_exp2 T(sigma);
+    {
+        _task_controller_scaled grid_ctl(ctl, 0.f, 0.5f);
+        const std::optional<_edge_aware_grid> G =
+            _edge_aware_grid::make(source, radius, sigma, T, finite_range(source), grid_ctl);
+        if (G) {
+            _task_controller_scaled sample_ctl(ctl, 0.5f, 1.f);
+            convolve_2d(source, destination, *G, mask, sample_ctl);
+            return;
+        }
+    }
+    const _convolution_kernel_2D K(radius);
+    convolve_2d(source, destination, K, T, mask, ctl);
 }
 
 }  // namespace
@@ -667,18 +961,14 @@ float smallest_gauss_average(const plane& source, _task_controller& ctl, float r
 _advanced_average::_advanced_average(const plane& source, _task_controller& ctl, float radius,
                                      float sigma)
     : plane(source.width(), source.height(), kUnset) {
-    const _convolution_kernel_2D K(radius);
-    const _tabulated_exp2 T(sigma);
-    convolve_2d(source, *this, K, T, nullptr, ctl);
+    fill_advanced_average(source, ctl, radius, sigma, nullptr, *this);
 }
 
 _advanced_average::_advanced_average(const plane& source, _task_controller& ctl, float radius,
                                      float sigma, const plane& mask)
     : plane(source.width(), source.height(), kUnset) {
     check_mask(source, mask);
-    const _convolution_kernel_2D K(radius);
-    const _tabulated_exp2 T(sigma);
-    convolve_2d(source, *this, K, T, &mask, ctl);
+    fill_advanced_average(source, ctl, radius, sigma, &mask, *this);
 }
 
 namespace {
@@ -692,12 +982,24 @@ void fill_fast_advanced_average(const plane& source, _task_controller& ctl, floa
     _task_controller_scaled reduce_ctl(ctl, 0.f, 0.1f);
     std::optional<plane> reduced;
     const plane& P = reduced_source(source, grid, reduce_ctl, reduced);
-    const _convolution_kernel_2D K(grid.radius);
     const _tabulated_exp2 T(sigma);
+    // Large windows: every sample, the reduced plane's own and the exact
+    // ones around a full-size pixel's value, comes from the grid of levels.
+    std::optional<_edge_aware_grid> G;
+    {
+        _task_controller_scaled grid_ctl(ctl, 0.1f, 0.3f);
+        G = _edge_aware_grid::make(P, grid.radius, sigma, T,
+                                   finite_range(source, finite_range(P)), grid_ctl);
+    }
+    std::optional<_convolution_kernel_2D> K;
+    if (!G) K.emplace(grid.radius);
 
     plane S(grid.width, grid.height, kUnset);
-    _task_controller_scaled average_ctl(ctl, 0.1f, 0.5f);
-    convolve_2d(P, S, K, T, nullptr, average_ctl);
+    _task_controller_scaled average_ctl(ctl, G ? 0.3f : 0.1f, 0.5f);
+    if (G)
+        convolve_2d(P, S, *G, nullptr, average_ctl);
+    else
+        convolve_2d(P, S, *K, T, nullptr, average_ctl);
 
     const _axis cols(W, grid.width, grid.step), rows(H, grid.height, grid.step);
     _task_controller_scaled fill_ctl(ctl, 0.5f, 1.f);
@@ -722,7 +1024,14 @@ void fill_fast_advanced_average(const plane& source, _task_controller& ctl, floa
             else
                 exact.push_back(x);
         }
-        const int J = K.radius(), Wr = P.width();
+        if (G) {
+            for (const int x : exact) {
+                const int xr = std::max(cols.lower[std::size_t(x)], 0);
+                out[x] = G->sample(xr, yr, src[x], P.row_begin(yr)[xr]);
+            }
+            exact.clear();
+        }
+        const int J = K ? K->radius() : 0, Wr = P.width();
         std::size_t k = 0;
         while (k < exact.size()) {
             int xr[4];
@@ -735,13 +1044,13 @@ void fill_fast_advanced_average(const plane& source, _task_controller& ctl, floa
             }
             if (full) {
                 float v[4];
-                edge_aware_gather4(P, xr, yr, z, K, T, v);
+                edge_aware_gather4(P, xr, yr, z, *K, T, v);
                 for (int i = 0; i < 4; ++i) out[exact[k + i]] = v[i];
                 k += 4;
             } else {
                 const int x = exact[k++];
                 out[x] = convolution_2d_at_point_center_changed(
-                    P, std::max(cols.lower[std::size_t(x)], 0), yr, K, T, src[x]);
+                    P, std::max(cols.lower[std::size_t(x)], 0), yr, *K, T, src[x]);
             }
         }
         // Left out of the averaging: 0; otherwise blended with the source.

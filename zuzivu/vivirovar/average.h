@@ -16,6 +16,13 @@
 //                           close to its local mean (closer than
 //                           maskthreshold) and evaluated exactly elsewhere.
 //
+// Edge-aware windows of a thousand samples and more are not summed sample by
+// sample: their sums come from a coarse grid of positions and centre values
+// (cells of about a fifth of the radius, eight levels per sigma), so their
+// cost per pixel does not grow with the radius. Such results stay within a
+// hundredth of sigma or so of the full window's (a few thousandths on
+// average); smaller windows are summed in full.
+//
 //   vov::image::_gauss_average blurred(plane, ctl, 10.f);
 //   float v = blurred.row_begin(y)[x];
 //

@@ -3,6 +3,8 @@
 //   ours, open into the internal image     (decode, then the colour
 //                                           conversion on the pool)
 //   ours, decode only                   vs  libjpeg decoding into memory
+//   ours, decode of the same file marked   (the picture turned upright as
+//     as a portrait (EXIF Orientation 6)    it is read)
 //   ours, internal image -> JPEG file   vs  libjpeg encoding the same
 //                                           samples, q90
 // After the runs the program prints our time over libjpeg's for each pair.
@@ -145,6 +147,34 @@ void BM_DriverDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_DriverDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The file with an APP1 "Exif" marker whose IFD0 holds only Orientation 6.
+const std::string& portrait_file() {
+    static const std::string bytes = [] {
+        const std::string tiff("II*\0\x08\0\0\0"           // little-endian, IFD0 at 8
+                               "\x01\0"                       // one entry
+                               "\x12\x01\x03\0\x01\0\0\0\x06\0\0\0"  // Orientation, SHORT, 1, 6
+                               "\0\0\0\0",                  // no next IFD
+                               26);
+        const std::string data = std::string("Exif\0\0", 6) + tiff;
+        const std::size_t length = data.size() + 2;
+        const std::string& plain = jpeg_file();
+        return plain.substr(0, 2) + char(0xFF) + char(0xE1) + char(length >> 8) + char(length & 0xFF) + data +
+               plain.substr(2);
+    }();
+    return bytes;
+}
+
+void BM_DriverDecodePortrait(benchmark::State& state) {
+    init_library();
+    const std::string& bytes = portrait_file();
+    for (auto _ : state) {
+        std::unique_ptr<image::_generic_image> img(driver_decode(bytes));
+        benchmark::DoNotOptimize(img.get());
+    }
+    state.SetItemsProcessed(state.iterations() * kPixels);
+}
+BENCHMARK(BM_DriverDecodePortrait)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_DriverOpenIntoInternal(benchmark::State& state) {
     init_library();
     const std::string& bytes = jpeg_file();
@@ -198,6 +228,7 @@ public:
         ConsoleReporter::Finalize();
         const std::pair<const char*, const char*> pairs[] = {
             {"BM_DriverDecode/real_time", "BM_LibjpegDecode/real_time"},
+            {"BM_DriverDecodePortrait/real_time", "BM_DriverDecode/real_time"},
             {"BM_DriverOpenIntoInternal/real_time", "BM_LibjpegDecode/real_time"},
             {"BM_DriverEncode/real_time", "BM_LibjpegEncode/real_time"},
         };

@@ -44,7 +44,7 @@ using vov_test::quoted;
 
 // The stored picture: wider than high, a ramp in each direction, so that
 // every turn and mirror shows.
-constexpr int kWidth = 24, kHeight = 16;
+constexpr int kWidth = 150, kHeight = 100;  // several bands and blocks of the turn
 
 std::unique_ptr<_internal_image> open(const std::string& path) {
     vov::configuration::_config_params params;

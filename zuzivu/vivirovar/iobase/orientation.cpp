@@ -1,5 +1,6 @@
 #include "vivirovar/iobase/orientation.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -9,6 +10,9 @@
 namespace vov::io::orientation {
 
 namespace {
+
+constexpr int kBandRows = 16;
+constexpr int kBlockColumns = 64;
 
 // Where the stored pixel of upright (0, y) is, and the step to the one of
 // (x + 1, y), both in pixels of the stored raster.
@@ -83,8 +87,20 @@ void turn_upright(const void* stored, int width, int height, std::size_t pixel_b
     auto* out = static_cast<unsigned char*>(upright);
     const std::size_t row_bytes = std::size_t(size.width) * pixel_bytes;
     const _copy_row copy = copier(pixel_bytes);
-    threads::parallel_for_rows(g_task_controller_dummy, size.height, [=](int y) {
-        copy(in, walk(y, width, height, o), size.width, pixel_bytes, out + std::size_t(y) * row_bytes);
+    // Bands of rows, copied a block of columns at a time: where the stored
+    // pixels of an upright row lie a stored row apart (5 to 8), the rows of a
+    // band read neighbouring stored pixels.
+    const int bands = (size.height + kBandRows - 1) / kBandRows;
+    threads::parallel_for_rows(g_task_controller_dummy, bands, [=](int band) {
+        const int first = band * kBandRows, last = std::min(size.height, first + kBandRows);
+        for (int x = 0; x < size.width; x += kBlockColumns) {
+            const int count = std::min(kBlockColumns, size.width - x);
+            for (int y = first; y < last; ++y) {
+                _walk at = walk(y, width, height, o);
+                at.start += std::ptrdiff_t(x) * at.step;
+                copy(in, at, count, pixel_bytes, out + std::size_t(y) * row_bytes + std::size_t(x) * pixel_bytes);
+            }
+        }
     });
 }
 

@@ -49,7 +49,8 @@ constexpr _size upright_size(int width, int height, unsigned o) {
 // Writes the upright picture of `width` x `height` stored pixels of
 // `pixel_bytes` bytes each into `upright` (upright_size of them, rows packed);
 // the two buffers must not overlap. Rows run in parallel on the library's
-// pool. An orientation outside 1..8 copies the pixels as they are.
+// pool, a band of rows each. An orientation outside 1..8 copies the
+// pixels as they are.
 void turn_upright(const void* stored, int width, int height, std::size_t pixel_bytes, void* upright,
                   unsigned o);
 

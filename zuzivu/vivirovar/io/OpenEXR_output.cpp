@@ -84,8 +84,9 @@ public:
     std::string name() const override { return G_NAME; }
 
     void set_parameters(const configuration::_config_params& params) override {
-        if (!params.has_string(G_COMPRESSION_NAME)) return;
-        const std::wstring& value = params.get_string(G_COMPRESSION_NAME);
+        const auto& param = _openexr_output_factory::m_compression;
+        if (!params.has_string(param.name)) return;
+        const std::wstring value = param.get(params);
         for (int k = 0; k < int(std::size(G_COMPRESSIONS)); ++k) {
             const std::string name = G_COMPRESSIONS[k];
             if (value == std::wstring(name.begin(), name.end())) {
@@ -147,7 +148,7 @@ _output_file_itf* _openexr_output_factory::create_file(const image::_generic_ima
 
 configuration::_config_node _openexr_output_factory::get_schema() const {
     configuration::_config_node node(G_NAME, tr(G_DESCRIPTION), {});
-    node.register_string(G_COMPRESSION_NAME, tr(G_COMPRESSION_DESC), G_COMPRESSION_DEFAULT);
+    node.register_param(m_compression, intl::_dgettext(G_IO_DOMAIN));
     return node;
 }
 

@@ -192,12 +192,7 @@ _vav_output_file::~_vav_output_file() = default;
 std::string _vav_output_file::name() const { return VAV_FORMAT_NAME; }
 
 void _vav_output_file::set_parameters(const configuration::_config_params& params) {
-    const float value = _vav_output_factory::m_precision.get(params);
-    if (!(value >= 0.01f && value <= 10.0f))
-        brxthrowif_impl<_brxerror_bad_argument>(
-            kSource, __LINE__,
-            intl::_dgettext(G_IO_DOMAIN).tr("Incorrect iVav parameter: 0.01 <= precision <= 10.0"));
-    precision = value;
+    precision = _vav_output_factory::m_precision.checked(params, {kSource, G_IO_DOMAIN});
 }
 
 void _vav_output_file::save(const image::_generic_image& image, std::ostream& stream,

@@ -41,7 +41,8 @@ public:
         "precision",
         "Colorimetric precision of color vector quantization, MacAdam scale, 0.01 <= precision "
         "<= 10.0",
-        1.0f};
+        1.0f,
+        configuration::within(0.01f, 10.0f, "Incorrect iVav parameter: 0.01 <= precision <= 10.0")};
 
     ~_vav_output_factory() override;
     // The metadata is not used; the flag is kept and changes nothing.
@@ -56,9 +57,9 @@ public:
     ~_vav_output_file() override;
 
     std::string name() const override;
-    // "precision" (1.0 when missing or unreadable); outside 0.01 ... 10 it is
-    // _brxerror_bad_argument "Incorrect iVav parameter: 0.01 <= precision <=
-    // 10.0" and the precision stays as it was.
+    // "precision" (its default when missing or unreadable); outside its
+    // declared range it is _brxerror_bad_argument with the declaration's
+    // text and the precision stays as it was.
     void set_parameters(const configuration::_config_params& params) override;
     // Writes the image, which must be an internal image (std::bad_cast
     // otherwise) of at least 1 x 1 pixels with valid colours, as a Vav

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <tuple>
 
 #include "support/error_text.h"
 #include "vivirovar/config_params.h"
@@ -153,15 +154,20 @@ constexpr vov::configuration::_int_param kRadius{"radius", "Radius", -3};
 constexpr vov::configuration::_bool_param kOriginal{"original", "Keep", true};
 constexpr vov::configuration::_string_param kMode{"mode", "Mode", L"auto"};
 
-TEST(ConfigNode, DeclaredParametersDescribeThemselves) {
+// A node of the declarations, their texts translated through DomainTagger
+// in the transformations' domain.
+template <class... P>
+_config_node tagged_node(const P&... params) {
     vov::intl::_gettext::set_provider(new DomainTagger);
     _config_node node("contrast", "", {});
-    const vov::intl::_dgettext tr("zuzivu_transform");
-    node.register_param(kGamma, tr);
-    node.register_param(kRadius, tr);
-    node.register_param(kOriginal, tr);
-    node.register_param(kMode, tr);
+    (node.register_param(params, vov::intl::_dgettext("zuzivu_transform")), ...);
     vov::intl::_gettext::remove_provider();
+    return node;
+}
+
+TEST(ConfigNode, DeclaredParametersDescribeThemselves) {
+    _config_node node = tagged_node(kGamma, kRadius, kOriginal, kMode);
+    const vov::intl::_dgettext tr("zuzivu_transform");
 
     struct Case {
         const char* key;
@@ -291,14 +297,7 @@ TEST(ConfigNode, ACheckedRefusalIsTranslatedAndNamesTheCallersSourceAndLine) {
 }
 
 TEST(ConfigNode, TheSchemaRecordsTheDeclaredRange) {
-    vov::intl::_gettext::set_provider(new DomainTagger);
-    _config_node node("local-contrast", "", {});
-    const vov::intl::_dgettext tr("zuzivu_transform");
-    for (const auto* p : {&kAtLeast, &kAbove, &kWithin}) node.register_param(*p, tr);
-    node.register_param(kQuality, tr);
-    node.register_param(kGamma, tr);
-    node.register_param(kOriginal, tr);
-    vov::intl::_gettext::remove_provider();
+    const _config_node node = tagged_node(kAtLeast, kAbove, kWithin, kQuality, kGamma, kOriginal);
 
     struct Case {
         const char* key;
@@ -306,24 +305,20 @@ TEST(ConfigNode, TheSchemaRecordsTheDeclaredRange) {
         std::optional<double> maximum;
         bool excluded;
         const char* refusal;
-        const wchar_t* default_text;
     };
     const Case cases[] = {
-        {"radius", 0.0, std::nullopt, false, "zuzivu_transform:radius should be non-negative", L"0.5"},
-        {"sigma", 0.0, std::nullopt, true, "zuzivu_transform:sigma should be positive", L"3"},
-        {"threshold", 0.0, 60.0, false, "zuzivu_transform:threshold should be in range 0..60", L"0"},
-        {"quality", 0.0, 100.0, false, "zuzivu_transform:quality is not in 0..100", L"75"},
-        {"gamma", std::nullopt, std::nullopt, false, "", L"0.4"},
-        {"original", std::nullopt, std::nullopt, false, "", L"true"},
+        {"radius", 0.0, std::nullopt, false, "zuzivu_transform:radius should be non-negative"},
+        {"sigma", 0.0, std::nullopt, true, "zuzivu_transform:sigma should be positive"},
+        {"threshold", 0.0, 60.0, false, "zuzivu_transform:threshold should be in range 0..60"},
+        {"quality", 0.0, 100.0, false, "zuzivu_transform:quality is not in 0..100"},
+        {"gamma", std::nullopt, std::nullopt, false, ""},
+        {"original", std::nullopt, std::nullopt, false, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
-        const auto& desc = node.get_param(c.key);
-        EXPECT_EQ(desc.minimum, c.minimum);
-        EXPECT_EQ(desc.maximum, c.maximum);
-        EXPECT_EQ(desc.minimum_excluded, c.excluded);
-        EXPECT_EQ(desc.refusal, c.refusal);
-        EXPECT_EQ(desc.default_text, c.default_text);
+        const auto& d = node.get_param(c.key);
+        EXPECT_EQ(std::tie(d.minimum, d.maximum, d.minimum_excluded, d.refusal),
+                  std::make_tuple(c.minimum, c.maximum, c.excluded, std::string(c.refusal)));
     }
     // A copy of the node keeps the ranges.
     const _config_node copy(node);

@@ -102,6 +102,7 @@ void record_range(_config_node::_param_desc& desc, const _param_range<T>& range,
     if (range.refusal) desc.refusal = tr.tr(range.refusal);
 }
 
+// NaN, which no parameter text reads as, would lie outside every bound.
 template <class T>
 T checked_value(const _param<T>& param, T value, const _refusal_site& site,
                 const std::source_location& where) {

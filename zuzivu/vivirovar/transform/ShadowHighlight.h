@@ -47,7 +47,8 @@ protected:
     template <class... P>
     static configuration::_config_node fill_basic_parameters(const char* name, const char* desc,
                                                              const P&... own) {
-        return transform_schema(name, desc, m_radius, m_shadow, m_highlight, m_Binvariant, m_lcntr_adj, own...);
+        return transform_schema(name, desc, m_radius, m_shadow, m_highlight, m_Binvariant,
+                                m_lcntr_adj, own...);
     }
 };
 

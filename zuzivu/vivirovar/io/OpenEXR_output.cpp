@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <Imath/half.h>
@@ -26,7 +27,16 @@ namespace vov::io {
 namespace {
 
 constexpr const char* kSource = "zuzivu/vivirovar/io/OpenEXR_output";
-constexpr int kDefaultCompression = Imf::ZIP_COMPRESSION;
+
+// OpenEXR's number of a compression named in G_COMPRESSIONS; none for
+// another text.
+std::optional<int> compression_number(const std::wstring& text) {
+    for (int k = 0; k < int(std::size(G_COMPRESSIONS)); ++k) {
+        const std::string name = G_COMPRESSIONS[k];
+        if (text == std::wstring(name.begin(), name.end())) return k;
+    }
+    return std::nullopt;
+}
 
 // The rendered image as OpenEXR takes it; rows arrive as floats.
 class _exr_image : public image::_generic_image, public image::_bitmap_image_dest {
@@ -86,14 +96,7 @@ public:
     void set_parameters(const configuration::_config_params& params) override {
         const auto& param = _openexr_output_factory::m_compression;
         if (!params.has_string(param.name)) return;
-        const std::wstring value = param.get(params);
-        for (int k = 0; k < int(std::size(G_COMPRESSIONS)); ++k) {
-            const std::string name = G_COMPRESSIONS[k];
-            if (value == std::wstring(name.begin(), name.end())) {
-                compression_ = k;
-                return;
-            }
-        }
+        if (const auto number = compression_number(param.get(params))) compression_ = *number;
     }
 
     void save(const image::_generic_image& image, std::ostream& stream, const cmss::_cmss& cmss,
@@ -135,7 +138,7 @@ public:
     }
 
 private:
-    int compression_ = kDefaultCompression;
+    int compression_ = *compression_number(_openexr_output_factory::m_compression.default_value);
 };
 
 }  // namespace

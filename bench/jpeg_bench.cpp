@@ -204,7 +204,7 @@ void BM_DriverEncode(benchmark::State& state) {
     const std::unique_ptr<image::_internal_image> img(
         cms.convert_to_internal(driver_decode(jpeg_file()), g_task_controller_dummy, cmss::RI_PERCEPTUAL));
     configuration::_config_params params;
-    params.set_string(io::jpeg_output::JPEG_QUALITY_PARAM, std::to_wstring(kQuality));
+    params.set_string(io::jpeg_output::_output_jpeg_factory::m_quality.name, std::to_wstring(kQuality));
     std::unique_ptr<io::_output_file_itf> file(io::jpeg_output::_output_jpeg_factory().create_file(img->get_meta(), false));
     file->set_parameters(params);
     for (auto _ : state) {

@@ -181,7 +181,7 @@ void BM_OursWrite(benchmark::State& state) {
     io::_openexr_output_factory f;
     std::unique_ptr<io::_output_file_itf> file(f.create_file(img.get_meta(), false));
     configuration::_config_params p;
-    p.set_string(io::G_COMPRESSION_NAME, compression_of(state) == Imf::PIZ_COMPRESSION ? L"piz" : L"zip");
+    p.set_string(io::_openexr_output_factory::m_compression.name, compression_of(state) == Imf::PIZ_COMPRESSION ? L"piz" : L"zip");
     file->set_parameters(p);
     for (auto _ : state) {
         std::ostringstream out;

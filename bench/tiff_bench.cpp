@@ -210,7 +210,7 @@ void BM_OurWrite16(benchmark::State& state) {
     const image::_internal_image& img = internal_image();
     const std::string path = folder() + "/ours16.tif";
     configuration::_config_params params;
-    params.set_string(io::tiff32_output::TIFF_OUTPUT_TYPE, L"16bit");
+    params.set_string(io::tiff32_output::_tiff32_output_factory::m_type.name, L"16bit");
     for (auto _ : state) {
         std::unique_ptr<io::_output_file_itf> file(
             io::tiff32_output::_tiff32_output_factory().create_file(img.get_meta(), false));

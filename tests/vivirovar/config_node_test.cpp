@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <tuple>
+
+#include "support/error_text.h"
 #include "vivirovar/config_params.h"
 #include "vivirovar/intl/gettext.h"
 #include "vivirovar/zorerror.h"
@@ -150,15 +154,20 @@ constexpr vov::configuration::_int_param kRadius{"radius", "Radius", -3};
 constexpr vov::configuration::_bool_param kOriginal{"original", "Keep", true};
 constexpr vov::configuration::_string_param kMode{"mode", "Mode", L"auto"};
 
-TEST(ConfigNode, DeclaredParametersDescribeThemselves) {
+// A node of the declarations, their texts translated through DomainTagger
+// in the transformations' domain.
+template <class... P>
+_config_node tagged_node(const P&... params) {
     vov::intl::_gettext::set_provider(new DomainTagger);
     _config_node node("contrast", "", {});
-    const vov::intl::_dgettext tr("zuzivu_transform");
-    node.register_param(kGamma, tr);
-    node.register_param(kRadius, tr);
-    node.register_param(kOriginal, tr);
-    node.register_param(kMode, tr);
+    (node.register_param(params, vov::intl::_dgettext("zuzivu_transform")), ...);
     vov::intl::_gettext::remove_provider();
+    return node;
+}
+
+TEST(ConfigNode, DeclaredParametersDescribeThemselves) {
+    _config_node node = tagged_node(kGamma, kRadius, kOriginal, kMode);
+    const vov::intl::_dgettext tr("zuzivu_transform");
 
     struct Case {
         const char* key;
@@ -208,6 +217,124 @@ TEST(ConfigNode, DeclaredParametersReadTheirDefaultWhenUnset) {
     EXPECT_EQ(kRadius.get(params), 7);
     EXPECT_FALSE(kOriginal.get(params));
     EXPECT_EQ(kMode.get(params), L"none");
+}
+
+// A declaration with a range, as transformations and drivers write them.
+using vov::configuration::_float_param;
+using vov::configuration::_int_param;
+constexpr _float_param kAtLeast{"radius", "Radius", 0.5f,
+                                vov::configuration::at_least(0.f, "radius should be non-negative")};
+constexpr _float_param kAbove{"sigma", "Sigma", 3.f,
+                              vov::configuration::above(0.f, "sigma should be positive")};
+constexpr _float_param kWithin{"threshold", "Threshold", 0.f,
+                               vov::configuration::within(0.f, 60.f, "threshold should be in range 0..60")};
+constexpr _int_param kQuality{"quality", "Quality", 75,
+                              vov::configuration::within(0, 100, "quality is not in 0..100")};
+constexpr vov::configuration::_refusal_site kSite{"zuzivu/vivirovar/transform/Test", "zuzivu_transform"};
+
+TEST(ConfigNode, CheckedGettersAcceptTheirRangeAndRefuseOutsideIt) {
+    struct Case {
+        const char* what;
+        std::function<void(const vov::configuration::_config_params&)> read;
+        const wchar_t* text;  // null: the key is missing
+        const char* refusal;  // null: accepted
+    };
+    const auto f = [](const _float_param& p) {
+        return [&p](const vov::configuration::_config_params& params) { p.checked(params, kSite); };
+    };
+    const auto i = [](const _int_param& p) {
+        return [&p](const vov::configuration::_config_params& params) { p.checked(params, kSite); };
+    };
+    const Case cases[] = {
+        {"at least: the bound", f(kAtLeast), L"0", nullptr},
+        {"at least: below", f(kAtLeast), L"-1e-45", "radius should be non-negative"},
+        {"above: the bound", f(kAbove), L"0", "sigma should be positive"},
+        {"above: the least float above", f(kAbove), L"1e-45", nullptr},
+        {"above: negative", f(kAbove), L"-2", "sigma should be positive"},
+        {"within: both bounds", f(kWithin), L"60", nullptr},
+        {"within: above the top", f(kWithin), L"60.001", "threshold should be in range 0..60"},
+        {"within: below the bottom", f(kWithin), L"-0.5", "threshold should be in range 0..60"},
+        {"int: the bottom", i(kQuality), L"0", nullptr},
+        {"int: past the top", i(kQuality), L"101", "quality is not in 0..100"},
+        {"int: below the bottom", i(kQuality), L"-1", "quality is not in 0..100"},
+        // An unreadable text reads as the default, which is in range.
+        {"unreadable text", f(kAbove), L"nan", nullptr},
+        {"missing key", f(kAbove), nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        vov::configuration::_config_params params;
+        if (c.text) {
+            params.set_string("radius", c.text);
+            params.set_string("sigma", c.text);
+            params.set_string("threshold", c.text);
+            params.set_string("quality", c.text);
+        }
+        EXPECT_EQ(vov_test::what_of([&] { c.read(params); }), c.refusal ? c.refusal : "no error");
+    }
+}
+
+TEST(ConfigNode, ACheckedRefusalIsTranslatedAndNamesTheCallersSourceAndLine) {
+    vov::configuration::_config_params params;
+    params.set_float("sigma", -1.f);
+    vov::intl::_gettext::set_provider(new DomainTagger);
+    int line = 0;
+    try {
+        line = __LINE__ + 1;
+        kAbove.checked(params, kSite);
+        ADD_FAILURE() << "accepted";
+    } catch (const vov::_brxerror_bad_argument& e) {
+        EXPECT_STREQ(e.what(), "zuzivu_transform:sigma should be positive");
+        EXPECT_STREQ(e.why(), "");
+        EXPECT_EQ(std::string(e.where()),
+                  "zuzivu/vivirovar/transform/Test, " + std::to_string(line));
+    }
+    vov::intl::_gettext::remove_provider();
+
+    // A value in range reads exactly as get() reads it.
+    params.set_float("sigma", 0.1f);
+    EXPECT_EQ(kAbove.checked(params, kSite), kAbove.get(params));
+}
+
+TEST(ConfigNode, TheSchemaRecordsTheDeclaredRange) {
+    const _config_node node = tagged_node(kAtLeast, kAbove, kWithin, kQuality, kGamma, kOriginal);
+
+    struct Case {
+        const char* key;
+        std::optional<double> minimum;
+        std::optional<double> maximum;
+        bool excluded;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"radius", 0.0, std::nullopt, false, "zuzivu_transform:radius should be non-negative"},
+        {"sigma", 0.0, std::nullopt, true, "zuzivu_transform:sigma should be positive"},
+        {"threshold", 0.0, 60.0, false, "zuzivu_transform:threshold should be in range 0..60"},
+        {"quality", 0.0, 100.0, false, "zuzivu_transform:quality is not in 0..100"},
+        {"gamma", std::nullopt, std::nullopt, false, ""},
+        {"original", std::nullopt, std::nullopt, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        const auto& d = node.get_param(c.key);
+        EXPECT_EQ(std::tie(d.minimum, d.maximum, d.minimum_excluded, d.refusal),
+                  std::make_tuple(c.minimum, c.maximum, c.excluded, std::string(c.refusal)));
+    }
+    // A copy of the node keeps the ranges.
+    const _config_node copy(node);
+    EXPECT_EQ(copy.get_param("threshold").maximum, 60.0);
+}
+
+TEST(ConfigNode, ARefusalOfItsOwnKeepsTheDeclaredRange) {
+    constexpr _float_param kOwn = kAbove.refused_as("own sigma should be positive");
+    EXPECT_STREQ(kOwn.name, kAbove.name);
+    EXPECT_EQ(kOwn.default_value, kAbove.default_value);
+    EXPECT_EQ(kOwn.range.minimum, kAbove.range.minimum);
+    EXPECT_TRUE(kOwn.range.minimum_excluded);
+    vov::configuration::_config_params params;
+    params.set_float("sigma", 0.f);
+    EXPECT_EQ(vov_test::what_of([&] { kOwn.checked(params, kSite); }), "own sigma should be positive");
+    EXPECT_EQ(vov_test::what_of([&] { kAbove.checked(params, kSite); }), "sigma should be positive");
 }
 
 }  // namespace

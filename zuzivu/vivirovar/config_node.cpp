@@ -90,12 +90,38 @@ void _config_node::register_subnode(const _config_node& node) {
     subnodes_.emplace(node.name(), std::make_unique<_config_node>(node));
 }
 
+namespace {
+
+// The declared range of a registered parameter, recorded beside it.
+template <class T>
+void record_range(_config_node::_param_desc& desc, const _param_range<T>& range,
+                  const intl::_dgettext& tr) {
+    if (range.minimum) desc.minimum = double(*range.minimum);
+    if (range.maximum) desc.maximum = double(*range.maximum);
+    desc.minimum_excluded = range.minimum_excluded;
+    if (range.refusal) desc.refusal = tr.tr(range.refusal);
+}
+
+// NaN, which no parameter text reads as, would lie outside every bound.
+template <class T>
+T checked_value(const _param<T>& param, T value, const _refusal_site& site,
+                const std::source_location& where) {
+    if (!param.range.accepts(value))
+        brxthrowif_impl<_brxerror_bad_argument>(site.source, int(where.line()),
+                                                intl::_dgettext(site.domain).tr(param.range.refusal));
+    return value;
+}
+
+}  // namespace
+
 void _config_node::register_param(const _float_param& param, const intl::_dgettext& tr) {
     register_float(param.name, tr.tr(param.description), param.default_value);
+    record_range(get_param(param.name), param.range, tr);
 }
 
 void _config_node::register_param(const _int_param& param, const intl::_dgettext& tr) {
     register_int(param.name, tr.tr(param.description), param.default_value);
+    record_range(get_param(param.name), param.range, tr);
 }
 
 void _config_node::register_param(const _bool_param& param, const intl::_dgettext& tr) {
@@ -125,6 +151,18 @@ template <>
 std::wstring _string_param::get(const _config_params& params) const {
     // Copied before the temporary default goes.
     return params.get_string(name, std::wstring(default_value));
+}
+
+template <>
+float _float_param::checked(const _config_params& params, const _refusal_site& site,
+                            std::source_location where) const {
+    return checked_value(*this, get(params), site, where);
+}
+
+template <>
+int _int_param::checked(const _config_params& params, const _refusal_site& site,
+                        std::source_location where) const {
+    return checked_value(*this, get(params), site, where);
 }
 
 bool _config_node::has_param(const std::string& name) const { return params_.count(name) != 0; }

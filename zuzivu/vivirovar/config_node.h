@@ -13,18 +13,34 @@
 // _config_params never consult them.
 //
 // A driver or transformation therefore writes each parameter once, as a
-// _param declaration (key, English description, typed default), and both
-// builds its schema from it and reads the value through it, so the schema
-// and the value read can never disagree:
+// _param declaration (key, English description, typed default and, for a
+// number, the accepted range with the English text it is refused with), and
+// both builds its schema from it and reads the value through it, so the
+// schema, the value read and the check can never disagree (the libvips
+// VIPS_ARG_* pattern):
 //
-//   static constexpr _float_param m_EV{"EV", "Exposure compensation in EV", 0.f};
+//   static constexpr _float_param m_radius{"radius", "Radius, pixels (radius > 0)", 20.f,
+//                                          above(0.f, "radius should be positive")};
 //
-//   node.register_param(m_EV, tr);       // key, type, default, translated text
-//   const float ev = m_EV.get(params);   // the value, or the declared default
+//   node.register_param(m_radius, tr);      // key, type, default, range, translated texts
+//   const float r = m_radius.get(params);    // the value, or the declared default
+//   const float r = m_radius.checked(params, {kSource, G_TRANSFORM_DOMAIN});
+//                                            // the same, refused when out of range
+//
+// Whoever shows or fills a parameter (a dialog's limits, a recipe's check)
+// reads the same declaration, either directly (m_radius.default_value,
+// m_radius.range.minimum, m_radius.range.maximum) or through the schema:
+//
+//   const auto& radius = schema.get_param("radius");
+//   radius.default_text;                     // L"20"
+//   radius.minimum, radius.maximum;          // std::optional<double>: 0, none
+//   radius.minimum_excluded;                 // true: 0 itself is refused
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
+#include <source_location>
 #include <string>
 
 namespace vov::intl {
@@ -45,19 +61,77 @@ struct _param_value<const wchar_t*> {
     using type = std::wstring;
 };
 
+// The values a numeric parameter accepts: from minimum (itself excluded when
+// minimum_excluded) to maximum, each bound optional; refusal is the English
+// text a value outside is refused with (null: every value is accepted). Built
+// with at_least, above or within below.
+template <class T>
+struct _param_range {
+    std::optional<T> minimum;
+    std::optional<T> maximum;
+    bool minimum_excluded = false;
+    const char* refusal = nullptr;
+
+    constexpr bool accepts(T value) const {
+        if (minimum && (minimum_excluded ? !(value > *minimum) : !(value >= *minimum)))
+            return false;
+        return !maximum || value <= *maximum;
+    }
+};
+
+// value >= minimum.
+template <class T>
+constexpr _param_range<T> at_least(T minimum, const char* refusal) {
+    return {minimum, std::nullopt, false, refusal};
+}
+// value > minimum.
+template <class T>
+constexpr _param_range<T> above(T minimum, const char* refusal) {
+    return {minimum, std::nullopt, true, refusal};
+}
+// minimum <= value <= maximum.
+template <class T>
+constexpr _param_range<T> within(T minimum, T maximum, const char* refusal) {
+    return {minimum, maximum, false, refusal};
+}
+
+// Where a checked getter reports a refused value: the source file named in
+// the error's where text and the message domain its text is translated in.
+struct _refusal_site {
+    const char* source;
+    const char* domain;
+};
+
 // One parameter, declared once: its key, its English description (translated
-// when a schema is built) and its default. T is float, int, bool or
-// const wchar_t* (a text parameter).
+// when a schema is built), its default and, for a number, its range. T is
+// float, int, bool or const wchar_t* (a text parameter).
 template <class T>
 struct _param {
     const char* name;
     const char* description;
     T default_value;
+    _param_range<T> range = {};
 
     // The value under the key, read by the typed getter of _config_params
     // with the declared default: a missing key or a text that is not wholly a
     // value of the type gives the default. Never throws.
     typename _param_value<T>::type get(const _config_params& params) const;
+
+    // The value as get() reads it (float and int only). A value outside the
+    // range is refused with _brxerror_bad_argument: the refusal text
+    // translated in site.domain, an empty why, and the where text of
+    // site.source and the caller's line; the default that stands in for a
+    // missing or unreadable text is checked like any other value.
+    T checked(const _config_params& params, const _refusal_site& site,
+              std::source_location where = std::source_location::current()) const;
+
+    // The same declaration refused with another text (a family that shares
+    // the parameter but names itself in its messages).
+    constexpr _param refused_as(const char* refusal) const {
+        _param copy = *this;
+        copy.range.refusal = refusal;
+        return copy;
+    }
 };
 
 using _float_param = _param<float>;
@@ -73,15 +147,29 @@ template <>
 bool _bool_param::get(const _config_params& params) const;
 template <>
 std::wstring _string_param::get(const _config_params& params) const;
+template <>
+float _float_param::checked(const _config_params& params, const _refusal_site& site,
+                            std::source_location where) const;
+template <>
+int _int_param::checked(const _config_params& params, const _refusal_site& site,
+                        std::source_location where) const;
 
 class _config_node {
 public:
     enum _valuetype_t { vt_string = 0, vt_float = 1, vt_int = 2, vt_bool = 3, vt_pointer = 4 };
 
+    // A parameter as the schema describes it. A range is recorded for a
+    // parameter registered from a declaration that states one; the bounds are
+    // exact (every float and int is a double) and refusal is the translated
+    // text a value outside is refused with.
     struct _param_desc {
         std::string description;
         _valuetype_t type;
         std::wstring default_text;
+        std::optional<double> minimum = std::nullopt;
+        std::optional<double> maximum = std::nullopt;
+        bool minimum_excluded = false;
+        std::string refusal = {};
     };
 
     using params_map = std::map<std::string, _param_desc>;
@@ -118,8 +206,9 @@ public:
     // Stores a deep copy of the node under its name.
     void register_subnode(const _config_node& node);
 
-    // Registers a declared parameter with its description translated by tr;
-    // the same refusal as above.
+    // Registers a declared parameter with its description (and, for a range,
+    // its refusal text) translated by tr, and the declared range; the same
+    // refusal as above.
     void register_param(const _float_param& param, const intl::_dgettext& tr);
     void register_param(const _int_param& param, const intl::_dgettext& tr);
     void register_param(const _bool_param& param, const intl::_dgettext& tr);

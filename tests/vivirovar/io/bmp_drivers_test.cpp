@@ -230,7 +230,7 @@ TEST(BmpOutput, ChecksEveryWrite) {
 
 vov::configuration::_config_params bits_param(const wchar_t* value) {
     vov::configuration::_config_params p;
-    p.set_string(bmp_output::BMP_PARAM_BITS, value);
+    p.set_string(bmp_output::_bmp_output_factory::m_bits.name, value);
     return p;
 }
 
@@ -247,7 +247,7 @@ TEST(BmpOutput, Options) {
     }
     EXPECT_NO_THROW(file->set_parameters(bits_param(L"many")));
     vov::configuration::_config_params missing;
-    missing.set_string(bmp_output::BMP_PARAM_PROFILE, L"/nonexistent/profile.icc");
+    missing.set_string(bmp_output::_bmp_output_factory::m_profile.name, L"/nonexistent/profile.icc");
     EXPECT_EQ(vov_test::what_of([&] { file->set_parameters(missing); }), "Can't open ICC profile data file");
 
     // "original" keeps the depth of a BMP source, whatever "bits" says.

@@ -49,7 +49,7 @@ decoded load(const std::string& bytes, bool noprofile = false) {
     std::istringstream in(bytes);
     std::unique_ptr<vov::io::_input_file_itf> file(_input_jpeg_factory().create_file(in));
     vov::configuration::_config_params params;
-    if (noprofile) params.set_string(JPEG_NOPROFILE_NAME, L"true");
+    if (noprofile) params.set_string(JPEG_NOPROFILE.name, L"true");
     file->set_parameters(params);
     decoded d;
     d.image.reset(file->create_image(vov::g_task_controller_dummy));

@@ -281,7 +281,7 @@ std::string save(const vov::image::_generic_image& image, const wchar_t* compres
     std::unique_ptr<vov::io::_output_file_itf> f(vov::io::_openexr_output_factory().create_file(image.get_meta(), false));
     if (compression) {
         vov::configuration::_config_params p;
-        p.set_string(vov::io::G_COMPRESSION_NAME, compression);
+        p.set_string(vov::io::_openexr_output_factory::m_compression.name, compression);
         f->set_parameters(p);
     }
     std::ostringstream out;

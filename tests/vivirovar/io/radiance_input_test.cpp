@@ -97,7 +97,7 @@ opened open(const std::string& bytes, std::istringstream& in, bool srgb = true) 
     opened o;
     o.file.reset(_input_radpic_factory().create_file(in));
     vov::configuration::_config_params p;
-    p.set_string(RADPIC_SRGB_NAME, srgb ? L"true" : L"false");
+    p.set_string(RADPIC_SRGB.name, srgb ? L"true" : L"false");
     o.file->set_parameters(p);
     o.image.reset(o.file->create_image(vov::g_task_controller_dummy));
     return o;

@@ -82,9 +82,9 @@ private:
 
 vov::configuration::_config_params params(bool libraw, bool camwb = false, int shot = 0) {
     vov::configuration::_config_params p;
-    p.set_bool(RAW_LIBRAW_NAME, libraw);
-    p.set_bool(RAW_CAM_WB_NAME, camwb);
-    p.set_int(RAW_SHOT_NAME, shot);
+    p.set_bool(RAW_LIBRAW.name, libraw);
+    p.set_bool(RAW_CAM_WB.name, camwb);
+    p.set_int(RAW_SHOT.name, shot);
     return p;
 }
 

@@ -60,8 +60,9 @@ _output_file_itf* _bmp_output_factory::create_file(const image::_generic_image_m
 
 configuration::_config_node _bmp_output_factory::get_schema() const {
     configuration::_config_node node(BMP_FORMAT_NAME, tr(BMP_FORMAT_DESCRIPTION), {});
-    node.register_string(BMP_PARAM_PROFILE, tr(BMP_PARAM_PROFILE_DESCRIPTION), BMP_PARAM_PROFILE_DEFAULT);
-    node.register_int(BMP_PARAM_BITS, tr(BMP_PARAM_BITS_DESCRIPTION), BMP_PARAM_BITS_DEFAULT);
+    const intl::_dgettext domain(G_IO_DOMAIN);
+    node.register_param(m_profile, domain);
+    node.register_param(m_bits, domain);
     return node;
 }
 
@@ -82,10 +83,11 @@ _bmp_output_file::~_bmp_output_file() = default;
 std::string _bmp_output_file::name() const { return BMP_FORMAT_NAME; }
 
 void _bmp_output_file::set_parameters(const configuration::_config_params& params) {
-    if (params.has_string(BMP_PARAM_PROFILE)) {
+    using factory = _bmp_output_factory;
+    if (params.has_string(factory::m_profile.name)) {
         std::string bytes;
         try {
-            bytes = _filed_string(params.get_string(BMP_PARAM_PROFILE));
+            bytes = _filed_string(factory::m_profile.get(params));
         } catch (const std::bad_alloc&) {
             throw;
         } catch (const std::exception&) {
@@ -99,8 +101,8 @@ void _bmp_output_file::set_parameters(const configuration::_config_params& param
                 tr("You chould specify RGB 3-component ICC profile"));
         profile_ = std::move(bytes);
     }
-    if (!bits_from_file_ && params.has_int(BMP_PARAM_BITS)) {
-        const int bits = params.get_int(BMP_PARAM_BITS);
+    if (!bits_from_file_ && params.has_int(factory::m_bits.name)) {
+        const int bits = factory::m_bits.get(params);
         if (bits != 24 && bits != 32) brxthrowif_impl<_brxerror_bad_argument>(kSource, __LINE__, tr(BMP_PARAM_BITS_ERROR));
         bits_ = bits;
     }

@@ -26,17 +26,16 @@ namespace vov::io::bmp_output {
 
 inline constexpr const char* BMP_FORMAT_NAME = "bmp";
 inline constexpr const char* BMP_FORMAT_DESCRIPTION = "24/32-bit Windows BMP output driver";
-inline constexpr const char* BMP_PARAM_PROFILE = "profile";
-inline constexpr const char* BMP_PARAM_PROFILE_DESCRIPTION = "Name of file holding ICC profile";
-inline constexpr const wchar_t* BMP_PARAM_PROFILE_DEFAULT = L"";
-inline constexpr const char* BMP_PARAM_BITS = "bits";
-inline constexpr const char* BMP_PARAM_BITS_DESCRIPTION = "BMP bit depth, 24 or 32";
-inline constexpr int BMP_PARAM_BITS_DEFAULT = 24;
 inline constexpr const char* BMP_PARAM_BITS_ERROR = "BMP bit depth should be 24 or 32";
 inline constexpr const char* BMP_PROFILE_CANTOPEN = "Can't open ICC profile data file";
 
 class _bmp_output_factory : public _output_factory_itf, public common_driver::_common_subdriver {
 public:
+    static constexpr configuration::_string_param m_profile{
+        "profile", "Name of file holding ICC profile", L""};
+    // 24 or 32, refused otherwise with BMP_PARAM_BITS_ERROR.
+    static constexpr configuration::_int_param m_bits{"bits", "BMP bit depth, 24 or 32", 24};
+
     ~_bmp_output_factory() override;
     _output_file_itf* create_file(const image::_generic_image_meta& meta, bool original) const override;
     configuration::_config_node get_schema() const override;
@@ -54,7 +53,7 @@ public:
 
 private:
     std::string profile_;
-    int bits_ = BMP_PARAM_BITS_DEFAULT;
+    int bits_ = _bmp_output_factory::m_bits.default_value;
     bool bits_from_file_ = false;
 };
 

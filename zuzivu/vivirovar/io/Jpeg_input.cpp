@@ -280,7 +280,7 @@ _input_file_itf* _input_jpeg_factory::create_file(std::istream& stream) const { 
 
 configuration::_config_node _input_jpeg_factory::get_schema() const {
     configuration::_config_node node(JPEG_FORMAT_NAME, tr(JPEG_FORMAT_DESCRIPTION), {JPEG_FORMAT_ALIAS});
-    node.register_bool(JPEG_NOPROFILE_NAME, tr(JPEG_NOPROFILE_DESCRIPTION), JPEG_NOPROFILE_DEFAULT);
+    node.register_param(JPEG_NOPROFILE, intl::_dgettext(G_IO_DOMAIN));
     return node;
 }
 
@@ -301,7 +301,7 @@ _input_jpeg_file::~_input_jpeg_file() {
 std::string _input_jpeg_file::name() const { return JPEG_FORMAT_NAME; }
 
 void _input_jpeg_file::set_parameters(const configuration::_config_params& params) {
-    noprofile_ = params.get_bool(JPEG_NOPROFILE_NAME, JPEG_NOPROFILE_DEFAULT);
+    noprofile_ = JPEG_NOPROFILE.get(params);
 }
 
 image::_generic_image_meta* _input_jpeg_file::create_meta() {

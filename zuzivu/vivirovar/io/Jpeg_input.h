@@ -55,9 +55,8 @@ namespace vov::io::jpeg_input {
 inline constexpr const char* JPEG_FORMAT_NAME = "jpeg";
 inline constexpr const char* JPEG_FORMAT_ALIAS = "jpg";
 inline constexpr const char* JPEG_FORMAT_DESCRIPTION = "IJG JPEG input driver";
-inline constexpr const char* JPEG_NOPROFILE_NAME = "noprofile";
-inline constexpr const char* JPEG_NOPROFILE_DESCRIPTION = "Ignore embedded ICC profile";
-inline constexpr bool JPEG_NOPROFILE_DEFAULT = false;
+inline constexpr configuration::_bool_param JPEG_NOPROFILE{
+    "noprofile", "Ignore embedded ICC profile", false};
 
 // The layout version of the "JPEG" block.
 inline constexpr int G_MAJOR = 0;
@@ -159,7 +158,7 @@ public:
 private:
     std::istream& stream_;
     _jpeg_decompressor decoder_;
-    bool noprofile_ = JPEG_NOPROFILE_DEFAULT;
+    bool noprofile_ = JPEG_NOPROFILE.default_value;
     std::unique_ptr<_jpeg_datareader> reader_;
 };
 

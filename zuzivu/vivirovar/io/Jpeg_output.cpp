@@ -218,10 +218,11 @@ _output_file_itf* _output_jpeg_factory::create_file(const image::_generic_image_
 
 configuration::_config_node _output_jpeg_factory::get_schema() const {
     configuration::_config_node node(JPEG_FORMAT_NAME, tr(JPEG_FORMAT_DESCRIPTION), {JPEG_FORMAT_ALIAS});
-    node.register_int(JPEG_QUALITY_PARAM, tr(JPEG_QUALITY_DESCRIPTION), JPEG_QUALITY_DEFAULT);
-    node.register_bool(JPEG_PROGRESSIVE_PARAM, tr(JPEG_PROGRESSIVE_DESCRIPTION), false);
-    node.register_bool(JPEG_OPTIMIZE_PARAM, tr(JPEG_OPTIMIZE_DESCRIPTION), false);
-    node.register_string(JPEG_PARAM_PROFILE_NAME, tr(JPEG_PARAM_PROFILE_DESCRIPTION), JPEG_PARAM_PROFILE_DEFAULT);
+    const intl::_dgettext domain(G_IO_DOMAIN);
+    node.register_param(m_quality, domain);
+    node.register_param(m_progressive, domain);
+    node.register_param(m_optimize, domain);
+    node.register_param(m_profile, domain);
     return node;
 }
 
@@ -230,15 +231,13 @@ _jpeg_output_file::~_jpeg_output_file() = default;
 std::string _jpeg_output_file::name() const { return JPEG_FORMAT_NAME; }
 
 void _jpeg_output_file::set_parameters(const configuration::_config_params& params) {
-    if (params.has_int(JPEG_QUALITY_PARAM)) {
-        const int quality = params.get_int(JPEG_QUALITY_PARAM);
-        if (quality < 0 || quality > 100)
-            brxthrowif_impl<_brxerror_bad_argument>(kSource, __LINE__, tr(JPEG_QUALITY_OUTOFRANGE));
-        quality_ = quality;
-    }
-    if (params.has_bool(JPEG_PROGRESSIVE_PARAM)) progressive_ = params.get_bool(JPEG_PROGRESSIVE_PARAM);
-    if (params.has_bool(JPEG_OPTIMIZE_PARAM)) optimize_ = params.get_bool(JPEG_OPTIMIZE_PARAM);
-    const std::wstring file = params.get_string(JPEG_PARAM_PROFILE_NAME, JPEG_PARAM_PROFILE_DEFAULT);
+    using factory = _output_jpeg_factory;
+    // A key that is missing or unreadable keeps the value set before.
+    if (params.has_int(factory::m_quality.name))
+        quality_ = factory::m_quality.checked(params, {kSource, G_IO_DOMAIN});
+    if (params.has_bool(factory::m_progressive.name)) progressive_ = factory::m_progressive.get(params);
+    if (params.has_bool(factory::m_optimize.name)) optimize_ = factory::m_optimize.get(params);
+    const std::wstring file = factory::m_profile.get(params);
     if (file.empty()) {
         profile_.clear();
         return;

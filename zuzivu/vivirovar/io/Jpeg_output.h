@@ -2,11 +2,13 @@
 // Output format "jpeg" (alias "jpg"): an internal image as a JPEG file,
 // encoded by libjpeg.
 //
-//   "quality"      0..100 (default 75)
-//   "progressive"  a progressive file (default false)
-//   "optimize"     optimal Huffman tables, an extra pass (default false)
+//   "quality"      libjpeg's quality scale
+//   "progressive"  a progressive file
+//   "optimize"     optimal Huffman tables, an extra pass
 //   "profile"      an ICC profile file: the samples are rendered into it
 //                  (RGB, grey or CMYK) and it is embedded
+//
+// (declared, with defaults and the quality's range, in the factory).
 //
 // Without a profile the file is sRGB with no ICC marker. The file holds, in
 // order: the library's JFIF (or Adobe) header, an APP1 "Exif" marker with
@@ -23,8 +25,8 @@
 // (component count, sampling factors, tables, a colour conversion the
 // library lacks) is not used: the file is encoded with the parameters.
 //
-// Errors: "JPEG output: quality is not in 0..100" (_brxerror_bad_argument),
-// "Can't open ICC profile data file" from set_parameters; the library's
+// Errors: a quality out of range (_brxerror_bad_argument, the declaration's
+// text), "Can't open ICC profile data file" from set_parameters; the library's
 // failures, including a stream that cannot be written, as "JPEG encoding:
 // <library message>" from save.
 
@@ -42,17 +44,6 @@ namespace vov::io::jpeg_output {
 inline constexpr const char* JPEG_FORMAT_NAME = "jpeg";
 inline constexpr const char* JPEG_FORMAT_ALIAS = "jpg";
 inline constexpr const char* JPEG_FORMAT_DESCRIPTION = "IJG JPEG output driver, also handles 'jpg' extension";
-inline constexpr const char* JPEG_QUALITY_PARAM = "quality";
-inline constexpr const char* JPEG_QUALITY_DESCRIPTION = "Quality, 0..100";
-inline constexpr int JPEG_QUALITY_DEFAULT = 75;
-inline constexpr const char* JPEG_QUALITY_OUTOFRANGE = "JPEG output: quality is not in 0..100";
-inline constexpr const char* JPEG_PROGRESSIVE_PARAM = "progressive";
-inline constexpr const char* JPEG_PROGRESSIVE_DESCRIPTION = "write progressive JPEG";
-inline constexpr const char* JPEG_OPTIMIZE_PARAM = "optimize";
-inline constexpr const char* JPEG_OPTIMIZE_DESCRIPTION = "Do Huffman tables optimization (slow)";
-inline constexpr const char* JPEG_PARAM_PROFILE_NAME = "profile";
-inline constexpr const char* JPEG_PARAM_PROFILE_DESCRIPTION = "Name of file holding ICC profile";
-inline constexpr const wchar_t* JPEG_PARAM_PROFILE_DEFAULT = L"";
 inline constexpr const char* JPEG_PARAM_PROFILE_CANTOPEN = "Can't open ICC profile data file";
 
 // Profile bytes per APP2 chunk: a marker's 65,533 bytes less the chunk header.
@@ -62,6 +53,16 @@ inline constexpr std::size_t G_MARKER_MAX = 65533;
 
 class _output_jpeg_factory : public _output_factory_itf, public common_driver::_common_subdriver {
 public:
+    static constexpr configuration::_int_param m_quality{
+        "quality", "Quality, 0..100", 75,
+        configuration::within(0, 100, "JPEG output: quality is not in 0..100")};
+    static constexpr configuration::_bool_param m_progressive{"progressive",
+                                                              "write progressive JPEG", false};
+    static constexpr configuration::_bool_param m_optimize{
+        "optimize", "Do Huffman tables optimization (slow)", false};
+    static constexpr configuration::_string_param m_profile{
+        "profile", "Name of file holding ICC profile", L""};
+
     ~_output_jpeg_factory() override;
     _output_file_itf* create_file(const image::_generic_image_meta& meta, bool original) const override;
     configuration::_config_node get_schema() const override;
@@ -78,9 +79,9 @@ public:
               _task_controller& ctl) const override;
 
 private:
-    int quality_ = JPEG_QUALITY_DEFAULT;
-    bool progressive_ = false;
-    bool optimize_ = false;
+    int quality_ = _output_jpeg_factory::m_quality.default_value;
+    bool progressive_ = _output_jpeg_factory::m_progressive.default_value;
+    bool optimize_ = _output_jpeg_factory::m_optimize.default_value;
     bool original_ = false;
     std::string profile_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <Imath/half.h>
@@ -26,7 +27,16 @@ namespace vov::io {
 namespace {
 
 constexpr const char* kSource = "zuzivu/vivirovar/io/OpenEXR_output";
-constexpr int kDefaultCompression = Imf::ZIP_COMPRESSION;
+
+// OpenEXR's number of a compression named in G_COMPRESSIONS; none for
+// another text.
+std::optional<int> compression_number(const std::wstring& text) {
+    for (int k = 0; k < int(std::size(G_COMPRESSIONS)); ++k) {
+        const std::string name = G_COMPRESSIONS[k];
+        if (text == std::wstring(name.begin(), name.end())) return k;
+    }
+    return std::nullopt;
+}
 
 // The rendered image as OpenEXR takes it; rows arrive as floats.
 class _exr_image : public image::_generic_image, public image::_bitmap_image_dest {
@@ -84,15 +94,9 @@ public:
     std::string name() const override { return G_NAME; }
 
     void set_parameters(const configuration::_config_params& params) override {
-        if (!params.has_string(G_COMPRESSION_NAME)) return;
-        const std::wstring& value = params.get_string(G_COMPRESSION_NAME);
-        for (int k = 0; k < int(std::size(G_COMPRESSIONS)); ++k) {
-            const std::string name = G_COMPRESSIONS[k];
-            if (value == std::wstring(name.begin(), name.end())) {
-                compression_ = k;
-                return;
-            }
-        }
+        const auto& param = _openexr_output_factory::m_compression;
+        if (!params.has_string(param.name)) return;
+        if (const auto number = compression_number(param.get(params))) compression_ = *number;
     }
 
     void save(const image::_generic_image& image, std::ostream& stream, const cmss::_cmss& cmss,
@@ -134,7 +138,7 @@ public:
     }
 
 private:
-    int compression_ = kDefaultCompression;
+    int compression_ = *compression_number(_openexr_output_factory::m_compression.default_value);
 };
 
 }  // namespace
@@ -147,7 +151,7 @@ _output_file_itf* _openexr_output_factory::create_file(const image::_generic_ima
 
 configuration::_config_node _openexr_output_factory::get_schema() const {
     configuration::_config_node node(G_NAME, tr(G_DESCRIPTION), {});
-    node.register_string(G_COMPRESSION_NAME, tr(G_COMPRESSION_DESC), G_COMPRESSION_DEFAULT);
+    node.register_param(m_compression, intl::_dgettext(G_IO_DOMAIN));
     return node;
 }
 

@@ -16,14 +16,15 @@ namespace vov::io {
 
 inline constexpr const char* G_NAME = "exr";
 inline constexpr const char* G_DESCRIPTION = "OpenEXR output driver";
-inline constexpr const char* G_COMPRESSION_NAME = "compression";
-inline constexpr const char* G_COMPRESSION_DESC = "Compression type -  no, rle, zips, zip, piz, pxr24, b44, b44a";
-inline constexpr const wchar_t* G_COMPRESSION_DEFAULT = L"zip";
 // Indexed by OpenEXR's compression number.
 inline constexpr const char* G_COMPRESSIONS[] = {"no", "rle", "zips", "zip", "piz", "pxr24", "b44", "b44a"};
 
 class _openexr_output_factory : public common_driver::_common_subdriver, public _output_factory_itf {
 public:
+    // One of G_COMPRESSIONS; another text keeps the compression set before.
+    static constexpr configuration::_string_param m_compression{
+        "compression", "Compression type -  no, rle, zips, zip, piz, pxr24, b44, b44a", L"zip"};
+
     ~_openexr_output_factory() override;
     _output_file_itf* create_file(const image::_generic_image_meta& meta, bool original) const override;
     configuration::_config_node get_schema() const override;

@@ -248,9 +248,10 @@ _input_file_itf* _input_raw_factory::create_file(std::istream& stream) const {
 
 configuration::_config_node _input_raw_factory::get_schema() const {
     configuration::_config_node node(RAW_FORMAT_NAME, tr(RAW_FORMAT_DESCRIPTION), {});
-    node.register_int(RAW_SHOT_NAME, tr(RAW_SHOT_DESCRIPTION), RAW_SHOT_DEFAULT);
-    node.register_bool(RAW_CAM_WB_NAME, tr(RAW_CAM_WB_DESCRIPTION), RAW_CAM_WB_DEFAULT);
-    node.register_bool(RAW_LIBRAW_NAME, tr(RAW_LIBRAW_DESCIPTION), RAW_LIBRAW_DEFAULT);
+    const intl::_dgettext domain(G_IO_DOMAIN);
+    node.register_param(RAW_SHOT, domain);
+    node.register_param(RAW_CAM_WB, domain);
+    node.register_param(RAW_LIBRAW, domain);
     return node;
 }
 
@@ -264,14 +265,14 @@ _input_raw_file::~_input_raw_file() = default;
 std::string _input_raw_file::name() const { return RAW_FORMAT_NAME; }
 
 void _input_raw_file::set_parameters(const configuration::_config_params& params) {
-    const int shot = params.get_int(RAW_SHOT_NAME, RAW_SHOT_DEFAULT);
+    const int shot = RAW_SHOT.get(params);
     if (shot < 0 || shot >= m_raw_count)
         brxthrowif_impl<_brxerror_bad_argument>(
             kSource, kShotLine, tr("Illegal shot number"),
             utils::_mformat(tr("Shot number should be nonnegative and less than {0}")) % m_raw_count);
     m_shot = shot;
-    m_camera_wb = params.get_bool(RAW_CAM_WB_NAME, RAW_CAM_WB_DEFAULT);
-    m_standard = params.get_bool(RAW_LIBRAW_NAME, RAW_LIBRAW_DEFAULT);
+    m_camera_wb = RAW_CAM_WB.get(params);
+    m_standard = RAW_LIBRAW.get(params);
 }
 
 bool _input_raw_file::camera_rgb(const libraw_iparams_t& idata) const { return !m_standard && rgb_camera(idata); }

@@ -57,15 +57,13 @@ namespace vov::io::raw_input {
 
 inline constexpr const char* RAW_FORMAT_NAME = "raw";
 inline constexpr const char* RAW_FORMAT_DESCRIPTION = "Camera raw data input, https://www.libraw.org/ based";
-inline constexpr const char* RAW_SHOT_NAME = "shot";
-inline constexpr const char* RAW_SHOT_DESCRIPTION = "Select specific shot from raw file, started from 0";
-inline constexpr const char* RAW_CAM_WB_NAME = "camwb";
-inline constexpr const char* RAW_CAM_WB_DESCRIPTION = "Use camera white balance";
-inline constexpr const char* RAW_LIBRAW_NAME = "libraw";
-inline constexpr const char* RAW_LIBRAW_DESCIPTION = "Use standard libraw processing, ZUZ otherwise";
-inline constexpr int RAW_SHOT_DEFAULT = 0;
-inline constexpr bool RAW_CAM_WB_DEFAULT = false;
-inline constexpr bool RAW_LIBRAW_DEFAULT = true;
+// The options. The shot's upper limit is the file's count of shots, so its
+// check stays with the file.
+inline constexpr configuration::_int_param RAW_SHOT{
+    "shot", "Select specific shot from raw file, started from 0", 0};
+inline constexpr configuration::_bool_param RAW_CAM_WB{"camwb", "Use camera white balance", false};
+inline constexpr configuration::_bool_param RAW_LIBRAW{
+    "libraw", "Use standard libraw processing, ZUZ otherwise", true};
 
 // The block of the shooting data and its white chromaticities.
 inline constexpr const char* G_LIBRAW_BLOCK = "LibRaw";
@@ -122,10 +120,10 @@ private:
     bool camera_rgb(const libraw_iparams_t& idata) const;
 
     std::unique_ptr<_istream_datastream> m_data;
-    int m_shot = RAW_SHOT_DEFAULT;
+    int m_shot = RAW_SHOT.default_value;
     int m_raw_count = 0;
-    bool m_camera_wb = RAW_CAM_WB_DEFAULT;
-    bool m_standard = RAW_LIBRAW_DEFAULT;
+    bool m_camera_wb = RAW_CAM_WB.default_value;
+    bool m_standard = RAW_LIBRAW.default_value;
 };
 
 }  // namespace vov::io::raw_input

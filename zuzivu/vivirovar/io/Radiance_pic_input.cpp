@@ -263,7 +263,7 @@ _input_file_itf* _input_radpic_factory::create_file(std::istream& stream) const 
 
 configuration::_config_node _input_radpic_factory::get_schema() const {
     configuration::_config_node node(RADPIC_FORMAT_NAME, tr(RADPIC_FORMAT_DESCRIPTION), {RADPIC_FORMAT_ALIAS});
-    node.register_bool(RADPIC_SRGB_NAME, tr(RADPIC_SRGB_DESCRIPTION), RADPIC_SRGB_DEFAULT);
+    node.register_param(RADPIC_SRGB, intl::_dgettext(G_IO_DOMAIN));
     return node;
 }
 
@@ -272,7 +272,7 @@ _input_radpic_file::~_input_radpic_file() = default;
 std::string _input_radpic_file::name() const { return RADPIC_FORMAT_NAME; }
 
 void _input_radpic_file::set_parameters(const configuration::_config_params& params) {
-    srgb_ = params.get_bool(RADPIC_SRGB_NAME, RADPIC_SRGB_DEFAULT);
+    srgb_ = RADPIC_SRGB.get(params);
 }
 
 image::_generic_image_meta* _input_radpic_file::create_meta() { return new _radpic_meta(info_, srgb_); }

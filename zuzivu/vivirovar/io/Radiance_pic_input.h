@@ -36,9 +36,7 @@ namespace vov::io::radpic_input {
 inline constexpr const char* RADPIC_FORMAT_NAME = "pic";
 inline constexpr const char* RADPIC_FORMAT_ALIAS = "hdr";
 inline constexpr const char* RADPIC_FORMAT_DESCRIPTION = "RADIANCE .pic/.hdr input driver";
-inline constexpr const char* RADPIC_SRGB_NAME = "srgb";
-inline constexpr const char* RADPIC_SRGB_DESCRIPTION = "assume RGB data is sRGB";
-inline constexpr bool RADPIC_SRGB_DEFAULT = true;
+inline constexpr configuration::_bool_param RADPIC_SRGB{"srgb", "assume RGB data is sRGB", true};
 inline constexpr const char* RADPIC_BLOCK = "Radiance pic";
 
 // The longest header line, the longest header, the most pixels.
@@ -125,7 +123,7 @@ public:
 private:
     std::istream& stream_;
     _radpic_fileinfo info_;
-    bool srgb_ = RADPIC_SRGB_DEFAULT;
+    bool srgb_ = RADPIC_SRGB.default_value;
 };
 
 class _radpic_meta : public image::_bitmap_image_meta {

@@ -112,13 +112,14 @@ _output_file_itf* _tiff32_output_factory::create_file(const image::_generic_imag
 
 configuration::_config_node _tiff32_output_factory::get_schema() const {
     configuration::_config_node node(TIFF32_FORMAT_NAME, tr(TIFF32_FORMAT_DESCRIPTION), {TIFF32_FORMAT_ALIAS});
-    node.register_string(TIFF_OUTPUT_TYPE, tr(TIFF_OUTPUT_TYPE_DESCRIPTION), TIFF_OUTPUT_TYPE_DEFAULT);
-    node.register_string(TIFF_PROFILE_NAME, tr(TIFF_PROFILE_DESRIPTION), TIFF_PROFILE_DEFAULT);
+    const intl::_dgettext domain(G_IO_DOMAIN);
+    node.register_param(m_type, domain);
+    node.register_param(m_profile, domain);
     return node;
 }
 
 _tiff32_output_file::_tiff32_output_file(const image::_generic_image_meta& meta, bool original) {
-    parse_type(utils::_charconv::wcs2utf8(TIFF_OUTPUT_TYPE_DEFAULT), type_);
+    parse_type(utils::_charconv::wcs2utf8(_tiff32_output_factory::m_type.default_value), type_);
     if (!original) return;
     try {
         // The sample type the TIFF input recorded, then its profile.
@@ -141,11 +142,12 @@ std::string _tiff32_output_file::name() const { return TIFF32_FORMAT_NAME; }
 
 void _tiff32_output_file::set_parameters(const configuration::_config_params& params) {
     const std::string what = tr("Can't save TIFF");
-    if (params.has_string(TIFF_OUTPUT_TYPE) &&
-        !parse_type(utils::_charconv::wcs2utf8(params.get_string(TIFF_OUTPUT_TYPE)), type_))
+    using factory = _tiff32_output_factory;
+    if (params.has_string(factory::m_type.name) &&
+        !parse_type(utils::_charconv::wcs2utf8(factory::m_type.get(params)), type_))
         brxthrowif_impl<_brxerror_bad_argument>(kSource, kLineBadType, what, tr("Bad output type specified"));
-    if (!params.has_string(TIFF_PROFILE_NAME)) return;
-    const std::wstring& file = params.get_string(TIFF_PROFILE_NAME);
+    if (!params.has_string(factory::m_profile.name)) return;
+    const std::wstring file = factory::m_profile.get(params);
     if (file.empty()) return;
     if (type_ != TYPE_8BIT && type_ != TYPE_16BIT)
         brxthrowif_impl<_brxerror_bad_argument>(

@@ -36,13 +36,6 @@ namespace vov::io::tiff32_output {
 inline constexpr const char* TIFF32_FORMAT_NAME = "tiff";
 inline constexpr const char* TIFF32_FORMAT_ALIAS = "tif";
 inline constexpr const char* TIFF32_FORMAT_DESCRIPTION = "TIFF32 output driver";
-inline constexpr const char* TIFF_OUTPUT_TYPE = "type";
-inline constexpr const wchar_t* TIFF_OUTPUT_TYPE_DEFAULT = L"float";
-inline constexpr const char* TIFF_OUTPUT_TYPE_DESCRIPTION = "RGB sample type, one of 8bit, 16bit, float";
-inline constexpr const char* TIFF_PROFILE_NAME = "profile";
-inline constexpr const wchar_t* TIFF_PROFILE_DEFAULT = L"";
-inline constexpr const char* TIFF_PROFILE_DESRIPTION =
-    "Name of file holding ICC profile, for 8 or 16 bit/channel images";
 inline constexpr const char* TIFF_PROFILE_CANTOPEN = "Can't open ICC profile data file";
 
 // Sample types, numbered as the TIFF input's.
@@ -50,6 +43,11 @@ enum _sample_type : int { TYPE_FLOAT = 0, TYPE_8BIT = 1, TYPE_16BIT = 2 };
 
 class _tiff32_output_factory : public _output_factory_itf, public common_driver::_common_subdriver {
 public:
+    static constexpr configuration::_string_param m_type{
+        "type", "RGB sample type, one of 8bit, 16bit, float", L"float"};
+    static constexpr configuration::_string_param m_profile{
+        "profile", "Name of file holding ICC profile, for 8 or 16 bit/channel images", L""};
+
     ~_tiff32_output_factory() override;
     _output_file_itf* create_file(const image::_generic_image_meta& meta, bool original) const override;
     configuration::_config_node get_schema() const override;

@@ -198,17 +198,16 @@ std::string _vav_output_file::name() const { return VAV_FORMAT_NAME; }
 
 #ifndef VOV_PLUGIN_BUILD
 void _vav_output_file::set_parameters(const configuration::_config_params& params) {
-    set_precision(_vav_output_factory::m_precision.get(params));
+    precision = _vav_output_factory::m_precision.checked(params, {kSource, G_IO_DOMAIN});
 }
-#endif
-
+#else
 void _vav_output_file::set_precision(float value) {
-    if (!(value >= 0.01f && value <= 10.0f))
+    if (!(value >= VAV_PRECISION_MIN && value <= VAV_PRECISION_MAX))
         brxthrowif_impl<_brxerror_bad_argument>(
-            kSource, __LINE__,
-            intl::_dgettext(G_IO_DOMAIN).tr("Incorrect iVav parameter: 0.01 <= precision <= 10.0"));
+            kSource, __LINE__, intl::_dgettext(G_IO_DOMAIN).tr(VAV_PRECISION_REFUSAL));
     precision = value;
 }
+#endif
 
 void _vav_output_file::save(const image::_generic_image& image, std::ostream& stream,
                             const cmss::_cmss& cmss, _task_controller& ctl) const {

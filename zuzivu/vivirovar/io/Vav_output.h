@@ -38,6 +38,11 @@ inline constexpr const char* VAV_PRECISION_NAME = "precision";
 inline constexpr const char* VAV_PRECISION_DESCRIPTION =
     "Colorimetric precision of color vector quantization, MacAdam scale, 0.01 <= precision <= 10.0";
 inline constexpr float VAV_PRECISION_DEFAULT = 1.0f;
+// Its range, and the refusal of a value outside it.
+inline constexpr float VAV_PRECISION_MIN = 0.01f;
+inline constexpr float VAV_PRECISION_MAX = 10.0f;
+inline constexpr const char* VAV_PRECISION_REFUSAL =
+    "Incorrect iVav parameter: 0.01 <= precision <= 10.0";
 
 // Output format "vav": an internal image as a Vav file (a thumbnail the
 // TIFF viewers show, and the sVav codec data), written in big-endian order.
@@ -45,7 +50,8 @@ class _vav_output_factory : public _output_factory_itf, public common_driver::_c
 public:
 #ifndef VOV_PLUGIN_BUILD
     static constexpr configuration::_float_param m_precision{
-        VAV_PRECISION_NAME, VAV_PRECISION_DESCRIPTION, VAV_PRECISION_DEFAULT};
+        VAV_PRECISION_NAME, VAV_PRECISION_DESCRIPTION, VAV_PRECISION_DEFAULT,
+        configuration::within(VAV_PRECISION_MIN, VAV_PRECISION_MAX, VAV_PRECISION_REFUSAL)};
 #endif
 
     ~_vav_output_factory() override;
@@ -73,12 +79,17 @@ public:
     // A parsed "precision" only: without one the precision stays as it is.
     void set_parameters(const configuration::_config_node& node) override;
 #else
-    // "precision" (1.0 when missing or unreadable), through set_precision.
+    // "precision" (its default when missing or unreadable); outside its
+    // declared range it is _brxerror_bad_argument with the declaration's
+    // text and the precision stays as it was.
     void set_parameters(const configuration::_config_params& params) override;
 #endif
-    // Outside 0.01 ... 10 it is _brxerror_bad_argument "Incorrect iVav
-    // parameter: 0.01 <= precision <= 10.0" and the precision stays as it was.
+#ifdef VOV_PLUGIN_BUILD
+    // Outside VAV_PRECISION_MIN ... VAV_PRECISION_MAX it is
+    // _brxerror_bad_argument VAV_PRECISION_REFUSAL and the precision stays
+    // as it was.
     void set_precision(float value);
+#endif
     // Writes the image, which must be an internal image (std::bad_cast
     // otherwise) of at least 1 x 1 pixels with valid colours, as a Vav
     // file: progress 0 to 0.5 encoding, 0.5 to 1 writing. Nothing is

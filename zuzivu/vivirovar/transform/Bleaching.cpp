@@ -10,7 +10,7 @@
 namespace vov::transformation {
 
 namespace {
-constexpr const char* kSource = "zuzivu/vivirovar/transform/Bleaching";
+constexpr auto kSite = refusal_site("zuzivu/vivirovar/transform/Bleaching");
 }  // namespace
 
 void _bleaching_absolute::run(image::_internal_image& image,
@@ -29,10 +29,7 @@ configuration::_config_node _bleaching_absolute::get_schema() const {
 void _bleaching_baverage::run(image::_internal_image& image,
                               const configuration::_config_params& params,
                               _task_controller& controller) const {
-    const float white = m_white.get(params);
-    // Written so that NaN fails too.
-    VOV_REFUSE_UNLESS(std::fabs(white) <= 100.f,
-                      "bleaching-baverage white should be in range [-100,+100]");
+    const float white = m_white.checked(params, kSite);
     if (std::fabs(white) > FLT_EPSILON)
         bleaching_baverage_implementation(image, controller, white, get_mask(params, image));
 }

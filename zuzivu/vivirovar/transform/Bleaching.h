@@ -4,7 +4,7 @@
 //
 //   "bleaching-absolute"  white (0)   D + white
 //   "bleaching-baverage"  white (0)   D + white percent of the mean linear
-//                                     brightness; -100 .. 100
+//                                     brightness
 //   "bleaching-relative"  white (0)   D * 2^white
 //
 // A white within 2^-23 of 0 changes nothing (for "bleaching-relative" the
@@ -36,7 +36,8 @@ public:
     static constexpr const char* m_name = "bleaching-baverage";
     static constexpr const char* m_desc = "Bleaching transformation";
     static constexpr configuration::_float_param m_white{
-        "white", "addition in percent of average image brightness (-100..100)", 0.f};
+        "white", "addition in percent of average image brightness (-100..100)", 0.f,
+        configuration::within(-100.f, 100.f, "bleaching-baverage white should be in range [-100,+100]")};
 
     void run(image::_internal_image& image, const configuration::_config_params& params,
              _task_controller& controller) const override;

@@ -14,7 +14,7 @@ namespace vov::transformation {
 
 namespace {
 
-constexpr const char* kSource = "zuzivu/vivirovar/transform/ChromaHue";
+constexpr auto kSite = refusal_site("zuzivu/vivirovar/transform/ChromaHue");
 
 // Gain i of the equalizer, declared from the class's pattern.
 struct _equalizer_gain {
@@ -23,7 +23,8 @@ struct _equalizer_gain {
 
     explicit _equalizer_gain(int i)
         : key((utils::_basic_mformat<char>(_colorequalizer::m_gain_name) % i).str()),
-          param{key.c_str(), _colorequalizer::m_gain_desc[i], _colorequalizer::m_gain_default} {}
+          param{key.c_str(), _colorequalizer::m_gain_desc[i], _colorequalizer::m_gain_default,
+                _colorequalizer::m_gain_range} {}
     _equalizer_gain(const _equalizer_gain&) = delete;
 };
 
@@ -31,9 +32,7 @@ struct _equalizer_gain {
 
 void _chroma::run(image::_internal_image& image, const configuration::_config_params& params,
                   _task_controller& controller) const {
-    const float gain = m_gain.get(params);
-    // Written so that NaN fails too.
-    VOV_REFUSE_UNLESS(gain > 0.f, "chroma gain must be positive");
+    const float gain = m_gain.checked(params, kSite);
     if (std::fabs(gain - 1.f) < FLT_EPSILON) return;
     chroma_implementation(image, controller, gain, get_mask(params, image));
 }
@@ -49,8 +48,7 @@ void _colorequalizer::run(image::_internal_image& image,
     bool neutral = true;
     for (int i = 0; i < m_gain_count; ++i) {
         const _equalizer_gain gain(i);
-        gains.push_back(gain.param.get(params));
-        VOV_REFUSE_UNLESS(gains.back() > 0.f, "gain values must be positive");
+        gains.push_back(gain.param.checked(params, kSite));
         neutral = neutral && std::fabs(gains.back() - 1.f) <= FLT_EPSILON;
     }
     if (neutral) return;

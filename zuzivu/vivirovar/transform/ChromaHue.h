@@ -3,9 +3,9 @@
 // brightness stays.
 //
 //   "chroma"           gain (1)                  all colours stronger (> 1) or
-//                                                weaker (< 1); gain > 0
+//                                                weaker (< 1)
 //   "color-equalizer"  gain0 .. gain5 (1 each)   the same by hue: red, yellow,
-//                                                green, cyan, blue, magenta; > 0
+//                                                green, cyan, blue, magenta
 //   "hue"              angle (0)                 every hue turned, in degrees
 //
 // Nothing changes for a gain within 2^-23 of 1 (for "color-equalizer": all
@@ -22,7 +22,9 @@ class _chroma : public _transform_transform_itf, public common_driver::_common_s
 public:
     static constexpr const char* m_name = "chroma";
     static constexpr const char* m_desc = "Chroma transformation";
-    static constexpr configuration::_float_param m_gain{"gain", "chroma gain (gain > 0)", 1.f};
+    static constexpr configuration::_float_param m_gain{
+        "gain", "chroma gain (gain > 0)", 1.f,
+        configuration::above(0.f, "chroma gain must be positive")};
 
     void run(image::_internal_image& image, const configuration::_config_params& params,
              _task_controller& controller) const override;
@@ -41,6 +43,8 @@ public:
         "gain of red (gain > 0)",  "gain of yellow (gain > 0)", "gain of green (gain > 0)",
         "gain of cyan (gain > 0)", "gain of blue (gain > 0)",   "gain of magenta (gain > 0)"};
     static constexpr float m_gain_default = 1.f;
+    static constexpr configuration::_param_range<float> m_gain_range =
+        configuration::above(0.f, "gain values must be positive");
 
     void run(image::_internal_image& image, const configuration::_config_params& params,
              _task_controller& controller) const override;

@@ -13,7 +13,7 @@ namespace vov::transformation {
 
 namespace {
 
-constexpr const char* kSource = "zuzivu/vivirovar/transform/Contrast";
+constexpr auto kSite = refusal_site("zuzivu/vivirovar/transform/Contrast");
 
 }  // namespace
 
@@ -29,11 +29,8 @@ configuration::_config_node _brightness::get_schema() const {
 
 void _contrast::run(image::_internal_image& image, const configuration::_config_params& params,
                     _task_controller& controller) const {
-    const float gamma = m_gamma.get(params);
-    const float Binvariant = m_Binvariant.get(params);
-    // Written so that NaN fails too.
-    VOV_REFUSE_UNLESS(gamma > 0.f, "contrast gamma should be positive");
-    VOV_REFUSE_UNLESS(Binvariant > 0.f, "contrast Binvariant should be positive");
+    const float gamma = m_gamma.checked(params, kSite);
+    const float Binvariant = m_Binvariant.checked(params, kSite);
     if (std::fabs(gamma - 1.f) <= FLT_EPSILON) return;
     contrast_impl(image, controller, gamma, Binvariant, get_mask(params, image));
 }

@@ -3,8 +3,7 @@
 //
 //   "brightness"  EV (0)              linear brightness times 2^EV
 //   "contrast"    gamma (1), Binvariant (0.4)
-//                                     B'' = Binvariant * (B / Binvariant)^gamma;
-//                                     both must be above 0
+//                                     B'' = Binvariant * (B / Binvariant)^gamma
 //   "toning"      e (0), f (0)        every pixel takes the chromaticity (e, f),
 //                                     limited to the human gamut at its hue
 //
@@ -33,12 +32,13 @@ public:
     static constexpr const char* m_name = "contrast";
     static constexpr const char* m_desc = "Global contrast (gamma) transformation";
     static constexpr configuration::_float_param m_gamma{
-        "gamma", "Gamma correction value (any positive value)", 1.f};
+        "gamma", "Gamma correction value (any positive value)", 1.f,
+        configuration::above(0.f, "contrast gamma should be positive")};
     static constexpr configuration::_float_param m_Binvariant{
         "Binvariant",
         "Invariant brightness (an average client reproduction device brightness), positive "
         "number",
-        0.4f};
+        0.4f, configuration::above(0.f, "contrast Binvariant should be positive")};
 
     void run(image::_internal_image& image, const configuration::_config_params& params,
              _task_controller& controller) const override;

@@ -10,7 +10,8 @@
 //                         sigma (3)                                fast advanced average
 //
 // Pixels whose local average lies between the thresholds keep it and get
-// only the detail gain. Refusals as in vivirovar/transform/ShadowHighlight.h,
+// only the detail gain. Refusals as in vivirovar/transform/ShadowHighlight.h
+// (the shared parameters' ranges, with this family's name in the texts),
 // with the thresholds: shadow-threshold not below B0, highlight-threshold
 // not below shadow-threshold.
 
@@ -21,6 +22,17 @@ namespace vov::transformation {
 class _shadow_highlight2_base : public _transform_transform_itf,
                                 public common_driver::_common_subdriver {
 public:
+    // The parameters both generations share, refused in this family's words.
+    static constexpr configuration::_float_param m_radius =
+        _shadow_highlight_base::m_radius.refused_as("Shadow/Highlight2 radius should be positive");
+    static constexpr configuration::_float_param m_shadow =
+        _shadow_highlight_base::m_shadow.refused_as("Shadow/Highlight2 shadow should be positive");
+    static constexpr configuration::_float_param m_highlight =
+        _shadow_highlight_base::m_highlight.refused_as(
+            "Shadow/Highlight2 highlight should be positive");
+    static constexpr configuration::_float_param m_lcntr_adj =
+        _shadow_highlight_base::m_lcntr_adj.refused_as(
+            "Shadow/Highlight2 lcntr-adj should be positive");
     static constexpr configuration::_float_param m_shadow_threshold{
         "shadow-threshold", "Shadows threshold, should be greater then image's B0", 0.4f};
     static constexpr configuration::_float_param m_highlight_threshold{
@@ -30,7 +42,13 @@ public:
 protected:
     bool should_do(const image::_internal_image& image,
                    const configuration::_config_params& params) const;
-    configuration::_config_node fill_basic_parameters(const char* name, const char* desc) const;
+    // The schema: the common parameters, then the class's own.
+    template <class... P>
+    static configuration::_config_node fill_basic_parameters(const char* name, const char* desc,
+                                                             const P&... own) {
+        return transform_schema(name, desc, m_radius, m_shadow, m_highlight, m_shadow_threshold,
+                                m_highlight_threshold, m_lcntr_adj, own...);
+    }
 };
 
 class _shadow_highlight21 : public _shadow_highlight2_base {

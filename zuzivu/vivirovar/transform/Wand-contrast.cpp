@@ -6,23 +6,13 @@
 namespace vov::transformation {
 
 namespace {
-constexpr const char* kSource = "zuzivu/vivirovar/transform/Wand-contrast";
+constexpr auto kSite = refusal_site("zuzivu/vivirovar/transform/Wand-contrast");
 }  // namespace
 
 void _wand_contrast_base::read_common(const configuration::_config_params& params,
                                       float& contrast, float& Bmax) const {
-    contrast = m_contrast.get(params);
-    Bmax = m_Bmax.get(params);
-    VOV_REFUSE_UNLESS(contrast >= 175.f, "wand-contrast contrast should be >= 175");
-    VOV_REFUSE_UNLESS(Bmax > 0.f, "wand-contrast Bmax should be positive");
-}
-
-void read_fast_average_settings(const configuration::_config_params& params, const char* source,
-                                float& maskthreshold, float& gridradius) {
-    maskthreshold = _wand_contrast_base::m_maskthreshold.get(params);
-    gridradius = _wand_contrast_base::m_gridradius.get(params);
-    if (maskthreshold < 0.f) refuse(source, __LINE__, "maskthreshold should be non-negative");
-    if (gridradius <= 0.f) refuse(source, __LINE__, "gridradius should be positive");
+    contrast = m_contrast.checked(params, kSite);
+    Bmax = m_Bmax.checked(params, kSite);
 }
 
 void _wand_contrast::run(image::_internal_image& image, const configuration::_config_params& params,
@@ -51,10 +41,11 @@ configuration::_config_node _wand_contrast2::get_schema() const {
 void _wand_contrast3::run(image::_internal_image& image,
                           const configuration::_config_params& params,
                           _task_controller& controller) const {
-    float contrast, Bmax, maskthreshold, gridradius;
+    float contrast, Bmax;
     read_common(params, contrast, Bmax);
-    read_fast_average_settings(params, kSource, maskthreshold, gridradius);
-    wand_contrast3_implementation(image, controller, contrast, Bmax, maskthreshold, gridradius);
+    const auto fast = averaging_params::checked_fast(m_maskthreshold, params, kSite);
+    wand_contrast3_implementation(image, controller, contrast, Bmax, fast.maskthreshold,
+                                  fast.gridradius);
 }
 
 configuration::_config_node _wand_contrast3::get_schema() const {

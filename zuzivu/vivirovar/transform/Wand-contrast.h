@@ -6,11 +6,13 @@
 //   "3wand-contrast"  ... and maskthreshold (0.1), gridradius (10)
 //                                                          fast advanced local contrast
 //
-// contrast is the ratio the monitor shows (at least 175), Bmax its white
-// (positive). Every accepted call runs; no mask. The algorithms are in
+// contrast is the ratio the monitor shows, Bmax its white; each range is its
+// declaration's, and the "3" variants' fast-average parameters are those of
+// vivirovar/transform/averaging_params.h. Every accepted call runs; no mask. The algorithms are in
 // vivirovar/transform/impl/wand.h.
 
 #include "vivirovar/common_driver.h"
+#include "vivirovar/transform/averaging_params.h"
 #include "vivirovar/transformbase/transform_itf.h"
 
 namespace vov::transformation {
@@ -20,14 +22,15 @@ class _wand_contrast_base : public _transform_transform_itf,
 public:
     static constexpr configuration::_float_param m_contrast{
         "contrast",
-        "Desired contrast ratio, i.e. 300 for monitor w/contrast 300:1 (contrast >= 175)", 1000.f};
+        "Desired contrast ratio, i.e. 300 for monitor w/contrast 300:1 (contrast >= 175)", 1000.f,
+        configuration::at_least(175.f, "wand-contrast contrast should be >= 175")};
     static constexpr configuration::_float_param m_Bmax{
-        "Bmax", "Max Vav B monitor brightness (Bmax > 0)", 1.416372f};
+        "Bmax", "Max Vav B monitor brightness (Bmax > 0)", 1.416372f,
+        configuration::above(0.f, "wand-contrast Bmax should be positive")};
     // The fast advanced average's settings of the "3" variants.
-    static constexpr configuration::_float_param m_maskthreshold{
-        "maskthreshold", "threshold for using heavy calculation instead of interpolation", 0.1f};
-    static constexpr configuration::_float_param m_gridradius{
-        "gridradius", "Miniature characteristic radius", 10.f};
+    static constexpr configuration::_float_param m_maskthreshold =
+        averaging_params::maskthreshold(averaging_params::kMaskthresholdText);
+    static constexpr configuration::_float_param m_gridradius = averaging_params::kGridradius;
 
 protected:
     // contrast and Bmax, refused as out of range with the family's messages.
@@ -67,10 +70,5 @@ public:
              _task_controller& controller) const override;
     configuration::_config_node get_schema() const override;
 };
-
-// Reads maskthreshold and gridradius of a "3" variant, refused with the
-// where text of source (NaN passes both checks).
-void read_fast_average_settings(const configuration::_config_params& params, const char* source,
-                                float& maskthreshold, float& gridradius);
 
 }  // namespace vov::transformation

@@ -6,14 +6,13 @@
 namespace vov::transformation {
 
 namespace {
-constexpr const char* kSource = "zuzivu/vivirovar/transform/Wand-highlights";
+constexpr auto kSite = refusal_site("zuzivu/vivirovar/transform/Wand-highlights");
 }  // namespace
 
 void _wand_highlights::run(image::_internal_image& image,
                            const configuration::_config_params& params,
                            _task_controller& controller) const {
-    const float Bavg = m_Bavg.get(params);
-    VOV_REFUSE_UNLESS(Bavg > 0.f, "wand-highlights Bavg should be positive");
+    const float Bavg = m_Bavg.checked(params, kSite);
     wand_highlights_implementation(image, controller, Bavg);
 }
 

@@ -2,7 +2,7 @@
 // Automatic tone mapping by compressing highlights:
 //
 //   "wand-highlights"  Bavg (0.25494695)   the input brightness that becomes
-//                                          mid-grey (positive)
+//                                          mid-grey
 //
 // Every accepted call runs; no mask. The algorithm is in
 // vivirovar/transform/impl/wand.h.
@@ -19,7 +19,7 @@ public:
         "Dynamic range (tone) mapping transformation via compress highlights contrast";
     static constexpr configuration::_float_param m_Bavg{
         "Bavg", "A Vav B brightness level to be adjusted as midtone (18% gray) (Bavg > 0)",
-        0.25494695f};
+        0.25494695f, configuration::above(0.f, "wand-highlights Bavg should be positive")};
 
     void run(image::_internal_image& image, const configuration::_config_params& params,
              _task_controller& controller) const override;

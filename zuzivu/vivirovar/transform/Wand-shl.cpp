@@ -7,19 +7,14 @@ namespace vov::transformation {
 
 namespace {
 
-constexpr const char* kSource = "zuzivu/vivirovar/transform/Wand-shl";
-
-// The parameters, declared once with the contrast family.
-using params_of = _wand_contrast_base;
+constexpr auto kSite = refusal_site("zuzivu/vivirovar/transform/Wand-shl");
 
 }  // namespace
 
 void _wand_shl_base::read_common(const configuration::_config_params& params, float& contrast,
                                  float& Bmax) const {
-    contrast = params_of::m_contrast.get(params);
-    Bmax = params_of::m_Bmax.get(params);
-    VOV_REFUSE_UNLESS(contrast >= 175.f, "wand-shl contrast should be >= 175");
-    VOV_REFUSE_UNLESS(Bmax > 0.f, "wand-shl Bmax should be positive");
+    contrast = m_contrast.checked(params, kSite);
+    Bmax = m_Bmax.checked(params, kSite);
 }
 
 void _wand_shl::run(image::_internal_image& image, const configuration::_config_params& params,
@@ -30,7 +25,7 @@ void _wand_shl::run(image::_internal_image& image, const configuration::_config_
 }
 
 configuration::_config_node _wand_shl::get_schema() const {
-    return transform_schema(m_name, m_desc, params_of::m_contrast, params_of::m_Bmax);
+    return transform_schema(m_name, m_desc, m_contrast, m_Bmax);
 }
 
 void _wand_shl2::run(image::_internal_image& image, const configuration::_config_params& params,
@@ -41,20 +36,23 @@ void _wand_shl2::run(image::_internal_image& image, const configuration::_config
 }
 
 configuration::_config_node _wand_shl2::get_schema() const {
-    return transform_schema(m_name, m_desc, params_of::m_contrast, params_of::m_Bmax);
+    return transform_schema(m_name, m_desc, m_contrast, m_Bmax);
 }
 
 void _wand_shl3::run(image::_internal_image& image, const configuration::_config_params& params,
                      _task_controller& controller) const {
-    float contrast, Bmax, maskthreshold, gridradius;
+    float contrast, Bmax;
     read_common(params, contrast, Bmax);
-    read_fast_average_settings(params, kSource, maskthreshold, gridradius);
-    wand_shl3_implementation(image, controller, contrast, Bmax, maskthreshold, gridradius);
+    const auto fast =
+        averaging_params::checked_fast(_wand_contrast_base::m_maskthreshold, params, kSite);
+    wand_shl3_implementation(image, controller, contrast, Bmax, fast.maskthreshold,
+                             fast.gridradius);
 }
 
 configuration::_config_node _wand_shl3::get_schema() const {
-    return transform_schema(m_name, m_desc, params_of::m_contrast, params_of::m_Bmax,
-                            params_of::m_maskthreshold, params_of::m_gridradius);
+    return transform_schema(m_name, m_desc, m_contrast, m_Bmax,
+                            _wand_contrast_base::m_maskthreshold,
+                            _wand_contrast_base::m_gridradius);
 }
 
 }  // namespace vov::transformation

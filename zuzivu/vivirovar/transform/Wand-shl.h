@@ -15,6 +15,12 @@
 namespace vov::transformation {
 
 class _wand_shl_base : public _transform_transform_itf, public common_driver::_common_subdriver {
+public:
+    static constexpr configuration::_float_param m_contrast =
+        _wand_contrast_base::m_contrast.refused_as("wand-shl contrast should be >= 175");
+    static constexpr configuration::_float_param m_Bmax =
+        _wand_contrast_base::m_Bmax.refused_as("wand-shl Bmax should be positive");
+
 protected:
     void read_common(const configuration::_config_params& params, float& contrast,
                      float& Bmax) const;

@@ -558,10 +558,68 @@ private:
     v4sf m_steps;
 };
 
+#if defined(__x86_64__) && defined(__GNUC__)
+typedef int v8si __attribute__((vector_size(32)));
+
+const bool g_has_avx2 = [] {
+    __builtin_cpu_init();
+    return bool(__builtin_cpu_supports("avx2"));
+}();
+
+// The samples of edge_aware_inner eight pixels at a time on processors with
+// AVX2, from x_begin on while eight fit; returns the first column left. Each
+// lane makes the operations of _lane_weights in their order, so the results
+// do not change.
+[[gnu::target("avx2")]] int edge_aware_inner8(const plane& P, int y, int x_begin, int x_end,
+                                              const _convolution_kernel_2D& K,
+                                              const _tabulated_exp2& T, float* out) {
+    const int J = K.radius(), Hp = P.height();
+    const int a = std::min(J, y), b = std::min(J, Hp - 1 - y);
+    const float* table = T.table();
+    const float* centre = P.row_begin(y);
+    const float q = T.scale(), s = float(T.steps());
+    const v8sf scale = {q, q, q, q, q, q, q, q};
+    const v8sf steps = {s, s, s, s, s, s, s, s};
+    const v8si abs_mask = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff,
+                           0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
+    int x = x_begin;
+    for (; x + 8 <= x_end; x += 8) {
+        v8sf z;
+        std::memcpy(&z, centre + x, sizeof z);
+        v8sf N = {}, D = {};
+        for (int dy = -a; dy <= b; ++dy) {
+            const float* prow = P.row_begin(y + dy) + x;
+            const float* kr = K.row(dy);
+            for (int dx = J; dx >= -J; --dx) {
+                v8sf v;
+                std::memcpy(&v, prow + dx, sizeof v);
+                const v8sf m = (v8sf)((v8si)((v - z) * scale) & abs_mask);
+                const v8si inside = m < steps;
+                const v8sf capped = (v8sf)(((v8si)m & inside) | ((v8si)steps & ~inside));
+                const v8si idx = __builtin_convertvector(capped, v8si);
+                v8sf w;
+                for (int i = 0; i < 8; ++i) w[i] = table[idx[i]];
+                const float kw = kr[dx];
+                const v8sf u = v8sf{kw, kw, kw, kw, kw, kw, kw, kw} * w;
+                const v8sf uv = u * v;
+                N += (v8sf)((v8si)uv & (u != 0.f));
+                D += u;
+            }
+        }
+        const float K00 = K.at(0, 0);
+        for (int i = 0; i < 8; ++i) {
+            const float h = K00 * table[0] - K00 * T(centre[x + i] - z[i]);
+            out[x + i] = (N[i] + z[i] * h) / (D[i] + h);
+        }
+    }
+    return x;
+}
+#endif
+
 // Edge-aware samples of row y of P around the row's own values, for the
 // columns [x_begin, x_end), all of which have the full window across. Four
-// pixels at a time, each lane accumulating in the order of the single-sample
-// form, so the results are the same to the bit.
+// pixels at a time (eight with AVX2), each lane accumulating in the order of
+// the single-sample form, so the results are the same to the bit.
 void edge_aware_inner(const plane& P, int y, int x_begin, int x_end,
                       const _convolution_kernel_2D& K, const _tabulated_exp2& T, float* out) {
     const int J = K.radius(), Hp = P.height();
@@ -570,6 +628,9 @@ void edge_aware_inner(const plane& P, int y, int x_begin, int x_end,
     const _lane_weights weights(T);
     const float* centre = P.row_begin(y);
     int x = x_begin;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (g_has_avx2) x = edge_aware_inner8(P, y, x_begin, x_end, K, T, out);
+#endif
     for (; x + 4 <= x_end; x += 4) {
         const v4sf z = load4(centre + x);
         v4sf N = {0.f, 0.f, 0.f, 0.f}, D = N;

@@ -149,4 +149,16 @@ TEST(CraftedFiles, OpenExrWithoutChunksFailsEarlyNamingTheFile) {
     EXPECT_LT(use.peak_mib, kMaxPeakMiB);
 }
 
+// A header attribute whose size differs from what OpenEXR reads for its
+// type is refused before OpenEXR reads the header out of step (and sizes an
+// allocation by bytes that are not a size).
+TEST(CraftedFiles, OpenExrAttributeOfTheWrongSizeIsRefused) {
+    std::string result;
+    const vov_test::resource_use use = vov_test::measure(
+        [&] { result = open_bytes<vov::io::openexr_input::_input_openexr_factory>(crafted::openexr_oversized_window()); });
+    EXPECT_EQ(result, "Attribute 'dataWindow' has the wrong size");
+    EXPECT_LT(use.cpu_seconds, kMaxCpuSeconds);
+    EXPECT_LT(use.peak_mib, kMaxPeakMiB);
+}
+
 }  // namespace

@@ -32,6 +32,20 @@ constexpr std::uint32_t kMagic = 20000630;
 constexpr std::uint32_t kMultipart = 0x1000;
 // Scanlines per block by compression number (NO to DWAB).
 constexpr std::uint64_t kBlockLines[] = {1, 1, 1, 16, 32, 16, 32, 32, 32, 256};
+// Attribute types that OpenEXR reads with a fixed number of bytes, whatever
+// the size the file gives them.
+struct _fixed_size {
+    const char* type;
+    std::uint32_t size;
+};
+constexpr _fixed_size kFixedSizes[] = {
+    {"box2i", 16}, {"box2f", 16}, {"chromaticities", 32}, {"compression", 1}, {"deepImageState", 1},
+    {"double", 8}, {"envmap", 1},  {"float", 4},          {"int", 4},         {"keycode", 28},
+    {"lineOrder", 1}, {"m33f", 36}, {"m33d", 72},        {"m44f", 64},       {"m44d", 128},
+    {"rational", 8}, {"tiledesc", 9}, {"timecode", 8},   {"v2i", 8},         {"v2f", 8},
+    {"v2d", 16},     {"v3i", 12},     {"v3f", 12},       {"v3d", 24},
+};
+
 // Pixels of one band of the decoded image, before rounding up to whole
 // blocks or rows of tiles.
 constexpr std::uint64_t kBandPixels = std::uint64_t(1) << 20;
@@ -94,6 +108,11 @@ void check_header(std::istream& stream) {
             const std::string type = scan.text();
             const std::uint32_t size = scan.u32();
             if (size > scan.remaining()) throw std::runtime_error("Attribute '" + name + "' exceeds the file");
+            // A size that differs from what OpenEXR reads would put the two
+            // readings of the header out of step.
+            for (const _fixed_size& f : kFixedSizes)
+                if (type == f.type && size != f.size)
+                    throw std::runtime_error("Attribute '" + name + "' has the wrong size");
             if (name == "dataWindow" && type == "box2i" && size == 16) {
                 const auto x0 = std::int32_t(scan.u32()), y0 = std::int32_t(scan.u32());
                 const auto x1 = std::int32_t(scan.u32()), y1 = std::int32_t(scan.u32());
@@ -116,6 +135,17 @@ void check_header(std::istream& stream) {
                 // OpenEXR reads a channel list up to its empty name, whatever
                 // the size says, and goes on from there.
                 while (!scan.text().empty()) scan.skip(16);
+            } else if (type == "stringvector") {
+                // OpenEXR reads its strings by their own lengths until the
+                // size is used up.
+                for (std::uint64_t used = 0; used < size;) {
+                    if (size - used < 4) throw std::runtime_error("Attribute '" + name + "' is malformed");
+                    const std::uint32_t length = scan.u32();
+                    used += 4;
+                    if (length > size - used) throw std::runtime_error("Attribute '" + name + "' is malformed");
+                    scan.skip(length);
+                    used += length;
+                }
             } else if (type == "preview") {
                 // So is a preview read by its own sizes.
                 const std::uint64_t pixels = std::uint64_t(scan.u32()) * scan.u32();

@@ -18,12 +18,13 @@ inline std::string temp_root() {
     return folder && *folder ? folder : "/tmp";
 }
 
-// Makes an empty folder in the folder for temporary files and removes it
-// with everything in it.
+// Makes an empty folder in `parent` (by default the folder for temporary
+// files) and removes it with everything in it; the path is empty when the
+// folder cannot be made.
 class TempFolder {
 public:
-    TempFolder() {
-        std::string pattern = temp_root() + "/vov-test-XXXXXX";
+    explicit TempFolder(const std::string& parent = temp_root()) {
+        std::string pattern = parent + "/vov-test-XXXXXX";
         if (mkdtemp(pattern.data())) path_ = pattern;
     }
     ~TempFolder() {

@@ -77,23 +77,18 @@ public:
     OtherDeviceFolder() {
         struct stat shm {
         }, tmp{};
-        if (::stat("/dev/shm", &shm) != 0 || ::stat(temp_root().c_str(), &tmp) != 0 ||
-            shm.st_dev == tmp.st_dev)
-            return;
-        std::string pattern = "/dev/shm/vov-test-XXXXXX";
-        if (mkdtemp(pattern.data())) path_ = pattern;
+        if (::stat("/dev/shm", &shm) == 0 && ::stat(temp_root().c_str(), &tmp) == 0 &&
+            shm.st_dev != tmp.st_dev)
+            folder_.emplace("/dev/shm");
     }
-    ~OtherDeviceFolder() {
-        std::error_code ignored;  // a failed clean-up must not fail a test
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    OtherDeviceFolder(const OtherDeviceFolder&) = delete;
-    OtherDeviceFolder& operator=(const OtherDeviceFolder&) = delete;
 
-    const std::string& path() const { return path_; }
+    const std::string& path() const {
+        static const std::string none;
+        return folder_ ? folder_->path() : none;
+    }
 
 private:
-    std::string path_;
+    std::optional<TempFolder> folder_;
 };
 
 // Collects the library's log lines while it lives.

@@ -2,7 +2,6 @@
 // are listed by tiffdump with the same fields and opened by tiffinfo without
 // a warning; files they write read back with the values tiffdump shows.
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -30,23 +29,9 @@ using namespace vov::io::basic_types;
 using namespace tiff_test;
 using T = _tagbase;
 
-struct run_result {
-    int status;
-    std::string out;
-};
-
 // Runs a shell command; stdout and, when asked, stderr are collected.
-run_result run(const std::string& command) {
-    run_result r{-1, {}};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return r;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
-    const int st = pclose(pipe);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
+using run_result = vov_test::command_result;
+constexpr auto run = &vov_test::run_command;
 
 class TiffLibtiff : public testing::Test {
 protected:

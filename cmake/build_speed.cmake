@@ -4,12 +4,13 @@
 # Most of a test file's compile time is code generation under the sanitizers,
 # and much of that is the same inline and template code (GoogleTest's
 # printers and comparisons, the standard library, the library's and Qt's
-# inline functions) generated again in every file. So the editor's tests are
+# inline functions) generated again in every file. So
 #
-#   - compiled over precompiled headers: the standard library, GoogleTest,
-#     the library's most included headers and Qt;
-#   - built in batches (a unity build: several test files compiled as one),
-#     so each batch generates that shared code once.
+#   - every test program is compiled over precompiled headers: the standard
+#     library, GoogleTest, the library's most included headers and, for the
+#     editor's tests, Qt;
+#   - the editor's tests are built in batches (a unity build: several test
+#     files compiled as one), so each batch generates that shared code once.
 #
 # In a batch, the unnamed namespaces of its files become one, so two files
 # that each define a helper of the same name do not compile together. Such

@@ -1,5 +1,5 @@
-# How the test programs are compiled: the settings that keep a sanitized
-# build of the whole suite short, in one place.
+# How the test programs and the benchmarks are compiled: the settings that
+# keep a sanitized build of the whole suite short, in one place.
 #
 # Most of a test file's compile time is code generation under the sanitizers,
 # and much of that is the same inline and template code (GoogleTest's
@@ -93,4 +93,17 @@ function(vov_test_build target)
         PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
   endforeach()
+endfunction()
+
+# vov_bench_build(<target>)
+#
+# A benchmark compiled with the sanitizers measures nothing but the
+# sanitizers, and no test runs one: in such a build the benchmark programs are
+# compiled without optimisation, only to show that they still compile and
+# link. Their timings come from a build without the sanitizers, which this
+# leaves as it is.
+function(vov_bench_build target)
+  if(VOV_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
 endfunction()

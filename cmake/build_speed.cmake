@@ -1,0 +1,109 @@
+# How the test programs and the benchmarks are compiled: the settings that
+# keep a sanitized build of the whole suite short, in one place.
+#
+# Most of a test file's compile time is code generation under the sanitizers,
+# and much of that is the same inline and template code (GoogleTest's
+# printers and comparisons, the standard library, the library's and Qt's
+# inline functions) generated again in every file. So
+#
+#   - every test program is compiled over precompiled headers: the standard
+#     library, GoogleTest, the library's most included headers and, for the
+#     editor's tests, Qt;
+#   - the editor's tests are built in batches (a unity build: several test
+#     files compiled as one), so each batch generates that shared code once.
+#
+# In a batch, the unnamed namespaces of its files become one, so two files
+# that each define a helper of the same name do not compile together. Such
+# files are compiled on their own: they are named in the UNITY_EXCLUDE list
+# of their program below. A test file added later joins the batches by
+# itself; if it clashes with one of them, the compiler names both
+# definitions, and the new file goes on the list.
+#
+# The library's tests are not batched: their files define many helpers under
+# the same names (`plane`, `open`, `kCases`, ...), several of them overloads
+# of one another with other parameters, so in a batch a call could silently
+# reach another file's helper.
+#
+# -DVOV_UNITY_TESTS=OFF compiles every test file on its own (to check that
+# each one includes what it uses); -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON
+# turns the precompiled headers off.
+
+option(VOV_UNITY_TESTS "Compile the test programs' files in batches (unity build)" ON)
+
+# Headers every test program precompiles.
+set(VOV_TEST_PCH_COMMON
+  <algorithm> <cmath> <cstdint> <cstring> <filesystem> <fstream> <functional> <limits>
+  <memory> <sstream> <string> <vector>
+  <gtest/gtest.h>)
+
+# The library's headers that most test files include.
+set(VOV_TEST_PCH_LIBRARY
+  ${PROJECT_SOURCE_DIR}/zuzivu/vivirovar/zorerror.h
+  ${PROJECT_SOURCE_DIR}/zuzivu/vivirovar/colorspace.h
+  ${PROJECT_SOURCE_DIR}/zuzivu/vivirovar/internal_image.h
+  ${PROJECT_SOURCE_DIR}/zuzivu/vivirovar/meta/meta_adapter_float.h)
+
+# Qt's headers for the editor's tests.
+set(VOV_TEST_PCH_QT
+  <QAction> <QApplication> <QCoreApplication> <QDir> <QFile> <QFileInfo> <QImage> <QLabel>
+  <QMouseEvent> <QPushButton> <QSettings> <QSignalSpy> <QTest> <QWidget>)
+
+# The editor's test files with a clashing helper, and those that declare Qt
+# objects of their own (their moc output is included at their end); the
+# entry point stays apart as well.
+set(VOV_EDITOR_TEST_UNITY_EXCLUDE
+  editor/geometry_operations_test.cpp editor/main_window_dialogs_test.cpp
+  editor/operation_dialog_host_test.cpp editor/recent_files_test.cpp
+  editor/u_status_bar_test.cpp editor/undo_redo_menu_test.cpp editor/window_queries_test.cpp
+  editor/editor_test_main.cpp)
+
+# vov_test_build(<target> [QT] [NO_UNITY] [BATCH <files per batch>]
+#                [UNITY_EXCLUDE <file>...])
+#
+# Applies the settings above to the test program <target>. QT adds Qt's
+# headers; NO_UNITY compiles every file on its own; UNITY_EXCLUDE names the
+# files (relative to tests/) compiled on their own.
+function(vov_test_build target)
+  cmake_parse_arguments(T "QT;NO_UNITY" "BATCH" "UNITY_EXCLUDE" ${ARGN})
+  set(headers ${VOV_TEST_PCH_COMMON} ${VOV_TEST_PCH_LIBRARY})
+  if(T_QT)
+    list(APPEND headers ${VOV_TEST_PCH_QT})
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers})
+
+  if(T_NO_UNITY OR NOT VOV_UNITY_TESTS)
+    return()
+  endif()
+  if(NOT T_BATCH)
+    set(T_BATCH 8)
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${T_BATCH})
+  # A batch includes its test files as headers, and GCC warns about every
+  # test class derived from a fixture in an unnamed namespace of a header.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(folder ${target} SOURCE_DIR)
+  foreach(source ${sources})
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${folder})
+    file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR}/tests ${path})
+    if(name IN_LIST T_UNITY_EXCLUDE)
+      set_source_files_properties(${source} TARGET_DIRECTORY ${target}
+        PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
+# vov_bench_build(<target>)
+#
+# A benchmark compiled with the sanitizers measures nothing but the
+# sanitizers, and no test runs one: in such a build the benchmark programs are
+# compiled without optimisation, only to show that they still compile and
+# link. Their timings come from a build without the sanitizers, which this
+# leaves as it is.
+function(vov_bench_build target)
+  if(VOV_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+endfunction()

@@ -3,6 +3,7 @@
 // exiftool.
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <sstream>
@@ -326,6 +327,76 @@ TEST_F(TiffOutput, FilesBeyondFourGibAreRefused) {
         EXPECT_STREQ(e.what(), "Can't save TIFF");
     }
     EXPECT_EQ(out.str().size(), 0u);
+}
+
+// FNV-1a of a file's bytes, with the library version in the Software text
+// masked so that a new version number leaves the fingerprints alone.
+std::uint64_t fingerprint(std::string bytes) {
+    const std::string version = vov::get_library_version();
+    for (auto at = bytes.find(version); at != std::string::npos; at = bytes.find(version, at + 1))
+        bytes.replace(at, version.size(), version.size(), '#');
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (const unsigned char c : bytes) h = (h ^ c) * 0x100000001b3ull;
+    return h;
+}
+
+// The bytes of whole files, pinned: every sample type, with and without a
+// profile, odd row lengths (padded strips) and images of many rows.
+TEST(TiffOutputFingerprints, FilesKeepEveryByte) {
+    const struct {
+        const wchar_t* type;
+        const char* profile;  // below the profile folder, or empty
+        unsigned width, height;
+        std::uint64_t expected;
+    } cases[] = {
+        {L"float", "", 9, 5, 4410211631309142726ull},
+        {L"float", "", 1, 1, 12893414396556508786ull},
+        {L"float", "", 2001, 41, 17837878967011636673ull},
+        {L"8bit", "", 7, 3, 7834631000569734014ull},
+        {L"8bit", "", 333, 301, 7111524178218211479ull},
+        {L"16bit", "", 7, 3, 8931864722205006599ull},
+        {L"16bit", "", 1001, 67, 4423233249074628127ull},
+        {L"8bit", "Gray.icc", 5, 9, 17873083996324089937ull},
+        {L"8bit", "colord/AdobeRGB1998.icc", 513, 130, 5168920430354276638ull},
+        {L"16bit", "ghostscript/ps_cmyk.icc", 7, 4, 10794879698277790963ull},
+        {L"16bit", "Gray.icc", 3001, 19, 10543132380085574989ull},
+        {L"float", "", 6000, 131, 6932490319767979027ull},
+        {L"16bit", "", 6000, 131, 4957029018156118825ull},
+    };
+    for (const auto& c : cases) {
+        const std::string profile = *c.profile ? vov_test::debian_profile(c.profile) : "";
+        SCOPED_TRACE(testing::Message() << (c.type[0] == L'f' ? "float " : c.type[1] == L'b' ? "8bit " : "16bit ")
+                                        << profile << " " << c.width << " x " << c.height);
+        const std::wstring wprofile(profile.begin(), profile.end());
+        const auto image = internal_from(rgb16_tiff(c.width, c.height));
+        const std::string bytes = saved(*image, options({{"type", c.type}, {"profile", wprofile.c_str()}}));
+        EXPECT_EQ(fingerprint(bytes), c.expected);
+    }
+}
+
+// The container alone: strips of every length modulo 4, an empty one, and
+// a second IFD after the first one's strips.
+TEST(TiffOutputFingerprints, ContainerKeepsEveryByte) {
+    using namespace vov::io::tiff;
+    const auto saved_in = [](vov::io::basic_types::_endian_type order) {
+        _wtifffile file;
+        for (unsigned n = 0; n < 2; ++n) {
+            auto* ifd = new _ifd;
+            file.get().push_back(ifd);
+            auto* offsets = new _tag_uint(tg::StripOffsets, T::LONG);
+            auto* counts = new _tag_uint(tg::StripByteCounts, T::LONG);
+            auto* strips = new _tag_striped_data(*offsets, *counts);
+            for (const unsigned length : {5u, 0u, 8u, 3u, 2u, 1u, 4u})
+                strips->get_string().push_back(std::string(length * (n + 1), char('a' + length)));
+            ifd->_add(tiff_fixture::uints(tg::ImageWidth, T::LONG, {n + 1}));
+            ifd->_add(offsets);
+            ifd->_add(counts);
+            ifd->_add(strips);
+        }
+        return tiff_fixture::save(file, order);
+    };
+    EXPECT_EQ(fingerprint(saved_in(ENDIAN_LITTLE)), 9322041425914659720ull);
+    EXPECT_EQ(fingerprint(saved_in(vov::io::basic_types::ENDIAN_BIG)), 6728005199199621506ull);
 }
 
 }  // namespace

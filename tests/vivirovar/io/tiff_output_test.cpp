@@ -2,6 +2,7 @@
 // profiles, "original" mode and EXIF, checked with our reader, libtiff and
 // exiftool.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -371,6 +372,45 @@ TEST(TiffOutputFingerprints, FilesKeepEveryByte) {
         const auto image = internal_from(rgb16_tiff(c.width, c.height));
         const std::string bytes = saved(*image, options({{"type", c.type}, {"profile", wprofile.c_str()}}));
         EXPECT_EQ(fingerprint(bytes), c.expected);
+    }
+}
+
+// A stream that takes `room` bytes and then fails, as a full disk; it seeks
+// as the TIFF container needs.
+class full_disk : public std::stringbuf {
+public:
+    explicit full_disk(std::size_t room) : room_(room) {}
+
+protected:
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        const std::streamsize taken = std::min<std::streamsize>(n, std::streamsize(room_));
+        room_ -= std::size_t(taken);
+        return std::stringbuf::xsputn(s, taken);
+    }
+    int_type overflow(int_type c) override {
+        if (room_ == 0) return traits_type::eof();
+        --room_;
+        return std::stringbuf::overflow(c);
+    }
+
+private:
+    std::size_t room_;
+};
+
+// The rows go out while they are rendered: a write that fails in the
+// header, among the strips or in the last byte fails the save.
+TEST(TiffOutputStream, AStreamThatFailsFailsTheSave) {
+    const auto image = internal_from(rgb16_tiff(700, 40));
+    const auto params = options({{"type", L"16bit"}});
+    const std::size_t size = saved(*image, params).size();
+    for (const std::size_t room : {std::size_t(0), std::size_t(5000), size / 2, size - 1}) {
+        SCOPED_TRACE(room);
+        full_disk buffer(room);
+        std::ostream out(&buffer);
+        std::unique_ptr<vov::io::_output_file_itf> file(_tiff32_output_factory().create_file(image->get_meta(), false));
+        file->set_parameters(params);
+        EXPECT_THROW(file->save(*image, out, vov::cmss::_cmss(true), vov::g_task_controller_dummy),
+                     vov::_brxerror_runtime);
     }
 }
 

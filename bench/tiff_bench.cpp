@@ -8,6 +8,8 @@
 //   ours, internal image -> 16-bit file  vs  libtiff writing the same
 //                                            samples, plus the colour
 //                                            conversion alone
+//   ours, internal image -> float file   vs  libtiff writing float samples
+// The pool's size comes from ZUZ_NUM_THREADS.
 // Files live in a temporary folder; pixels per second in every report.
 
 #include <benchmark/benchmark.h>
@@ -33,6 +35,7 @@
 #include "vivirovar/io/TIFF32_output.h"
 #include "vivirovar/task_controller.h"
 #include "vivirovar/utils/locus.h"
+#include "zuzivu/threads.h"
 
 namespace {
 
@@ -44,6 +47,7 @@ constexpr std::int64_t kPixels = std::int64_t(kWidth) * kHeight;
 
 void init_library() {
     static const bool done = [] {
+        threads::init();
         color::color_init();
         utils::locus::init();
         TIFFSetWarningHandler(nullptr);
@@ -84,6 +88,29 @@ std::string folder() {
     };
     static const _folder dir;
     return dir.path;
+}
+
+// Writes the raster with libtiff as 32-bit float samples (v / 65535), rows
+// per strip as libtiff chooses, uncompressed.
+void libtiff_write_float(const std::string& path) {
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kWidth);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kHeight);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 32);
+    TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_IEEEFP);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
+    std::vector<float> row(std::size_t(kWidth) * 3);
+    const auto& px = rgb16_pixels();
+    for (int y = 0; y < kHeight; ++y) {
+        const std::uint16_t* in = px.data() + std::size_t(y) * kWidth * 3;
+        for (std::size_t k = 0; k < row.size(); ++k) row[k] = float(in[k]) / 65535.f;
+        TIFFWriteScanline(tif, row.data(), std::uint32_t(y), 0);
+    }
+    TIFFClose(tif);
 }
 
 // Writes the raster with libtiff: 16-bit RGB, rows per strip as libtiff
@@ -206,11 +233,12 @@ const image::_internal_image& internal_image() {
     return *img;
 }
 
-void BM_OurWrite16(benchmark::State& state) {
+// Argument: 0 16-bit, 1 float.
+void BM_OurWrite(benchmark::State& state) {
     const image::_internal_image& img = internal_image();
-    const std::string path = folder() + "/ours16.tif";
+    const std::string path = folder() + "/ours.tif";
     configuration::_config_params params;
-    params.set_string(io::tiff32_output::_tiff32_output_factory::m_type.name, L"16bit");
+    params.set_string(io::tiff32_output::_tiff32_output_factory::m_type.name, state.range(0) ? L"float" : L"16bit");
     for (auto _ : state) {
         std::unique_ptr<io::_output_file_itf> file(
             io::tiff32_output::_tiff32_output_factory().create_file(img.get_meta(), false));
@@ -243,6 +271,14 @@ void BM_LibtiffWrite16(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kPixels);
 }
 
+void BM_LibtiffWriteFloat(benchmark::State& state) {
+    init_library();
+    const std::string path = folder() + "/libtifffloat.tif";
+    rgb16_pixels();
+    for (auto _ : state) libtiff_write_float(path);
+    state.SetItemsProcessed(state.iterations() * kPixels);
+}
+
 }  // namespace
 
 // Argument: 0 uncompressed, 1 LZW with Predictor 2.
@@ -250,8 +286,9 @@ BENCHMARK(BM_OurReadToInternal)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->
 BENCHMARK(BM_OurDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LibtiffDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ConversionOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_OurWrite16)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OurWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ConversionFromInternalOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LibtiffWrite16)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LibtiffWriteFloat)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

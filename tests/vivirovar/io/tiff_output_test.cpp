@@ -2,7 +2,9 @@
 // profiles, "original" mode and EXIF, checked with our reader, libtiff and
 // exiftool.
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <sstream>
@@ -326,6 +328,115 @@ TEST_F(TiffOutput, FilesBeyondFourGibAreRefused) {
         EXPECT_STREQ(e.what(), "Can't save TIFF");
     }
     EXPECT_EQ(out.str().size(), 0u);
+}
+
+// FNV-1a of a file's bytes, with the library version in the Software text
+// masked so that a new version number leaves the fingerprints alone.
+std::uint64_t fingerprint(std::string bytes) {
+    const std::string version = vov::get_library_version();
+    for (auto at = bytes.find(version); at != std::string::npos; at = bytes.find(version, at + 1))
+        bytes.replace(at, version.size(), version.size(), '#');
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (const unsigned char c : bytes) h = (h ^ c) * 0x100000001b3ull;
+    return h;
+}
+
+// The bytes of whole files, pinned: every sample type, with and without a
+// profile, odd row lengths (padded strips) and images of many rows.
+TEST(TiffOutputFingerprints, FilesKeepEveryByte) {
+    const struct {
+        const wchar_t* type;
+        const char* profile;  // below the profile folder, or empty
+        unsigned width, height;
+        std::uint64_t expected;
+    } cases[] = {
+        {L"float", "", 9, 5, 4410211631309142726ull},
+        {L"float", "", 1, 1, 12893414396556508786ull},
+        {L"float", "", 2001, 41, 17837878967011636673ull},
+        {L"8bit", "", 7, 3, 7834631000569734014ull},
+        {L"8bit", "", 333, 301, 7111524178218211479ull},
+        {L"16bit", "", 7, 3, 8931864722205006599ull},
+        {L"16bit", "", 1001, 67, 4423233249074628127ull},
+        {L"8bit", "Gray.icc", 5, 9, 17873083996324089937ull},
+        {L"8bit", "colord/AdobeRGB1998.icc", 513, 130, 5168920430354276638ull},
+        {L"16bit", "ghostscript/ps_cmyk.icc", 7, 4, 10794879698277790963ull},
+        {L"16bit", "Gray.icc", 3001, 19, 10543132380085574989ull},
+        {L"float", "", 6000, 131, 6932490319767979027ull},
+        {L"16bit", "", 6000, 131, 4957029018156118825ull},
+    };
+    for (const auto& c : cases) {
+        const std::string profile = *c.profile ? vov_test::debian_profile(c.profile) : "";
+        SCOPED_TRACE(testing::Message() << (c.type[0] == L'f' ? "float " : c.type[1] == L'b' ? "8bit " : "16bit ")
+                                        << profile << " " << c.width << " x " << c.height);
+        const std::wstring wprofile(profile.begin(), profile.end());
+        const auto image = internal_from(rgb16_tiff(c.width, c.height));
+        const std::string bytes = saved(*image, options({{"type", c.type}, {"profile", wprofile.c_str()}}));
+        EXPECT_EQ(fingerprint(bytes), c.expected);
+    }
+}
+
+// A stream that takes `room` bytes and then fails, as a full disk; it seeks
+// as the TIFF container needs.
+class full_disk : public std::stringbuf {
+public:
+    explicit full_disk(std::size_t room) : room_(room) {}
+
+protected:
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        const std::streamsize taken = std::min<std::streamsize>(n, std::streamsize(room_));
+        room_ -= std::size_t(taken);
+        return std::stringbuf::xsputn(s, taken);
+    }
+    int_type overflow(int_type c) override {
+        if (room_ == 0) return traits_type::eof();
+        --room_;
+        return std::stringbuf::overflow(c);
+    }
+
+private:
+    std::size_t room_;
+};
+
+// The rows go out while they are rendered: a write that fails in the
+// header, among the strips or in the last byte fails the save.
+TEST(TiffOutputStream, AStreamThatFailsFailsTheSave) {
+    const auto image = internal_from(rgb16_tiff(700, 40));
+    const auto params = options({{"type", L"16bit"}});
+    const std::size_t size = saved(*image, params).size();
+    for (const std::size_t room : {std::size_t(0), std::size_t(5000), size / 2, size - 1}) {
+        SCOPED_TRACE(room);
+        full_disk buffer(room);
+        std::ostream out(&buffer);
+        std::unique_ptr<vov::io::_output_file_itf> file(_tiff32_output_factory().create_file(image->get_meta(), false));
+        file->set_parameters(params);
+        EXPECT_THROW(file->save(*image, out, vov::cmss::_cmss(true), vov::g_task_controller_dummy),
+                     vov::_brxerror_runtime);
+    }
+}
+
+// The container alone: strips of every length modulo 4, an empty one, and
+// a second IFD after the first one's strips.
+TEST(TiffOutputFingerprints, ContainerKeepsEveryByte) {
+    using namespace vov::io::tiff;
+    const auto saved_in = [](vov::io::basic_types::_endian_type order) {
+        _wtifffile file;
+        for (unsigned n = 0; n < 2; ++n) {
+            auto* ifd = new _ifd;
+            file.get().push_back(ifd);
+            auto* offsets = new _tag_uint(tg::StripOffsets, T::LONG);
+            auto* counts = new _tag_uint(tg::StripByteCounts, T::LONG);
+            auto* strips = new _tag_striped_data(*offsets, *counts);
+            for (const unsigned length : {5u, 0u, 8u, 3u, 2u, 1u, 4u})
+                strips->get_string().push_back(std::string(length * (n + 1), char('a' + length)));
+            ifd->_add(tiff_fixture::uints(tg::ImageWidth, T::LONG, {n + 1}));
+            ifd->_add(offsets);
+            ifd->_add(counts);
+            ifd->_add(strips);
+        }
+        return tiff_fixture::save(file, order);
+    };
+    EXPECT_EQ(fingerprint(saved_in(ENDIAN_LITTLE)), 9322041425914659720ull);
+    EXPECT_EQ(fingerprint(saved_in(vov::io::basic_types::ENDIAN_BIG)), 6728005199199621506ull);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -176,6 +177,60 @@ TEST(TiffWriter, StripsChainsAndOrder) {
 
     _tag_striped_data data(back.get_reader(), a);
     EXPECT_EQ(data.get_string(), (std::vector<std::string>{"12345", "678"}));
+}
+
+// Strips made band by band during the save come out exactly as the same
+// strips held in memory: every strip length modulo 4 (the padding), bands
+// that divide the strips and bands that leave a short last one.
+TEST(TiffWriter, StreamedStripsMatchHeldStrips) {
+    // Strip k holds its length in bytes of value 'a' + k; padding is left
+    // alone, as a source must.
+    struct source : _strip_band_source_itf {
+        unsigned length, band;
+        std::vector<unsigned> asked;  // the first strip of each band
+        source(unsigned length, unsigned band) : length(length), band(band) {}
+        unsigned band_strips() const override { return band; }
+        void fill(unsigned first, unsigned n, unsigned char* out) override {
+            asked.push_back(first);
+            const unsigned stride = (length + 3) & ~3u;
+            for (unsigned k = 0; k < n; ++k) std::memset(out + k * stride, 'a' + int(first + k), length);
+        }
+    };
+    // An IFD with the strips, an inline tag before them and a second IFD
+    // after them, so that every offset depends on the strips' place.
+    const auto file_with = [](_wtifffile& file, auto make_strips) {
+        auto* ifd = new _ifd;
+        file.get().push_back(ifd);
+        ifd->_add(uint_tag(tags::ImageWidth, T::LONG, {3}));
+        auto* offsets = add(*ifd, new _tag_uint(tags::StripOffsets, T::LONG));
+        auto* counts = add(*ifd, new _tag_uint(tags::StripByteCounts, T::LONG));
+        ifd->_add(make_strips(*offsets, *counts));
+        auto* second = new _ifd;
+        file.get().push_back(second);
+        second->_add(uint_tag(tags::ImageWidth, T::SHORT, {9}));
+    };
+    constexpr unsigned kStrips = 7;
+    for (const unsigned length : {1u, 2u, 3u, 4u, 5u, 8u})
+        for (const unsigned band : {1u, 3u, 7u, 50u})
+            for (const _endian_type order : {ENDIAN_LITTLE, ENDIAN_BIG}) {
+                SCOPED_TRACE(testing::Message() << "length " << length << ", band " << band << ", order " << order);
+                _wtifffile held;
+                file_with(held, [&](_tag_uint& offsets, _tag_uint& counts) {
+                    auto* strips = new _tag_striped_data(offsets, counts);
+                    for (unsigned k = 0; k < kStrips; ++k)
+                        strips->get_string().push_back(std::string(length, char('a' + k)));
+                    return strips;
+                });
+                source src(length, band);
+                _wtifffile streamed;
+                file_with(streamed, [&](_tag_uint& offsets, _tag_uint& counts) {
+                    return new _tag_striped_data(offsets, counts, kStrips, length, src);
+                });
+                EXPECT_EQ(hex(save(streamed, order)), hex(save(held, order)));
+                std::vector<unsigned> starts;
+                for (unsigned first = 0; first < kStrips; first += band) starts.push_back(first);
+                EXPECT_EQ(src.asked, starts);
+            }
 }
 
 TEST(TiffWriter, OnlyPseudoTagsGiveACountOfZeroThatReadingRefuses) {

@@ -353,9 +353,21 @@ void convert_bitmap_rows(_task_controller& ctl, const _bitmap_image_source& src,
 // Converts the rows of an internal image into dest through t, folding the
 // chain's trailing curves into the sample writing when dest is an 8- or
 // 16-bit bitmap.
+// A row functor run on rows counted from `first`.
+template <class F>
+class _rows_from {
+public:
+    _rows_from(F f, int first) : m_f(std::move(f)), m_first(first) {}
+    void operator()(int y) { m_f(m_first + y); }
+
+private:
+    F m_f;
+    int m_first;
+};
+
 template <class In>
 void convert_rows_to_bitmap(_task_controller& ctl, In in, _bitmap_image_dest& dest, int width,
-                            int height, int channels, const _transformation& t) {
+                            int first, int height, int channels, const _transformation& t) {
     const auto folded = [&](auto* bitmap) {
         using T = std::remove_pointer_t<decltype(bitmap->get_raster().data())>;
         if (!bitmap) return false;
@@ -363,16 +375,16 @@ void convert_rows_to_bitmap(_task_controller& ctl, In in, _bitmap_image_dest& de
         if (table.empty()) return false;
         _chain_part rest(t);
         rest.last -= 1;
+        using C = _cmss_converter<In, _output_table_adapter<T>>;
         run_rows(ctl, height,
-                 _cmss_converter<In, _output_table_adapter<T>>(
-                     in, _output_table_adapter<T>(*bitmap, width, channels, table), rest, width));
+                 _rows_from<C>(C(in, _output_table_adapter<T>(*bitmap, width, channels, table), rest, width),
+                               first));
         return true;
     };
     if (folded(dynamic_cast<_bitmap_image_common<unsigned char>*>(&dest))) return;
     if (folded(dynamic_cast<_bitmap_image_common<unsigned short>*>(&dest))) return;
-    run_rows(ctl, height,
-             _cmss_converter<In, _output_bitmap_adapter>(
-                 in, _output_bitmap_adapter(dest, width, channels), t, width));
+    using C = _cmss_converter<In, _output_bitmap_adapter>;
+    run_rows(ctl, height, _rows_from<C>(C(in, _output_bitmap_adapter(dest, width, channels), t, width), first));
 }
 
 bool has_tag(const image::_meta_collection& meta, const std::string& name) {
@@ -523,21 +535,7 @@ void _converter::convert_from_internal(const _generic_image& src, _generic_image
     utils::logger::log("cmss convert_from_internal", src);
 
     if (dest.get_type() != image::IMGTYPE_INTERNAL) {
-        const int w = src.get_meta().get_width();
-        const int h = src.get_meta().get_height();
-        VOV_ASSERT(dest.get_meta().get_colorspace().datacount() == m_impl->get_to().datacount());
-        auto* out = dynamic_cast<_bitmap_image_dest*>(&dest);
-        VOV_ASSERT(out != 0);
-        // Rows of another width would land in the wrong places: refuse a
-        // destination of another size before any row is written.
-        const auto* _in_meta = &src.get_meta();
-        const auto* _out_meta = &dest.get_meta();
-        VOV_ASSERT(_out_meta->get_width() == _in_meta->get_width());
-        VOV_ASSERT(_out_meta->get_height() == _in_meta->get_height());
-
-        const color::_colorconverter vav2def(color::G_CCS_vav, color::G_CCS_DEF);
-        convert_rows_to_bitmap(ctl, _input_vav_adapter(*in, vav2def), *out, w, h,
-                               m_impl->m_to->datacount(), *m_impl->m_transformation);
+        convert_from_internal(src, dest, ctl, 0, src.get_meta().get_height());
         return;
     }
 
@@ -555,6 +553,29 @@ void _converter::convert_from_internal(const _generic_image& src, _generic_image
     std::memmove(_pout->channele().data(), _pin->channele().data(), n * sizeof(float));
     std::memmove(_pout->channelf().data(), _pin->channelf().data(), n * sizeof(float));
     ctl.report_progress(1.0f);
+}
+
+void _converter::convert_from_internal(const _generic_image& src, _generic_image& dest,
+                                       _task_controller& ctl, int first, int rows) const {
+    const auto* in = dynamic_cast<const _internal_image*>(&src);
+    VOV_ASSERT(in != 0);
+    VOV_ASSERT(dest.get_type() != image::IMGTYPE_INTERNAL);
+    const int w = src.get_meta().get_width();
+    const int h = src.get_meta().get_height();
+    VOV_ASSERT(dest.get_meta().get_colorspace().datacount() == m_impl->get_to().datacount());
+    auto* out = dynamic_cast<_bitmap_image_dest*>(&dest);
+    VOV_ASSERT(out != 0);
+    // Rows of another width would land in the wrong places: refuse a
+    // destination of another size before any row is written.
+    const auto* _in_meta = &src.get_meta();
+    const auto* _out_meta = &dest.get_meta();
+    VOV_ASSERT(_out_meta->get_width() == _in_meta->get_width());
+    VOV_ASSERT(_out_meta->get_height() == _in_meta->get_height());
+    VOV_ASSERT(first >= 0 && rows >= 0 && rows <= h - first);
+
+    const color::_colorconverter vav2def(color::G_CCS_vav, color::G_CCS_DEF);
+    convert_rows_to_bitmap(ctl, _input_vav_adapter(*in, vav2def), *out, w, first, rows,
+                           m_impl->m_to->datacount(), *m_impl->m_transformation);
 }
 
 _bitmap_image_common<float>* _converter::bitmap_to_bitmap(const _generic_image& src,
@@ -631,10 +652,14 @@ void _cmss::convert_from_internal(const _generic_image& src, _generic_image& des
     if (dest.get_type() != image::IMGTYPE_BITMAP || !dynamic_cast<_bitmap_image_dest*>(&dest))
         refuse_image(__LINE__);
     auto& meta = dynamic_cast<_bitmap_image_meta&>(dest.get_meta());
-    _colorspace& space = meta.get_colorspace();
+    converter_from_internal(meta.get_colorspace(), intent)->convert_from_internal(src, dest, ctl);
+}
+
+std::unique_ptr<_converter> _cmss::converter_from_internal(_colorspace& space,
+                                                           _rendering_intent intent) const {
     if (space.get_state() == _colorspace::STATE_UNKNOWN) space.set_state(_colorspace::STATE_DEVICE);
-    const _converter converter(*vav, space, intent, true);
-    converter.convert_from_internal(src, dest, ctl);
+    const std::unique_ptr<_colorspace> vav(color::_colorspace_Vav::create());
+    return std::make_unique<_converter>(*vav, space, intent, true);
 }
 
 void _cmss::convert_from_internal(const _generic_image& src, _generic_image& dest,

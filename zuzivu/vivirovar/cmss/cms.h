@@ -69,6 +69,11 @@ public:
     // same size. Metadata of a bitmap destination is left to the caller.
     void convert_from_internal(const image::_generic_image& src, image::_generic_image& dest,
                                _task_controller& ctl) const;
+    // The same for rows [first, first + rows) of a bitmap destination only,
+    // one tick of ctl per row, so that a writer can render its file in
+    // bands through one converter.
+    void convert_from_internal(const image::_generic_image& src, image::_generic_image& dest,
+                               _task_controller& ctl, int first, int rows) const;
 
     // A new float bitmap in get_to() holding src converted.
     image::_bitmap_image_common<float>* bitmap_to_bitmap(const image::_generic_image& src,
@@ -101,6 +106,10 @@ public:
                                _task_controller& ctl, _rendering_intent intent) const;
     void convert_from_internal(const image::_generic_image& src, image::_generic_image& dest,
                                _rendering_intent intent) const;
+    // The converter that convert_from_internal uses for a bitmap in `space`
+    // (state 3 there is set to 0), for rendering an image in parts.
+    std::unique_ptr<_converter> converter_from_internal(color::_colorspace& space,
+                                                        _rendering_intent intent) const;
 
     // A new float bitmap: src converted to the given state of its own space.
     image::_bitmap_image_common<float>* bitmap_to_bitmap(const image::_generic_image& src,

@@ -1,5 +1,6 @@
 #include "vivirovar/io/TIFF32_output.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -41,6 +42,9 @@ constexpr unsigned kFormatFloat = 3;
 // that only the strips and the profile decide the refusal.
 constexpr std::uint64_t kDirectoryRoom = std::uint64_t(1) << 20;
 constexpr std::uint64_t kMaxFileSize = 0xFFFFFFFFu;
+// Bytes of rows rendered and written at a time: enough rows to keep the
+// pool busy, few enough to stay in the caches' reach.
+constexpr std::size_t kBandBytes = std::size_t(4) << 20;
 
 std::string tr(const char* text) { return intl::_dgettext(G_IO_DOMAIN).tr(text); }
 
@@ -181,11 +185,10 @@ void _tiff32_output_file::save(const image::_generic_image& image, std::ostream&
                                            tr("The file would pass the 4 GiB that TIFF offsets reach"));
 
     const std::unique_ptr<_output_tiff32_image> out(new _output_tiff32_image(meta_owner.release()));
-    _task_controller_scaled render(ctl, 0.f, 0.5f);
-    cmss.convert_from_internal(image, *out, render, cmss::RI_PERCEPTUAL);
+    const std::unique_ptr<cmss::_converter> converter =
+        cmss.converter_from_internal(meta->get_colorspace(), cmss::RI_PERCEPTUAL);
     basic_types::_writer writer(stream, meta->order);
-    _task_controller_scaled write(ctl, 0.5f, 1.f);
-    out->file().save(writer, write);
+    out->save(image, *converter, writer, ctl);
 }
 
 // ---- the output image -----------------------------------------------------
@@ -217,9 +220,10 @@ _output_tiff32_image::_output_tiff32_image(_output_tiff32_meta* meta)
     ifd->_add(offsets);
     auto* counts = new tiff::_tag_uint(t::StripByteCounts, _tagbase::LONG);
     ifd->_add(counts);
-    strips_ = new tiff::_tag_striped_data(*offsets, *counts);
-    ifd->_add(strips_);
-    strips_->get_string().resize(std::size_t(get_height()));
+    // The size check of save keeps a row within 32 bits.
+    row_bytes_ = std::size_t(get_width()) * samples * bytes_of(meta_.type);
+    stride_ = (row_bytes_ + 3) & ~std::size_t(3);
+    ifd->_add(new tiff::_tag_striped_data(*offsets, *counts, unsigned(get_height()), unsigned(row_bytes_), *this));
     ifd->_add(uint_tag(t::PhotometricInterpretation, _tagbase::SHORT, {unsigned(meta_.photometric)}));
     if (!meta_.profile.empty()) {
         auto profile = std::make_unique<tiff::_tag_undefined>(t::ICCProfile, _tagbase::UNDEFINED);
@@ -238,13 +242,39 @@ _output_tiff32_image::_output_tiff32_image(_output_tiff32_meta* meta)
 
 _output_tiff32_image::~_output_tiff32_image() = default;
 
+void _output_tiff32_image::save(const image::_generic_image& src, const cmss::_converter& converter,
+                                basic_types::_writer& writer, _task_controller& ctl) {
+    src_ = &src;
+    converter_ = &converter;
+    ctl_ = &ctl;
+    // The rows carry the progress; the rest of the file is quick.
+    file_.save(writer, g_task_controller_dummy);
+    src_ = nullptr;
+    converter_ = nullptr;
+    ctl_ = nullptr;
+}
+
+unsigned _output_tiff32_image::band_strips() const {
+    return unsigned(std::max<std::size_t>(1, kBandBytes / stride_));
+}
+
+void _output_tiff32_image::fill(unsigned first, unsigned n, unsigned char* out) {
+    VOV_ASSERT(src_ && converter_ && ctl_);
+    const float height = float(meta_.get_height());
+    _task_controller_scaled band(*ctl_, float(first) / height, float(first + n) / height);
+    band_ = out;
+    band_first_ = int(first);
+    band_rows_ = int(n);
+    converter_->convert_from_internal(*src_, *this, band, int(first), int(n));
+    band_ = nullptr;
+}
+
 void _output_tiff32_image::write_scan(int row, const utils::_autobuf<float>& samples) {
-    VOV_ASSERT(row >= 0 && row < meta_.get_height());
+    VOV_ASSERT(band_ && row >= band_first_ && row - band_first_ < band_rows_);
     const std::size_t n = std::size_t(samples.size());
     VOV_ASSERT(n == std::size_t(meta_.get_width()) * unsigned(meta_.samples));
     const float* in = samples.data();
-    std::string bytes(n * bytes_of(meta_.type), '\0');
-    auto* out = reinterpret_cast<unsigned char*>(bytes.data());
+    unsigned char* out = band_ + std::size_t(row - band_first_) * stride_;
     // Multi-byte samples go out least significant byte first.
     switch (meta_.type) {
         case TYPE_8BIT:
@@ -265,7 +295,6 @@ void _output_tiff32_image::write_scan(int row, const utils::_autobuf<float>& sam
             }
             break;
     }
-    strips_->get_string()[std::size_t(row)] = std::move(bytes);
 }
 
 }  // namespace vov::io::tiff32_output

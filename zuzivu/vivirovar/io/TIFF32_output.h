@@ -27,6 +27,7 @@
 #include <string>
 
 #include "vivirovar/bitmap_image.h"
+#include "vivirovar/cmss/cms.h"
 #include "vivirovar/iobase/basic_types.h"
 #include "vivirovar/iobase/output_factories.h"
 #include "vivirovar/iobase/wtifffile.h"
@@ -81,22 +82,44 @@ public:
     std::string profile;
 };
 
-// The file being built: IFD 0 and one strip per row, filled by write_scan.
-class _output_tiff32_image : public image::_generic_image, public image::_bitmap_image_dest {
+// The file being written: IFD 0 and one strip per row. The rows are
+// rendered band by band on the library's pool while the file is saved, each
+// band into the writer's one buffer (write_scan) and out to the stream
+// before the next one starts.
+class _output_tiff32_image : public image::_generic_image,
+                             public image::_bitmap_image_dest,
+                             private tiff::_strip_band_source_itf {
 public:
     // Takes ownership of meta; width and height must be positive.
     explicit _output_tiff32_image(_output_tiff32_meta* meta);
     ~_output_tiff32_image() override;
 
-    // Encodes row `row` (width x samples floats) as its strip.
+    // Writes the file, rendering src (an internal image of the same size)
+    // through the converter into the strips; progress and cancellation
+    // through ctl, one tick per row.
+    void save(const image::_generic_image& src, const cmss::_converter& converter, basic_types::_writer& writer,
+              _task_controller& ctl);
+
+    // Encodes row `row` (width x samples floats) into its place in the
+    // band being rendered.
     void write_scan(int row, const utils::_autobuf<float>& samples) override;
 
-    tiff::_wtifffile& file() { return file_; }
-
 private:
+    unsigned band_strips() const override;
+    void fill(unsigned first, unsigned n, unsigned char* out) override;
+
     _output_tiff32_meta& meta_;
     tiff::_wtifffile file_;
-    tiff::_tag_striped_data* strips_ = nullptr;
+    std::size_t row_bytes_ = 0;
+    std::size_t stride_ = 0;  // row_bytes_ rounded up to 4, as the strips lie in the file
+
+    // The rendering under way (set by save for its duration).
+    const image::_generic_image* src_ = nullptr;
+    const cmss::_converter* converter_ = nullptr;
+    _task_controller* ctl_ = nullptr;
+    unsigned char* band_ = nullptr;
+    int band_first_ = 0;
+    int band_rows_ = 0;
 };
 
 struct _databuf {

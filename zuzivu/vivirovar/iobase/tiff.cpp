@@ -31,6 +31,7 @@ unsigned count32(std::size_t n) {
 
 _offset_provider_itf::~_offset_provider_itf() = default;
 _tag_pseudotag::~_tag_pseudotag() = default;
+_strip_band_source_itf::~_strip_band_source_itf() = default;
 
 _tagbase::_tagbase(unsigned id, _tagtype type) : id_(id), type_(type) {}
 _tagbase::~_tagbase() = default;
@@ -103,7 +104,13 @@ unsigned _tag_undefined::get_size() const { return count32(value_.size()); }
 _tag_striped_data::_tag_striped_data(_tag_uint& offsets, _tag_uint& counts)
     : _tag_string(0x10000, ASCII), offsets_(&offsets), counts_(&counts) {}
 
+_tag_striped_data::_tag_striped_data(_tag_uint& offsets, _tag_uint& counts, unsigned count, unsigned length,
+                                     _strip_band_source_itf& source)
+    : _tag_string(0x10000, ASCII), offsets_(&offsets), counts_(&counts), source_(&source),
+      source_count_(count), source_length_(length) {}
+
 unsigned _tag_striped_data::get_size() const {
+    if (source_) return count32(std::uint64_t(source_count_) * source_length_);
     std::uint64_t total = 0;
     for (const std::string& s : values_) total += s.size();
     return count32(total);

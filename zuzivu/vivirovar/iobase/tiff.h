@@ -248,6 +248,20 @@ public:
     virtual ~_tag_pseudotag();
 };
 
+// Strips of one length made while the file is written: the writer asks for
+// them band by band and writes each band as soon as it is filled, through
+// one buffer it keeps for the whole pass.
+class _strip_band_source_itf {
+public:
+    virtual ~_strip_band_source_itf();
+    // The most strips one band holds (at least 1).
+    virtual unsigned band_strips() const = 0;
+    // Writes strips [first, first + n) at out, one after another, each at
+    // the writer's stride (the length rounded up to 4 bytes). The bytes past
+    // each strip's length are zero and must stay so.
+    virtual void fill(unsigned first, unsigned n, unsigned char* out) = 0;
+};
+
 // Bulk data in strips (id 0x10000): one string of raw bytes per strip, and
 // the pair of unsigned tags that hold the strips' offsets and byte counts.
 class _tag_striped_data : public _tag_string, public _tag_pseudotag {
@@ -256,6 +270,11 @@ public:
     // IFD when it is saved, and their offsets and lengths appended to the
     // two tags (which the caller adds to the same IFD).
     _tag_striped_data(_tag_uint& offsets, _tag_uint& counts);
+    // For writing strips made during the save: `count` strips of `length`
+    // bytes each, from the source (kept by reference), placed in its place
+    // of the IFD as the strips of get_string() would be.
+    _tag_striped_data(_tag_uint& offsets, _tag_uint& counts, unsigned count, unsigned length,
+                      _strip_band_source_itf& source);
     // For reading: the strips named by the two tags.
     _tag_striped_data(_reader& reader, const _tag_uint& offsets, const _tag_uint& counts);
     // For reading: the strips of the IFD's StripOffsets and StripByteCounts.
@@ -267,8 +286,13 @@ public:
     unsigned get_size() const override;
 
 private:
+    void save_bands(_writer& writer, _tifflayout& layout, _task_controller& controller);
+
     _tag_uint* offsets_ = nullptr;
     _tag_uint* counts_ = nullptr;
+    _strip_band_source_itf* source_ = nullptr;
+    unsigned source_count_ = 0;
+    unsigned source_length_ = 0;
     const _tag_uint* read_offsets_ = nullptr;
     const _tag_uint* read_counts_ = nullptr;
 };

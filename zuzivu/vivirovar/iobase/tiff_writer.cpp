@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "vivirovar/iobase/io_errors.h"
 #include "vivirovar/iobase/tiff.h"
@@ -133,6 +134,10 @@ void _tag_string::_save_data(_writer& writer, _tifflayout&, _task_controller& co
 
 void _tag_striped_data::_save_data(_writer& writer, _tifflayout& layout, _task_controller& controller) {
     VOV_ASSERT(offsets_ && counts_);
+    if (source_) {
+        save_bands(writer, layout, controller);
+        return;
+    }
     _task_controller_tickable ticks(controller, int(values_.size()));
     for (const std::string& strip : values_) {
         ticks.tick();
@@ -145,6 +150,36 @@ void _tag_striped_data::_save_data(_writer& writer, _tifflayout& layout, _task_c
         put_zeros(writer, padded - strip.size());
         layout.advance(writer, (unsigned long)padded);
     }
+}
+
+// The same bytes as strips held in get_string(): each strip at the next
+// offset, padded with zeros to 4 bytes.
+void _tag_striped_data::save_bands(_writer& writer, _tifflayout& layout, _task_controller& controller) {
+    const std::uint64_t stride = pad4(source_length_);
+    const std::uint64_t total = stride * source_count_;
+    layout.check(total);  // before a byte of it is written
+    if (source_count_ == 0) return;
+    const unsigned band = std::clamp(source_->band_strips(), 1u, source_count_);
+    // Zero once: the source writes the strips and leaves the padding alone.
+    std::vector<unsigned char> buffer(std::size_t(stride) * band);
+    std::vector<unsigned>& offsets = offsets_->get_unsigned();
+    std::vector<unsigned>& counts = counts_->get_unsigned();
+    offsets.reserve(offsets.size() + source_count_);
+    counts.reserve(counts.size() + source_count_);
+    const unsigned start = layout.get();
+    seek(writer, start);
+    for (unsigned first = 0; first < source_count_;) {
+        const unsigned n = std::min(band, source_count_ - first);
+        source_->fill(first, n, buffer.data());
+        for (unsigned k = 0; k < n; ++k) {
+            offsets.push_back(unsigned(start + stride * (first + k)));
+            counts.push_back(source_length_);
+        }
+        writer.put_bytes(buffer.data(), std::size_t(stride) * n);
+        first += n;
+        controller.report_progress(float(first) / float(source_count_));
+    }
+    layout.advance(writer, (unsigned long)total);
 }
 
 void _tag_ifds::_save_data(_writer& writer, _tifflayout& layout, _task_controller& controller) {

@@ -20,6 +20,10 @@
 //   _writer_le out(stream);
 //   file.save(out);
 //
+// Strips made during the save (a _tag_striped_data built on a
+// _strip_band_source_itf) are asked for band by band and each band goes to
+// the stream as soon as it is filled, so the file is never whole in memory.
+//
 // TIFF offsets are 32-bit: a position or a reservation beyond 0xFFFFFFFF is
 // refused with _brxerror_runtime before anything is written there.
 

@@ -45,7 +45,6 @@
 #include "ui/c_popup_menu.h"
 #include "ui/c_scene_widget.h"
 #include "core/cms_profile.h"
-#include "ui/crop_operation.h"
 #include "ui/display_exposure.h"
 #include "ui/editor_art.h"
 #include "ui/file_dialog_seam.h"
@@ -56,15 +55,13 @@
 #include "ui/operation_actions.h"
 #include "ui/operation_dialog_factory.h"
 #include "ui/operation_dialog_host.h"
+#include "ui/operation_dialog_view_link.h"
 #include "ui/pipette_radius.h"
 #include "ui/recent_files_images.h"
 #include "ui/rotate_ccw_operation.h"
 #include "ui/rotate_cw_operation.h"
 #include "ui/theme_menu.h"
 #include "ui/u_status_bar.h"
-#include "ui/tool_crop.h"
-#include "ui/tool_free_rotate.h"
-#include "ui/tool_noise.h"
 #include "ui/undo_redo_menu.h"
 #include "ui/url_opener.h"
 #include "ui/view_background.h"
@@ -834,8 +831,6 @@ void MainWindow::createOperationHost() {
             [this](const QString& text) { messageBox(QMessageBox::Critical, tr("Error"), text); });
     connect(m_host, &operationDialogHost::pushedToMenu, m_undo_redo_menu, &undo_redo_menu::push_to_menu);
     connect(m_host, &operationDialogHost::historyChanged, this, &MainWindow::updateUndoRedo);
-    connect(m_host, &operationDialogHost::viewToolReset, this, [this] { m_view->setTool(toolHand); });
-    connect(m_host, &operationDialogHost::viewRefit, this, [this] { m_view->setScale(m_view->getScale()); });
     connect(m_host, &operationDialogHost::documentChanged, this, [this] {
         setModifiedFlag(true, true);
         m_status_bar->updateWidthHeight();
@@ -846,27 +841,12 @@ void MainWindow::createOperationHost() {
         m_status_bar->setExposureValue(ev);
         displayBrightnessChanged(ev);
     });
-    connect(m_host, &operationDialogHost::noisePreview, this, [this](_historic_image* result) {
-        if (const _bitmap_image_rgb32* shown = _historic_image::get_rgb_image(result))
-            m_view->getNoiseTool()->setPreviewImage(*shown);
-        m_view->getNoiseTool()->setVisiblePreview(true);
-        m_view->update();
-    });
-    connect(m_host, &operationDialogHost::noisePreviewVisible, this, [this](bool visible) {
-        m_view->getNoiseTool()->setVisiblePreview(visible);
-        m_view->update();
-    });
     m_host->setCloseDocument([this] { return closeImage(); });
     m_host->setMappingOperation([](int type) {
         const dynamicRangeMappingOperation mapping(type);
         return _operation_ui(mapping, mapping.get_type());
     });
-    // A noise preview is computed for the preview square only.
-    m_host->setNoisePreviewOperation([this](const _operation_ui& op) {
-        cropOperation crop;
-        crop.setParams(m_view->getNoiseTool()->getPreviewArea());
-        return _operation_ui(crop.get_operation_list() + op.get_operation_list(), op.get_type());
-    });
+    linkHostToView(*m_host, *m_view);
 }
 
 operationBaseDlg* MainWindow::operationDialog() const {
@@ -874,27 +854,10 @@ operationBaseDlg* MainWindow::operationDialog() const {
     return dialog && dialog->isVisible() ? dialog : nullptr;
 }
 
-namespace {
-
-bool hasMethod(const QObject* object, const char* signature) {
-    return object->metaObject()->indexOfMethod(QMetaObject::normalizedSignature(signature)) >= 0;
-}
-
-// Connects by signature when both ends have it: the tools talk to the
-// dialogs that know them.
-void connectIfBoth(const QObject* sender, const char* signal, const QObject* receiver, const char* slot) {
-    if (hasMethod(sender, signal) && hasMethod(receiver, slot))
-        QObject::connect(sender, QByteArray("2") + signal, receiver, QByteArray("1") + slot);
-}
-
-}  // namespace
-
 void MainWindow::hostOperationDialog(operationBaseDlg* dlg, QAction* from) {
     if (!dlg) return;
     const auto type = dlg->getType();
-    if (type == e_type::OT_CROP && hasMethod(dlg, "setToolCrop(toolCrop*)"))
-        QMetaObject::invokeMethod(dlg, "setToolCrop", Qt::DirectConnection,
-                                  Q_ARG(toolCrop*, m_view->getCropTool()));
+    giveToolsTo(*dlg, *m_view);
     if (type == e_type::OT_NOISE_ELIMINATION && m_view->getScale() < 1.f) action(A::ActualPixels)->trigger();
     createOperationDlg(dlg, from);
     if (const enumToolType tool = operationViewTool(type); tool != toolHand) setCurrentPipetteTool(tool, true);
@@ -917,47 +880,13 @@ void MainWindow::createOperationDlg(operationBaseDlg* dlg, QAction* from) {
     connect(dlg, &operationBaseDlg::setCurrentPipetteTool, this, &MainWindow::setCurrentPipetteTool);
     connect(dlg, &operationBaseDlg::operationDlgVisible, this, &MainWindow::operationDlgVisible);
     connect(dlg, &operationBaseDlg::changeDisplayBrightness, m_status_bar, &UStatusBar::changeDisplayBrightness);
-    switch (dlg->getType()) {
-    case e_type::OT_NOISE_ELIMINATION:
-        connectIfBoth(m_view->getNoiseTool(), "operationPreview()", dlg, "operationPreview()");
-        break;
-    case e_type::OT_FREE_ROTATE:
-        connectIfBoth(m_view->getFreeRotateTool(), "changingRotateAngle(float)", dlg, "changingRotateAngle(float)");
-        connectIfBoth(dlg, "changedRotateMode(enumFreeRotateMode)", m_view->getFreeRotateTool(),
-                      "changedRotateMode(enumFreeRotateMode)");
-        break;
-    case e_type::OT_CROP:
-        connectIfBoth(m_view->getCropTool(), "changingQuadArea(cQuad*)", dlg, "changingQuadArea(cQuad*)");
-        break;
-    default:
-        break;
-    }
+    linkDialogToView(*dlg, *m_view);
     m_host->adopt(dlg);
-    placeDialog(dlg, from);
+    placeOperationDialog(*dlg, *m_toolbar, from);
     dlg->show();
     QCoreApplication::processEvents();
     m_host->rememberDisplayExposure();
     dlg->activateWindow();
-}
-
-void MainWindow::placeDialog(QWidget* dlg, QAction* from) {
-    // The dialog's top-left corner at the centre of the button that opened
-    // it, pulled back where the dialog would pass the screen's right or
-    // bottom edge. An action without a button counts as an empty one at the
-    // tool bar's origin.
-    const QRect button = from ? m_toolbar->actionGeometry(from) : QRect();
-    const QPoint corner = m_toolbar->mapToGlobal(button.topLeft());
-    const int w = button.width();
-    const int h = button.height();
-    dlg->move(-10000, -10000);
-    const QSize size = dlg->testAttribute(Qt::WA_Resized) ? dlg->size()
-                                                           : dlg->sizeHint().expandedTo(dlg->minimumSize());
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    int x = corner.x();
-    int y = corner.y();
-    if (corner.y() + h - 1 + size.height() + h / 2 > screen.bottom()) y = screen.bottom() - size.height() - h / 2 - h + 1;
-    if (corner.x() + w - 1 + size.width() + w / 2 > screen.right()) x = screen.right() - size.width() - w / 2 - w + 1;
-    dlg->move(x + w / 2, y + h / 2);
 }
 
 void MainWindow::closeOperationDlg() {

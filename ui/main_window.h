@@ -235,7 +235,6 @@ private:
     void createAndSetActPopupMenu();
     void createOperationHost();
     void hostOperationDialog(operationBaseDlg* dlg, QAction* from);
-    void placeDialog(QWidget* dlg, QAction* from);
     // Hosts the manual white-balance dialog on the current state; false when
     // the editor has none.
     bool hostManualWhiteBalance();

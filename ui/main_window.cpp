@@ -16,7 +16,6 @@
 #include <QScreen>
 #include <QSettings>
 #include <QShortcut>
-#include <QStandardPaths>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -38,7 +37,6 @@
 #include "task/clipboard_task.h"
 #include "task/display_brightness_operation.h"
 #include "task/image_loader_task.h"
-#include "task/image_save_task.h"
 #include "task/merge_hdr_task.h"
 #include "task/undoredo_task.h"
 #include "task/update_images_task.h"
@@ -46,12 +44,11 @@
 #include "ui/c_scene_widget.h"
 #include "core/cms_profile.h"
 #include "ui/display_exposure.h"
+#include "ui/document_files.h"
 #include "ui/editor_art.h"
-#include "ui/file_dialog_seam.h"
 #include "ui/gl_scene.h"
 #include "ui/help_pages.h"
 #include "ui/main_window_prompts.h"
-#include "ui/open_dialog_helper.h"
 #include "ui/operation_actions.h"
 #include "ui/operation_dialog_factory.h"
 #include "ui/operation_dialog_host.h"
@@ -79,10 +76,6 @@ namespace {
 const char* const kToolBarStyle =
     "QToolBar:horizontal {margin-top: 4px; margin-bottom: 4px; border-color: transparent; } "
     "QToolBar:vertical {margin-top: 0px; margin-bottom: 0px;}";
-
-QString picturesFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-}
 
 }  // namespace
 
@@ -125,6 +118,9 @@ MainWindow::MainWindow(QWidget* parent)
     m_progress = new _progress_reporter_dialog(this, tr("Loading image"));
     m_merge_task = std::make_unique<mergeHDRTask>();
     m_urls = &urlOpener::standard();
+    m_files = std::make_unique<documentFiles>(
+        *m_document, *this, [this](_progress_task* task, const QString& label) { return runTask(task, label, true); },
+        [this](const QString& path) { setCurrentFile(path, true); });
     registerQueryTypes();
     createOperationHost();
 
@@ -544,15 +540,9 @@ void MainWindow::messageBox(QMessageBox::Icon icon, const QString& title, const 
 }
 
 void MainWindow::openImage() {
-    QSettings settings;
-    const QString folder =
-        QDir::toNativeSeparators(settings.value("Settings/lastOpenImgDir", picturesFolder()).toString());
-    _open_dialog_helper::last_type = settings.value("Settings/lastFileType", int(FT_NO_TYPE)).toInt();
-    _open_dialog_helper helper;
-    helper.setOpenPath(folder);
     QString path;
-    if (helper.open(path)) openImage(path, e_wb_type(helper.get_wb_type()));
-    QSettings().setValue("Settings/lastFileType", _open_dialog_helper::last_type);
+    e_wb_type wb = vov::ui::common_types::WB_DEFAULT;
+    if (m_files->chooseToOpen(path, wb)) openImage(path, wb);
 }
 
 void MainWindow::_open_recent_file_slot() {
@@ -671,60 +661,13 @@ bool MainWindow::finishExport(QStringList args) {
     return startWithArguments(args, 0);
 }
 
-bool MainWindow::save() {
-    if (m_document->savedFileName().isEmpty()) return saveAs();
-    if (!m_document->saveParameters().empty()) return save(m_document->currentFileName());
-    _main_window_prompts::current().tell(this, QMessageBox::Critical,
-                                         QCoreApplication::applicationName(), tr("Can't save image"));
-    return true;
-}
+bool MainWindow::save() { return m_files->save(); }
 
-QString MainWindow::vavFileName(QString path) const { return QFileInfo(path).baseName() + ".vav"; }
+QString MainWindow::vavFileName(QString path) const { return documentFiles::vavFileName(path); }
 
-bool MainWindow::saveAs() {
-    _supported_file_formats formats(FA_SAVE, FT_NONE);
-    QSettings settings;
-    const QString folder = settings.value("Settings/fileDialogSaveDir", picturesFolder()).toString();
-    const QString proposed = QDir(QDir(folder).absolutePath()).filePath(vavFileName(m_document->currentFileName()));
-    const QString chosen = _file_dialog_seam::current().get_save_file_name(
-        this, tr("Save File As"), proposed, formats.get_filter(true), formats.get_filter(FT_VAV));
-    if (chosen.isEmpty()) return false;
-    settings.setValue("Settings/fileDialogSaveDir", QFileInfo(chosen).absolutePath());
-    const QString& saved = m_document->savedFileName();
-    const bool reuse = !saved.isEmpty() && QFileInfo(saved).suffix() == QFileInfo(chosen).suffix();
-    switch (formats.get_type(QFileInfo(chosen).suffix())) {
-    case FT_BMP: {
-        vov::configuration::_config_params params;
-        params.set_string("format", L"bmp");
-        m_document->setSaveParameters(params);
-        return save(chosen);
-    }
-    case FT_JPEG:
-    case FT_TIFF:
-    case FT_VAV:
-    case FT_EXR: {
-        vov::configuration::_config_params params;
-        if (!_main_window_prompts::current().output_settings(
-                this, formats.get_type(QFileInfo(chosen).suffix()), reuse, params))
-            return false;
-        m_document->setSaveParameters(params);
-        return save(chosen);
-    }
-    default:
-        return false;
-    }
-}
+bool MainWindow::saveAs() { return m_files->saveAs(); }
 
-bool MainWindow::save(const QString& path) {
-    _historic_image* state = currentImage();
-    if (path.isEmpty() || !state) return false;
-    imageSaveTask task;
-    task.set_params(state, m_document->prepareSave(path));
-    if (!runTask(&task, tr("Saving image..."), true)) return false;
-    m_document->saved(path);
-    setCurrentFile(path, true);
-    return true;
-}
+bool MainWindow::save(const QString& path) { return m_files->save(path); }
 
 bool MainWindow::closeImage() {
     const operationBaseDlg* dialog = operationDialog();

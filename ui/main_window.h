@@ -58,6 +58,7 @@ class _progress_task;
 class _recent_files_images;
 class _undo_redo_manager;
 class cPopupMenu;
+class documentFiles;
 class cSceneWidget;
 class glScene;
 class mergeHDROperation;
@@ -284,6 +285,7 @@ private:
     _recent_files_images* m_recent_files = nullptr;
     _progress_reporter_dialog* m_progress = nullptr;
     std::unique_ptr<_edited_document> m_document;
+    std::unique_ptr<documentFiles> m_files;
     clipboardHelper m_clipboard;
     QPointer<QDockWidget> m_meta_dock;
     bool m_image_loaded = false;

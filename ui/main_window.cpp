@@ -32,14 +32,13 @@
 #include "core/start_arguments.h"
 #include "core/supported_file_formats.h"
 #include "core/undo_redo_manager.h"
-#include "task/batch_merge_task.h"
-#include "task/batch_processing_task.h"
 #include "task/clipboard_task.h"
 #include "task/display_brightness_operation.h"
 #include "task/image_loader_task.h"
 #include "task/merge_hdr_task.h"
 #include "task/undoredo_task.h"
 #include "task/update_images_task.h"
+#include "ui/batch_runs.h"
 #include "ui/c_popup_menu.h"
 #include "ui/c_scene_widget.h"
 #include "core/cms_profile.h"
@@ -121,6 +120,9 @@ MainWindow::MainWindow(QWidget* parent)
     m_files = std::make_unique<documentFiles>(
         *m_document, *this, [this](_progress_task* task, const QString& label) { return runTask(task, label, true); },
         [this](const QString& path) { setCurrentFile(path, true); });
+    m_batches = std::make_unique<batchRuns>(
+        *this, [this](_progress_task* task, const QString& label) { showTask(task, label, true); },
+        [this](QMessageBox::Icon icon, const QString& title, const QString& text) { messageBox(icon, title, text); });
     registerQueryTypes();
     createOperationHost();
 
@@ -879,13 +881,6 @@ bool MainWindow::runTask(_progress_task* task, const QString& label, bool showPr
     return true;
 }
 
-bool MainWindow::runBatch(_progress_task* task, const QString& label, const QString& doneText) {
-    showTask(task, label, true);
-    if (task->hasError() && !_progress_reporter::get()->is_aborted()) return true;
-    messageBox(QMessageBox::Information, tr("Information"), doneText);
-    return false;
-}
-
 void MainWindow::operationTask(const _operation_ui& op) {
     m_status_bar->uncheckDisplayBrightness();
     _historic_image* state = currentImage();
@@ -948,10 +943,7 @@ void MainWindow::mergeImage() {
 
 void MainWindow::mergeImage(const mergeHDROperation& op) {
     if (op.isBatchMerge()) {
-        batchMergeTask task;
-        task.setParams(op);
-        if (runBatch(&task, tr("Merge to HDR..."), tr("Merge to HDR complete!")))
-            _main_window_prompts::current().report(this, tr("Merge to HDR report"), task.getErrors());
+        m_batches->merge(op);
         return;
     }
 
@@ -992,15 +984,7 @@ void MainWindow::adoptNewDocument(const QString& name) {
     emit isImageLoaded(true);
 }
 
-void MainWindow::batchProcessing() {
-    QList<batchProcessingDlg::batchItem> items;
-    vov::configuration::_config_params save;
-    if (!_main_window_prompts::current().batch(this, items, save)) return;
-    batchProcessingTask task;
-    task.setParams(save, items);
-    if (runBatch(&task, tr("Batch processing..."), tr("Batch operation complete!")))
-        _main_window_prompts::current().report(this, QString(), task.getErrors());
-}
+void MainWindow::batchProcessing() { m_batches->process(); }
 
 void MainWindow::_copy_slot() {
     _historic_image* state = currentImage();

@@ -57,6 +57,7 @@ class _progress_reporter_dialog;
 class _progress_task;
 class _recent_files_images;
 class _undo_redo_manager;
+class batchRuns;
 class cPopupMenu;
 class documentFiles;
 class cSceneWidget;
@@ -258,10 +259,6 @@ private:
     // The same; false after an abort or a failure (the failure reported under
     // "Error").
     bool runTask(_progress_task* task, const QString& label, bool showProgress);
-    // Runs a batch task, cancellable; true when it ended with errors for the
-    // caller to report, else `doneText` is told under "Information" (unless
-    // the user cancelled).
-    bool runBatch(_progress_task* task, const QString& label, const QString& doneText);
 
     std::array<QAction*, size_t(_window_action::Count)> m_actions{};
     QMenu* m_file_menu = nullptr;
@@ -286,6 +283,7 @@ private:
     _progress_reporter_dialog* m_progress = nullptr;
     std::unique_ptr<_edited_document> m_document;
     std::unique_ptr<documentFiles> m_files;
+    std::unique_ptr<batchRuns> m_batches;
     clipboardHelper m_clipboard;
     QPointer<QDockWidget> m_meta_dock;
     bool m_image_loaded = false;

@@ -53,6 +53,7 @@
 #include "ui/operation_dialog_host.h"
 #include "ui/operation_dialog_view_link.h"
 #include "ui/pipette_radius.h"
+#include "ui/pipette_tools.h"
 #include "ui/recent_files_images.h"
 #include "ui/rotate_ccw_operation.h"
 #include "ui/rotate_cw_operation.h"
@@ -172,6 +173,7 @@ void MainWindow::setupUi(QMainWindow* window) {
     m_status_bar = new UStatusBar(this);
     m_status_bar->setObjectName("statusbar");
     setStatusBar(m_status_bar);
+    m_pipettes = std::make_unique<pipetteTools>(*m_view, *m_status_bar, [this] { return operationDialog(); });
     m_status_bar->setVisible(settings.value("Settings/Show StatusBar", true).toBool());
     m_status_bar->showDisplayBrightnessSlider(
         settings.value("Settings/Show Display Brightness Slider", true).toBool());
@@ -1042,11 +1044,11 @@ void MainWindow::colorspaceChanged() {
 void MainWindow::clickLeftMouse(QPoint p) {
     const _bitmap_image_rgb32* shown = _historic_image::get_rgb_image(getCurrentImage());
     if (!shown || p.x() < 0 || p.y() < 0 || p.x() > shown->width() - 1 || p.y() > shown->height() - 1 ||
-        m_tool > toolDialogPipette9)
+        currentTool() > toolDialogPipette9)
         return;
-    if (isDialogPipette(m_tool)) {
+    if (isDialogPipette(currentTool())) {
         if (operationBaseDlg* dialog = operationDialog()) dialog->clickedPipette(p);
-    } else if (m_tool == toolBrightPointPipette) {
+    } else if (currentTool() == toolBrightPointPipette) {
         displayBrightnessOperation task;
         task.set_params(currentImage(), p, getPixelRadius());
         runTask(&task, tr("Display brightness"), false);
@@ -1055,43 +1057,13 @@ void MainWindow::clickLeftMouse(QPoint p) {
     }
 }
 
-void MainWindow::setCurrentPipetteTool(enumToolType tool, bool on) {
-    switch (tool) {
-    case toolBrightPointPipette:
-        if (!on)
-            tool = toolHand;
-        else if (operationDialog())
-            operationDialog()->uncheckPipette();
-        break;
-    case toolFreeRotateLine:
-    case toolCropRectangle:
-    case toolNoiseSquare:
-        m_status_bar->enableDisplayBrightness(false);
-        if (!on) tool = toolHand;
-        break;
-    default:
-        if (!on)
-            tool = toolHand;
-        else
-            m_status_bar->uncheckDisplayBrightness();
-        break;
-    }
-    m_tool = tool;
-    m_view->setTool(tool);
-}
+void MainWindow::setCurrentPipetteTool(enumToolType tool, bool on) { m_pipettes->choose(tool, on); }
 
-void MainWindow::resetTool() {
-    m_status_bar->enableDisplayBrightness(true);
-    if (m_tool == toolBrightPointPipette) return;
-    m_tool = toolHand;
-    m_view->setTool(toolHand);
-}
+void MainWindow::resetTool() { m_pipettes->reset(); }
 
-void MainWindow::toggle_bright_point_slot() {
-    const operationBaseDlg* dialog = operationDialog();
-    if (!m_status_bar || !dialog || operationViewTool(dialog->getType()) != toolHand) return;
-    m_status_bar->toggle_bright_point();
-}
+void MainWindow::toggle_bright_point_slot() { m_pipettes->toggleBrightPoint(); }
+
+enumToolType MainWindow::currentTool() const { return m_pipettes->current(); }
 
 // ---- full screen, context menus, help -----------------------------------
 

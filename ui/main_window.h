@@ -59,6 +59,7 @@ class _recent_files_images;
 class _undo_redo_manager;
 class batchRuns;
 class cPopupMenu;
+class pipetteTools;
 class documentFiles;
 class cSceneWidget;
 class glScene;
@@ -109,7 +110,7 @@ public:
     void setFullScreen(bool on);
     // A new application-wide shortcut for the sequence on this window.
     QShortcut* globalShortcut(const QKeySequence& sequence);
-    enumToolType currentTool() const { return m_tool; }
+    enumToolType currentTool() const;
     // Where the Help menu's web pages open; the desktop's browser unless a
     // test puts its own opener in.
     void setUrlOpener(urlOpener& opener) { m_urls = &opener; }
@@ -293,6 +294,6 @@ private:
     std::unique_ptr<mergeHDRTask> m_merge_task;
     windowKeyFilter* m_keys = nullptr;
     urlOpener* m_urls = nullptr;
-    enumToolType m_tool = toolHand;
+    std::unique_ptr<pipetteTools> m_pipettes;
     bool m_was_maximized = false;
 };

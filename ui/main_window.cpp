@@ -16,7 +16,6 @@
 #include <QScreen>
 #include <QSettings>
 #include <QShortcut>
-#include <QStandardPaths>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -33,38 +32,33 @@
 #include "core/start_arguments.h"
 #include "core/supported_file_formats.h"
 #include "core/undo_redo_manager.h"
-#include "task/batch_merge_task.h"
-#include "task/batch_processing_task.h"
 #include "task/clipboard_task.h"
 #include "task/display_brightness_operation.h"
 #include "task/image_loader_task.h"
-#include "task/image_save_task.h"
 #include "task/merge_hdr_task.h"
 #include "task/undoredo_task.h"
 #include "task/update_images_task.h"
+#include "ui/batch_runs.h"
 #include "ui/c_popup_menu.h"
 #include "ui/c_scene_widget.h"
 #include "core/cms_profile.h"
-#include "ui/crop_operation.h"
 #include "ui/display_exposure.h"
+#include "ui/document_files.h"
 #include "ui/editor_art.h"
-#include "ui/file_dialog_seam.h"
 #include "ui/gl_scene.h"
 #include "ui/help_pages.h"
 #include "ui/main_window_prompts.h"
-#include "ui/open_dialog_helper.h"
 #include "ui/operation_actions.h"
 #include "ui/operation_dialog_factory.h"
 #include "ui/operation_dialog_host.h"
+#include "ui/operation_dialog_view_link.h"
 #include "ui/pipette_radius.h"
+#include "ui/pipette_tools.h"
 #include "ui/recent_files_images.h"
 #include "ui/rotate_ccw_operation.h"
 #include "ui/rotate_cw_operation.h"
 #include "ui/theme_menu.h"
 #include "ui/u_status_bar.h"
-#include "ui/tool_crop.h"
-#include "ui/tool_free_rotate.h"
-#include "ui/tool_noise.h"
 #include "ui/undo_redo_menu.h"
 #include "ui/url_opener.h"
 #include "ui/view_background.h"
@@ -82,10 +76,6 @@ namespace {
 const char* const kToolBarStyle =
     "QToolBar:horizontal {margin-top: 4px; margin-bottom: 4px; border-color: transparent; } "
     "QToolBar:vertical {margin-top: 0px; margin-bottom: 0px;}";
-
-QString picturesFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-}
 
 }  // namespace
 
@@ -128,6 +118,12 @@ MainWindow::MainWindow(QWidget* parent)
     m_progress = new _progress_reporter_dialog(this, tr("Loading image"));
     m_merge_task = std::make_unique<mergeHDRTask>();
     m_urls = &urlOpener::standard();
+    m_files = std::make_unique<documentFiles>(
+        *m_document, *this, [this](_progress_task* task, const QString& label) { return runTask(task, label, true); },
+        [this](const QString& path) { setCurrentFile(path, true); });
+    m_batches = std::make_unique<batchRuns>(
+        *this, [this](_progress_task* task, const QString& label) { showTask(task, label, true); },
+        [this](QMessageBox::Icon icon, const QString& title, const QString& text) { messageBox(icon, title, text); });
     registerQueryTypes();
     createOperationHost();
 
@@ -177,6 +173,7 @@ void MainWindow::setupUi(QMainWindow* window) {
     m_status_bar = new UStatusBar(this);
     m_status_bar->setObjectName("statusbar");
     setStatusBar(m_status_bar);
+    m_pipettes = std::make_unique<pipetteTools>(*m_view, *m_status_bar, [this] { return operationDialog(); });
     m_status_bar->setVisible(settings.value("Settings/Show StatusBar", true).toBool());
     m_status_bar->showDisplayBrightnessSlider(
         settings.value("Settings/Show Display Brightness Slider", true).toBool());
@@ -547,15 +544,9 @@ void MainWindow::messageBox(QMessageBox::Icon icon, const QString& title, const 
 }
 
 void MainWindow::openImage() {
-    QSettings settings;
-    const QString folder =
-        QDir::toNativeSeparators(settings.value("Settings/lastOpenImgDir", picturesFolder()).toString());
-    _open_dialog_helper::last_type = settings.value("Settings/lastFileType", int(FT_NO_TYPE)).toInt();
-    _open_dialog_helper helper;
-    helper.setOpenPath(folder);
     QString path;
-    if (helper.open(path)) openImage(path, e_wb_type(helper.get_wb_type()));
-    QSettings().setValue("Settings/lastFileType", _open_dialog_helper::last_type);
+    e_wb_type wb = vov::ui::common_types::WB_DEFAULT;
+    if (m_files->chooseToOpen(path, wb)) openImage(path, wb);
 }
 
 void MainWindow::_open_recent_file_slot() {
@@ -674,60 +665,13 @@ bool MainWindow::finishExport(QStringList args) {
     return startWithArguments(args, 0);
 }
 
-bool MainWindow::save() {
-    if (m_document->savedFileName().isEmpty()) return saveAs();
-    if (!m_document->saveParameters().empty()) return save(m_document->currentFileName());
-    _main_window_prompts::current().tell(this, QMessageBox::Critical,
-                                         QCoreApplication::applicationName(), tr("Can't save image"));
-    return true;
-}
+bool MainWindow::save() { return m_files->save(); }
 
-QString MainWindow::vavFileName(QString path) const { return QFileInfo(path).baseName() + ".vav"; }
+QString MainWindow::vavFileName(QString path) const { return documentFiles::vavFileName(path); }
 
-bool MainWindow::saveAs() {
-    _supported_file_formats formats(FA_SAVE, FT_NONE);
-    QSettings settings;
-    const QString folder = settings.value("Settings/fileDialogSaveDir", picturesFolder()).toString();
-    const QString proposed = QDir(QDir(folder).absolutePath()).filePath(vavFileName(m_document->currentFileName()));
-    const QString chosen = _file_dialog_seam::current().get_save_file_name(
-        this, tr("Save File As"), proposed, formats.get_filter(true), formats.get_filter(FT_VAV));
-    if (chosen.isEmpty()) return false;
-    settings.setValue("Settings/fileDialogSaveDir", QFileInfo(chosen).absolutePath());
-    const QString& saved = m_document->savedFileName();
-    const bool reuse = !saved.isEmpty() && QFileInfo(saved).suffix() == QFileInfo(chosen).suffix();
-    switch (formats.get_type(QFileInfo(chosen).suffix())) {
-    case FT_BMP: {
-        vov::configuration::_config_params params;
-        params.set_string("format", L"bmp");
-        m_document->setSaveParameters(params);
-        return save(chosen);
-    }
-    case FT_JPEG:
-    case FT_TIFF:
-    case FT_VAV:
-    case FT_EXR: {
-        vov::configuration::_config_params params;
-        if (!_main_window_prompts::current().output_settings(
-                this, formats.get_type(QFileInfo(chosen).suffix()), reuse, params))
-            return false;
-        m_document->setSaveParameters(params);
-        return save(chosen);
-    }
-    default:
-        return false;
-    }
-}
+bool MainWindow::saveAs() { return m_files->saveAs(); }
 
-bool MainWindow::save(const QString& path) {
-    _historic_image* state = currentImage();
-    if (path.isEmpty() || !state) return false;
-    imageSaveTask task;
-    task.set_params(state, m_document->prepareSave(path));
-    if (!runTask(&task, tr("Saving image..."), true)) return false;
-    m_document->saved(path);
-    setCurrentFile(path, true);
-    return true;
-}
+bool MainWindow::save(const QString& path) { return m_files->save(path); }
 
 bool MainWindow::closeImage() {
     const operationBaseDlg* dialog = operationDialog();
@@ -834,8 +778,6 @@ void MainWindow::createOperationHost() {
             [this](const QString& text) { messageBox(QMessageBox::Critical, tr("Error"), text); });
     connect(m_host, &operationDialogHost::pushedToMenu, m_undo_redo_menu, &undo_redo_menu::push_to_menu);
     connect(m_host, &operationDialogHost::historyChanged, this, &MainWindow::updateUndoRedo);
-    connect(m_host, &operationDialogHost::viewToolReset, this, [this] { m_view->setTool(toolHand); });
-    connect(m_host, &operationDialogHost::viewRefit, this, [this] { m_view->setScale(m_view->getScale()); });
     connect(m_host, &operationDialogHost::documentChanged, this, [this] {
         setModifiedFlag(true, true);
         m_status_bar->updateWidthHeight();
@@ -846,27 +788,12 @@ void MainWindow::createOperationHost() {
         m_status_bar->setExposureValue(ev);
         displayBrightnessChanged(ev);
     });
-    connect(m_host, &operationDialogHost::noisePreview, this, [this](_historic_image* result) {
-        if (const _bitmap_image_rgb32* shown = _historic_image::get_rgb_image(result))
-            m_view->getNoiseTool()->setPreviewImage(*shown);
-        m_view->getNoiseTool()->setVisiblePreview(true);
-        m_view->update();
-    });
-    connect(m_host, &operationDialogHost::noisePreviewVisible, this, [this](bool visible) {
-        m_view->getNoiseTool()->setVisiblePreview(visible);
-        m_view->update();
-    });
     m_host->setCloseDocument([this] { return closeImage(); });
     m_host->setMappingOperation([](int type) {
         const dynamicRangeMappingOperation mapping(type);
         return _operation_ui(mapping, mapping.get_type());
     });
-    // A noise preview is computed for the preview square only.
-    m_host->setNoisePreviewOperation([this](const _operation_ui& op) {
-        cropOperation crop;
-        crop.setParams(m_view->getNoiseTool()->getPreviewArea());
-        return _operation_ui(crop.get_operation_list() + op.get_operation_list(), op.get_type());
-    });
+    linkHostToView(*m_host, *m_view);
 }
 
 operationBaseDlg* MainWindow::operationDialog() const {
@@ -874,27 +801,10 @@ operationBaseDlg* MainWindow::operationDialog() const {
     return dialog && dialog->isVisible() ? dialog : nullptr;
 }
 
-namespace {
-
-bool hasMethod(const QObject* object, const char* signature) {
-    return object->metaObject()->indexOfMethod(QMetaObject::normalizedSignature(signature)) >= 0;
-}
-
-// Connects by signature when both ends have it: the tools talk to the
-// dialogs that know them.
-void connectIfBoth(const QObject* sender, const char* signal, const QObject* receiver, const char* slot) {
-    if (hasMethod(sender, signal) && hasMethod(receiver, slot))
-        QObject::connect(sender, QByteArray("2") + signal, receiver, QByteArray("1") + slot);
-}
-
-}  // namespace
-
 void MainWindow::hostOperationDialog(operationBaseDlg* dlg, QAction* from) {
     if (!dlg) return;
     const auto type = dlg->getType();
-    if (type == e_type::OT_CROP && hasMethod(dlg, "setToolCrop(toolCrop*)"))
-        QMetaObject::invokeMethod(dlg, "setToolCrop", Qt::DirectConnection,
-                                  Q_ARG(toolCrop*, m_view->getCropTool()));
+    giveToolsTo(*dlg, *m_view);
     if (type == e_type::OT_NOISE_ELIMINATION && m_view->getScale() < 1.f) action(A::ActualPixels)->trigger();
     createOperationDlg(dlg, from);
     if (const enumToolType tool = operationViewTool(type); tool != toolHand) setCurrentPipetteTool(tool, true);
@@ -917,47 +827,13 @@ void MainWindow::createOperationDlg(operationBaseDlg* dlg, QAction* from) {
     connect(dlg, &operationBaseDlg::setCurrentPipetteTool, this, &MainWindow::setCurrentPipetteTool);
     connect(dlg, &operationBaseDlg::operationDlgVisible, this, &MainWindow::operationDlgVisible);
     connect(dlg, &operationBaseDlg::changeDisplayBrightness, m_status_bar, &UStatusBar::changeDisplayBrightness);
-    switch (dlg->getType()) {
-    case e_type::OT_NOISE_ELIMINATION:
-        connectIfBoth(m_view->getNoiseTool(), "operationPreview()", dlg, "operationPreview()");
-        break;
-    case e_type::OT_FREE_ROTATE:
-        connectIfBoth(m_view->getFreeRotateTool(), "changingRotateAngle(float)", dlg, "changingRotateAngle(float)");
-        connectIfBoth(dlg, "changedRotateMode(enumFreeRotateMode)", m_view->getFreeRotateTool(),
-                      "changedRotateMode(enumFreeRotateMode)");
-        break;
-    case e_type::OT_CROP:
-        connectIfBoth(m_view->getCropTool(), "changingQuadArea(cQuad*)", dlg, "changingQuadArea(cQuad*)");
-        break;
-    default:
-        break;
-    }
+    linkDialogToView(*dlg, *m_view);
     m_host->adopt(dlg);
-    placeDialog(dlg, from);
+    placeOperationDialog(*dlg, *m_toolbar, from);
     dlg->show();
     QCoreApplication::processEvents();
     m_host->rememberDisplayExposure();
     dlg->activateWindow();
-}
-
-void MainWindow::placeDialog(QWidget* dlg, QAction* from) {
-    // The dialog's top-left corner at the centre of the button that opened
-    // it, pulled back where the dialog would pass the screen's right or
-    // bottom edge. An action without a button counts as an empty one at the
-    // tool bar's origin.
-    const QRect button = from ? m_toolbar->actionGeometry(from) : QRect();
-    const QPoint corner = m_toolbar->mapToGlobal(button.topLeft());
-    const int w = button.width();
-    const int h = button.height();
-    dlg->move(-10000, -10000);
-    const QSize size = dlg->testAttribute(Qt::WA_Resized) ? dlg->size()
-                                                           : dlg->sizeHint().expandedTo(dlg->minimumSize());
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    int x = corner.x();
-    int y = corner.y();
-    if (corner.y() + h - 1 + size.height() + h / 2 > screen.bottom()) y = screen.bottom() - size.height() - h / 2 - h + 1;
-    if (corner.x() + w - 1 + size.width() + w / 2 > screen.right()) x = screen.right() - size.width() - w / 2 - w + 1;
-    dlg->move(x + w / 2, y + h / 2);
 }
 
 void MainWindow::closeOperationDlg() {
@@ -1005,13 +881,6 @@ bool MainWindow::runTask(_progress_task* task, const QString& label, bool showPr
         return false;
     }
     return true;
-}
-
-bool MainWindow::runBatch(_progress_task* task, const QString& label, const QString& doneText) {
-    showTask(task, label, true);
-    if (task->hasError() && !_progress_reporter::get()->is_aborted()) return true;
-    messageBox(QMessageBox::Information, tr("Information"), doneText);
-    return false;
 }
 
 void MainWindow::operationTask(const _operation_ui& op) {
@@ -1076,10 +945,7 @@ void MainWindow::mergeImage() {
 
 void MainWindow::mergeImage(const mergeHDROperation& op) {
     if (op.isBatchMerge()) {
-        batchMergeTask task;
-        task.setParams(op);
-        if (runBatch(&task, tr("Merge to HDR..."), tr("Merge to HDR complete!")))
-            _main_window_prompts::current().report(this, tr("Merge to HDR report"), task.getErrors());
+        m_batches->merge(op);
         return;
     }
 
@@ -1120,15 +986,7 @@ void MainWindow::adoptNewDocument(const QString& name) {
     emit isImageLoaded(true);
 }
 
-void MainWindow::batchProcessing() {
-    QList<batchProcessingDlg::batchItem> items;
-    vov::configuration::_config_params save;
-    if (!_main_window_prompts::current().batch(this, items, save)) return;
-    batchProcessingTask task;
-    task.setParams(save, items);
-    if (runBatch(&task, tr("Batch processing..."), tr("Batch operation complete!")))
-        _main_window_prompts::current().report(this, QString(), task.getErrors());
-}
+void MainWindow::batchProcessing() { m_batches->process(); }
 
 void MainWindow::_copy_slot() {
     _historic_image* state = currentImage();
@@ -1186,11 +1044,11 @@ void MainWindow::colorspaceChanged() {
 void MainWindow::clickLeftMouse(QPoint p) {
     const _bitmap_image_rgb32* shown = _historic_image::get_rgb_image(getCurrentImage());
     if (!shown || p.x() < 0 || p.y() < 0 || p.x() > shown->width() - 1 || p.y() > shown->height() - 1 ||
-        m_tool > toolDialogPipette9)
+        currentTool() > toolDialogPipette9)
         return;
-    if (isDialogPipette(m_tool)) {
+    if (isDialogPipette(currentTool())) {
         if (operationBaseDlg* dialog = operationDialog()) dialog->clickedPipette(p);
-    } else if (m_tool == toolBrightPointPipette) {
+    } else if (currentTool() == toolBrightPointPipette) {
         displayBrightnessOperation task;
         task.set_params(currentImage(), p, getPixelRadius());
         runTask(&task, tr("Display brightness"), false);
@@ -1199,43 +1057,13 @@ void MainWindow::clickLeftMouse(QPoint p) {
     }
 }
 
-void MainWindow::setCurrentPipetteTool(enumToolType tool, bool on) {
-    switch (tool) {
-    case toolBrightPointPipette:
-        if (!on)
-            tool = toolHand;
-        else if (operationDialog())
-            operationDialog()->uncheckPipette();
-        break;
-    case toolFreeRotateLine:
-    case toolCropRectangle:
-    case toolNoiseSquare:
-        m_status_bar->enableDisplayBrightness(false);
-        if (!on) tool = toolHand;
-        break;
-    default:
-        if (!on)
-            tool = toolHand;
-        else
-            m_status_bar->uncheckDisplayBrightness();
-        break;
-    }
-    m_tool = tool;
-    m_view->setTool(tool);
-}
+void MainWindow::setCurrentPipetteTool(enumToolType tool, bool on) { m_pipettes->choose(tool, on); }
 
-void MainWindow::resetTool() {
-    m_status_bar->enableDisplayBrightness(true);
-    if (m_tool == toolBrightPointPipette) return;
-    m_tool = toolHand;
-    m_view->setTool(toolHand);
-}
+void MainWindow::resetTool() { m_pipettes->reset(); }
 
-void MainWindow::toggle_bright_point_slot() {
-    const operationBaseDlg* dialog = operationDialog();
-    if (!m_status_bar || !dialog || operationViewTool(dialog->getType()) != toolHand) return;
-    m_status_bar->toggle_bright_point();
-}
+void MainWindow::toggle_bright_point_slot() { m_pipettes->toggleBrightPoint(); }
+
+enumToolType MainWindow::currentTool() const { return m_pipettes->current(); }
 
 // ---- full screen, context menus, help -----------------------------------
 

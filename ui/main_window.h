@@ -57,7 +57,10 @@ class _progress_reporter_dialog;
 class _progress_task;
 class _recent_files_images;
 class _undo_redo_manager;
+class batchRuns;
 class cPopupMenu;
+class pipetteTools;
+class documentFiles;
 class cSceneWidget;
 class glScene;
 class mergeHDROperation;
@@ -107,7 +110,7 @@ public:
     void setFullScreen(bool on);
     // A new application-wide shortcut for the sequence on this window.
     QShortcut* globalShortcut(const QKeySequence& sequence);
-    enumToolType currentTool() const { return m_tool; }
+    enumToolType currentTool() const;
     // Where the Help menu's web pages open; the desktop's browser unless a
     // test puts its own opener in.
     void setUrlOpener(urlOpener& opener) { m_urls = &opener; }
@@ -235,7 +238,6 @@ private:
     void createAndSetActPopupMenu();
     void createOperationHost();
     void hostOperationDialog(operationBaseDlg* dlg, QAction* from);
-    void placeDialog(QWidget* dlg, QAction* from);
     // Hosts the manual white-balance dialog on the current state; false when
     // the editor has none.
     bool hostManualWhiteBalance();
@@ -258,10 +260,6 @@ private:
     // The same; false after an abort or a failure (the failure reported under
     // "Error").
     bool runTask(_progress_task* task, const QString& label, bool showProgress);
-    // Runs a batch task, cancellable; true when it ended with errors for the
-    // caller to report, else `doneText` is told under "Information" (unless
-    // the user cancelled).
-    bool runBatch(_progress_task* task, const QString& label, const QString& doneText);
 
     std::array<QAction*, size_t(_window_action::Count)> m_actions{};
     QMenu* m_file_menu = nullptr;
@@ -285,6 +283,8 @@ private:
     _recent_files_images* m_recent_files = nullptr;
     _progress_reporter_dialog* m_progress = nullptr;
     std::unique_ptr<_edited_document> m_document;
+    std::unique_ptr<documentFiles> m_files;
+    std::unique_ptr<batchRuns> m_batches;
     clipboardHelper m_clipboard;
     QPointer<QDockWidget> m_meta_dock;
     bool m_image_loaded = false;
@@ -294,6 +294,6 @@ private:
     std::unique_ptr<mergeHDRTask> m_merge_task;
     windowKeyFilter* m_keys = nullptr;
     urlOpener* m_urls = nullptr;
-    enumToolType m_tool = toolHand;
+    std::unique_ptr<pipetteTools> m_pipettes;
     bool m_was_maximized = false;
 };

@@ -11,16 +11,12 @@
 //   connect(m_host, &operationDialogHost::errorOccurred, this, <messageBox(Critical, tr("Error"), text)>);
 //   connect(m_host, &operationDialogHost::pushedToMenu, m_undoMenu, &undo_redo_menu::push_to_menu);
 //   connect(m_host, &operationDialogHost::historyChanged, this, &MainWindow::updateUndoRedo);
-//   connect(m_host, &operationDialogHost::viewToolReset, this, <view's setTool(toolHand)>);
-//   connect(m_host, &operationDialogHost::viewRefit, this, <view's setScale(view's scale)>);
 //   connect(m_host, &operationDialogHost::documentChanged, this, <setModifiedFlag(true, true), status bar's updateWidthHeight(), resetTool()>);
 //   connect(m_host, &operationDialogHost::toolReset, this, &MainWindow::resetTool);
 //   connect(m_host, &operationDialogHost::displayExposureRestored, this, <status bar's setExposureValue(ev), displayBrightnessChanged(ev)>);
 //   m_host->setCloseDocument([this] { return closeImage(); });
 //   m_host->setMappingOperation([](int t) { return _operation_ui(dynamicRangeMappingOperation(t)); });
-//   m_host->setNoisePreviewOperation(<op restricted to the noise tool's preview square>);
-//   connect(m_host, &operationDialogHost::noisePreview, this, <noise tool shows the result>);
-//   connect(m_host, &operationDialogHost::noisePreviewVisible, this, <noise tool shows or hides it>);
+//   linkHostToView(*m_host, *m_view);   // the tool reset, the refit and the noise preview
 //
 // and, in createOperationDlg, after showing the dialog: m_host->adopt(dlg);
 // the host then answers the dialog's operationPreview, operationOk and

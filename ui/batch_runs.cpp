@@ -1,0 +1,41 @@
+#include "ui/batch_runs.h"
+
+#include <QCoreApplication>
+
+#include "core/progress_reporter.h"
+#include "task/batch_merge_task.h"
+#include "task/batch_processing_task.h"
+#include "ui/main_window_prompts.h"
+
+namespace {
+
+QString tr(const char* text) { return QCoreApplication::translate("MainWindow", text); }
+
+}  // namespace
+
+batchRuns::batchRuns(QWidget& parent, shower show, teller tell)
+    : m_parent(parent), m_show(std::move(show)), m_tell(std::move(tell)) {}
+
+bool batchRuns::run(_progress_task& task, const QString& label, const QString& doneText) {
+    m_show(&task, label);
+    if (task.hasError() && !_progress_reporter::get()->is_aborted()) return true;
+    m_tell(QMessageBox::Information, tr("Information"), doneText);
+    return false;
+}
+
+void batchRuns::process() {
+    QList<batchProcessingDlg::batchItem> items;
+    vov::configuration::_config_params save;
+    if (!_main_window_prompts::current().batch(&m_parent, items, save)) return;
+    batchProcessingTask task;
+    task.setParams(save, items);
+    if (run(task, tr("Batch processing..."), tr("Batch operation complete!")))
+        _main_window_prompts::current().report(&m_parent, QString(), task.getErrors());
+}
+
+void batchRuns::merge(const mergeHDROperation& op) {
+    batchMergeTask task;
+    task.setParams(op);
+    if (run(task, tr("Merge to HDR..."), tr("Merge to HDR complete!")))
+        _main_window_prompts::current().report(&m_parent, tr("Merge to HDR report"), task.getErrors());
+}

@@ -1,0 +1,97 @@
+#include "ui/document_files.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include "core/edited_document.h"
+#include "core/supported_file_formats.h"
+#include "task/image_save_task.h"
+#include "ui/file_dialog_seam.h"
+#include "ui/main_window_prompts.h"
+#include "ui/open_dialog_helper.h"
+
+using vov::ui::common_types::e_wb_type;
+
+namespace {
+
+QString tr(const char* text) { return QCoreApplication::translate("MainWindow", text); }
+
+QString picturesFolder() { return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation); }
+
+}  // namespace
+
+documentFiles::documentFiles(_edited_document& document, QWidget& parent, runner run,
+                             std::function<void(const QString&)> savedAs)
+    : m_document(document), m_parent(parent), m_run(std::move(run)), m_savedAs(std::move(savedAs)) {}
+
+bool documentFiles::chooseToOpen(QString& path, e_wb_type& wb) const {
+    QSettings settings;
+    const QString folder =
+        QDir::toNativeSeparators(settings.value("Settings/lastOpenImgDir", picturesFolder()).toString());
+    _open_dialog_helper::last_type = settings.value("Settings/lastFileType", int(FT_NO_TYPE)).toInt();
+    _open_dialog_helper helper;
+    helper.setOpenPath(folder);
+    const bool chosen = helper.open(path);
+    if (chosen) wb = e_wb_type(helper.get_wb_type());
+    QSettings().setValue("Settings/lastFileType", _open_dialog_helper::last_type);
+    return chosen;
+}
+
+bool documentFiles::save() {
+    if (m_document.savedFileName().isEmpty()) return saveAs();
+    if (!m_document.saveParameters().empty()) return save(m_document.currentFileName());
+    _main_window_prompts::current().tell(&m_parent, QMessageBox::Critical, QCoreApplication::applicationName(),
+                                         tr("Can't save image"));
+    return true;
+}
+
+QString documentFiles::vavFileName(const QString& path) { return QFileInfo(path).baseName() + ".vav"; }
+
+bool documentFiles::saveAs() {
+    _supported_file_formats formats(FA_SAVE, FT_NONE);
+    QSettings settings;
+    const QString folder = settings.value("Settings/fileDialogSaveDir", picturesFolder()).toString();
+    const QString proposed = QDir(QDir(folder).absolutePath()).filePath(vavFileName(m_document.currentFileName()));
+    const QString chosen = _file_dialog_seam::current().get_save_file_name(
+        &m_parent, tr("Save File As"), proposed, formats.get_filter(true), formats.get_filter(FT_VAV));
+    if (chosen.isEmpty()) return false;
+    settings.setValue("Settings/fileDialogSaveDir", QFileInfo(chosen).absolutePath());
+    const QString& saved = m_document.savedFileName();
+    const bool reuse = !saved.isEmpty() && QFileInfo(saved).suffix() == QFileInfo(chosen).suffix();
+    switch (formats.get_type(QFileInfo(chosen).suffix())) {
+    case FT_BMP: {
+        vov::configuration::_config_params params;
+        params.set_string("format", L"bmp");
+        m_document.setSaveParameters(params);
+        return save(chosen);
+    }
+    case FT_JPEG:
+    case FT_TIFF:
+    case FT_VAV:
+    case FT_EXR: {
+        vov::configuration::_config_params params;
+        if (!_main_window_prompts::current().output_settings(&m_parent, formats.get_type(QFileInfo(chosen).suffix()),
+                                                             reuse, params))
+            return false;
+        m_document.setSaveParameters(params);
+        return save(chosen);
+    }
+    default:
+        return false;
+    }
+}
+
+bool documentFiles::save(const QString& path) {
+    _historic_image* state = m_document.current();
+    if (path.isEmpty() || !state) return false;
+    imageSaveTask task;
+    task.set_params(state, m_document.prepareSave(path));
+    if (!m_run(&task, tr("Saving image..."))) return false;
+    m_document.saved(path);
+    m_savedAs(path);
+    return true;
+}

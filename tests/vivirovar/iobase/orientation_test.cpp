@@ -1,11 +1,14 @@
-// Pictures stored sideways open upright: JPEG files with an EXIF Orientation
-// and TIFF files with an Orientation tag give the picture ImageMagick's
-// -auto-orient shows, and every save of it, in every format, is upright with
-// Orientation 1 or none (exiftool).
+// Pictures stored sideways open upright: stored rows placed a band at a time
+// give the picture the tag's definition shows; JPEG files with an EXIF
+// Orientation and TIFF files with an Orientation tag give the picture
+// ImageMagick's -auto-orient shows, and every save of it, in every format, is
+// upright with Orientation 1 or none (exiftool).
 
 #include "vivirovar/iobase/orientation.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -17,6 +20,7 @@
 
 #include "support/command.h"
 #include "support/files.h"
+#include "support/orientation_reference.h"
 #include "support/temp_folder.h"
 #include "vivirovar/cmss/cms.h"
 #include "vivirovar/color_setup.h"
@@ -45,6 +49,28 @@ using vov_test::quoted;
 // The stored picture: wider than high, a ramp in each direction, so that
 // every turn and mirror shows.
 constexpr int kWidth = 150, kHeight = 100;  // several bands and blocks of the turn
+
+// Bands of any height, pixels of any size: the rows land where the
+// orientation shows them, across the edges of the turn's tiles.
+TEST(PlaceRows, BandsGiveThePictureEachOrientationShows) {
+    constexpr int w = 70, h = 45;  // more than a tile of columns and of rows
+    std::uint32_t seed = 12345;
+    for (const std::size_t pixel : {1u, 3u, 5u, 12u}) {
+        std::vector<unsigned char> stored(std::size_t(w) * h * pixel);
+        for (unsigned char& b : stored) b = static_cast<unsigned char>((seed = seed * 1664525u + 1013904223u) >> 24);
+        for (unsigned o = 1; o <= 8; ++o) {
+            const std::vector<unsigned char> expected = vov_test::turned(stored, w, h, int(pixel), o);
+            for (const int band : {1, 7, h}) {
+                SCOPED_TRACE(testing::Message() << pixel << " bytes, orientation " << o << ", bands of " << band);
+                std::vector<unsigned char> upright(stored.size());
+                for (int y = 0; y < h; y += band)
+                    vov::io::orientation::place_rows(stored.data() + std::size_t(y) * w * pixel, y,
+                                                     std::min(band, h - y), w, h, pixel, upright.data(), o);
+                EXPECT_EQ(upright, expected);
+            }
+        }
+    }
+}
 
 std::unique_ptr<_internal_image> open(const std::string& path) {
     vov::configuration::_config_params params;

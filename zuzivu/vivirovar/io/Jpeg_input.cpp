@@ -42,6 +42,8 @@ constexpr const char kExifSignature[] = "Exif";        // and its NUL: 5 bytes
 constexpr std::size_t kExifHeader = 6;
 constexpr const char* kUnitInch = "Inch";
 constexpr const char* kUnitCentimeter = "Centimeter";
+// Rows of a picture that is not upright decoded before they are placed.
+constexpr int kBandRows = 32;
 
 // ---- the stream source ----------------------------------------------------
 
@@ -331,26 +333,29 @@ image::_generic_image* _input_jpeg_file::create_image(_task_controller& ctl) {
     VOV_ASSERT( ( get_width() > 0 ) && ( get_height() > 0 ) );
     const jpeg_decompress_struct& record = decoder_.record();
     const unsigned o = decoder_.orientation();
-    const int height = int(record.output_height);
+    const int width = int(record.output_width), height = int(record.output_height);
     const std::size_t pixel_bytes = std::size_t(meta->get_colorspace().datacount());
-    const std::size_t row_bytes = std::size_t(record.output_width) * pixel_bytes;
+    const std::size_t row_bytes = std::size_t(width) * pixel_bytes;
     // The library must deliver rows of the size the raster expects.
-    const orientation::_size upright = orientation::upright_size(int(record.output_width), height, o);
-    VOV_ASSERT(std::size_t(record.out_color_components) == pixel_bytes && upright.width == get_width() &&
-               upright.height == get_height());
-    // Upright rows go straight into the raster; others are turned afterwards.
-    std::vector<unsigned char> stored(o == orientation::UPRIGHT ? 0 : row_bytes * std::size_t(height));
-    unsigned char* raster = stored.empty() ? img->get_raster().data() : stored.data();
+    VOV_ASSERT(std::size_t(record.out_color_components) == pixel_bytes &&
+               (orientation::upright_size(width, height, o) == orientation::_size{get_width(), get_height()}));
+    // Upright rows go straight into the raster; others are read a band at a
+    // time and placed where they stand upright.
+    const bool upright = o == orientation::UPRIGHT;
+    std::vector<unsigned char> band(upright ? 0 : row_bytes * std::size_t(kBandRows));
+    unsigned char* raster = img->get_raster().data();
     _task_controller_tickable ticks(ctl, height);
-    for (int y = 0; y < height; ++y) {
-        ticks.tick();
-        unsigned char* row = raster + std::size_t(y) * row_bytes;
-        const unsigned long scans_read = decoder_.read_scanlines(&row, 1);
-        VOV_ASSERT(scans_read == 1);
+    for (int y = 0; y < height; y += kBandRows) {
+        const int rows = std::min(kBandRows, height - y);
+        unsigned char* at = upright ? raster + std::size_t(y) * row_bytes : band.data();
+        for (int k = 0; k < rows; ++k) {
+            ticks.tick();
+            unsigned char* row = at + std::size_t(k) * row_bytes;
+            const unsigned long scans_read = decoder_.read_scanlines(&row, 1);
+            VOV_ASSERT(scans_read == 1);
+        }
+        if (!upright) orientation::place_rows(band.data(), y, rows, width, height, pixel_bytes, raster, o);
     }
-    if (!stored.empty())
-        orientation::turn_upright(stored.data(), int(record.output_width), height, pixel_bytes,
-                                  img->get_raster().data(), o);
     return img.release();
 }
 

@@ -8,7 +8,7 @@
 //
 //   const unsigned o = orientation::from_tag(ifd0.find_uint(tags::Orientation, orientation::UPRIGHT));
 //   const auto [w, h] = orientation::upright_size(stored_w, stored_h, o);
-//   orientation::turn_upright(stored.data(), stored_w, stored_h, pixel_bytes, raster, o);
+//   orientation::place_rows(band.data(), y, rows, stored_w, stored_h, pixel_bytes, raster, o);
 //
 // Values (where row 0 and column 0 of the stored pixels are shown):
 //   1 top, left        5 left, top       (rows and columns swapped)
@@ -46,11 +46,17 @@ constexpr _size upright_size(int width, int height, unsigned o) {
     return swaps_sides(o) ? _size{height, width} : _size{width, height};
 }
 
-// Writes the upright picture of `width` x `height` stored pixels of
-// `pixel_bytes` bytes each into `upright` (upright_size of them, rows packed);
-// the two buffers must not overlap. Rows run in parallel on the library's
-// pool, a band of rows each. An orientation outside 1..8 copies the
-// pixels as they are.
+// Writes `count` stored rows, from stored row `first` on, where they stand in
+// the upright picture of `width` x `height` stored pixels of `pixel_bytes`
+// bytes each: `rows` holds them packed, `upright` upright_size pixels, rows
+// packed, and the two must not overlap. A reader turns a band of rows at a
+// time this way, as it decodes them. The work runs on the library's pool,
+// each worker writing upright rows of its own. An orientation outside 1..8
+// places the rows as they are.
+void place_rows(const void* rows, int first, int count, int width, int height, std::size_t pixel_bytes,
+                void* upright, unsigned o);
+
+// place_rows of every row of packed stored pixels.
 void turn_upright(const void* stored, int width, int height, std::size_t pixel_bytes, void* upright,
                   unsigned o);
 

@@ -2,6 +2,7 @@
 // and ImageMagick, and the driver's own rules on files built field by field.
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "support/command.h"
 #include "support/debian_profiles.h"
 #include "support/files.h"
+#include "support/orientation_reference.h"
 #include "support/temp_folder.h"
 #include "tiff_fixtures.h"
 #include "vivirovar/cmss/cms.h"
@@ -155,6 +157,58 @@ TEST_F(TiffInputLibtiff, PixelsEqualLibtiffs) {
             }
         }
     }
+}
+
+// A file stored turned gives libtiff's samples as its Orientation shows
+// them, whatever its sample type, extra samples, strips and compression.
+TEST_F(TiffInputLibtiff, TurnedFilesGiveLibtiffsSamplesAsTheyAreShown) {
+    ASSERT_TRUE(vov_test::have_tool("tiffset")) << "tiffset records the Orientation";
+    constexpr int w = 67, h = 29;
+    for (const kind& k : kKinds) {
+        for (unsigned samples : {3u, 4u}) {
+            const std::string src = source(k, samples, w, h);
+            for (const char* c : {"none", "lzw:2", "packbits"}) {
+                const std::string out = path(std::string("turned-") + k.name + std::to_string(samples) + c + ".tif");
+                const auto r = vov_test::run_command("tiffcp -c " + std::string(c) + " -r 5 " + quoted(src) + " " +
+                                                     quoted(out) + " 2>&1");
+                ASSERT_EQ(r.status, 0) << r.out;
+                const std::vector<double> stored = colour_of(read_with_libtiff(out), 3);
+                for (unsigned o = 2; o <= 8; ++o) {
+                    SCOPED_TRACE(std::string(k.name) + " samples " + std::to_string(samples) + " " + c +
+                                 " orientation " + std::to_string(o));
+                    ASSERT_EQ(vov_test::run_command("tiffset -s 274 " + std::to_string(o) + " " + quoted(out)).status, 0);
+                    const auto img = load(vov_test::read_file(out));
+                    EXPECT_EQ(img->get_meta().get_width(), o >= 5 ? h : w);
+                    const std::vector<double> ours = samples_of(*img), expected = vov_test::turned(stored, w, h, 3, o);
+                    ASSERT_EQ(ours.size(), expected.size());
+                    EXPECT_EQ(std::memcmp(ours.data(), expected.data(), ours.size() * sizeof(double)), 0);
+                }
+            }
+        }
+    }
+}
+
+// A file whose strips are read in more than one batch is turned across the
+// batches' border.
+TEST(TiffInput, ATurnedFileOfSeveralBatchesIsTurnedWhole) {
+    spec s;
+    s.width = 3000;
+    s.height = 2000;  // 18 MB of strips
+    s.rows_per_strip = 16;
+    std::string pixels(std::size_t(s.width) * s.height * 3, '\0');
+    std::uint32_t seed = 7;
+    for (char& b : pixels) b = char((seed = seed * 1664525u + 1013904223u) >> 24);
+    for (std::size_t at = 0; at < pixels.size(); at += std::size_t(s.width) * 3 * 16)
+        s.strips.push_back(pixels.substr(at, std::size_t(s.width) * 3 * 16));
+    s.orientation = 6;
+    const auto img = load(make(s));
+    const auto* bitmap = dynamic_cast<const _input_tiff8_image*>(img.get());
+    ASSERT_NE(bitmap, nullptr);
+    const std::vector<unsigned char> stored(pixels.begin(), pixels.end());
+    const std::vector<unsigned char> expected = vov_test::turned(stored, int(s.width), int(s.height), 3, 6);
+    const auto& raster = bitmap->get_raster();
+    ASSERT_EQ(std::size_t(raster.size()), expected.size());
+    EXPECT_EQ(std::memcmp(raster.data(), expected.data(), expected.size()), 0);
 }
 
 // ImageMagick's own writers: one strip layout of its choosing, with and

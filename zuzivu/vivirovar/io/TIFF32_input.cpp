@@ -252,25 +252,28 @@ void _tiff32_decompressor::check_strips() const {
 }
 
 void _tiff32_decompressor::read_pixels(void* raster, _task_controller& ctl) {
-    if (orientation_ == orientation::UPRIGHT) return read_stored(raster, ctl);
-    const std::size_t pixel_bytes = std::size_t(format_.colour) * bytes_of(type());
-    std::vector<std::byte> stored(std::size_t(width_) * std::size_t(height_) * pixel_bytes);
-    read_stored(stored.data(), ctl);
-    orientation::turn_upright(stored.data(), width_, height_, pixel_bytes, raster, orientation_);
-}
-
-void _tiff32_decompressor::read_stored(void* raster, _task_controller& ctl) {
     const unsigned size = bytes_of(type());
     const std::uint64_t row_samples = std::uint64_t(width_) * format_.samples;
     const std::uint64_t row_bytes = this->row_bytes();
-    const std::uint64_t out_row_bytes = std::uint64_t(width_) * format_.colour * size;
+    const std::size_t pixel_bytes = std::size_t(format_.colour) * size;
+    const std::uint64_t out_row_bytes = std::uint64_t(width_) * pixel_bytes;
     check_strips();
 
     const bool direct = format_.extra == 0;
     const bool uncompressed = compression_ == tiff::_tiff_compression::none;
     const bool swap = (reader_.get_endianness() == basic_types::ENDIAN_BIG) != host_is_big();
     const bool differenced = compression_ == tiff::_tiff_compression::lzw && predictor_ == kPredictorHorizontal;
-    std::byte* const out = static_cast<std::byte*>(raster);
+    // The rows of a picture that is not upright are decoded a batch at a
+    // time into `stored`, then placed where they stand upright.
+    const bool upright = orientation_ == orientation::UPRIGHT;
+    const bool in_place = uncompressed && direct && upright;
+    std::byte* const image = static_cast<std::byte*>(raster);
+    std::vector<std::byte> stored;
+    std::uint64_t batch_first = 0;
+    // Where the colour samples of stored row r go.
+    auto out_at = [&](std::uint64_t r) {
+        return upright ? image + r * out_row_bytes : stored.data() + (r - batch_first) * out_row_bytes;
+    };
     std::istream& s = *reader_;
     _task_controller_tickable ticks(ctl, height_);
 
@@ -296,10 +299,9 @@ void _tiff32_decompressor::read_stored(void* raster, _task_controller& ctl) {
             }
             if (!direct) {
                 // The colour samples of each pixel; the extra ones stay behind.
-                std::byte* const dst = out + (first_row + r) * out_row_bytes;
+                std::byte* const dst = out_at(first_row + r);
                 const std::size_t pixel_in = std::size_t(format_.samples) * size;
-                const std::size_t pixel_out = std::size_t(format_.colour) * size;
-                for (int x = 0; x < width_; ++x) std::memcpy(dst + x * pixel_out, p + x * pixel_in, pixel_out);
+                for (int x = 0; x < width_; ++x) std::memcpy(dst + x * pixel_bytes, p + x * pixel_in, pixel_bytes);
             }
         }
     };
@@ -318,6 +320,7 @@ void _tiff32_decompressor::read_stored(void* raster, _task_controller& ctl) {
     while (row < std::uint64_t(height_) && j < strip_offsets_.size()) {
         // Read strips in file order until the batch holds enough work.
         batch.clear();
+        batch_first = row;
         std::uint64_t batch_bytes = 0;
         for (; j < strip_offsets_.size() && row < std::uint64_t(height_) && batch_bytes < kBatchBytes; ++j) {
             const std::uint64_t rows = std::min<std::uint64_t>(rows_per_strip_, std::uint64_t(height_) - row);
@@ -327,10 +330,10 @@ void _tiff32_decompressor::read_stored(void* raster, _task_controller& ctl) {
             if (offset > stream_size_ || count > stream_size_ - offset) basic_types::impl::throw_read_error();
             s.clear();
             s.seekg(std::streamoff(offset));
-            if (uncompressed && direct) {
+            if (in_place) {
                 // Straight into the image: the strip's bytes are its rows.
                 const std::uint64_t need = rows * row_bytes;
-                s.read(reinterpret_cast<char*>(out + row * out_row_bytes), std::streamsize(std::min(count, need)));
+                s.read(reinterpret_cast<char*>(out_at(row)), std::streamsize(std::min(count, need)));
                 if (std::uint64_t(s.gcount()) < need) basic_types::impl::throw_read_error();
                 batch.push_back({j, row, rows, 0});
             } else {
@@ -342,6 +345,8 @@ void _tiff32_decompressor::read_stored(void* raster, _task_controller& ctl) {
             }
             row += rows;
         }
+        if (!upright && stored.size() < (row - batch_first) * out_row_bytes)
+            stored.resize(std::size_t((row - batch_first) * out_row_bytes));
 
         // Decode the batch's strips side by side.
         threads::parallel_for_limits(tbb::blocked_range<std::size_t>(0, batch.size(), 1),
@@ -350,8 +355,8 @@ void _tiff32_decompressor::read_stored(void* raster, _task_controller& ctl) {
             for (std::size_t k = range.begin(); k != range.end(); ++k) {
                 const _job& job = batch[k];
                 const std::uint64_t need = job.rows * row_bytes;
-                std::byte* rows_at = out + job.row * out_row_bytes;
-                if (!(uncompressed && direct)) {
+                std::byte* rows_at = out_at(job.row);
+                if (!in_place) {
                     if (!direct) {
                         w.scratch.resize(std::size_t(need));
                         rows_at = w.scratch.data();
@@ -363,6 +368,9 @@ void _tiff32_decompressor::read_stored(void* raster, _task_controller& ctl) {
                 finish_rows(rows_at, job.row, job.rows);
             }
         });
+        if (!upright)
+            orientation::place_rows(stored.data(), int(batch_first), int(row - batch_first), width_, height_,
+                                    pixel_bytes, raster, orientation_);
     }
     if (row < std::uint64_t(height_)) basic_types::impl::throw_read_error();
 }

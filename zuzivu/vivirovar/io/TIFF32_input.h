@@ -98,7 +98,8 @@ public:
     // rows of the upright picture); one tick per stored row. Strips
     // are read in file order, in batches, and decoded side by side on the
     // library's pool, each worker with a decoder (and LZW table) of its own
-    // for the whole file.
+    // for the whole file. A picture that is not upright is turned a batch at
+    // a time, as its rows are decoded.
     void read_pixels(void* raster, _task_controller& ctl);
 
     // Fails ("Can't read data") unless the strips, by their byte counts and
@@ -108,8 +109,6 @@ public:
     void check_strips() const;
 
 private:
-    // read_pixels for the stored rows, as they stand in the file.
-    void read_stored(void* raster, _task_controller& ctl);
     // Bytes of one decoded row, extra samples included.
     std::uint64_t row_bytes() const;
 

@@ -199,6 +199,10 @@ _jpeg_decompressor::_jpeg_decompressor(std::istream& stream) : source_(std::make
 
 _jpeg_decompressor::~_jpeg_decompressor() = default;
 
+orientation::_size _jpeg_decompressor::upright() const {
+    return orientation::upright_size(int(record_.image_width), int(record_.image_height), orientation_);
+}
+
 void _jpeg_decompressor::fail(int line) const { io::fail(kSource, line, std::string(error_.message)); }
 
 void _jpeg_decompressor::_read_header() {
@@ -368,17 +372,13 @@ color::_colorspace* colorspace_of(const _jpeg_datareader& reader) {
     return color::_colorspace_ICC::create(reader.decoder->profile());
 }
 
-// The picture's size once it is upright.
-orientation::_size upright_size_of(const _jpeg_decompressor& d) {
-    return orientation::upright_size(int(d.record().image_width), int(d.record().image_height), d.orientation());
-}
-
 }  // namespace
 
 _input_jpeg_meta::_input_jpeg_meta(_jpeg_datareader* reader)
-    : image::_bitmap_image_meta(upright_size_of(*reader->decoder).width, upright_size_of(*reader->decoder).height,
-                                colorspace_of(*reader)),
-      reader_(reader) {
+    : _input_jpeg_meta(reader, reader->decoder->upright()) {}
+
+_input_jpeg_meta::_input_jpeg_meta(_jpeg_datareader* reader, orientation::_size size)
+    : image::_bitmap_image_meta(size.width, size.height, colorspace_of(*reader)), reader_(reader) {
     const _jpeg_decompressor& d = *reader_->decoder;
     if (d.exif()) {
         image::_meta_collection& exif = get_format_blocks()[exif::G_EXIF_BLOCK] = *d.exif();

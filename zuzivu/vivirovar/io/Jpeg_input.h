@@ -107,6 +107,8 @@ public:
     const _jpegmeta& header() const { return *header_; }
     // The Orientation of the EXIF data (1 without one or for an unknown value).
     unsigned orientation() const { return orientation_; }
+    // The picture's size once it is upright.
+    orientation::_size upright() const;
 
 private:
     void _read_header();
@@ -167,6 +169,9 @@ public:
     explicit _input_jpeg_meta(_jpeg_datareader* reader);
 
 private:
+    // The picture of the upright size.
+    _input_jpeg_meta(_jpeg_datareader* reader, orientation::_size size);
+
     _jpeg_datareader* reader_;
 };
 

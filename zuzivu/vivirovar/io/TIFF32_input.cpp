@@ -456,9 +456,10 @@ float dpi_of(const image::_meta_collection& group) {
 }  // namespace
 
 _input_tiff32_meta::_input_tiff32_meta(const _tiff32_decompressor& file)
-    : image::_bitmap_image_meta(orientation::upright_size(file.width(), file.height(), file.orientation()).width,
-                                orientation::upright_size(file.width(), file.height(), file.orientation()).height,
-                                colorspace_of(file)) {
+    : _input_tiff32_meta(file, file.upright()) {}
+
+_input_tiff32_meta::_input_tiff32_meta(const _tiff32_decompressor& file, orientation::_size size)
+    : image::_bitmap_image_meta(size.width, size.height, colorspace_of(file)) {
     for (const auto& [name, block] : file.blocks()) get_format_blocks()[name] = block;
     const float dpi = dpi_of(get_format(G_TIFF_BLOCK));
     if (dpi > 0) put_tag(image::VOV_META_DPI, image::_meta_tag_write_float::create_tag(dpi));

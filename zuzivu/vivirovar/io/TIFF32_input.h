@@ -83,6 +83,8 @@ public:
     int height() const { return height_; }
     // The Orientation tag, 1..8.
     unsigned orientation() const { return orientation_; }
+    // The picture's size once it is upright.
+    orientation::_size upright() const { return orientation::upright_size(width_, height_, orientation_); }
     const _pixelformat& format() const { return format_; }
     _dataformat::_type type() const { return format_.types.front(); }
     // The embedded ICC profile; empty without one.
@@ -154,6 +156,10 @@ private:
 class _input_tiff32_meta : public image::_bitmap_image_meta {
 public:
     explicit _input_tiff32_meta(const _tiff32_decompressor& file);
+
+private:
+    // The picture of the upright size.
+    _input_tiff32_meta(const _tiff32_decompressor& file, orientation::_size size);
 };
 
 class _input_tiff8_image : public image::_bitmap_image_uint8 {

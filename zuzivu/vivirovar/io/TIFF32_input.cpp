@@ -162,7 +162,7 @@ _tiff32_decompressor::_tiff32_decompressor(std::istream& stream)
     const unsigned photometric = ifd.find_uint(t::PhotometricInterpretation);
     if (width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu)
         _throw(tr("non-positive width or height"));
-    if (std::uint64_t(width) * height > G_TIFF_MAX_PIXELS) _throw(tr("image too large"));
+    if (image_too_large(width, height)) _throw(tr("image too large"));
     width_ = int(width);
     height_ = int(height);
 

@@ -25,7 +25,7 @@
 //
 // The file is untrusted. Sizes are checked in 64-bit arithmetic before
 // anything is allocated: width and height must be positive, the image at
-// most G_TIFF_MAX_PIXELS pixels, and the strips able to hold the rows (each
+// most G_MAX_PIXELS pixels, and the strips able to hold the rows (each
 // codec has a largest expansion). Refusals are _brxerror_runtime "TIFF
 // input: <reason>"; rows that the strips do not deliver (truncated or
 // missing data) are the reader's "Can't read data".
@@ -49,9 +49,6 @@ namespace vov::io::tiff32_input {
 inline constexpr const char* TIFF32_FORMAT_NAME = "tiff";
 inline constexpr const char* TIFF32_FORMAT_ALIAS = "tif";
 inline constexpr const char* TIFF32_FORMAT_DESCRIPTION = "TIFF32 input driver";
-
-// The most pixels an image may have (16384 x 16384).
-inline constexpr std::uint64_t G_TIFF_MAX_PIXELS = G_MAX_PIXELS;
 
 // The reference brightness given to 8-bit images.
 inline constexpr float G_TIFF8_B0 = 0.0075539835f;

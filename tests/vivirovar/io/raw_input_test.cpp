@@ -571,6 +571,55 @@ TEST(RawThumbnail, JpegPreviewsLargerThanTheSensorAreLeftOut) {
     }
 }
 
+// A preview is turned by the raw file's orientation once: a JPEG preview
+// that records the same Orientation in its own EXIF data comes out of the
+// JPEG input upright already.
+TEST(RawThumbnail, APreviewIsTurnedUprightOnce) {
+    vov::testing::init_color_model();
+    auto* bitmap = new vov::image::_bitmap_image_uint8(
+        new vov::image::_bitmap_image_meta(8, 6, vov::color::_colorspace_sRGB::create(true)));
+    auto& raster = bitmap->get_raster();
+    for (int k = 0; k < raster.size(); ++k) raster[k] = (k / 3) % 8 < 4 ? 30 : 220;  // dark left, light right
+    const std::vector<unsigned char> stored(raster.begin(), raster.end());
+    const vov::cmss::_cmss cms(true);
+    const std::unique_ptr<vov::image::_internal_image> picture(
+        cms.convert_to_internal(bitmap, vov::g_task_controller_dummy, vov::cmss::RI_PERCEPTUAL));
+    std::ostringstream out;
+    std::unique_ptr<vov::io::_output_file_itf> writer(
+        vov::io::jpeg_output::_output_jpeg_factory().create_file(picture->get_meta(), false));
+    writer->save(*picture, out, cms, vov::g_task_controller_dummy);
+    const std::string plain = out.str();
+    // The same file with an APP1 "Exif" marker whose IFD0 holds Orientation 6.
+    const std::string exif = std::string("Exif\0\0II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0\x06\0\0\0\0\0\0\0", 32);
+    const std::string tagged = plain.substr(0, 2) + "\xFF\xE1" + char(0) + char(exif.size() + 2) + exif + plain.substr(2);
+
+    auto thumbnail = [](const std::string& bytes, unsigned o) {
+        libraw_thumbnail_t t{};
+        t.tformat = LIBRAW_THUMBNAIL_JPEG;
+        t.tlength = unsigned(bytes.size());
+        t.thumb = const_cast<char*>(bytes.data());
+        return std::unique_ptr<vov::image::_bitmap_image_uint8>(_input_raw_file::_extract_thumbnail(t, 1u << 20, o));
+    };
+    const auto turned = thumbnail(plain, 6), once = thumbnail(tagged, 6);
+    EXPECT_EQ(turned->get_meta().get_width(), 6);
+    EXPECT_EQ(turned->get_meta().get_height(), 8);
+    EXPECT_LT(turned->get_raster().data()[0], 128) << "the left side is the top";
+    EXPECT_EQ(once->get_meta().get_width(), 6);
+    EXPECT_EQ(once->get_meta().get_height(), 8);
+    EXPECT_TRUE(std::equal(once->get_raster().begin(), once->get_raster().end(), turned->get_raster().begin()));
+
+    // A bitmap preview is turned the same way.
+    libraw_thumbnail_t t{};
+    t.tformat = LIBRAW_THUMBNAIL_BITMAP;
+    t.twidth = 8;
+    t.theight = 6;
+    t.tlength = unsigned(stored.size());
+    t.thumb = reinterpret_cast<char*>(const_cast<unsigned char*>(stored.data()));
+    const std::unique_ptr<vov::image::_bitmap_image_uint8> upright(_input_raw_file::_extract_thumbnail(t, 1u << 20, 6));
+    EXPECT_EQ(upright->get_meta().get_width(), 6);
+    EXPECT_EQ(upright->get_raster().data()[0], 30);
+}
+
 TEST(RawDatastream, ReadsLikeStdio) {
     std::istringstream in("ab\ncd\n\nlonger line\nend");
     _istream_datastream data(in);

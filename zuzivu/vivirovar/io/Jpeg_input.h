@@ -156,6 +156,8 @@ public:
     // The first call starts decoding; a picture larger than G_MAX_PIXELS is
     // refused first. The picture is turned upright by the EXIF Orientation.
     image::_generic_image_meta* create_meta() override;
+    // The EXIF Orientation the picture is turned upright by (1: none).
+    unsigned orientation() const { return decoder_.orientation(); }
 
 private:
     std::istream& stream_;

@@ -303,11 +303,8 @@ image::_generic_image_meta* _input_raw_file::create_meta() {
         try {
             const std::uint64_t sensor = std::max(std::uint64_t(d->sizes.raw_width) * d->sizes.raw_height,
                                                   std::uint64_t(d->sizes.iwidth) * d->sizes.iheight);
-            if (has_thumbnail) {
-                thumbnail.reset(_extract_thumbnail(d->thumbnail, sensor));
-                const unsigned o = orientation_of_flip(d->sizes.flip);
-                if (o != orientation::UPRIGHT) thumbnail.reset(orientation::turned_upright(*thumbnail, o));
-            }
+            if (has_thumbnail)
+                thumbnail.reset(_extract_thumbnail(d->thumbnail, sensor, orientation_of_flip(d->sizes.flip)));
         } catch (const _brxerror_runtime&) {
             // An unreadable thumbnail: the picture opens without one.
         } catch (const std::bad_alloc&) {
@@ -497,7 +494,7 @@ color::_ef _input_raw_file::_get_color(const color::_colorspace& colorspace, con
 }
 
 image::_bitmap_image_uint8* _input_raw_file::_extract_thumbnail(const libraw_thumbnail_t& thumbnail,
-                                                                 std::uint64_t max_pixels) {
+                                                                 std::uint64_t max_pixels, unsigned o) {
     std::unique_ptr<image::_bitmap_image_uint8> decoded;
     if (thumbnail.tformat == LIBRAW_THUMBNAIL_BITMAP && thumbnail.thumb) {
         const std::size_t bytes = std::size_t(thumbnail.twidth) * thumbnail.theight * 3;
@@ -525,10 +522,13 @@ image::_bitmap_image_uint8* _input_raw_file::_extract_thumbnail(const libraw_thu
         if (!bitmap) brxthrowif_impl<_brxerror_runtime>("", 0, tr("Can''t decompress thumbnail"));
         img.release();
         decoded.reset(bitmap);
+        if (file.orientation() != orientation::UPRIGHT) o = orientation::UPRIGHT;
     } else {
         brxthrowif_impl<_brxerror_runtime>("", 0, tr("Can''t decompress thumbnail"));
     }
-    return create_thumbnail(*decoded);
+    std::unique_ptr<image::_bitmap_image_uint8> small(create_thumbnail(*decoded));
+    if (o == orientation::UPRIGHT) return small.release();
+    return orientation::turned_upright(*small, o);
 }
 
 }  // namespace vov::io::raw_input

@@ -52,6 +52,7 @@
 #include "vivirovar/bitmap_image.h"
 #include "vivirovar/color.h"
 #include "vivirovar/iobase/input_factories.h"
+#include "vivirovar/iobase/orientation.h"
 
 namespace vov::io::raw_input {
 
@@ -112,8 +113,12 @@ public:
     // for other formats, for a bitmap with fewer bytes than its size and for
     // a JPEG preview that declares more than `max_pixels` pixels (a preview
     // is never larger than the sensor; its header is not trusted further).
+    // The thumbnail is turned upright by `o`, the orientation of the stored
+    // preview, unless the preview is a JPEG that records an EXIF Orientation
+    // of its own, by which the JPEG input has turned it already.
     static image::_bitmap_image_uint8* _extract_thumbnail(const libraw_thumbnail_t& thumbnail,
-                                                          std::uint64_t max_pixels);
+                                                          std::uint64_t max_pixels,
+                                                          unsigned o = orientation::UPRIGHT);
 
 private:
     // The camera-RGB path: "libraw" false and an RGB camera.

@@ -2,12 +2,7 @@
 // ImageMagick, the ICC chunk rules, the "JPEG" block and the library's
 // refusals of broken files.
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cmath>
-#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -20,6 +15,7 @@
 #include "support/debian_profiles.h"
 #include "support/error_text.h"
 #include "support/files.h"
+#include "support/resource_use.h"
 #include "support/temp_folder.h"
 #include "vivirovar/colorspace.h"
 #include "vivirovar/config_params.h"
@@ -226,34 +222,6 @@ TEST_F(JpegInput, BrokenFilesGiveTheLibrarysError) {
     }
 }
 
-// The peak memory (KiB) a forked copy of this process adds while running f.
-// A forked process starts with its peak at what it holds.
-long peak_growth_kib(const std::function<void()>& f) {
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    const pid_t child = fork();
-    if (child == 0) {
-        rusage before{}, after{};
-        getrusage(RUSAGE_SELF, &before);
-        try {
-            f();
-        } catch (...) {
-            // The refusal is what runs; only the memory is measured here.
-        }
-        getrusage(RUSAGE_SELF, &after);
-        const long growth = after.ru_maxrss - before.ru_maxrss;
-        (void)!write(fds[1], &growth, sizeof growth);
-        _exit(0);
-    }
-    close(fds[1]);
-    long growth = -1;
-    if (read(fds[0], &growth, sizeof growth) != sizeof growth) growth = -1;
-    close(fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return growth;
-}
-
 TEST_F(JpegInput, AHugeDeclaredSizeIsRefusedBeforeThePixelsAreAllocated) {
     std::string jpeg = cjpeg("-quality 90", 16, 16);
     ASSERT_LT(jpeg.size(), 1000u);
@@ -269,10 +237,9 @@ TEST_F(JpegInput, AHugeDeclaredSizeIsRefusedBeforeThePixelsAreAllocated) {
     EXPECT_NO_THROW(std::unique_ptr<vov::io::_input_file_itf>(_input_jpeg_factory().create_file(in)));
     EXPECT_EQ(vov_test::what_of([&] { meta_of(jpeg); }), "JPEG input: image too large");
     EXPECT_EQ(vov_test::what_of([&] { load(jpeg); }), "JPEG input: image too large");
-    const long growth = peak_growth_kib([&] { load(jpeg); });
-    RecordProperty("peak_growth_kib", int(growth));
-    ASSERT_GE(growth, 0) << "the measuring process failed";
-    EXPECT_LT(growth, 50 * 1024) << growth << " KiB";
+    const auto use = vov_test::measure([&] { vov_test::what_of([&] { load(jpeg); }); });
+    RecordProperty("peak_growth_kib", int(use.peak_mib * 1024));
+    EXPECT_LT(use.peak_mib, 50.0) << use.peak_mib << " MiB";
     // At the limit the size is accepted: 16384 x 16384 opens its header.
     std::string largest = jpeg;
     for (std::size_t at : {sof + 5, sof + 7}) {

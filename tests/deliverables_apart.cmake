@@ -16,7 +16,6 @@ endfunction()
 set(editor_only
   "vov::configuration::_config_params::set_string("
   "vov::configuration::_config_node::register_string("
-  "vov::common_driver::_common_pool::subdriver_conflicts("
   "vov::io::_input_driver::get_schema() const"
   "vov::io::_output_driver::get_schema() const"
   "vov::io::vav_output::_vav_output_factory::get_schema() const")
@@ -25,6 +24,7 @@ set(plugin_only
   "vov::configuration::_config_param::set("
   "vov::configuration::_config_node::parse_cmdline("
   "vov::configuration::_configuration::parse_cmdline("
+  "vov::common_driver::_common_subdriver::aliases"
   "vov::io::_input_factories::register_formats("
   "vov::io::_output_driver::_output_driver(vov::configuration::_config_node&)"
   "vov::io::vav_output::_vav_output_factory::register_parameters(")

@@ -12,7 +12,8 @@
 // bmp_input_fuzz (24-bit and 32-bit bitmaps), openexr_input_fuzz (scanline
 // and tiled files of several compressions, with a preview), ciff_read_fuzz
 // (CRW containers with nested heaps) and raw_input_fuzz (synthetic DNG files
-// and those CRW containers). The TIFF, EXIF, JPEG, Radiance and OpenEXR
+// and those CRW containers) and plugin_tokens_fuzz (token lists of the
+// plug-in's configurations). The TIFF, EXIF, JPEG, Radiance and OpenEXR
 // corpora also hold files that declare far more than they hold: ASCII
 // fields sharing one block of NULs, huge counts and sizes without data.
 // Everything is built here, so no binary seed is kept in the tree.
@@ -153,6 +154,30 @@ const char* const kPatterns[] = {
 void mformat_seeds(const fs::path& folder) {
     int n = 0;
     for (const char* p : kPatterns) write_file(folder / ("seed" + std::to_string(n++)), p);
+}
+
+// Token lists for plugin_tokens_fuzz: a mode byte (bit 0 the schema with
+// every parameter type, bit 1 a whole-list parse, the rest a start
+// position), then the tokens one a line.
+struct _token_seed {
+    char mode;
+    const char* tokens;
+};
+
+const _token_seed kTokenLists[] = {
+    {2, "output\nfile\n/tmp/a.vav\nformat\nvav\nvav\nprecision\n0.2\nendvav\nendoutput"},
+    {2, "output\nfile\n/tmp/a.vav\noriginal\nYes\nendconfiguration"},
+    {0, "output\nformat\nauto\nvav\nprecision\n1e-2"},
+    {3, "n\n 12 \nflag\nYes\nitem\nx\n1.5\nleaf\ns\ntext\nendleaf\nenditem\nitem\nn\n+5\na"},
+    {3, "b\nitem\nleaf\nleaf\nendb"},
+    {5, "item\nitem\nitem\nx\n0.5\na\nb"},
+};
+
+void plugin_tokens_seeds(const fs::path& folder) {
+    int n = 0;
+    for (const _token_seed& seed : kTokenLists)
+        write_file(folder / ("seed" + std::to_string(n++)),
+                   std::string(1, seed.mode) + seed.tokens);
 }
 
 // A TIFF file built entry by entry, in either byte order.
@@ -479,6 +504,7 @@ int main(int argc, char** argv) {
         {"openexr_input_fuzz", openexr_seeds},
         {"ciff_read_fuzz", ciff_seeds},
         {"raw_input_fuzz", raw_seeds},
+        {"plugin_tokens_fuzz", plugin_tokens_seeds},
     };
     try {
         for (const auto& t : kTargets) {

@@ -16,7 +16,6 @@ endfunction()
 set(editor_only
   "vov::configuration::_config_params::set_string("
   "vov::configuration::_config_node::register_string("
-  "vov::common_driver::_common_pool::subdriver_conflicts("
   "vov::io::_input_driver::get_schema() const"
   "vov::io::_output_driver::get_schema() const"
   "vov::io::vav_output::_vav_output_factory::get_schema() const")
@@ -25,6 +24,7 @@ set(plugin_only
   "vov::configuration::_config_param::set("
   "vov::configuration::_config_node::parse_cmdline("
   "vov::configuration::_configuration::parse_cmdline("
+  "vov::common_driver::_common_subdriver::aliases"
   "vov::io::_input_factories::register_formats("
   "vov::io::_output_driver::_output_driver(vov::configuration::_config_node&)"
   "vov::io::vav_output::_vav_output_factory::register_parameters(")
@@ -32,27 +32,27 @@ set(plugin_only
 defined_symbols(${EDITOR} editor)
 defined_symbols(${PLUGIN} plugin)
 
+# check_owned(<symbols> <owner> <owner's> <other> <other's> <faults>): each
+# symbol of the list <symbols> is defined in the <owner> symbols and not in
+# the <other> ones; what is amiss is appended to the list <faults>.
+function(check_owned own_symbols owner owner_name other other_name out)
+  set(found "${${out}}")
+  foreach(symbol ${${own_symbols}})
+    string(FIND "${${owner}}" "${symbol}" in_owner)
+    string(FIND "${${other}}" "${symbol}" in_other)
+    if(in_owner EQUAL -1)
+      string(APPEND found "\n  the ${owner_name} library lacks ${symbol}")
+    endif()
+    if(NOT in_other EQUAL -1)
+      string(APPEND found "\n  the ${other_name} library carries the ${owner_name} ${symbol}")
+    endif()
+  endforeach()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
 set(faults "")
-foreach(symbol ${editor_only})
-  string(FIND "${editor}" "${symbol}" in_editor)
-  string(FIND "${plugin}" "${symbol}" in_plugin)
-  if(in_editor EQUAL -1)
-    string(APPEND faults "\n  the editor's library lacks ${symbol}")
-  endif()
-  if(NOT in_plugin EQUAL -1)
-    string(APPEND faults "\n  the plug-in's library carries the editor's ${symbol}")
-  endif()
-endforeach()
-foreach(symbol ${plugin_only})
-  string(FIND "${plugin}" "${symbol}" in_plugin)
-  string(FIND "${editor}" "${symbol}" in_editor)
-  if(in_plugin EQUAL -1)
-    string(APPEND faults "\n  the plug-in's library lacks ${symbol}")
-  endif()
-  if(NOT in_editor EQUAL -1)
-    string(APPEND faults "\n  the editor's library carries the plug-in's ${symbol}")
-  endif()
-endforeach()
+check_owned(editor_only editor "editor's" plugin "plug-in's" faults)
+check_owned(plugin_only plugin "plug-in's" editor "editor's" faults)
 if(faults)
   message(FATAL_ERROR "Deliverables share classes:${faults}")
 endif()

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "vivirovar/intl/gettext.h"
 #include "zuzivu/throwif.h"
@@ -44,9 +45,28 @@ _common_pool* _get_pool(const std::string& id) {
     return pool;
 }
 
+// The keys under which a pool holds a member: its name and its aliases.
+struct _keys {
+    std::string name;
+    std::set<std::string> aliases;
+};
+
+_keys keys_of(const _common_subdriver& member) {
+#ifdef VOV_PLUGIN_BUILD
+    return {member.name(), member.aliases()};
+#else
+    const configuration::_config_node schema = member.get_schema();
+    return {schema.name(), schema.aliases()};
+#endif
+}
+
 }  // namespace
 
 _common_subdriver::~_common_subdriver() = default;
+
+#ifdef VOV_PLUGIN_BUILD
+const std::set<std::string>& _common_subdriver::aliases() const { return m_aliases; }
+#endif
 
 _common_pool::~_common_pool() {
     for (_common_subdriver* member : members_) delete member;
@@ -55,16 +75,16 @@ _common_pool::~_common_pool() {
 
 _common_subdriver* _common_pool::find_subdriver(const std::string& key) const {
     for (_common_subdriver* member : members_) {
-        const configuration::_config_node schema = member->get_schema();
-        if (schema.name() == key || schema.aliases().count(key) != 0) return member;
+        const _keys keys = keys_of(*member);
+        if (keys.name == key || keys.aliases.count(key) != 0) return member;
     }
     return nullptr;
 }
 
 bool _common_pool::subdriver_conflicts(const _common_subdriver& candidate) const {
-    const configuration::_config_node schema = candidate.get_schema();
-    if (find_subdriver(schema.name())) return true;
-    for (const std::string& alias : schema.aliases())
+    const _keys keys = keys_of(candidate);
+    if (find_subdriver(keys.name)) return true;
+    for (const std::string& alias : keys.aliases)
         if (find_subdriver(alias)) return true;
     return false;
 }
@@ -72,7 +92,7 @@ bool _common_pool::subdriver_conflicts(const _common_subdriver& candidate) const
 void _common_pool::register_subdriver(_common_subdriver* subdriver) {
     if (!subdriver) return;
     std::unique_ptr<_common_subdriver> owned(subdriver);
-    const std::string name = owned->get_schema().name();
+    const std::string name = keys_of(*owned).name;
     if (subdriver_conflicts(*owned)) {
         owned.reset();
         brxthrowif_impl<_brxerror_logic>(

@@ -7,6 +7,10 @@
 // the schema's aliases; look-ups are exact and case-sensitive and walk the
 // members in registration order.
 //
+// The plug-in's build (VOV_PLUGIN_BUILD) shares the pools; only its members
+// differ: each names and describes itself and declares its options into a
+// token configuration node, its keys being name() and aliases().
+//
 //   _common_driver::register_subdriver("input_driver", new my_factory);
 //   _common_subdriver* s = my_front_end.pool()->find_subdriver("tiff");
 //
@@ -16,6 +20,7 @@
 // and, within a pool, in registration order. Registration is meant for the
 // library's start-up on one thread; afterwards pools are only read.
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,8 +33,21 @@ namespace vov::common_driver {
 class _common_subdriver {
 public:
     virtual ~_common_subdriver();
+#ifdef VOV_PLUGIN_BUILD
+    // The key under which the pool holds the member.
+    virtual std::string name() const = 0;
+    virtual std::string description() const = 0;
+    // Further keys; empty unless a subclass fills the field.
+    virtual const std::set<std::string>& aliases() const;
+    // Declares the member's own options into the node.
+    virtual void register_parameters(configuration::_config_node& node) const = 0;
+
+protected:
+    std::set<std::string> m_aliases;
+#else
     // The option schema; its name and aliases are the member's keys.
     virtual configuration::_config_node get_schema() const = 0;
+#endif
 };
 
 class _common_pool {

@@ -78,17 +78,15 @@ public:
 #ifdef VOV_PLUGIN_BUILD
     // A parsed "precision" only: without one the precision stays as it is.
     void set_parameters(const configuration::_config_node& node) override;
+    // Outside VAV_PRECISION_MIN ... VAV_PRECISION_MAX it is
+    // _brxerror_bad_argument VAV_PRECISION_REFUSAL and the precision stays
+    // as it was.
+    void set_precision(float value);
 #else
     // "precision" (its default when missing or unreadable); outside its
     // declared range it is _brxerror_bad_argument with the declaration's
     // text and the precision stays as it was.
     void set_parameters(const configuration::_config_params& params) override;
-#endif
-#ifdef VOV_PLUGIN_BUILD
-    // Outside VAV_PRECISION_MIN ... VAV_PRECISION_MAX it is
-    // _brxerror_bad_argument VAV_PRECISION_REFUSAL and the precision stays
-    // as it was.
-    void set_precision(float value);
 #endif
     // Writes the image, which must be an internal image (std::bad_cast
     // otherwise) of at least 1 x 1 pixels with valid colours, as a Vav

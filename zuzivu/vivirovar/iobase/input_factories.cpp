@@ -15,6 +15,13 @@ constexpr int kIllegalFormatLine = 110;
 std::string get_input_driver_id() { return "input_driver"; }
 
 _input_file_itf::~_input_file_itf() = default;
+
+#ifdef VOV_PLUGIN_BUILD
+image::_generic_image* _input_file_itf::create_image() {
+    return create_image(g_task_controller_dummy);
+}
+#endif
+
 _input_factory_itf::~_input_factory_itf() = default;
 
 const _input_factories g_ifactories;
@@ -23,12 +30,15 @@ std::string _input_factories::driver_id() const { return get_input_driver_id(); 
 
 _input_factories::~_input_factories() = default;
 
+// The plug-in's build lists the formats in its own source (format_nodes).
+#ifndef VOV_PLUGIN_BUILD
 configuration::_config_node _input_factories::get_schema() const {
     configuration::_config_node node("input", tr("Input driver"), {});
     for (const common_driver::_common_subdriver* member : pool()->members())
         node.register_subnode(member->get_schema());
     return node;
 }
+#endif
 
 _input_file_itf* _input_factories::create_any(std::istream& stream) const {
     for (const common_driver::_common_subdriver* member : pool()->members()) {

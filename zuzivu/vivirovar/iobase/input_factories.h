@@ -12,13 +12,20 @@
 // reference to the stream: the stream must outlive it. g_ifactories opens a
 // stream with a named format or with the first registered format that
 // accepts the content.
+//
+// The plug-in's build (VOV_PLUGIN_BUILD) shares the factories and the look-
+// ups; its files take their options from a token configuration node, and
+// the front end lists the formats as subnodes of a node instead of handing
+// out a schema.
 
 #include <istream>
 #include <string>
 
 #include "vivirovar/common_driver.h"
 #include "vivirovar/config_node.h"
+#ifndef VOV_PLUGIN_BUILD
 #include "vivirovar/config_params.h"
+#endif
 #include "vivirovar/task_controller.h"
 
 namespace vov::image {
@@ -37,8 +44,15 @@ public:
     virtual ~_input_file_itf();
     // The format's name, also the prefix of its keys in a parameter set.
     virtual std::string name() const = 0;
+#ifdef VOV_PLUGIN_BUILD
+    // The format's node: the parsed instance, or the schema's defaults.
+    virtual void set_parameters(const configuration::_config_node& node) = 0;
+    // create_image with the library's dummy task controller.
+    virtual image::_generic_image* create_image();
+#else
     // The format's own parameters, prefix removed.
     virtual void set_parameters(const configuration::_config_params& params) = 0;
+#endif
     // The decoded image, a bitmap naming its colour space or an internal
     // image; owned by the caller.
     virtual image::_generic_image* create_image(_task_controller& ctl) = 0;
@@ -61,8 +75,15 @@ public:
     std::string driver_id() const override;
     ~_input_factories() override;
 
+#ifdef VOV_PLUGIN_BUILD
+    // One subnode per registered format, in registration order: named by the
+    // format's key, with its description and options, neither multiple,
+    // mandatory nor alternative.
+    void register_formats(configuration::_config_node& node) const;
+#else
     // Node "input" with the schema of every format, in registration order.
     configuration::_config_node get_schema() const;
+#endif
     // Opens the stream with the first format, in registration order, that
     // accepts it; every attempt starts from a cleared stream at offset 0.
     // _brxerror_runtime "Input file is of unknown format" when none does.

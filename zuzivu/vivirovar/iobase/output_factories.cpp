@@ -22,12 +22,15 @@ std::string _output_factories::driver_id() const { return get_output_driver_id()
 
 _output_factories::~_output_factories() = default;
 
+// The plug-in's build lists the formats in its own source (format_nodes).
+#ifndef VOV_PLUGIN_BUILD
 configuration::_config_node _output_factories::get_schema() const {
     configuration::_config_node node("output", tr("Output driver"), {});
     for (const common_driver::_common_subdriver* member : pool()->members())
         node.register_subnode(member->get_schema());
     return node;
 }
+#endif
 
 _output_file_itf* _output_factories::create_named(const std::string& name,
                                                   const image::_generic_image_meta& meta,

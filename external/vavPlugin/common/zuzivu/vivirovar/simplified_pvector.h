@@ -51,8 +51,9 @@ public:
     // Takes ownership (also when growing the vector fails).
     void push_back(T* item) { push_back(std::unique_ptr<T>(item)); }
     void push_back(std::unique_ptr<T> item) {
-        m_items.reserve(m_items.size() + 1);
-        m_items.push_back(item.release());
+        // The item stays owned by `item` until the vector holds it.
+        m_items.push_back(item.get());
+        item.release();
     }
 
     void clear() {

@@ -1,9 +1,16 @@
 #include "vivirovar/iobase/format_nodes.h"
 
+#include "vivirovar/common_driver.h"
+#include "vivirovar/iobase/input_factories.h"
+#include "vivirovar/iobase/output_factories.h"
 #include "vivirovar/utils/charconv.h"
 
-namespace vov::io::detail {
+namespace vov::io {
 
+namespace {
+
+// One subnode per member of the pool, in registration order, holding the
+// member's options.
 void register_pool_formats(const common_driver::_common_pool& pool,
                            configuration::_config_node& node) {
     for (const common_driver::_common_subdriver* member : pool.members()) {
@@ -13,6 +20,18 @@ void register_pool_formats(const common_driver::_common_pool& pool,
         node.register_subnode(format);
     }
 }
+
+}  // namespace
+
+void _input_factories::register_formats(configuration::_config_node& node) const {
+    register_pool_formats(*pool(), node);
+}
+
+void _output_factories::register_formats(configuration::_config_node& node) const {
+    register_pool_formats(*pool(), node);
+}
+
+namespace detail {
 
 const configuration::_config_node& format_node(const configuration::_config_node& node,
                                                const std::string& format) {
@@ -29,4 +48,6 @@ std::string format_options_text(const configuration::_config_node& format) {
     return text;
 }
 
-}  // namespace vov::io::detail
+}  // namespace detail
+
+}  // namespace vov::io

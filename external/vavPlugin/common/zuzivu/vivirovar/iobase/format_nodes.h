@@ -1,15 +1,14 @@
 #pragma once
 // The format subnodes of a driver's node (private to the plug-in's drivers).
+// Their source also lists the formats of both factory front ends as
+// subnodes (_input_factories::register_formats and
+// _output_factories::register_formats).
 
-#include "vivirovar/common_driver.h"
+#include <string>
+
 #include "vivirovar/config_node.h"
 
 namespace vov::io::detail {
-
-// One subnode per member of the pool, in registration order, holding the
-// member's options.
-void register_pool_formats(const common_driver::_common_pool& pool,
-                           configuration::_config_node& node);
 
 // The node of the format: its parsed instance when the tokens named it,
 // else its schema node.

@@ -15,9 +15,10 @@
 # In a batch, the unnamed namespaces of its files become one, so two files
 # that each define a helper of the same name do not compile together. Such
 # files are compiled on their own: they are named in the UNITY_EXCLUDE list
-# of their program below. A test file added later joins the batches by
-# itself; if it clashes with one of them, the compiler names both
-# definitions, and the new file goes on the list.
+# of their program's vov_test_build (tests/editor/CMakeLists.txt for the
+# editor's). A test file added later joins the batches by itself; if it
+# clashes with one of them, the compiler names both definitions, and the new
+# file goes on the list.
 #
 # The library's tests are not batched: their files define many helpers under
 # the same names (`plane`, `open`, `kCases`, ...), several of them overloads
@@ -47,15 +48,6 @@ set(VOV_TEST_PCH_LIBRARY
 set(VOV_TEST_PCH_QT
   <QAction> <QApplication> <QCoreApplication> <QDir> <QFile> <QFileInfo> <QImage> <QLabel>
   <QMouseEvent> <QPushButton> <QSettings> <QSignalSpy> <QTest> <QWidget>)
-
-# The editor's test files with a clashing helper, and those that declare Qt
-# objects of their own (their moc output is included at their end); the
-# entry point stays apart as well.
-set(VOV_EDITOR_TEST_UNITY_EXCLUDE
-  editor/geometry_operations_test.cpp editor/main_window_dialogs_test.cpp
-  editor/operation_dialog_host_test.cpp editor/recent_files_test.cpp
-  editor/u_status_bar_test.cpp editor/undo_redo_menu_test.cpp editor/window_queries_test.cpp
-  editor/editor_test_main.cpp)
 
 # vov_test_build(<target> [QT] [NO_UNITY] [BATCH <files per batch>]
 #                [UNITY_EXCLUDE <file>...])

@@ -49,6 +49,19 @@ target_include_directories(arozezor_core BEFORE PRIVATE ${VOV_EDITOR_CORE_INCLUD
 target_include_directories(arozezor_core INTERFACE ${PROJECT_SOURCE_DIR})
 target_link_libraries(arozezor_core PUBLIC vov Qt6::Core Qt6::Gui Qt6::Xml)
 
+# A quoted include that climbs out of core/ ("../ui/x.h") is found beside the
+# including file, past the include folder above: the layers' check stops the
+# build on such a line before arozezor_core compiles.
+set(VOV_EDITOR_LAYERS_STAMP ${CMAKE_CURRENT_BINARY_DIR}/arozezor_core_layers.stamp)
+add_custom_command(OUTPUT ${VOV_EDITOR_LAYERS_STAMP}
+  COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR} -DSTAMP=${VOV_EDITOR_LAYERS_STAMP}
+          -P ${PROJECT_SOURCE_DIR}/cmake/editor_layers.cmake
+  DEPENDS ${VOV_EDITOR_CORE_SOURCES} ${VOV_EDITOR_CORE_HEADERS} ${PROJECT_SOURCE_DIR}/cmake/editor_layers.cmake
+  COMMENT "Checking that core/ and task/ include nothing of ui/"
+  VERBATIM)
+add_custom_target(arozezor_core_layers DEPENDS ${VOV_EDITOR_LAYERS_STAMP})
+add_dependencies(arozezor_core arozezor_core_layers)
+
 # The Russian translation: ui/resources/translations/ru_RU.ts compiled by
 # Qt's lrelease into ru_RU.qm and built into the program's resources as
 # ":/translations/translations/ru_RU.qm" (see ui/translator_path.h).

@@ -62,7 +62,8 @@ bool documentFiles::saveAs() {
     settings.setValue("Settings/fileDialogSaveDir", QFileInfo(chosen).absolutePath());
     const QString& saved = m_document.savedFileName();
     const bool reuse = !saved.isEmpty() && QFileInfo(saved).suffix() == QFileInfo(chosen).suffix();
-    switch (formats.get_type(QFileInfo(chosen).suffix())) {
+    const auto type = formats.get_type(QFileInfo(chosen).suffix());
+    switch (type) {
     case FT_BMP: {
         vov::configuration::_config_params params;
         params.set_string("format", L"bmp");
@@ -74,8 +75,7 @@ bool documentFiles::saveAs() {
     case FT_VAV:
     case FT_EXR: {
         vov::configuration::_config_params params;
-        if (!_main_window_prompts::current().output_settings(&m_parent, formats.get_type(QFileInfo(chosen).suffix()),
-                                                             reuse, params))
+        if (!_main_window_prompts::current().output_settings(&m_parent, type, reuse, params))
             return false;
         m_document.setSaveParameters(params);
         return save(chosen);

@@ -13,113 +13,71 @@ using P = _window_menu_part;
 
 #define TR(text) QT_TRANSLATE_NOOP("MainWindow", text)
 
-_window_action_row row(A id, const char* text, const char* tip, std::vector<const char*> shortcuts,
-                       void (*trigger)(MainWindow&, bool)) {
-    _window_action_row r;
-    r.id = id;
-    r.text = text;
-    r.tip = tip;
-    r.shortcuts = std::move(shortcuts);
-    r.trigger = trigger;
-    return r;
-}
-
-// A row the window carries.
-_window_action_row onWindow(_window_action_row r, E enabled = E::always) {
-    r.on_window = true;
-    r.enabled = enabled;
-    return r;
-}
-
-// A check box, checked as the setting says.
-_window_action_row checkBox(_window_action_row r, const char* setting) {
-    r.checkable = true;
-    r.setting = setting;
-    return r;
-}
-
-// An action the window carries, with an icon.
-_window_action_row withIcon(_window_action_row r, E enabled, const char* icon) {
-    r.on_window = true;
-    r.enabled = enabled;
-    r.icon = icon;
-    return r;
-}
-
 }  // namespace
 
 const std::vector<_window_action_row>& windowActions() {
-    static const std::vector<_window_action_row> rows = [] {
-        std::vector<_window_action_row> r = {
-            onWindow(row(A::Open, TR("&Open..."), TR("Open existing image"), {"Ctrl+O"},
-                         [](MainWindow& w, bool) { w.openImage(); })),
-            onWindow(row(A::Save, TR("&Save"), TR("Save the image"), {"Ctrl+S"},
-                         [](MainWindow& w, bool) { w.save(); }),
-                     E::document),
-            onWindow(row(A::SaveAs, TR("Save &As..."), TR("Save the image with a new name"),
-                         {"Ctrl+Shift+S"}, [](MainWindow& w, bool) { w.saveAs(); }),
-                     E::document),
-            onWindow(row(A::Close, TR("&Close"), TR("Close the current image"), {"Ctrl+W"},
-                         [](MainWindow& w, bool) { w.closeImage(); }),
-                     E::document),
-            onWindow(row(A::Merge, TR("Merge to &HDR..."), TR("Merge images to HDR"), {"H"},
-                         [](MainWindow& w, bool) { w.mergeImage(); })),
-            onWindow(row(A::Batch, TR("&Batch Processing..."), TR("Batch processing"), {"Ctrl+B"},
-                         [](MainWindow& w, bool) { w.batchProcessing(); })),
-            row(A::Exit, TR("E&xit"), TR("Quit the application; prompt to save documents"), {},
-                [](MainWindow& w, bool) { w.close(); }),
-            onWindow(checkBox(row(A::ShowMetadata, TR("Show &Metadata"), TR("Show or hide image metadata"),
-                                  {"Ctrl+I"},
-                                  [](MainWindow& w, bool on) { w.triggeredActionShowMetadata(on); }),
-                              nullptr)),
-            checkBox(row(A::BrightnessSlider, TR("Display Brightness Slider"),
-                         TR("Show or hide Display Brightness"), {},
-                         [](MainWindow& w, bool on) { w.actionDisplayBrightnessSliderChanged(on); }),
-                     "Settings/Show Display Brightness Slider"),
-            checkBox(row(A::ZoomSlider, TR("Zoom Slider"), TR("Show or hide zoom slider"), {},
-                         [](MainWindow& w, bool on) { w.actionZoomSliderChanged(on); }),
-                     "Settings/Show Zoom Slider"),
-            checkBox(row(A::ShowStartup, TR("Show Startup &Dialog"), TR("Toggle Startup Dialog"), {},
-                         [](MainWindow& w, bool on) { w.startUpDlgStateChanged(on); }),
-                     "Settings/showStartUpDialog"),
-        };
-        const auto zoomRow = [](A id, const char* text, std::vector<const char*> shortcuts,
-                                std::vector<QKeyCombination> keys, void (*trigger)(MainWindow&, bool)) {
-            _window_action_row z = onWindow(row(id, text, nullptr, std::move(shortcuts), trigger), E::document);
-            z.keys = std::move(keys);
-            z.application_shortcut = true;
-            return z;
-        };
-        r.push_back(zoomRow(A::ZoomIn, TR("Zoom In"), {}, {Qt::Key_Plus, Qt::CTRL | Qt::Key_Equal},
-                            [](MainWindow& w, bool) { w.uStatusBar()->_zoom_in_slot(); }));
-        r.push_back(zoomRow(A::ZoomOut, TR("Zoom Out"), {}, {Qt::Key_Minus, Qt::CTRL | Qt::Key_Minus},
-                            [](MainWindow& w, bool) { w.uStatusBar()->_zoom_out_slot(); }));
-        r.push_back(zoomRow(A::ZoomToFit, TR("Zoom To Fit"), {"*", "Ctrl+0"}, {},
-                            [](MainWindow& w, bool) { w.uStatusBar()->pressFitToZoom(); }));
-        r.push_back(zoomRow(A::ActualPixels, TR("Actual Pixels"), {"/", "Ctrl+Alt+0"}, {},
-                            [](MainWindow& w, bool) { w.uStatusBar()->_reset_zoom_slot(); }));
-        r.push_back(withIcon(row(A::Undo, TR("&Undo"), TR("Undo the last action"), {"Ctrl+Z"},
-                                 [](MainWindow& w, bool) { w.undo_to_position(); }),
-                             E::undo, ":/icons/res/popup_menu/undo.png"));
-        r.push_back(withIcon(row(A::Redo, TR("&Redo"), TR("Redo the previous action"), {TR("Ctrl+Y")},
-                                 [](MainWindow& w, bool) { w.redo_to_position(); }),
-                             E::redo, ":/icons/res/popup_menu/redo.png"));
-        _window_action_row homepage = onWindow(row(A::Homepage, TR("Visit &Homepage"), TR("Visit Homepage"),
-                                                   {"F1"}, [](MainWindow& w, bool) { w._visitHomepage_slot(); }));
-        homepage.application_shortcut = true;
-        r.push_back(homepage);
-        r.push_back(row(A::Feedback, TR("Provide &feedback..."), TR("Provide feedback..."), {},
-                        [](MainWindow& w, bool) { w._provideFeedback_slot(); }));
-        r.push_back(row(A::CheckUpdates, TR("Check for &updates..."), TR("Check for updates..."), {}, nullptr));
-        r.push_back(row(A::About, TR("&About"), TR("About"), {}, [](MainWindow& w, bool) { w._about_slot(); }));
-        r.push_back(onWindow(row(A::Copy, TR("&Copy"), TR("Copy the image into the Clipboard"), {TR("Ctrl+C")},
-                                 [](MainWindow& w, bool) { w._copy_slot(); })));
-        r.push_back(onWindow(row(A::Paste, TR("&Paste"), TR("Insert Clipboard image"), {TR("Ctrl+V")},
-                                 [](MainWindow& w, bool) { w._paste_slot(); })));
-        r.push_back(row(A::Presets, TR("Pre&sets..."), TR("Edit presets"), {},
-                        [](MainWindow& w, bool) { w._presets_slot(); }));
-        return r;
-    }();
+    static const std::vector<_window_action_row> rows = {
+        {.id = A::Open, .text = TR("&Open..."), .tip = TR("Open existing image"), .shortcuts = {"Ctrl+O"},
+         .on_window = true, .trigger = [](MainWindow& w, bool) { w.openImage(); }},
+        {.id = A::Save, .text = TR("&Save"), .tip = TR("Save the image"), .shortcuts = {"Ctrl+S"},
+         .enabled = E::document, .on_window = true, .trigger = [](MainWindow& w, bool) { w.save(); }},
+        {.id = A::SaveAs, .text = TR("Save &As..."), .tip = TR("Save the image with a new name"),
+         .shortcuts = {"Ctrl+Shift+S"}, .enabled = E::document, .on_window = true,
+         .trigger = [](MainWindow& w, bool) { w.saveAs(); }},
+        {.id = A::Close, .text = TR("&Close"), .tip = TR("Close the current image"), .shortcuts = {"Ctrl+W"},
+         .enabled = E::document, .on_window = true, .trigger = [](MainWindow& w, bool) { w.closeImage(); }},
+        {.id = A::Merge, .text = TR("Merge to &HDR..."), .tip = TR("Merge images to HDR"), .shortcuts = {"H"},
+         .on_window = true, .trigger = [](MainWindow& w, bool) { w.mergeImage(); }},
+        {.id = A::Batch, .text = TR("&Batch Processing..."), .tip = TR("Batch processing"),
+         .shortcuts = {"Ctrl+B"}, .on_window = true, .trigger = [](MainWindow& w, bool) { w.batchProcessing(); }},
+        {.id = A::Exit, .text = TR("E&xit"), .tip = TR("Quit the application; prompt to save documents"),
+         .trigger = [](MainWindow& w, bool) { w.close(); }},
+        {.id = A::ShowMetadata, .text = TR("Show &Metadata"), .tip = TR("Show or hide image metadata"),
+         .shortcuts = {"Ctrl+I"}, .on_window = true, .checkable = true,
+         .trigger = [](MainWindow& w, bool on) { w.triggeredActionShowMetadata(on); }},
+        {.id = A::BrightnessSlider, .text = TR("Display Brightness Slider"),
+         .tip = TR("Show or hide Display Brightness"), .checkable = true,
+         .setting = "Settings/Show Display Brightness Slider",
+         .trigger = [](MainWindow& w, bool on) { w.actionDisplayBrightnessSliderChanged(on); }},
+        {.id = A::ZoomSlider, .text = TR("Zoom Slider"), .tip = TR("Show or hide zoom slider"), .checkable = true,
+         .setting = "Settings/Show Zoom Slider",
+         .trigger = [](MainWindow& w, bool on) { w.actionZoomSliderChanged(on); }},
+        {.id = A::ShowStartup, .text = TR("Show Startup &Dialog"), .tip = TR("Toggle Startup Dialog"),
+         .checkable = true, .setting = "Settings/showStartUpDialog",
+         .trigger = [](MainWindow& w, bool on) { w.startUpDlgStateChanged(on); }},
+        {.id = A::ZoomIn, .text = TR("Zoom In"), .keys = {Qt::Key_Plus, Qt::CTRL | Qt::Key_Equal},
+         .enabled = E::document, .on_window = true, .application_shortcut = true,
+         .trigger = [](MainWindow& w, bool) { w.uStatusBar()->_zoom_in_slot(); }},
+        {.id = A::ZoomOut, .text = TR("Zoom Out"), .keys = {Qt::Key_Minus, Qt::CTRL | Qt::Key_Minus},
+         .enabled = E::document, .on_window = true, .application_shortcut = true,
+         .trigger = [](MainWindow& w, bool) { w.uStatusBar()->_zoom_out_slot(); }},
+        {.id = A::ZoomToFit, .text = TR("Zoom To Fit"), .shortcuts = {"*", "Ctrl+0"}, .enabled = E::document,
+         .on_window = true, .application_shortcut = true,
+         .trigger = [](MainWindow& w, bool) { w.uStatusBar()->pressFitToZoom(); }},
+        {.id = A::ActualPixels, .text = TR("Actual Pixels"), .shortcuts = {"/", "Ctrl+Alt+0"},
+         .enabled = E::document, .on_window = true, .application_shortcut = true,
+         .trigger = [](MainWindow& w, bool) { w.uStatusBar()->_reset_zoom_slot(); }},
+        {.id = A::Undo, .text = TR("&Undo"), .tip = TR("Undo the last action"), .shortcuts = {"Ctrl+Z"},
+         .enabled = E::undo, .on_window = true, .icon = ":/icons/res/popup_menu/undo.png",
+         .trigger = [](MainWindow& w, bool) { w.undo_to_position(); }},
+        {.id = A::Redo, .text = TR("&Redo"), .tip = TR("Redo the previous action"), .shortcuts = {TR("Ctrl+Y")},
+         .enabled = E::redo, .on_window = true, .icon = ":/icons/res/popup_menu/redo.png",
+         .trigger = [](MainWindow& w, bool) { w.redo_to_position(); }},
+        {.id = A::Homepage, .text = TR("Visit &Homepage"), .tip = TR("Visit Homepage"), .shortcuts = {"F1"},
+         .on_window = true, .application_shortcut = true,
+         .trigger = [](MainWindow& w, bool) { w._visitHomepage_slot(); }},
+        {.id = A::Feedback, .text = TR("Provide &feedback..."), .tip = TR("Provide feedback..."),
+         .trigger = [](MainWindow& w, bool) { w._provideFeedback_slot(); }},
+        {.id = A::CheckUpdates, .text = TR("Check for &updates..."), .tip = TR("Check for updates...")},
+        {.id = A::About, .text = TR("&About"), .tip = TR("About"),
+         .trigger = [](MainWindow& w, bool) { w._about_slot(); }},
+        {.id = A::Copy, .text = TR("&Copy"), .tip = TR("Copy the image into the Clipboard"),
+         .shortcuts = {TR("Ctrl+C")}, .on_window = true, .trigger = [](MainWindow& w, bool) { w._copy_slot(); }},
+        {.id = A::Paste, .text = TR("&Paste"), .tip = TR("Insert Clipboard image"), .shortcuts = {TR("Ctrl+V")},
+         .on_window = true, .trigger = [](MainWindow& w, bool) { w._paste_slot(); }},
+        {.id = A::Presets, .text = TR("Pre&sets..."), .tip = TR("Edit presets"),
+         .trigger = [](MainWindow& w, bool) { w._presets_slot(); }},
+    };
     return rows;
 }
 

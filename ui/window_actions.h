@@ -35,15 +35,15 @@ struct _window_action_row {
         redo,      // while there is a step to redo (isRedoEnabled)
     };
 
-    _window_action id;
+    _window_action id = _window_action::Count;
     // English texts, translated in the context "MainWindow"; the status tip
     // is the text when null.
-    const char* text;
-    const char* tip;
+    const char* text = nullptr;
+    const char* tip = nullptr;
     // Shortcuts as text, passed through the translation; none when empty.
-    std::vector<const char*> shortcuts;
+    std::vector<const char*> shortcuts = {};
     // Shortcuts given as keys, after the text ones.
-    std::vector<QKeyCombination> keys;
+    std::vector<QKeyCombination> keys = {};
     enabling enabled = enabling::always;
     // The window carries the action, so its shortcut works while no menu
     // shows it.

@@ -33,6 +33,18 @@ protected:
         return state;
     }
 
+    // A save as the window makes one: the format's settings, the save
+    // settings for the file, and the save's success.
+    void save(const wchar_t* format, const QString& path) {
+        vov::configuration::_config_params params;
+        params.set_string("format", format);
+        m_doc.setSaveParameters(params);
+        const auto& used = m_doc.prepareSave(path);
+        EXPECT_EQ(used.get_string("file"), path.toStdWString());
+        EXPECT_EQ(used.get_string("format"), format);
+        m_doc.saved(path);
+    }
+
     _edited_document m_doc;
 };
 
@@ -83,49 +95,36 @@ TEST_F(EditedDocument, AnOpenedImageBringsItsHistory) {
     EXPECT_EQ(m_doc.operationsHistory().begin()->first, "2026-01-02 03:04:05");
 }
 
-TEST_F(EditedDocument, ASaveToVavWritesTheDocumentsHistoryEntryOnce) {
-    open("/photos/dusk.tif");
-    apply(0.5f);
-    vov::configuration::_config_params vav;
-    vav.set_string("format", L"vav");
-    m_doc.setSaveParameters(vav);
+// Only a VAV save writes the document's own entry into the history, and a
+// second save replaces that entry rather than adding one.
+TEST_F(EditedDocument, ASaveWritesTheDocumentsHistoryEntryOnlyIntoVav) {
+    struct Case { const wchar_t* format; const char* path; size_t history; };
+    const Case kCases[] = {
+        {L"vav", "/photos/dusk.vav", 2u},   // the opened image's entry and this document's
+        {L"tiff", "/photos/dusk2.tif", 1u},  // the opened image's entry only
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.path);
+        m_doc.close();
+        open("/photos/dusk.tif");
+        apply(0.5f);
 
-    const auto& params = m_doc.prepareSave("/photos/dusk.vav");
-    EXPECT_EQ(params.get_string("file"), L"/photos/dusk.vav");
-    EXPECT_EQ(params.get_string("format"), L"vav");
-    m_doc.saved("/photos/dusk.vav");
-    EXPECT_EQ(m_doc.currentFileName(), "/photos/dusk.vav");
-    EXPECT_EQ(m_doc.savedFileName(), "/photos/dusk.vav");
-    EXPECT_FALSE(m_doc.isModified());
-    // The opened image's entry and this document's.
-    EXPECT_EQ(m_doc.operationsHistory().size(), 2u);
-    EXPECT_EQ(m_doc.saveParameters().get_string("file"), L"/photos/dusk.vav");
+        save(c.format, c.path);
+        EXPECT_EQ(m_doc.currentFileName(), c.path);
+        EXPECT_EQ(m_doc.savedFileName(), c.path);
+        EXPECT_FALSE(m_doc.isModified());
+        EXPECT_EQ(m_doc.operationsHistory().size(), c.history);
+        EXPECT_EQ(m_doc.saveParameters().get_string("file"), QString(c.path).toStdWString());
 
-    // A second save replaces the document's entry rather than adding one.
-    m_doc.prepareSave("/photos/dusk.vav");
-    m_doc.saved("/photos/dusk.vav");
-    EXPECT_EQ(m_doc.operationsHistory().size(), 2u);
-}
-
-TEST_F(EditedDocument, ASaveToAnotherFormatLeavesTheHistoryAlone) {
-    open("/photos/dusk.tif");
-    apply(0.5f);
-    vov::configuration::_config_params tiff;
-    tiff.set_string("format", L"tiff");
-    m_doc.setSaveParameters(tiff);
-    m_doc.prepareSave("/photos/dusk2.tif");
-    m_doc.saved("/photos/dusk2.tif");
-    EXPECT_EQ(m_doc.operationsHistory().size(), 1u);
+        save(c.format, c.path);
+        EXPECT_EQ(m_doc.operationsHistory().size(), c.history);
+    }
 }
 
 TEST_F(EditedDocument, ClosingEmptiesEverything) {
     open("/photos/dusk.tif");
     apply(0.5f);
-    vov::configuration::_config_params vav;
-    vav.set_string("format", L"vav");
-    m_doc.setSaveParameters(vav);
-    m_doc.prepareSave("/photos/dusk.vav");
-    m_doc.saved("/photos/dusk.vav");
+    save(L"vav", "/photos/dusk.vav");
     m_doc.setModified(true);
 
     m_doc.close();

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -33,8 +34,8 @@ using vov_bench::kPixels;
 using vov_bench::scene;
 
 std::wstring file_name() {
-    return vov::utils::_charconv::utf82wcs("/tmp/plugin_vav_bench_" + std::to_string(getpid()) +
-                                           ".vav");
+    const std::string name = "plugin_vav_bench_" + std::to_string(getpid()) + ".vav";
+    return vov::utils::_charconv::utf82wcs((std::filesystem::temp_directory_path() / name).string());
 }
 
 void save() {

@@ -43,6 +43,8 @@
 #include <source_location>
 #include <string>
 
+#include "vivirovar/param_range.h"
+
 namespace vov::intl {
 class _dgettext;
 }
@@ -60,40 +62,6 @@ template <>
 struct _param_value<const wchar_t*> {
     using type = std::wstring;
 };
-
-// The values a numeric parameter accepts: from minimum (itself excluded when
-// minimum_excluded) to maximum, each bound optional; refusal is the English
-// text a value outside is refused with (null: every value is accepted). Built
-// with at_least, above or within below.
-template <class T>
-struct _param_range {
-    std::optional<T> minimum;
-    std::optional<T> maximum;
-    bool minimum_excluded = false;
-    const char* refusal = nullptr;
-
-    constexpr bool accepts(T value) const {
-        if (minimum && (minimum_excluded ? !(value > *minimum) : !(value >= *minimum)))
-            return false;
-        return !maximum || value <= *maximum;
-    }
-};
-
-// value >= minimum.
-template <class T>
-constexpr _param_range<T> at_least(T minimum, const char* refusal) {
-    return {minimum, std::nullopt, false, refusal};
-}
-// value > minimum.
-template <class T>
-constexpr _param_range<T> above(T minimum, const char* refusal) {
-    return {minimum, std::nullopt, true, refusal};
-}
-// minimum <= value <= maximum.
-template <class T>
-constexpr _param_range<T> within(T minimum, T maximum, const char* refusal) {
-    return {minimum, maximum, false, refusal};
-}
 
 // Where a checked getter reports a refused value: the source file named in
 // the error's where text and the message domain its text is translated in.

@@ -1,11 +1,9 @@
 // The Vav input and output drivers and the sVav encoder behind them.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <tbb/task_arena.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -249,21 +247,14 @@ TEST_F(VavDrivers, WritesABigEndianTiffWhoseFirstImageIsTheThumbnail) {
     EXPECT_EQ(wide_file.get_thumbnail().get_meta().get_width(), 256);
     EXPECT_EQ(wide_file.get_thumbnail().get_meta().get_height(), 128);
 
-    if (!vov_test::have_tool("tiffinfo") || !vov_test::have_tool("identify"))
+    const std::string identify = vov_test::imagemagick_tool("identify");
+    if (!vov_test::have_tool("tiffinfo") || !vov_test::have_tool(identify))
         GTEST_SKIP() << "no tiffinfo or ImageMagick";
-    const auto run = [](const std::string& command) {
-        std::string out;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) return out;
-        char buffer[4096];
-        std::size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-        pclose(pipe);
-        return out;
-    };
-    EXPECT_NE(run("tiffinfo '" + path + "' 2>&1").find("Image Width: 256 Image Length: 128"),
+    const auto run = [](const std::string& command) { return vov_test::run_command(command).out; };
+    EXPECT_NE(run("tiffinfo " + vov_test::quoted(path) + " 2>&1").find("Image Width: 256 Image Length: 128"),
               std::string::npos);
-    EXPECT_EQ(run("identify -format '%w %h %z\\n' '" + path + "[0]' 2>/dev/null"), "256 128 8\n");
+    EXPECT_EQ(run(identify + " -format '%w %h %z\\n' " + vov_test::quoted(path + "[0]") + " 2>/dev/null"),
+              "256 128 8\n");
 }
 
 TEST_F(VavDrivers, ADamagedLevelLeavesTheMetadataReadable) {

@@ -1,9 +1,5 @@
 #include "vivirovar/utils/base64.h"
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <string>
@@ -134,16 +130,9 @@ std::string run_base64(const std::string& args, const std::string& input) {
     const std::string path = folder.path() + "/input";
     std::ofstream(path, std::ios::binary) << input;
     const std::string command = "base64 " + args + " " + vov_test::quoted(path);
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-        EXPECT_EQ(pclose(pipe), 0) << command;
-    } else {
-        ADD_FAILURE() << "cannot run " << command;
-    }
-    return out;
+    const auto result = vov_test::run_command(command);
+    EXPECT_EQ(result.status, 0) << "cannot run or failed: " << command;
+    return result.out;
 }
 
 TEST(Base64, AgreesWithCoreutils) {

@@ -202,9 +202,9 @@ void _vav_output_file::set_parameters(const configuration::_config_params& param
 }
 #else
 void _vav_output_file::set_precision(float value) {
-    if (!(value >= VAV_PRECISION_MIN && value <= VAV_PRECISION_MAX))
+    if (!VAV_PRECISION_RANGE.accepts(value))
         brxthrowif_impl<_brxerror_bad_argument>(
-            kSource, __LINE__, intl::_dgettext(G_IO_DOMAIN).tr(VAV_PRECISION_REFUSAL));
+            kSource, __LINE__, intl::_dgettext(G_IO_DOMAIN).tr(VAV_PRECISION_RANGE.refusal));
     precision = value;
 }
 #endif

@@ -18,6 +18,7 @@
 // one strip beside the CRC-32 of its bytes.
 
 #include "vivirovar/config_node.h"
+#include "vivirovar/param_range.h"
 #include "vivirovar/io/LinLogVav/compressed_data.h"
 #include "vivirovar/iobase/output_factories.h"
 #include "vivirovar/iobase/wtifffile.h"
@@ -38,11 +39,10 @@ inline constexpr const char* VAV_PRECISION_NAME = "precision";
 inline constexpr const char* VAV_PRECISION_DESCRIPTION =
     "Colorimetric precision of color vector quantization, MacAdam scale, 0.01 <= precision <= 10.0";
 inline constexpr float VAV_PRECISION_DEFAULT = 1.0f;
-// Its range, and the refusal of a value outside it.
-inline constexpr float VAV_PRECISION_MIN = 0.01f;
-inline constexpr float VAV_PRECISION_MAX = 10.0f;
-inline constexpr const char* VAV_PRECISION_REFUSAL =
-    "Incorrect iVav parameter: 0.01 <= precision <= 10.0";
+// Its range, and the refusal of a value outside it, checked alike by the
+// editor's declaration below and the plug-in's set_precision.
+inline constexpr configuration::_param_range<float> VAV_PRECISION_RANGE = configuration::within(
+    0.01f, 10.0f, "Incorrect iVav parameter: 0.01 <= precision <= 10.0");
 
 // Output format "vav": an internal image as a Vav file (a thumbnail the
 // TIFF viewers show, and the sVav codec data), written in big-endian order.
@@ -50,8 +50,7 @@ class _vav_output_factory : public _output_factory_itf, public common_driver::_c
 public:
 #ifndef VOV_PLUGIN_BUILD
     static constexpr configuration::_float_param m_precision{
-        VAV_PRECISION_NAME, VAV_PRECISION_DESCRIPTION, VAV_PRECISION_DEFAULT,
-        configuration::within(VAV_PRECISION_MIN, VAV_PRECISION_MAX, VAV_PRECISION_REFUSAL)};
+        VAV_PRECISION_NAME, VAV_PRECISION_DESCRIPTION, VAV_PRECISION_DEFAULT, VAV_PRECISION_RANGE};
 #endif
 
     ~_vav_output_factory() override;
@@ -78,9 +77,8 @@ public:
 #ifdef VOV_PLUGIN_BUILD
     // A parsed "precision" only: without one the precision stays as it is.
     void set_parameters(const configuration::_config_node& node) override;
-    // Outside VAV_PRECISION_MIN ... VAV_PRECISION_MAX it is
-    // _brxerror_bad_argument VAV_PRECISION_REFUSAL and the precision stays
-    // as it was.
+    // Outside VAV_PRECISION_RANGE it is _brxerror_bad_argument with the
+    // range's refusal and the precision stays as it was.
     void set_precision(float value);
 #else
     // "precision" (its default when missing or unreadable); outside its

@@ -98,7 +98,8 @@ public:
     // rows of the upright picture); one tick per stored row. Strips
     // are read in file order, in batches, and decoded side by side on the
     // library's pool, each worker with a decoder (and LZW table) of its own
-    // for the whole file.
+    // for the whole file. A strip that delivers too few rows fails as it is
+    // read; check_strips says so before the raster is allocated.
     void read_pixels(void* raster, _task_controller& ctl);
 
     // Fails ("Can't read data") unless the strips, by their byte counts and

@@ -177,18 +177,42 @@ inline std::string openexr_without_chunks(int width, int height) {
     return os.str();
 }
 
+// An OpenEXR header attribute: name, type, the size it claims (by default
+// that of its value) and its value.
+inline std::string openexr_attribute(const std::string& name, const std::string& type, const std::string& value) {
+    return name + '\0' + type + '\0' + u32(std::uint32_t(value.size())) + value;
+}
+inline std::string openexr_attribute(const std::string& name, const std::string& type, std::uint32_t size,
+                                     const std::string& value) {
+    return name + '\0' + type + '\0' + u32(size) + value;
+}
+
+// The channel list of one half channel, R.
+inline std::string openexr_channels() {
+    const std::string channel = std::string("R\0", 2) + u32(1) + std::string(4, '\0') + u32(1) + u32(1) + '\0';
+    return openexr_attribute("channels", "chlist", channel);
+}
+
 // An OpenEXR header whose 8 x 8 data window claims 40 bytes: OpenEXR reads
 // 16 and takes the next bytes for an attribute of an unknown type that
 // claims 1.5 GiB.
 inline std::string openexr_oversized_window() {
-    auto attribute = [](const std::string& name, const std::string& type, const std::string& value) {
-        return name + '\0' + type + '\0' + u32(std::uint32_t(value.size())) + value;
-    };
-    const std::string channel = std::string("R\0", 2) + u32(1) + std::string(4, '\0') + u32(1) + u32(1) + '\0';
     std::string window = u32(0) + u32(0) + u32(7) + u32(7) + std::string("x\0opaque\0", 10) + u32(0x60000000);
     window += std::string(40 - window.size(), '\0');
-    return u32(20000630) + u32(2) + attribute("channels", "chlist", channel) +
-           attribute("compression", "compression", std::string(1, '\0')) + attribute("dataWindow", "box2i", window) +
+    return u32(20000630) + u32(2) + openexr_channels() +
+           openexr_attribute("compression", "compression", std::string(1, '\0')) +
+           openexr_attribute("dataWindow", "box2i", window) + '\0';
+}
+
+// A tiled OpenEXR header (1 x 1 tiles, one level) whose 4096 x 4096 data
+// window, an offset table of 128 MiB, follows `before`: attributes whose
+// bytes OpenEXR reads up to the data window's name.
+inline std::string openexr_window_after(const std::string& before) {
+    const std::string tiles = u32(1) + u32(1) + '\0';
+    const std::string window = u32(0) + u32(0) + u32(4095) + u32(4095);
+    return u32(20000630) + u32(2 | 0x200) + openexr_channels() +
+           openexr_attribute("compression", "compression", std::string(1, '\0')) +
+           openexr_attribute("tiles", "tiledesc", tiles) + before + openexr_attribute("dataWindow", "box2i", window) +
            '\0';
 }
 

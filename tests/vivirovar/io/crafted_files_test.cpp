@@ -149,16 +149,36 @@ TEST(CraftedFiles, OpenExrWithoutChunksFailsEarlyNamingTheFile) {
     EXPECT_LT(use.peak_mib, kMaxPeakMiB);
 }
 
-// A header attribute whose size differs from what OpenEXR reads for its
-// type is refused before OpenEXR reads the header out of step (and sizes an
-// allocation by bytes that are not a size).
-TEST(CraftedFiles, OpenExrAttributeOfTheWrongSizeIsRefused) {
-    std::string result;
-    const vov_test::resource_use use = vov_test::measure(
-        [&] { result = open_bytes<vov::io::openexr_input::_input_openexr_factory>(crafted::openexr_oversized_window()); });
-    EXPECT_EQ(result, "Attribute 'dataWindow' has the wrong size");
-    EXPECT_LT(use.cpu_seconds, kMaxCpuSeconds);
-    EXPECT_LT(use.peak_mib, kMaxPeakMiB);
+// The header check reads each attribute as OpenEXR reads it, whatever
+// size it claims, so that both see the same data window: an attribute of a
+// type OpenEXR reads with other sizes is refused before OpenEXR reads the
+// header out of step (and sizes an allocation by bytes that are not a size
+// or a window it was not checked for).
+TEST(CraftedFiles, OpenExrAttributesAreCheckedAsOpenExrReadsThem) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* result;
+    } cases[] = {
+        {"a data window of 40 bytes", crafted::openexr_oversized_window(),
+         "Attribute 'dataWindow' has the wrong size"},
+        // OpenEXR reads 4 bytes of the 5, and then the window.
+        {"a float vector of 5 bytes", crafted::openexr_window_after(crafted::openexr_attribute("v", "floatvector", 5, std::string(4, '\0'))),
+         "Attribute 'v' has the wrong size"},
+        // OpenEXR reads an 8-byte length and 4 bytes less than the size.
+        {"an ID manifest",
+         crafted::openexr_window_after(crafted::openexr_attribute("m", "idmanifest", 4, std::string(4, '\0') + "abcd")),
+         "The file is too short for its data window"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string result;
+        const vov_test::resource_use use = vov_test::measure(
+            [&] { result = open_bytes<vov::io::openexr_input::_input_openexr_factory>(c.bytes); });
+        EXPECT_EQ(result, c.result);
+        EXPECT_LT(use.cpu_seconds, kMaxCpuSeconds);
+        EXPECT_LT(use.peak_mib, kMaxPeakMiB);
+    }
 }
 
 }  // namespace

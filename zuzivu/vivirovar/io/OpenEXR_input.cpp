@@ -113,7 +113,10 @@ void check_header(std::istream& stream) {
             for (const _fixed_size& f : kFixedSizes)
                 if (type == f.type && size != f.size)
                     throw std::runtime_error("Attribute '" + name + "' has the wrong size");
-            if (name == "dataWindow" && type == "box2i" && size == 16) {
+            // A float vector is read as whole floats.
+            if (type == "floatvector" && size % 4 != 0)
+                throw std::runtime_error("Attribute '" + name + "' has the wrong size");
+            if (name == "dataWindow" && type == "box2i") {
                 const auto x0 = std::int32_t(scan.u32()), y0 = std::int32_t(scan.u32());
                 const auto x1 = std::int32_t(scan.u32()), y1 = std::int32_t(scan.u32());
                 width = std::int64_t(x1) - x0 + 1;
@@ -121,12 +124,12 @@ void check_header(std::istream& stream) {
                 if (width <= 0 || height <= 0 ||
                     std::uint64_t(width) * std::uint64_t(height) > openexr::G_EXR_MAX_PIXELS)
                     throw std::runtime_error("Unsupported data window size");
-            } else if (name == "tiles" && type == "tiledesc" && size == 9) {
+            } else if (name == "tiles" && type == "tiledesc") {
                 tile_x = scan.u32();
                 tile_y = scan.u32();
                 scan.skip(1);
                 if (tile_x == 0 || tile_y == 0) throw std::runtime_error("Invalid tile size");
-            } else if (name == "compression" && type == "compression" && size == 1) {
+            } else if (name == "compression" && type == "compression") {
                 char c;
                 scan.bytes(&c, 1);
                 const auto n = static_cast<unsigned char>(c);
@@ -146,6 +149,12 @@ void check_header(std::istream& stream) {
                     scan.skip(length);
                     used += length;
                 }
+            } else if (type == "idmanifest") {
+                // OpenEXR reads an 8-byte length and then the size less 4
+                // bytes: 4 bytes past the size.
+                if (size < 4) throw std::runtime_error("Attribute '" + name + "' is malformed");
+                if (scan.remaining() - size < 4) throw std::runtime_error("Attribute '" + name + "' exceeds the file");
+                scan.skip(std::uint64_t(size) + 4);
             } else if (type == "preview") {
                 // So is a preview read by its own sizes.
                 const std::uint64_t pixels = std::uint64_t(scan.u32()) * scan.u32();

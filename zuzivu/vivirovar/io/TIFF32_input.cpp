@@ -129,9 +129,8 @@ _pixelformat::_pixelformat(const tiff::_ifd& ifd) {
     if (!bits.empty() && bits.size() != samples) _throw(tr("broken BitsPerSample tag"));
     if (extra >= samples) _throw(tr("too long ExtraSample tag"));
     colour = samples - extra;
-    // Sized only by a count the file holds: without BitsPerSample the first
-    // sample is refused below, with it samples is that tag's length.
-    if (!bits.empty()) types.reserve(samples);
+    // The loop is bounded by what the file holds: samples is the length of
+    // BitsPerSample, or without that tag the first sample is refused.
     for (unsigned i = 0; i < samples; ++i) {
         const unsigned format = formats.empty() ? kFormatUnsigned : formats[i];
         const unsigned depth = bits.empty() ? 1 : bits[i];
@@ -257,7 +256,6 @@ void _tiff32_decompressor::read_pixels(void* raster, _task_controller& ctl) {
     const std::uint64_t row_bytes = this->row_bytes();
     const std::size_t pixel_bytes = std::size_t(format_.colour) * size;
     const std::uint64_t out_row_bytes = std::uint64_t(width_) * pixel_bytes;
-    check_strips();
 
     const bool direct = format_.extra == 0;
     const bool uncompressed = compression_ == tiff::_tiff_compression::none;

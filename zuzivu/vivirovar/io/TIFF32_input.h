@@ -98,7 +98,9 @@ public:
     // are read in file order, in batches, and decoded side by side on the
     // library's pool, each worker with a decoder (and LZW table) of its own
     // for the whole file. A picture that is not upright is turned a batch at
-    // a time, as its rows are decoded.
+    // a time, as its rows are decoded. A strip that delivers too few rows
+    // fails as it is read; check_strips says so before the raster is
+    // allocated.
     void read_pixels(void* raster, _task_controller& ctl);
 
     // Fails ("Can't read data") unless the strips, by their byte counts and

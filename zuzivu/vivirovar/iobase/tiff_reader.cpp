@@ -106,18 +106,6 @@ std::vector<std::string> split_text(const std::string& block, std::size_t max_st
 
 }  // namespace
 
-// Strings one ASCII field keeps; a field of more (NUL padding, or a block of
-// nothing but NULs) keeps the first ones. Readers take a field's first
-// string or two.
-constexpr std::size_t kMaxFieldStrings = 1024;
-// Strings all ASCII fields of a file keep together.
-constexpr std::uint64_t kMaxTextStrings = std::uint64_t(1) << 17;
-
-// Bytes that value blocks read again for further entries may claim, beyond
-// the stream's length: a few directories sharing a table is common, a file
-// that names one block from every entry is not.
-constexpr std::uint64_t kSharedValueBytes = 16u << 20;
-
 // The ASCII values of a file: each block (by offset and length) is read and
 // split once, and every field of it copies those strings. The strings and
 // characters the fields keep are bounded: by kMaxTextStrings,
@@ -166,16 +154,16 @@ struct _read_context {
     unsigned depth = 0;
     // The file's ASCII values: this pass's own, or those of the file whose
     // reader it reads through.
-    std::unique_ptr<_text_record> own_texts;
+    std::optional<_text_record> own_texts;
     _text_record* texts;
 
-    explicit _read_context(_reader& reader)
-        : length(stream_extent(reader).end), own_texts(std::make_unique<_text_record>(length)), texts(own_texts.get()) {}
-    // A pass apart from the file's walks (a single entry or directory at an
-    // offset of the caller's choice) that shares the file's ASCII values.
-    _read_context(_reader& reader, _read_context* file) : _read_context(reader) {
-        if (file) texts = file->texts;
-    }
+    // With file, a pass apart from the file's walks (a single entry or
+    // directory at an offset of the caller's choice) that shares the file's
+    // ASCII values.
+    explicit _read_context(_reader& reader, _read_context* file = nullptr)
+        : length(stream_extent(reader).end), texts(file ? file->texts : &own_texts.emplace(length)) {}
+    _read_context(const _read_context&) = delete;
+    _read_context& operator=(const _read_context&) = delete;
 
     // Refuses a block that does not lie inside the stream.
     void check_block(std::uint64_t offset, std::uint64_t size) const {

@@ -20,11 +20,12 @@
 // whose distinct value blocks together claim more bytes than the stream
 // holds. A value block shared by several entries (directories sharing one
 // table) is read for each of them; such repeated reads may claim the stream's
-// length or 16 MiB, whichever is more. An ASCII block is read and split into
-// its strings once however many entries name it; a field keeps at most 1024
-// strings (the first ones), and the ASCII fields of a file together at most
-// 131072 strings and the stream's length plus 16 MiB of characters; a field
-// past those keeps the strings that fit, possibly none.
+// length or kSharedValueBytes, whichever is more. An ASCII block is read and
+// split into its strings once however many entries name it; a field keeps at
+// most kMaxFieldStrings strings (the first ones), and the ASCII fields of a
+// file together at most kMaxTextStrings strings and the stream's length plus
+// kSharedValueBytes of characters; a field past those keeps the strings that
+// fit, possibly none.
 //
 // Every directory walk through the file's reader (the chain, read_ifdlists
 // of any tag, an _ifdlist read there) shares one record of the IFDs read:
@@ -34,6 +35,8 @@
 // offset of the caller's choice (_ifd(get_reader()), the EXIF pattern
 // above) follows nothing and stands apart from that record.
 
+#include <cstddef>
+#include <cstdint>
 #include <istream>
 #include <memory>
 
@@ -47,6 +50,19 @@ inline constexpr unsigned kMaxIfds = 65536;
 // The deepest nesting of IFD lists read through read_ifdlists: the lists of a
 // tag of the file's chain are at depth 1, lists named in those at depth 2.
 inline constexpr unsigned kMaxIfdDepth = 8;
+
+// Bytes that value blocks read again for further entries may claim, beyond
+// the stream's length: a few directories sharing a table is common, a file
+// that names one block from every entry is not.
+inline constexpr std::uint64_t kSharedValueBytes = 16u << 20;
+
+// Strings one ASCII field keeps; a field of more (NUL padding, or a block of
+// nothing but NULs) keeps the first ones. Readers take a field's first
+// string or two.
+inline constexpr std::size_t kMaxFieldStrings = 1024;
+
+// Strings all ASCII fields of a file keep together.
+inline constexpr std::uint64_t kMaxTextStrings = std::uint64_t(1) << 17;
 
 // The reader of a _tifffile: a _reader that also carries the record of the
 // file's directory walks.

@@ -3,12 +3,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -17,7 +15,6 @@
 #include <QSettings>
 #include <QShortcut>
 #include <QToolBar>
-#include <QToolButton>
 
 #include <exception>
 
@@ -62,7 +59,6 @@
 #include "ui/undo_redo_menu.h"
 #include "ui/url_opener.h"
 #include "ui/view_background.h"
-#include "ui/window_actions.h"
 #include "ui/wb_type_chooser_seam.h"
 #include "ui/window_key_filter.h"
 #include "vivirovar/internal_image.h"
@@ -70,14 +66,6 @@
 using vov::ui::common_types::e_wb_type;
 using e_type = vov::ui::common_types::_operation_type;
 using A = _window_action;
-
-namespace {
-
-const char* const kToolBarStyle =
-    "QToolBar:horizontal {margin-top: 4px; margin-bottom: 4px; border-color: transparent; } "
-    "QToolBar:vertical {margin-top: 0px; margin-bottom: 0px;}";
-
-}  // namespace
 
 MainWindow::MainWindow(QWidget* parent)
     : CustomMainWindow(parent, Qt::WindowFlags()), m_document(std::make_unique<_edited_document>()) {
@@ -129,7 +117,7 @@ MainWindow::MainWindow(QWidget* parent)
 
     setAcceptDrops(true);
     connect(&m_drop_timer, &QTimer::timeout, this, &MainWindow::on_dropTimer);
-    updateUndoRedoToolTip();
+    m_chrome->showUndoRedoTips(m_document->undoManager());
     m_keys = new windowKeyFilter({[this] { m_view->setTemporaryTool(toolHand); },
                                   [this] { m_view->restoreTool(); },
                                   [this] { setFullScreen(false); }},
@@ -146,10 +134,7 @@ MainWindow::~MainWindow() {
     m_progress = nullptr;
     m_document.reset();
     m_merge_task.reset();
-    delete m_operations_menu;
-    m_operations_menu = nullptr;
-    delete m_popup;
-    m_popup = nullptr;
+    m_chrome.reset();
     delete m_view;
     m_view = nullptr;
     delete m_scene_widget;
@@ -185,77 +170,13 @@ void MainWindow::setupUi(QMainWindow* window) {
     connect(m_status_bar, &UStatusBar::colorspaceChanged, this, &MainWindow::colorspaceChanged);
     connect(m_status_bar, &UStatusBar::setCurrentPipetteTool, this, &MainWindow::setCurrentPipetteTool);
 
-    createToolbar(window);
-    createActions();
-    createMenus();
-
-    m_toolbar->setVisible(settings.value("Settings/Show Operations", true).toBool());
+    m_chrome = std::make_unique<windowChrome>(*this, *m_view, *m_status_bar, *m_recent_files, *m_theme_menu,
+                                              *m_undo_redo_menu);
+    operationsToolBar()->setVisible(settings.value("Settings/Show Operations", true).toBool());
     connect(menuBar(), &QMenuBar::hovered, this, &MainWindow::menuHovered);
-    connect(m_toolbar, &QToolBar::actionTriggered, this, &MainWindow::menuHovered);
+    connect(operationsToolBar(), &QToolBar::actionTriggered, this, &MainWindow::menuHovered);
     setFileModified(QString(), false, true);
     QMetaObject::connectSlotsByName(window);
-}
-
-void MainWindow::createToolbar(QMainWindow* window) {
-    m_toolbar = new QToolBar(tr("Operations"), window);
-    m_toolbar->setObjectName(tr("Operations"));
-    m_toolbar->setStyleSheet(kToolBarStyle);
-    m_show_operations = m_toolbar->toggleViewAction();
-    m_show_operations->setText(tr("&Operations"));
-    m_show_operations->setStatusTip(tr("Show or hide operations"));
-    connect(m_show_operations, &QAction::triggered, this, &MainWindow::triggeredOperations);
-    window->addToolBar(Qt::LeftToolBarArea, m_toolbar);
-    window->insertToolBarBreak(m_toolbar);
-
-    m_undo_button = createToolButtonMenu(tr("Undo"));
-    m_redo_button = createToolButtonMenu(tr("Redo"));
-    connect(this, &MainWindow::isUndoEnabled, m_undo_button, &QWidget::setEnabled);
-    connect(this, &MainWindow::isRedoEnabled, m_redo_button, &QWidget::setEnabled);
-    createOperationActions();
-
-    m_toolbar->addWidget(m_undo_button);
-    m_toolbar->addWidget(m_redo_button);
-    m_undo_redo_menu->create_undo_menu(m_undo_button);
-    m_undo_redo_menu->create_redo_menu(m_redo_button);
-    m_toolbar->addSeparator();
-    addToolBarActions(m_toolbar);
-
-    m_operations_menu = new QMenu(tr("Operations"));
-    addToolBarActions(m_operations_menu);
-}
-
-QToolButton* MainWindow::createToolButtonMenu(const QString& statusTip) {
-    auto* button = new QToolButton(this);
-    button->setStatusTip(statusTip);
-    button->setPopupMode(QToolButton::MenuButtonPopup);
-    button->setEnabled(false);
-    return button;
-}
-
-void MainWindow::createOperationActions() {
-    const auto& rows = operationActions();
-    for (int row = 0; row < int(rows.size()); ++row)
-        m_operation_actions.push_back(createOperationAction(row));
-    setToolbarIconsSize();
-    setMacOperationToolTip();
-}
-
-QAction* MainWindow::createOperationAction(int row) {
-    const _operation_action_row& entry = operationActions()[size_t(row)];
-    const QString text = tr(entry.text);
-    auto* action = new QAction(text, this);
-    action->setStatusTip(text);
-    QList<QKeySequence> shortcuts;
-    if (entry.shortcut) shortcuts << QKeySequence(tr(entry.shortcut));
-    if (entry.key.toCombined()) shortcuts << QKeySequence(entry.key);
-    action->setShortcuts(shortcuts);
-    if (!shortcuts.isEmpty())
-        action->setToolTip(text + " (" + shortcuts.first().toString(QKeySequence::PortableText) + ")");
-    connect(action, &QAction::triggered, this, [this, row] { runOperation(row); });
-    action->setEnabled(false);
-    connect(this, &MainWindow::isImageLoaded, action, &QAction::setEnabled);
-    addAction(action);
-    return action;
 }
 
 void MainWindow::runOperation(int row) {
@@ -278,162 +199,7 @@ void MainWindow::runOperation(int row) {
     // have yet does nothing.
     if (operationDialog()) return;
     hostOperationDialog(operationDialogFactory::current().create(entry.type, this),
-                        m_operation_actions[size_t(row)]);
-}
-
-void MainWindow::addSeparatorTo(QWidget* widget) {
-    const QString name = QString::fromLatin1(widget->metaObject()->className());
-    if (name == "QMenu")
-        static_cast<QMenu*>(widget)->addSeparator();
-    else if (name == "QToolBar")
-        static_cast<QToolBar*>(widget)->addSeparator();
-}
-
-void MainWindow::addToolBarActions(QWidget* widget) {
-    const auto& rows = operationActions();
-    for (size_t i = 0; i < rows.size(); ++i) {
-        widget->addAction(m_operation_actions[i]);
-        if (i + 1 == rows.size() || rows[i + 1].group != rows[i].group) addSeparatorTo(widget);
-    }
-}
-
-QIcon MainWindow::iconOf(const QString& base, int size) {
-    QIcon icon(QString("%1%2.png").arg(base).arg(size));
-    icon.addPixmap(QPixmap(QString("%1%2_disabled.png").arg(base).arg(size)), QIcon::Disabled,
-                   QIcon::Off);
-    return icon;
-}
-
-void MainWindow::setupIcon(QToolButton* button, const QString& base, int size) {
-    button->setIcon(iconOf(base, size));
-}
-
-void MainWindow::setupIcon(QAction* action, const QString& base, int size) {
-    action->setIcon(iconOf(base, size));
-}
-
-void MainWindow::setToolbarIconsSize() {
-    const int size = QSettings().value("Settings/Use Large Icons", true).toBool() ? 32 : 24;
-    m_toolbar->setIconSize(QSize(size, size));
-    setupIcon(m_undo_button, ":/toolbar/res/undo", size);
-    setupIcon(m_redo_button, ":/toolbar/res/redo", size);
-    const auto& rows = operationActions();
-    for (size_t i = 0; i < rows.size() && i < m_operation_actions.size(); ++i)
-        setupIcon(m_operation_actions[i], QString::fromLatin1(rows[i].icon), size);
-}
-
-void MainWindow::setMacOperationToolTip() {
-    // The key signs of the platform's own shortcut notation.
-    using T = vov::ui::common_types::_operation_type;
-    const auto& rows = operationActions();
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i].type != T::OT_WHITE_BALANCE && rows[i].type != T::OT_COLOR_TUNING &&
-            rows[i].type != T::OT_ROTATE_CCW && rows[i].type != T::OT_ROTATE_CW &&
-            rows[i].type != T::OT_FREE_ROTATE)
-            continue;
-        const QKeySequence key(tr(rows[i].shortcut));
-        m_operation_actions[i]->setToolTip(tr(rows[i].text) + " (" +
-                                           key.toString(QKeySequence::NativeText) + ")");
-    }
-}
-
-void MainWindow::createActions() {
-    QSettings settings;
-    for (const _window_action_row& row : windowActions()) {
-        const QString text = tr(row.text);
-        auto* action = new QAction(text, this);
-        QList<QKeySequence> shortcuts;
-        for (const char* shortcut : row.shortcuts) shortcuts << QKeySequence(tr(shortcut));
-        for (const QKeyCombination key : row.keys) shortcuts << QKeySequence(key);
-        action->setShortcuts(shortcuts);
-        if (row.application_shortcut) action->setShortcutContext(Qt::ApplicationShortcut);
-        action->setStatusTip(row.tip ? tr(row.tip) : text);
-        if (row.icon) action->setIcon(QIcon(row.icon));
-        if (row.checkable) {
-            action->setCheckable(true);
-            if (row.setting) action->setChecked(settings.value(row.setting, true).toBool());
-        }
-        switch (row.enabled) {
-        case _window_action_row::enabling::always:
-            break;
-        case _window_action_row::enabling::document:
-            action->setEnabled(false);
-            connect(this, &MainWindow::isImageLoaded, action, &QAction::setEnabled);
-            break;
-        case _window_action_row::enabling::undo:
-            action->setEnabled(false);
-            connect(this, &MainWindow::isUndoEnabled, action, &QAction::setEnabled);
-            break;
-        case _window_action_row::enabling::redo:
-            action->setEnabled(false);
-            connect(this, &MainWindow::isRedoEnabled, action, &QAction::setEnabled);
-            break;
-        }
-        if (const auto trigger = row.trigger)
-            connect(action, &QAction::triggered, this, [this, trigger](bool checked) { trigger(*this, checked); });
-        if (row.on_window) addAction(action);
-        m_actions[size_t(row.id)] = action;
-    }
-    connect(m_view, &glScrollImage::chageGeometryToFit, m_status_bar, &UStatusBar::sceneChangeGeometry);
-    connect(m_status_bar, &UStatusBar::set_scale, m_view, &glScrollImage::setScale);
-    connect(this, &MainWindow::isImageLoaded, m_status_bar, &UStatusBar::isImageLoaded);
-}
-
-void MainWindow::createMenus() {
-    m_file_menu = new QMenu(tr("&File"), this);
-    m_recipe_menu = new QMenu(tr("&Recipe"), this);
-    m_view_menu = new QMenu(tr("&View"), this);
-    m_edit_menu = new QMenu(tr("&Edit"), this);
-    m_help_menu = new QMenu(tr("&Help"), this);
-    m_status_bar_menu = new QMenu(tr("&Status Bar"), this);
-    createAndSetActPopupMenu();
-
-    fillMenu(m_file_menu, _window_menu::File);
-    fillMenu(m_view_menu, _window_menu::View);
-    fillMenu(m_help_menu, _window_menu::Help);
-    fillMenu(m_edit_menu, _window_menu::Edit);
-
-    menuBar()->addMenu(m_file_menu);
-    menuBar()->addMenu(m_edit_menu);
-    menuBar()->addMenu(m_recipe_menu);
-    menuBar()->addMenu(m_view_menu);
-    menuBar()->addMenu(m_help_menu);
-}
-
-void MainWindow::fillMenu(QMenu* menu, _window_menu which) {
-    for (const _window_menu_entry& entry : windowMenu(which)) {
-        switch (entry.part) {
-        case _window_menu_part::Action:
-            menu->addAction(action(entry.action));
-            break;
-        case _window_menu_part::Separator:
-            menu->addSeparator();
-            break;
-        case _window_menu_part::RecentFiles:
-            m_recent_files->createRecentMenu(menu);
-            break;
-        case _window_menu_part::StatusBarMenu:
-            menu->addMenu(m_status_bar_menu);
-            fillMenu(m_status_bar_menu, _window_menu::StatusBar);
-            break;
-        case _window_menu_part::ShowOperations:
-            menu->addAction(m_show_operations);
-            break;
-        case _window_menu_part::ShowStatusBar:
-            menu->addAction(m_popup->getActionShowStatusBar());
-            break;
-        case _window_menu_part::UseLargeIcons:
-            menu->addAction(m_popup->getActionUseLargeIcons());
-            break;
-        case _window_menu_part::Themes:
-            m_theme_menu->createThemeMenu(menu);
-            themeChangeBackground();
-            break;
-        case _window_menu_part::FullScreen:
-            menu->addAction(m_popup->getActionFullscreen());
-            break;
-        }
-    }
+                        operationActionList()[size_t(row)]);
 }
 
 // ---- view settings ------------------------------------------------------
@@ -457,8 +223,8 @@ void MainWindow::triggeredOperations(bool on) { QSettings().setValue("Settings/S
 
 void MainWindow::actionUseLargeIconsChanged(bool on) {
     QSettings().setValue("Settings/Use Large Icons", on);
-    setToolbarIconsSize();
-    m_toolbar->resize(m_toolbar->sizeHint());
+    m_chrome->setIconsSize();
+    operationsToolBar()->resize(operationsToolBar()->sizeHint());
 }
 
 void MainWindow::startUpDlgStateChanged(bool on) {
@@ -521,18 +287,7 @@ void MainWindow::updateUndoRedo() {
     const _undo_redo_manager* undo = m_document ? m_document->undoManager() : nullptr;
     emit isRedoEnabled(undo && undo->can_redo());
     emit isUndoEnabled(undo && undo->can_undo());
-    updateUndoRedoToolTip();
-}
-
-void MainWindow::updateUndoRedoToolTip() {
-    const QString command(QChar(0x2318));
-    const _undo_redo_manager* manager = m_document ? m_document->undoManager() : nullptr;
-    const bool undo = manager && manager->can_undo();
-    const bool redo = manager && manager->can_redo();
-    m_undo_button->setToolTip(undo ? tr("Undo") + " - " + manager->get_undo_tip()
-                                   : tr("Undo") + " (" + command + "+Z)");
-    m_redo_button->setToolTip(redo ? tr("Redo") + " - " + manager->get_redo_tip()
-                                   : tr("Redo") + " (" + command + "+Y)");
+    m_chrome->showUndoRedoTips(undo);
 }
 
 // ---- the document -------------------------------------------------------
@@ -829,7 +584,7 @@ void MainWindow::createOperationDlg(operationBaseDlg* dlg, QAction* from) {
     connect(dlg, &operationBaseDlg::changeDisplayBrightness, m_status_bar, &UStatusBar::changeDisplayBrightness);
     linkDialogToView(*dlg, *m_view);
     m_host->adopt(dlg);
-    placeOperationDialog(*dlg, *m_toolbar, from);
+    placeOperationDialog(*dlg, *operationsToolBar(), from);
     dlg->show();
     QCoreApplication::processEvents();
     m_host->rememberDisplayExposure();
@@ -841,22 +596,13 @@ void MainWindow::closeOperationDlg() {
 }
 
 void MainWindow::operationDlgVisible(bool visible) {
-    action(A::Paste)->setEnabled(!visible && m_clipboard.hasImage());
-    action(A::Copy)->setEnabled(currentImage() != nullptr);
-    action(A::Undo)->setEnabled(!visible && m_document->undoManager()->can_undo());
-    action(A::Redo)->setEnabled(!visible && m_document->undoManager()->can_redo());
-    action(A::Presets)->setEnabled(true);
-    m_recent_files->setEnableMenu(!visible);
-    const bool document = !visible && m_image_loaded;
-    for (const A id : {A::Save, A::SaveAs, A::Close}) action(id)->setEnabled(document);
-    for (QAction* action : m_operation_actions) action->setEnabled(document);
-    for (const A id : {A::Open, A::Merge, A::Batch}) action(id)->setEnabled(!visible);
-    if (!visible) {
+    const _undo_redo_manager* undo = m_document->undoManager();
+    m_chrome->enableFor({visible, m_image_loaded, currentImage() != nullptr, !visible && m_clipboard.hasImage(),
+                         undo->can_undo(), undo->can_redo()});
+    if (!visible)
         updateUndoRedo();
-    } else {
-        m_undo_button->setEnabled(false);
-        m_redo_button->setEnabled(false);
-    }
+    else
+        m_chrome->enableUndoRedoButtons(false, false);
 }
 
 void MainWindow::menuHovered(QAction*) { operationDlgVisible(operationDialog() != nullptr); }
@@ -926,16 +672,7 @@ void MainWindow::_recipe_slot() {
 
 void MainWindow::_presets_slot() { _main_window_prompts::current().presets(this); }
 
-void MainWindow::recipeChanged(const QString& path) {
-    const auto& rows = operationActions();
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i].type != e_type::OT_RECIPE) continue;
-        QAction* recipe = m_operation_actions[i];
-        recipe->setToolTip(QString("%1 - %2 (%3)")
-                               .arg(recipe->text(), QFileInfo(path).baseName(),
-                                    recipe->shortcut().toString(QKeySequence::PortableText)));
-    }
-}
+void MainWindow::recipeChanged(const QString& path) { m_chrome->showRecipe(path); }
 
 // ---- merge, batch, clipboard --------------------------------------------
 
@@ -1067,36 +804,19 @@ enumToolType MainWindow::currentTool() const { return m_pipettes->current(); }
 
 // ---- full screen, context menus, help -----------------------------------
 
-void MainWindow::createAndSetActPopupMenu() {
-    m_popup = new cPopupMenu(this);
-    m_popup->addMenuFile(m_file_menu);
-    m_popup->addMenuEdit(m_edit_menu);
-    m_popup->addMenuView(m_view_menu);
-    m_popup->addMenuRecipe(m_recipe_menu);
-    m_popup->addMenuOperations(m_operations_menu);
-    connect(m_popup->getActionShowStatusBar(), &QAction::triggered, this, &MainWindow::triggeredShowStatusBar);
-    connect(m_popup->getActionUseLargeIcons(), &QAction::triggered, this, &MainWindow::actionUseLargeIconsChanged);
-    connect(m_popup->getActionZoomIn(), &QAction::triggered, m_status_bar, &UStatusBar::_zoom_in_slot);
-    connect(m_popup->getActionZoomOut(), &QAction::triggered, m_status_bar, &UStatusBar::_zoom_out_slot);
-    connect(m_popup->getActionZoomToFit(), &QAction::triggered, m_status_bar, &UStatusBar::pressFitToZoom);
-    connect(m_popup->getActionActualPixels(), &QAction::triggered, m_status_bar, &UStatusBar::_reset_zoom_slot);
-    connect(m_popup->getActionFullscreen(), &QAction::triggered, this, &MainWindow::triggeredFullScreen);
-    connect(m_view, &glScene::mouseRightButtonClick, this, &MainWindow::sceneMouseRightButtonClick);
-}
-
 void MainWindow::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::RightButton) return;
-    m_popup->setVisibleMenuScene(false);
-    m_popup->exec(event->globalPosition().toPoint());
+    popupMenu()->setVisibleMenuScene(false);
+    popupMenu()->exec(event->globalPosition().toPoint());
 }
 
 void MainWindow::sceneMouseRightButtonClick(QPoint p) {
     if (isFullScreen()) {
-        m_popup->execFullScreen(p);
+        popupMenu()->execFullScreen(p);
         return;
     }
-    m_popup->setVisibleMenuScene(true);
-    m_popup->exec(p);
+    popupMenu()->setVisibleMenuScene(true);
+    popupMenu()->exec(p);
 }
 
 void MainWindow::setFullScreen(bool on) {
@@ -1120,7 +840,7 @@ void MainWindow::triggeredFullScreen() { setFullScreen(!isFullScreen()); }
 void MainWindow::mouseDoubleClickOnImage(QMouseEvent*) { setFullScreen(!isFullScreen()); }
 
 void MainWindow::setVisibleComponent(bool visible) {
-    m_toolbar->setVisible(visible);
+    operationsToolBar()->setVisible(visible);
     menuBar()->setVisible(visible);
     m_status_bar->setVisible(visible);
     m_view->setVisibleScrollBars(visible);

@@ -31,7 +31,6 @@
 #include <QUrl>
 #include <QVariantMap>
 
-#include <array>
 #include <memory>
 #include <vector>
 
@@ -42,15 +41,14 @@
 #include "ui/operation_base_dlg.h"
 #include "ui/query_types.h"
 #include "ui/window_actions.h"
+#include "ui/window_chrome.h"
 #include "vivirovar/config_params.h"
 #include "vivirovar/meta_collection.h"
 
 class QAction;
 
-class QMenu;
 class QShortcut;
 class QToolBar;
-class QToolButton;
 class _edited_document;
 class _historic_image;
 class _progress_reporter_dialog;
@@ -104,7 +102,7 @@ public:
     // The hosted dialog while it is up; null otherwise.
     operationBaseDlg* operationDialog() const;
     undo_redo_menu* undoRedoMenu() const { return m_undo_redo_menu; }
-    cPopupMenu* popupMenu() const { return m_popup; }
+    cPopupMenu* popupMenu() const { return m_chrome->popupMenu(); }
     // Applies an operation without a dialog, as one undo step.
     void operationTask(const _operation_ui& op);
     void setFullScreen(bool on);
@@ -116,12 +114,12 @@ public:
     void setUrlOpener(urlOpener& opener) { m_urls = &opener; }
 
     // Parts of the window, for the menus and views that work with it.
-    QToolBar* operationsToolBar() const { return m_toolbar; }
+    QToolBar* operationsToolBar() const { return m_chrome->toolBar(); }
     UStatusBar* uStatusBar() const { return m_status_bar; }
     QDockWidget* metadataDock() const { return m_meta_dock; }
     glScene* view() const { return m_view; }
-    const std::vector<QAction*>& operationActionList() const { return m_operation_actions; }
-    QAction* action(_window_action id) const { return m_actions[size_t(id)]; }
+    const std::vector<QAction*>& operationActionList() const { return m_chrome->operationActionList(); }
+    QAction* action(_window_action id) const { return m_chrome->action(id); }
     QAction* actionSave() const { return action(_window_action::Save); }
     QAction* actionSaveAs() const { return action(_window_action::SaveAs); }
     QAction* actionClose() const { return action(_window_action::Close); }
@@ -228,31 +226,15 @@ protected:
 
 private:
     void setupUi(QMainWindow* window);
-    void createToolbar(QMainWindow* window);
-    void createOperationActions();
-    QAction* createOperationAction(int row);
-    QToolButton* createToolButtonMenu(const QString& statusTip);
-    void createActions();
-    void createMenus();
-    void fillMenu(QMenu* menu, _window_menu which);
-    void createAndSetActPopupMenu();
     void createOperationHost();
     void hostOperationDialog(operationBaseDlg* dlg, QAction* from);
     // Hosts the manual white-balance dialog on the current state; false when
     // the editor has none.
     bool hostManualWhiteBalance();
-    void updateUndoRedoToolTip();
     void showState(_historic_image* state);
     // Starts a new document from an image state that was not opened from a
     // file (a merge, a paste): unsaved, under the given name.
     void adoptNewDocument(const QString& name);
-    void addToolBarActions(QWidget* widget);
-    static void addSeparatorTo(QWidget* widget);
-    void setToolbarIconsSize();
-    static void setupIcon(QToolButton* button, const QString& base, int size);
-    static void setupIcon(QAction* action, const QString& base, int size);
-    static QIcon iconOf(const QString& base, int size);
-    void setMacOperationToolTip();
     _historic_image* currentImage() const;
     void stepHistory(int direction, int n);
     // Runs the task behind the progress dialog and returns once it has ended.
@@ -261,27 +243,14 @@ private:
     // "Error").
     bool runTask(_progress_task* task, const QString& label, bool showProgress);
 
-    std::array<QAction*, size_t(_window_action::Count)> m_actions{};
-    QMenu* m_file_menu = nullptr;
-    QMenu* m_recipe_menu = nullptr;
-    QMenu* m_view_menu = nullptr;
-    QMenu* m_help_menu = nullptr;
-    QMenu* m_edit_menu = nullptr;
-    QMenu* m_operations_menu = nullptr;  // no Qt parent: a submenu of the popup menu
-    cPopupMenu* m_popup = nullptr;
     UStatusBar* m_status_bar = nullptr;
-    QToolBar* m_toolbar = nullptr;
-    QToolButton* m_undo_button = nullptr;
-    QToolButton* m_redo_button = nullptr;
     undo_redo_menu* m_undo_redo_menu = nullptr;
-    std::vector<QAction*> m_operation_actions;
-    QAction* m_show_operations = nullptr;
-    QMenu* m_status_bar_menu = nullptr;
     themeMenu* m_theme_menu = nullptr;
     glScene* m_view = nullptr;
     cSceneWidget* m_scene_widget = nullptr;
     _recent_files_images* m_recent_files = nullptr;
     _progress_reporter_dialog* m_progress = nullptr;
+    std::unique_ptr<windowChrome> m_chrome;
     std::unique_ptr<_edited_document> m_document;
     std::unique_ptr<documentFiles> m_files;
     std::unique_ptr<batchRuns> m_batches;

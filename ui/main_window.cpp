@@ -527,7 +527,7 @@ void MainWindow::themeChangeBackground() { m_view->setBackgroundColor(viewBackgr
 // ---- operation dialogs --------------------------------------------------
 
 void MainWindow::createOperationHost() {
-    m_host = new operationDialogHost(*m_progress, [this] { return m_document->undoManager(); }, this);
+    m_host = new operationDialogHost(*m_progress, *m_document, this);
     connect(m_host, &operationDialogHost::showImage, this, &MainWindow::showState);
     connect(m_host, &operationDialogHost::errorOccurred, this,
             [this](const QString& text) { messageBox(QMessageBox::Critical, tr("Error"), text); });

@@ -6,7 +6,7 @@
 // The window owns one host (and through it the one operation task) and
 // wires it once:
 //
-//   m_host = new operationDialogHost(*m_progress, [this] { return m_undo.get(); }, this);
+//   m_host = new operationDialogHost(*m_progress, *m_document, this);
 //   connect(m_host, &operationDialogHost::showImage, this, <view shows the state's display image, update()>);
 //   connect(m_host, &operationDialogHost::errorOccurred, this, <messageBox(Critical, tr("Error"), text)>);
 //   connect(m_host, &operationDialogHost::pushedToMenu, m_undoMenu, &undo_redo_menu::push_to_menu);
@@ -34,6 +34,7 @@
 #include "ui/operation_base_dlg.h"
 
 class _historic_image;
+class _edited_document;
 class _progress_reporter_dialog;
 class _undo_redo_manager;
 
@@ -41,8 +42,9 @@ class operationDialogHost : public QObject {
     Q_OBJECT
 
 public:
-    operationDialogHost(_progress_reporter_dialog& progress,
-                        std::function<_undo_redo_manager*()> undoManager, QObject* parent = nullptr);
+    // The results go into `document`'s states.
+    operationDialogHost(_progress_reporter_dialog& progress, _edited_document& document,
+                        QObject* parent = nullptr);
     ~operationDialogHost() override;
 
     // Answers the dialog's requests from now on and remembers the display
@@ -106,7 +108,7 @@ signals:
 private:
     enum class Outcome { Done, Aborted, Failed };
     Outcome run(_operation_task& task, const QString& label);
-    _undo_redo_manager* manager() const { return m_undoManager(); }
+    _undo_redo_manager* manager() const;
     _historic_image* committedState() const;
     bool hostsNoiseElimination() const;
     // Records the task's result; Failed ends the commit without a message.
@@ -116,7 +118,7 @@ private:
     Outcome commitManualWhiteBalance(const QString& label);
 
     _progress_reporter_dialog& m_progress;
-    std::function<_undo_redo_manager*()> m_undoManager;
+    _edited_document& m_document;
     std::function<bool()> m_closeDocument;
     std::function<_operation_ui(int)> m_mapping;
     std::function<_operation_ui(const _operation_ui&)> m_noisePreview;

@@ -33,7 +33,6 @@
 #include "task/display_brightness_operation.h"
 #include "task/image_loader_task.h"
 #include "task/merge_hdr_task.h"
-#include "task/undoredo_task.h"
 #include "task/update_images_task.h"
 #include "ui/batch_runs.h"
 #include "ui/c_popup_menu.h"
@@ -44,6 +43,7 @@
 #include "ui/editor_art.h"
 #include "ui/gl_scene.h"
 #include "ui/help_pages.h"
+#include "ui/history_steps.h"
 #include "ui/main_window_prompts.h"
 #include "ui/operation_actions.h"
 #include "ui/operation_dialog_factory.h"
@@ -109,6 +109,9 @@ MainWindow::MainWindow(QWidget* parent)
     m_files = std::make_unique<documentFiles>(
         *m_document, *this, [this](_progress_task* task, const QString& label) { return runTask(task, label, true); },
         [this](const QString& path) { setCurrentFile(path, true); });
+    m_history = std::make_unique<historySteps>(
+        *m_document, *m_undo_redo_menu,
+        [this](_progress_task* task, const QString& label) { return runTask(task, label, false); });
     m_batches = std::make_unique<batchRuns>(
         *this, [this](_progress_task* task, const QString& label) { showTask(task, label, true); },
         [this](QMessageBox::Icon icon, const QString& title, const QString& text) { messageBox(icon, title, text); });
@@ -500,24 +503,14 @@ void MainWindow::setFileModified(const QString& path, bool modified, bool addToR
 
 // ---- undo and redo ------------------------------------------------------
 
-void MainWindow::undo_to_position(int n) { stepHistory(_undoredo_task::UNDO, n); }
+void MainWindow::undo_to_position(int n) { stepHistory(historySteps::back, n); }
 
-void MainWindow::redo_to_position(int n) { stepHistory(_undoredo_task::REDO, n); }
+void MainWindow::redo_to_position(int n) { stepHistory(historySteps::forward, n); }
 
-void MainWindow::stepHistory(int direction, int n) {
-    const bool undo = direction == _undoredo_task::UNDO;
-    const _undo_redo_manager& manager = *m_document->undoManager();
-    const size_t steps = undo ? (manager.get_undo_count() > 0 ? manager.get_undo_count() - 1 : 0)
-                              : manager.get_redo_count();
-    if (n < 1 || size_t(n) > steps) return;
-    _undoredo_task task;
-    task.set_params(m_document->undoManager(), _undoredo_task::enumUndoType(direction), n);
-    // The state shown afterwards is the manager's, whatever the task did.
-    runTask(&task, undo ? tr("Undo") : tr("Redo"), false);
+void MainWindow::stepHistory(int way, int n) {
+    if (!m_history->step(historySteps::direction(way), n)) return;
     showState(currentImage());
     m_status_bar->updateWidthHeight();
-    for (int i = 0; i < n; ++i) undo ? m_undo_redo_menu->undo_menu() : m_undo_redo_menu->redo_menu();
-    m_undo_redo_menu->update_menu();
     updateUndoRedo();
     m_view->setScale(m_view->getScale());
 }
@@ -636,10 +629,8 @@ void MainWindow::operationTask(const _operation_ui& op) {
     _operation_task& task = m_host->task();
     task.set_params(state, op);
     if (!runTask(&task, op.get_name(), true) || !task.get_image()) return;
-    m_document->pushState(task.get_image());
+    m_history->record(task.get_image(), op);
     task.clear();
-    m_document->pushOperation(op);
-    m_undo_redo_menu->push_to_menu(op.get_description());
     updateUndoRedo();
     showState(currentImage());
     m_status_bar->updateWidthHeight();

@@ -56,6 +56,7 @@ class _progress_task;
 class _recent_files_images;
 class _undo_redo_manager;
 class batchRuns;
+class historySteps;
 class cPopupMenu;
 class pipetteTools;
 class documentFiles;
@@ -236,7 +237,7 @@ private:
     // file (a merge, a paste): unsaved, under the given name.
     void adoptNewDocument(const QString& name);
     _historic_image* currentImage() const;
-    void stepHistory(int direction, int n);
+    void stepHistory(int way, int n);
     // Runs the task behind the progress dialog and returns once it has ended.
     void showTask(_progress_task* task, const QString& label, bool showProgress);
     // The same; false after an abort or a failure (the failure reported under
@@ -254,6 +255,7 @@ private:
     std::unique_ptr<_edited_document> m_document;
     std::unique_ptr<documentFiles> m_files;
     std::unique_ptr<batchRuns> m_batches;
+    std::unique_ptr<historySteps> m_history;
     clipboardHelper m_clipboard;
     QPointer<QDockWidget> m_meta_dock;
     bool m_image_loaded = false;

@@ -4,11 +4,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFileInfo>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QScreen>
@@ -26,12 +23,9 @@
 #include "core/merge_hdr_operation.h"
 #include "core/progress_reporter.h"
 #include "ui/progress_reporter_dialog.h"
-#include "core/start_arguments.h"
-#include "core/supported_file_formats.h"
 #include "core/undo_redo_manager.h"
 #include "task/clipboard_task.h"
 #include "task/display_brightness_operation.h"
-#include "task/image_loader_task.h"
 #include "task/merge_hdr_task.h"
 #include "task/update_images_task.h"
 #include "ui/batch_runs.h"
@@ -40,6 +34,7 @@
 #include "core/cms_profile.h"
 #include "ui/display_exposure.h"
 #include "ui/document_files.h"
+#include "ui/document_opening.h"
 #include "ui/editor_art.h"
 #include "ui/gl_scene.h"
 #include "ui/help_pages.h"
@@ -59,7 +54,6 @@
 #include "ui/undo_redo_menu.h"
 #include "ui/url_opener.h"
 #include "ui/view_background.h"
-#include "ui/wb_type_chooser_seam.h"
 #include "ui/window_key_filter.h"
 #include "vivirovar/internal_image.h"
 
@@ -104,22 +98,26 @@ MainWindow::MainWindow(QWidget* parent)
     m_meta_dock->setVisible(settings.value("Settings/MetaDLG/visible", false).toBool());
 
     m_progress = new _progress_reporter_dialog(this, tr("Loading image"));
+    const auto run = [this](_progress_task* task, const QString& label) { return runTask(task, label, true); };
+    const auto tell = [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
+        messageBox(icon, title, text);
+    };
     m_merge_task = std::make_unique<mergeHDRTask>();
     m_urls = &urlOpener::standard();
-    m_files = std::make_unique<documentFiles>(
-        *m_document, *this, [this](_progress_task* task, const QString& label) { return runTask(task, label, true); },
-        [this](const QString& path) { setCurrentFile(path, true); });
+    m_files = std::make_unique<documentFiles>(*m_document, *this, run,
+                                              [this](const QString& path) { setCurrentFile(path, true); });
     m_history = std::make_unique<historySteps>(
         *m_document, *m_undo_redo_menu,
         [this](_progress_task* task, const QString& label) { return runTask(task, label, false); });
     m_batches = std::make_unique<batchRuns>(
-        *this, [this](_progress_task* task, const QString& label) { showTask(task, label, true); },
-        [this](QMessageBox::Icon icon, const QString& title, const QString& text) { messageBox(icon, title, text); });
+        *this, [this](_progress_task* task, const QString& label) { showTask(task, label, true); }, tell);
     registerQueryTypes();
     createOperationHost();
 
+    m_opening = std::make_unique<documentOpening>(
+        *this, documentOpening::windowSide{[this](const QString& path, e_wb_type wb) { openImage(path, wb); },
+                                           [this] { return closeImage(); }, tell, run});
     setAcceptDrops(true);
-    connect(&m_drop_timer, &QTimer::timeout, this, &MainWindow::on_dropTimer);
     m_chrome->showUndoRedoTips(m_document->undoManager());
     m_keys = new windowKeyFilter({[this] { m_view->setTemporaryTool(toolHand); },
                                   [this] { m_view->restoreTool(); },
@@ -311,28 +309,13 @@ void MainWindow::_open_recent_file_slot() {
     if (auto* action = qobject_cast<QAction*>(sender())) openImageWithWBOptions(action->data().toString());
 }
 
-void MainWindow::openImageWithWBOptions(const QString& path) {
-    _supported_file_formats formats(FA_OPEN, FT_NONE);
-    int wb = 0;
-    if (formats.get_type(QFileInfo(path).suffix()) == FT_RAW &&
-        !_wb_type_chooser_seam::current().choose(path, wb))
-        return;
-    openImage(path, e_wb_type(wb));
-}
+void MainWindow::openImageWithWBOptions(const QString& path) { m_opening->openWithWBOptions(path); }
 
 void MainWindow::openImage(const QString& path, e_wb_type wb) {
-    if (path.isEmpty()) return;
-    if (!QFileInfo::exists(path)) {
-        _main_window_prompts::current().tell(this, QMessageBox::Warning, tr("Warning"),
-                                             tr("File does not exist") + ": \"" + path + "\"");
-        return;
-    }
-    _image_loader_task loader(path);
-    if (!closeImage()) return;
-    loader.setWBType(wb);
-    if (!runTask(&loader, tr("Loading image"), true)) return;
+    _historic_image* loaded = nullptr;
+    if (!m_opening->load(path, wb, loaded)) return;
     try {
-        m_document->pushState(loader.get_image());
+        m_document->pushState(loaded);
         _historic_image* state = currentImage();
         const auto showOpened = [&] {
             if (!state || !state->get_rgb_image()) return;
@@ -357,66 +340,21 @@ void MainWindow::openImage(const QString& path, e_wb_type wb) {
     }
 }
 
-void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-    const QList<QUrl> urls = event->mimeData()->urls();
-    if (!urls.isEmpty() && _doraravovoz::instance()->check_file_type(urls.first().toLocalFile()))
-        event->acceptProposedAction();
-}
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) { documentOpening::dragEnter(*event); }
 
-void MainWindow::dropEvent(QDropEvent* event) {
-    m_dropped = event->mimeData()->urls();
-    m_drop_timer.start(100);
-    event->acceptProposedAction();
-}
+void MainWindow::dropEvent(QDropEvent* event) { m_opening->dropEvent(*event); }
 
-void MainWindow::on_dropTimer() {
-    if (m_dropped.isEmpty()) return;
-    m_drop_timer.stop();
-    dropAction(m_dropped);
-}
+void MainWindow::on_dropTimer() { m_opening->dropTimedOut(); }
 
-void MainWindow::dropAction(QList<QUrl> urls) {
-    if (urls.size() == 1) {
-        const QUrl& url = urls.first();
-        const QString path = url.toLocalFile();
-        if ((url.isRelative() || url.scheme() == "file") && _doraravovoz::instance()->check_file_type(path))
-            openImageWithWBOptions(path);
-        return;
-    }
-    if (urls.isEmpty()) return;
-    QStringList sources;
-    for (const QUrl& url : urls) {
-        const QString path = url.toLocalFile();
-        if (_doraravovoz::instance()->check_file_type(path)) sources << path;
-    }
-    if (sources.isEmpty()) {
-        messageBox(QMessageBox::Critical, tr("Error"), "Unsupported file types");
-        return;
-    }
-    if (closeImage()) _main_window_prompts::current().merge(this, sources, QStringList());
-}
+void MainWindow::dropAction(QList<QUrl> urls) { m_opening->drop(urls); }
 
 bool MainWindow::show(const QStringList& args) {
     QWidget::show();
-    if (startWithArguments(args, 1)) return true;
-    QSettings settings;
-    if (!settings.contains("Settings/showStartUpDialog")) settings.setValue("Settings/showStartUpDialog", true);
-    if (settings.value("Settings/showStartUpDialog", true).toBool())
-        _main_window_prompts::current().welcome(this);
+    if (!m_opening->start(args, 1)) m_opening->welcome();
     return true;
 }
 
-bool MainWindow::startWithArguments(QStringList args, int start) {
-    if (args.size() == start + 1) {
-        openImage(args[start], vov::ui::common_types::WB_DEFAULT);
-        return true;
-    }
-    if (args.size() < start + 1) return false;
-    const auto sorted = _start_arguments::classify(
-        args, start, [](const QString& path) { return _doraravovoz::instance()->check_file_type(path); });
-    if (!sorted.sources.isEmpty()) _main_window_prompts::current().merge(this, sorted.sources, sorted.switches);
-    return true;
-}
+bool MainWindow::startWithArguments(QStringList args, int start) { return m_opening->start(args, start); }
 
 bool MainWindow::finishExport(QStringList args) {
     if (!closeImage()) return false;

@@ -27,7 +27,6 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 #include <QUrl>
 #include <QVariantMap>
 
@@ -60,6 +59,7 @@ class historySteps;
 class cPopupMenu;
 class pipetteTools;
 class documentFiles;
+class documentOpening;
 class cSceneWidget;
 class glScene;
 class mergeHDROperation;
@@ -254,13 +254,12 @@ private:
     std::unique_ptr<windowChrome> m_chrome;
     std::unique_ptr<_edited_document> m_document;
     std::unique_ptr<documentFiles> m_files;
+    std::unique_ptr<documentOpening> m_opening;
     std::unique_ptr<batchRuns> m_batches;
     std::unique_ptr<historySteps> m_history;
     clipboardHelper m_clipboard;
     QPointer<QDockWidget> m_meta_dock;
     bool m_image_loaded = false;
-    QList<QUrl> m_dropped;
-    QTimer m_drop_timer;
     operationDialogHost* m_host = nullptr;
     std::unique_ptr<mergeHDRTask> m_merge_task;
     windowKeyFilter* m_keys = nullptr;

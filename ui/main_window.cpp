@@ -371,21 +371,7 @@ bool MainWindow::save(const QString& path) { return m_files->save(path); }
 
 bool MainWindow::closeImage() {
     const operationBaseDlg* dialog = operationDialog();
-    if (dialog && dialog->getType() == e_type::OT_WHITE_BALANCE_MANUAL) {
-        if (_main_window_prompts::current().ask(this, tr("Information"),
-                                                tr("Would you like to cancel and close the image?"),
-                                                QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
-            return false;
-    } else if (m_document->isModified()) {
-        const auto answer = _main_window_prompts::current().ask(
-            this, tr("Information"), tr("Would you like to save changes before closing?"),
-            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        if (answer == QMessageBox::Yes) {
-            if (!save()) return false;
-        } else if (answer != QMessageBox::No) {
-            return false;
-        }
-    }
+    if (!m_files->mayClose(dialog && dialog->getType() == e_type::OT_WHITE_BALANCE_MANUAL)) return false;
     m_document->close();
     m_undo_redo_menu->release();
     setCurrentFile(QString(), true);

@@ -25,14 +25,11 @@
 #include "ui/progress_reporter_dialog.h"
 #include "core/undo_redo_manager.h"
 #include "task/clipboard_task.h"
-#include "task/display_brightness_operation.h"
 #include "task/merge_hdr_task.h"
-#include "task/update_images_task.h"
 #include "ui/batch_runs.h"
 #include "ui/c_popup_menu.h"
 #include "ui/c_scene_widget.h"
-#include "core/cms_profile.h"
-#include "ui/display_exposure.h"
+#include "ui/display_rendering.h"
 #include "ui/document_files.h"
 #include "ui/document_opening.h"
 #include "ui/editor_art.h"
@@ -466,6 +463,9 @@ void MainWindow::createOperationHost() {
         return _operation_ui(mapping, mapping.get_type());
     });
     linkHostToView(*m_host, *m_view);
+    m_display = std::make_unique<displayRendering>(
+        *m_document, *m_host,
+        [this](_progress_task* task, const QString& label, bool progress) { return runTask(task, label, progress); });
 }
 
 operationBaseDlg* MainWindow::operationDialog() const {
@@ -663,33 +663,13 @@ void MainWindow::_paste_slot() {
 
 // ---- display exposure, monitor profile, pipettes ------------------------
 
-void MainWindow::displayBrightnessChanged(float ev) {
-    ev = displayExposure::bounded(ev);
-    if (displayExposure::unchanged(_doraravovoz::instance()->getImageConverter()->get_highlight(), ev)) return;
-    if (!getOriginalImage()) return;
-    const QList<_historic_image*> states = m_host->displayBrightnessStates();
-    displayBrightnessOperation task;
-    task.set_params(states, ev);
-    runTask(&task, tr("Display brightness"), false);
-    showState(states.last());
-    if (operationDialog()) emit updateImages();
-}
+void MainWindow::displayBrightnessChanged(float ev) { showRendered(m_display->changeExposure(ev)); }
 
-void MainWindow::colorspaceChanged() {
-    _historic_image* shown = getCurrentImage();
-    if (!shown) return;
-    _doraravovoz::instance()->getImageConverter()->setCmsProfile(_cms_profile::getCurrentMonitorProfileName());
-    // The committed state too while a preview is shown, so that the view is
-    // right again after a Cancel.
-    QList<_historic_image*> states{currentImage()};
-    if (shown != currentImage()) states.append(shown);
-    for (_historic_image* state : states) {
-        if (!state) continue;
-        updateImagesTask task;
-        task.set_params(state);
-        if (!runTask(&task, tr("Updating image"), true)) break;
-    }
-    showState(shown);
+void MainWindow::colorspaceChanged() { showRendered(m_display->changeMonitorProfile()); }
+
+void MainWindow::showRendered(_historic_image* state) {
+    if (!state) return;
+    showState(state);
     if (operationDialog()) emit updateImages();
 }
 
@@ -701,10 +681,7 @@ void MainWindow::clickLeftMouse(QPoint p) {
     if (isDialogPipette(currentTool())) {
         if (operationBaseDlg* dialog = operationDialog()) dialog->clickedPipette(p);
     } else if (currentTool() == toolBrightPointPipette) {
-        displayBrightnessOperation task;
-        task.set_params(currentImage(), p, getPixelRadius());
-        runTask(&task, tr("Display brightness"), false);
-        m_status_bar->setExposureValue(task.getEV());
+        m_status_bar->setExposureValue(m_display->brightPointExposure(currentImage(), p, getPixelRadius()));
         showState(currentImage());
     }
 }

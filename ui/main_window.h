@@ -60,6 +60,7 @@ class cPopupMenu;
 class pipetteTools;
 class documentFiles;
 class documentOpening;
+class displayRendering;
 class cSceneWidget;
 class glScene;
 class mergeHDROperation;
@@ -233,6 +234,8 @@ private:
     // the editor has none.
     bool hostManualWhiteBalance();
     void showState(_historic_image* state);
+    // Shows a state rendered anew; a hosted dialog refreshes its pictures.
+    void showRendered(_historic_image* state);
     // Starts a new document from an image state that was not opened from a
     // file (a merge, a paste): unsaved, under the given name.
     void adoptNewDocument(const QString& name);
@@ -257,6 +260,7 @@ private:
     std::unique_ptr<documentOpening> m_opening;
     std::unique_ptr<batchRuns> m_batches;
     std::unique_ptr<historySteps> m_history;
+    std::unique_ptr<displayRendering> m_display;
     clipboardHelper m_clipboard;
     QPointer<QDockWidget> m_meta_dock;
     bool m_image_loaded = false;

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDockWidget>
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -27,7 +26,6 @@
 #include "task/clipboard_task.h"
 #include "task/merge_hdr_task.h"
 #include "ui/batch_runs.h"
-#include "ui/c_popup_menu.h"
 #include "ui/c_scene_widget.h"
 #include "ui/display_rendering.h"
 #include "ui/document_files.h"
@@ -52,6 +50,7 @@
 #include "ui/url_opener.h"
 #include "ui/view_background.h"
 #include "ui/window_key_filter.h"
+#include "ui/window_layout.h"
 #include "vivirovar/internal_image.h"
 
 using vov::ui::common_types::e_wb_type;
@@ -70,29 +69,8 @@ MainWindow::MainWindow(QWidget* parent)
     setupUi(this);
     setMinimumSize(640, 480);
 
-    QSettings settings;
-    restoreState(settings.value("Settings/state").toByteArray(), 0);
-    if (!restoreGeometry(settings.value("Settings/geometry").toByteArray())) {
-        // The first start: most of the screen, so that the whole tool bar
-        // and a good part of the picture show.
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect available = screen->availableGeometry();
-            resize(available.size() * 0.85);
-            move(available.center() - rect().center());
-        }
-    }
-
-    m_meta_dock = new QDockWidget(tr("Metadata"), this);
-    m_meta_dock->setObjectName("Metadata");
-    connect(m_meta_dock->toggleViewAction(), &QAction::toggled, this,
-            &MainWindow::toggleActionShowMetadata);
-    m_meta_dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
-    m_meta_dock->setWidget(new QWidget(m_meta_dock));
-    const int area = settings.value("Settings/MetaDLG/visible/Area", 0).toInt();
-    addDockWidget(area ? Qt::DockWidgetArea(area) : Qt::RightDockWidgetArea, m_meta_dock);
-    restoreDockWidget(m_meta_dock);
-    m_meta_dock->restoreGeometry(settings.value("Settings/MetaDLG/geometry").toByteArray());
-    m_meta_dock->setVisible(settings.value("Settings/MetaDLG/visible", false).toBool());
+    m_layout = std::make_unique<windowLayout>(*this, *m_view, *m_status_bar, *m_chrome);
+    m_layout->restore();
 
     m_progress = new _progress_reporter_dialog(this, tr("Loading image"));
     const auto run = [this](_progress_task* task, const QString& label) { return runTask(task, label, true); };
@@ -152,15 +130,10 @@ void MainWindow::setupUi(QMainWindow* window) {
     m_view->setTool(enumToolType(0));
     setCentralWidget(m_scene_widget);
 
-    QSettings settings;
     m_status_bar = new UStatusBar(this);
     m_status_bar->setObjectName("statusbar");
     setStatusBar(m_status_bar);
     m_pipettes = std::make_unique<pipetteTools>(*m_view, *m_status_bar, [this] { return operationDialog(); });
-    m_status_bar->setVisible(settings.value("Settings/Show StatusBar", true).toBool());
-    m_status_bar->showDisplayBrightnessSlider(
-        settings.value("Settings/Show Display Brightness Slider", true).toBool());
-    m_status_bar->showZoomSlider(settings.value("Settings/Show Zoom Slider", true).toBool());
     connect(m_view, &glScene::mouseWheel, m_status_bar, &UStatusBar::imageMouseWheel);
     connect(m_view, &glScene::mouseLeftButtonClick, this, &MainWindow::clickLeftMouse);
     connect(m_view, &glScene::mouseDoubleClick, this, &MainWindow::mouseDoubleClickOnImage);
@@ -170,7 +143,6 @@ void MainWindow::setupUi(QMainWindow* window) {
 
     m_chrome = std::make_unique<windowChrome>(*this, *m_view, *m_status_bar, *m_recent_files, *m_theme_menu,
                                               *m_undo_redo_menu);
-    operationsToolBar()->setVisible(settings.value("Settings/Show Operations", true).toBool());
     connect(menuBar(), &QMenuBar::hovered, this, &MainWindow::menuHovered);
     connect(operationsToolBar(), &QToolBar::actionTriggered, this, &MainWindow::menuHovered);
     setFileModified(QString(), false, true);
@@ -202,41 +174,23 @@ void MainWindow::runOperation(int row) {
 
 // ---- view settings ------------------------------------------------------
 
-void MainWindow::triggeredShowStatusBar(bool on) {
-    QSettings().setValue("Settings/Show StatusBar", on);
-    m_status_bar->setVisible(on);
-}
+QDockWidget* MainWindow::metadataDock() const { return m_layout->metadataDock(); }
 
-void MainWindow::actionDisplayBrightnessSliderChanged(bool on) {
-    QSettings().setValue("Settings/Show Display Brightness Slider", on);
-    m_status_bar->showDisplayBrightnessSlider(on);
-}
+void MainWindow::triggeredShowStatusBar(bool on) { m_layout->showStatusBar(on); }
 
-void MainWindow::actionZoomSliderChanged(bool on) {
-    QSettings().setValue("Settings/Show Zoom Slider", on);
-    m_status_bar->showZoomSlider(on);
-}
+void MainWindow::actionDisplayBrightnessSliderChanged(bool on) { m_layout->showBrightnessSlider(on); }
 
-void MainWindow::triggeredOperations(bool on) { QSettings().setValue("Settings/Show Operations", on); }
+void MainWindow::actionZoomSliderChanged(bool on) { m_layout->showZoomSlider(on); }
 
-void MainWindow::actionUseLargeIconsChanged(bool on) {
-    QSettings().setValue("Settings/Use Large Icons", on);
-    m_chrome->setIconsSize();
-    operationsToolBar()->resize(operationsToolBar()->sizeHint());
-}
+void MainWindow::triggeredOperations(bool on) { windowLayout::rememberOperationsShown(on); }
 
-void MainWindow::startUpDlgStateChanged(bool on) {
-    QSettings().setValue("Settings/showStartUpDialog", on);
-    action(A::ShowStartup)->setChecked(on);
-}
+void MainWindow::actionUseLargeIconsChanged(bool on) { m_layout->useLargeIcons(on); }
 
-void MainWindow::toggleActionShowMetadata(bool on) {
-    if (action(A::ShowMetadata)) action(A::ShowMetadata)->setChecked(on);
-}
+void MainWindow::startUpDlgStateChanged(bool on) { m_layout->showStartUpDialog(on); }
 
-void MainWindow::triggeredActionShowMetadata(bool) {
-    if (m_meta_dock) m_meta_dock->toggleViewAction()->trigger();
-}
+void MainWindow::toggleActionShowMetadata(bool on) { m_layout->metadataShown(on); }
+
+void MainWindow::triggeredActionShowMetadata(bool) { m_layout->toggleMetadata(); }
 
 void MainWindow::updateMetadata(const _historic_image&) {
     // The metadata panel joins the dock once the editor has one.
@@ -390,12 +344,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    QSettings settings;
-    settings.setValue("Settings/state", saveState(0));
-    settings.setValue("Settings/geometry", saveGeometry());
-    settings.setValue("Settings/MetaDLG/geometry", m_meta_dock->saveGeometry());
-    settings.setValue("Settings/MetaDLG/visible", m_meta_dock->isVisible());
-    settings.setValue("Settings/MetaDLG/visible/Area", int(dockWidgetArea(m_meta_dock)));
+    m_layout->save();
     event->accept();
 }
 
@@ -697,46 +646,18 @@ enumToolType MainWindow::currentTool() const { return m_pipettes->current(); }
 // ---- full screen, context menus, help -----------------------------------
 
 void MainWindow::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::RightButton) return;
-    popupMenu()->setVisibleMenuScene(false);
-    popupMenu()->exec(event->globalPosition().toPoint());
+    if (event->button() == Qt::RightButton) m_layout->windowMenu(event->globalPosition().toPoint());
 }
 
-void MainWindow::sceneMouseRightButtonClick(QPoint p) {
-    if (isFullScreen()) {
-        popupMenu()->execFullScreen(p);
-        return;
-    }
-    popupMenu()->setVisibleMenuScene(true);
-    popupMenu()->exec(p);
-}
+void MainWindow::sceneMouseRightButtonClick(QPoint p) { m_layout->pictureMenu(p); }
 
-void MainWindow::setFullScreen(bool on) {
-    m_view->setFullScreenFlag(on);
-    if (on) {
-        m_was_maximized = isMaximized();
-        if (!isFullScreen()) showFullScreen();
-    } else if (isFullScreen()) {
-        if (m_was_maximized) {
-            showNormal();
-            showMaximized();
-        } else {
-            showNormal();
-        }
-    }
-    setVisibleComponent(!on);
-}
+void MainWindow::setFullScreen(bool on) { m_layout->setFullScreen(on); }
 
 void MainWindow::triggeredFullScreen() { setFullScreen(!isFullScreen()); }
 
 void MainWindow::mouseDoubleClickOnImage(QMouseEvent*) { setFullScreen(!isFullScreen()); }
 
-void MainWindow::setVisibleComponent(bool visible) {
-    operationsToolBar()->setVisible(visible);
-    menuBar()->setVisible(visible);
-    m_status_bar->setVisible(visible);
-    m_view->setVisibleScrollBars(visible);
-}
+void MainWindow::setVisibleComponent(bool visible) { m_layout->showParts(visible); }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);

@@ -24,7 +24,6 @@
 #include <QDockWidget>
 #include <QList>
 #include <QMessageBox>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -69,6 +68,7 @@ class operationDialogHost;
 class themeMenu;
 class urlOpener;
 class windowKeyFilter;
+class windowLayout;
 class undo_redo_menu;
 class UStatusBar;
 
@@ -118,7 +118,7 @@ public:
     // Parts of the window, for the menus and views that work with it.
     QToolBar* operationsToolBar() const { return m_chrome->toolBar(); }
     UStatusBar* uStatusBar() const { return m_status_bar; }
-    QDockWidget* metadataDock() const { return m_meta_dock; }
+    QDockWidget* metadataDock() const;
     glScene* view() const { return m_view; }
     const std::vector<QAction*>& operationActionList() const { return m_chrome->operationActionList(); }
     QAction* action(_window_action id) const { return m_chrome->action(id); }
@@ -255,6 +255,7 @@ private:
     _recent_files_images* m_recent_files = nullptr;
     _progress_reporter_dialog* m_progress = nullptr;
     std::unique_ptr<windowChrome> m_chrome;
+    std::unique_ptr<windowLayout> m_layout;
     std::unique_ptr<_edited_document> m_document;
     std::unique_ptr<documentFiles> m_files;
     std::unique_ptr<documentOpening> m_opening;
@@ -262,12 +263,10 @@ private:
     std::unique_ptr<historySteps> m_history;
     std::unique_ptr<displayRendering> m_display;
     clipboardHelper m_clipboard;
-    QPointer<QDockWidget> m_meta_dock;
     bool m_image_loaded = false;
     operationDialogHost* m_host = nullptr;
     std::unique_ptr<mergeHDRTask> m_merge_task;
     windowKeyFilter* m_keys = nullptr;
     urlOpener* m_urls = nullptr;
     std::unique_ptr<pipetteTools> m_pipettes;
-    bool m_was_maximized = false;
 };

@@ -7,7 +7,6 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QResizeEvent>
-#include <QScreen>
 #include <QSettings>
 #include <QShortcut>
 #include <QToolBar>
@@ -24,7 +23,6 @@
 #include "ui/progress_reporter_dialog.h"
 #include "core/undo_redo_manager.h"
 #include "task/clipboard_task.h"
-#include "task/merge_hdr_task.h"
 #include "ui/batch_runs.h"
 #include "ui/c_scene_widget.h"
 #include "ui/display_rendering.h"
@@ -32,6 +30,7 @@
 #include "ui/document_opening.h"
 #include "ui/editor_art.h"
 #include "ui/gl_scene.h"
+#include "ui/hdr_merge_run.h"
 #include "ui/help_pages.h"
 #include "ui/history_steps.h"
 #include "ui/main_window_prompts.h"
@@ -77,7 +76,7 @@ MainWindow::MainWindow(QWidget* parent)
     const auto tell = [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
         messageBox(icon, title, text);
     };
-    m_merge_task = std::make_unique<mergeHDRTask>();
+    m_merges = std::make_unique<hdrMergeRun>(*m_document, *m_undo_redo_menu, run);
     m_urls = &urlOpener::standard();
     m_files = std::make_unique<documentFiles>(*m_document, *this, run,
                                               [this](const QString& path) { setCurrentFile(path, true); });
@@ -109,7 +108,7 @@ MainWindow::~MainWindow() {
     delete m_progress;
     m_progress = nullptr;
     m_document.reset();
-    m_merge_task.reset();
+    m_merges.reset();
     m_chrome.reset();
     delete m_view;
     m_view = nullptr;
@@ -550,25 +549,7 @@ void MainWindow::mergeImage(const mergeHDROperation& op) {
         return;
     }
 
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    m_merge_task->set_params(op, screen ? screen->geometry().size() : QSize());
-    if (!runTask(m_merge_task.get(), tr("Merging HDR image..."), true)) return;
-    m_document->releaseStates();
-    m_undo_redo_menu->release();
-    QVector<_historic_image*> results;
-    m_merge_task->get_params(results);
-    m_merge_task->clear();
-    std::vector<std::unique_ptr<_historic_image>> states(results.begin(), results.end());
-    if (states.size() == 1) {
-        m_document->pushState(states.front().release());
-    } else if (states.size() >= 2) {
-        // The merged image, then the same after the dynamic-range mapping.
-        m_document->pushState(states.front().release());
-        m_document->pushState(states.back().release());
-        const dynamicRangeMappingOperation mapping(op.getDynamicRangeType());
-        m_document->pushOperation(_operation_ui(mapping, mapping.get_type()));
-        m_undo_redo_menu->push_to_menu(op.get_description());
-    }
+    if (!m_merges->run(op)) return;
     adoptNewDocument(op.getCustomFileName());
     // Hosted once the document is in place, so that the dialog leaves the
     // window's actions disabled.

@@ -63,7 +63,7 @@ class displayRendering;
 class cSceneWidget;
 class glScene;
 class mergeHDROperation;
-class mergeHDRTask;
+class hdrMergeRun;
 class operationDialogHost;
 class themeMenu;
 class urlOpener;
@@ -265,7 +265,7 @@ private:
     clipboardHelper m_clipboard;
     bool m_image_loaded = false;
     operationDialogHost* m_host = nullptr;
-    std::unique_ptr<mergeHDRTask> m_merge_task;
+    std::unique_ptr<hdrMergeRun> m_merges;
     windowKeyFilter* m_keys = nullptr;
     urlOpener* m_urls = nullptr;
     std::unique_ptr<pipetteTools> m_pipettes;

@@ -22,9 +22,9 @@
 #include "core/progress_reporter.h"
 #include "ui/progress_reporter_dialog.h"
 #include "core/undo_redo_manager.h"
-#include "task/clipboard_task.h"
 #include "ui/batch_runs.h"
 #include "ui/c_scene_widget.h"
+#include "ui/clipboard_exchange.h"
 #include "ui/display_rendering.h"
 #include "ui/document_files.h"
 #include "ui/document_opening.h"
@@ -80,9 +80,9 @@ MainWindow::MainWindow(QWidget* parent)
     m_urls = &urlOpener::standard();
     m_files = std::make_unique<documentFiles>(*m_document, *this, run,
                                               [this](const QString& path) { setCurrentFile(path, true); });
-    m_history = std::make_unique<historySteps>(
-        *m_document, *m_undo_redo_menu,
-        [this](_progress_task* task, const QString& label) { return runTask(task, label, false); });
+    const auto runQuietly = [this](_progress_task* task, const QString& label) { return runTask(task, label, false); };
+    m_history = std::make_unique<historySteps>(*m_document, *m_undo_redo_menu, runQuietly);
+    m_clipboard = std::make_unique<clipboardExchange>(runQuietly);
     m_batches = std::make_unique<batchRuns>(
         *this, [this](_progress_task* task, const QString& label) { showTask(task, label, true); }, tell);
     registerQueryTypes();
@@ -462,7 +462,7 @@ void MainWindow::closeOperationDlg() {
 
 void MainWindow::operationDlgVisible(bool visible) {
     const _undo_redo_manager* undo = m_document->undoManager();
-    m_chrome->enableFor({visible, m_image_loaded, currentImage() != nullptr, !visible && m_clipboard.hasImage(),
+    m_chrome->enableFor({visible, m_image_loaded, currentImage() != nullptr, !visible && m_clipboard->offersImage(),
                          undo->can_undo(), undo->can_redo()});
     if (!visible)
         updateUndoRedo();
@@ -570,22 +570,13 @@ void MainWindow::adoptNewDocument(const QString& name) {
 
 void MainWindow::batchProcessing() { m_batches->process(); }
 
-void MainWindow::_copy_slot() {
-    _historic_image* state = currentImage();
-    if (!state) return;
-    clipboardTask task;
-    task.setMode(clipboardTask::COPY);
-    task.setImage(state);
-    if (runTask(&task, tr("Copying image"), false)) m_clipboard.copyRendering(task.getQImage());
-}
+void MainWindow::_copy_slot() { m_clipboard->copy(currentImage()); }
 
 void MainWindow::_paste_slot() {
-    if (m_clipboard.pasteImage().isNull() || !closeImage()) return;
-    clipboardTask task;
-    task.setMode(clipboardTask::PASTE);
-    task.setImage(m_clipboard.pasteImage());
-    if (!runTask(&task, tr("Pasting image"), false) || !task.getHistoricImage()) return;
-    m_document->pushState(task.getHistoricImage());
+    if (!m_clipboard->holdsImage() || !closeImage()) return;
+    _historic_image* pasted = m_clipboard->paste();
+    if (!pasted) return;
+    m_document->pushState(pasted);
     showState(currentImage());
     m_view->setScale(1.f);
     adoptNewDocument(tr("Undefined"));

@@ -32,7 +32,6 @@
 #include <memory>
 #include <vector>
 
-#include "core/clipboard_helper.h"
 #include "core/wb_type.h"
 #include "ui/custom_main_window.h"
 #include "ui/gl_scene.h"
@@ -54,6 +53,7 @@ class _progress_task;
 class _recent_files_images;
 class _undo_redo_manager;
 class batchRuns;
+class clipboardExchange;
 class historySteps;
 class cPopupMenu;
 class pipetteTools;
@@ -262,7 +262,7 @@ private:
     std::unique_ptr<batchRuns> m_batches;
     std::unique_ptr<historySteps> m_history;
     std::unique_ptr<displayRendering> m_display;
-    clipboardHelper m_clipboard;
+    std::unique_ptr<clipboardExchange> m_clipboard;
     bool m_image_loaded = false;
     operationDialogHost* m_host = nullptr;
     std::unique_ptr<hdrMergeRun> m_merges;

@@ -16,7 +16,6 @@
 #include "core/doraravovoz.h"
 #include "core/historic_image.h"
 #include "core/batch_recipe_service.h"
-#include "core/dynamic_range_mapping_operation.h"
 #include "core/edited_document.h"
 #include "core/merge_hdr_operation.h"
 #include "core/progress_reporter.h"
@@ -37,7 +36,7 @@
 #include "ui/operation_actions.h"
 #include "ui/operation_dialog_factory.h"
 #include "ui/operation_dialog_host.h"
-#include "ui/operation_dialog_view_link.h"
+#include "ui/operation_dialog_hosting.h"
 #include "ui/pipette_radius.h"
 #include "ui/pipette_tools.h"
 #include "ui/recent_files_images.h"
@@ -219,7 +218,7 @@ QVariantMap MainWindow::getImageWidthHeight() {
             {"height", uint(_bitmap_image_rgb32::height(shown))}};
 }
 
-_historic_image* MainWindow::getCurrentImage() { return m_host->getCurrentImage(); }
+_historic_image* MainWindow::getCurrentImage() { return m_hosting->host().getCurrentImage(); }
 
 _historic_image* MainWindow::getOriginalImage() { return currentImage(); }
 
@@ -331,7 +330,7 @@ bool MainWindow::closeImage() {
     updateUndoRedo();
     m_status_bar->resetExposure();
     m_status_bar->reset();
-    m_host->task().release();
+    m_hosting->host().task().release();
     _doraravovoz::instance()->getImageConverter()->set_highlight(m_status_bar->getExposureValue());
     m_view->setScale(1.f);
     closeOperationDlg();
@@ -389,75 +388,22 @@ void MainWindow::themeChangeBackground() { m_view->setBackgroundColor(viewBackgr
 // ---- operation dialogs --------------------------------------------------
 
 void MainWindow::createOperationHost() {
-    m_host = new operationDialogHost(*m_progress, *m_document, this);
-    connect(m_host, &operationDialogHost::showImage, this, &MainWindow::showState);
-    connect(m_host, &operationDialogHost::errorOccurred, this,
-            [this](const QString& text) { messageBox(QMessageBox::Critical, tr("Error"), text); });
-    connect(m_host, &operationDialogHost::pushedToMenu, m_undo_redo_menu, &undo_redo_menu::push_to_menu);
-    connect(m_host, &operationDialogHost::historyChanged, this, &MainWindow::updateUndoRedo);
-    connect(m_host, &operationDialogHost::documentChanged, this, [this] {
-        setModifiedFlag(true, true);
-        m_status_bar->updateWidthHeight();
-        resetTool();
-    });
-    connect(m_host, &operationDialogHost::toolReset, this, &MainWindow::resetTool);
-    connect(m_host, &operationDialogHost::displayExposureRestored, this, [this](float ev) {
-        m_status_bar->setExposureValue(ev);
-        displayBrightnessChanged(ev);
-    });
-    m_host->setCloseDocument([this] { return closeImage(); });
-    m_host->setMappingOperation([](int type) {
-        const dynamicRangeMappingOperation mapping(type);
-        return _operation_ui(mapping, mapping.get_type());
-    });
-    linkHostToView(*m_host, *m_view);
+    m_hosting = std::make_unique<operationDialogHosting>(*this, *m_document, *m_progress);
     m_display = std::make_unique<displayRendering>(
-        *m_document, *m_host,
+        *m_document, m_hosting->host(),
         [this](_progress_task* task, const QString& label, bool progress) { return runTask(task, label, progress); });
 }
 
-operationBaseDlg* MainWindow::operationDialog() const {
-    operationBaseDlg* dialog = m_host ? m_host->dialog() : nullptr;
-    return dialog && dialog->isVisible() ? dialog : nullptr;
-}
+operationBaseDlg* MainWindow::operationDialog() const { return m_hosting ? m_hosting->visibleDialog() : nullptr; }
 
-void MainWindow::hostOperationDialog(operationBaseDlg* dlg, QAction* from) {
-    if (!dlg) return;
-    const auto type = dlg->getType();
-    giveToolsTo(*dlg, *m_view);
-    if (type == e_type::OT_NOISE_ELIMINATION && m_view->getScale() < 1.f) action(A::ActualPixels)->trigger();
-    createOperationDlg(dlg, from);
-    if (const enumToolType tool = operationViewTool(type); tool != toolHand) setCurrentPipetteTool(tool, true);
-}
+void MainWindow::hostOperationDialog(operationBaseDlg* dlg, QAction* from) { m_hosting->host(dlg, from); }
 
-bool MainWindow::hostManualWhiteBalance() {
-    operationBaseDlg* dlg = operationDialogFactory::current().create(e_type::OT_WHITE_BALANCE_MANUAL, this);
-    if (!dlg) return false;
-    createOperationDlg(dlg);
-    if (hasMethod(dlg, "setup()")) QMetaObject::invokeMethod(dlg, "setup", Qt::DirectConnection);
-    return true;
-}
+bool MainWindow::hostManualWhiteBalance() { return m_hosting->hostManualWhiteBalance(); }
 
-void MainWindow::createOperationDlg(operationBaseDlg* dlg, QAction* from) {
-    // The window hosts one dialog at a time; a closed one goes away.
-    dlg->setAttribute(Qt::WA_DeleteOnClose);
-    operationDlgVisible(true);
-    m_status_bar->uncheckDisplayBrightness();
-
-    connect(dlg, &operationBaseDlg::setCurrentPipetteTool, this, &MainWindow::setCurrentPipetteTool);
-    connect(dlg, &operationBaseDlg::operationDlgVisible, this, &MainWindow::operationDlgVisible);
-    connect(dlg, &operationBaseDlg::changeDisplayBrightness, m_status_bar, &UStatusBar::changeDisplayBrightness);
-    linkDialogToView(*dlg, *m_view);
-    m_host->adopt(dlg);
-    placeOperationDialog(*dlg, *operationsToolBar(), from);
-    dlg->show();
-    QCoreApplication::processEvents();
-    m_host->rememberDisplayExposure();
-    dlg->activateWindow();
-}
+void MainWindow::createOperationDlg(operationBaseDlg* dlg, QAction* from) { m_hosting->show(dlg, from); }
 
 void MainWindow::closeOperationDlg() {
-    if (m_host) m_host->closeDialog();
+    if (m_hosting) m_hosting->close();
 }
 
 void MainWindow::operationDlgVisible(bool visible) {
@@ -498,7 +444,7 @@ void MainWindow::operationTask(const _operation_ui& op) {
     m_status_bar->uncheckDisplayBrightness();
     _historic_image* state = currentImage();
     if (!state) return;
-    _operation_task& task = m_host->task();
+    _operation_task& task = m_hosting->host().task();
     task.set_params(state, op);
     if (!runTask(&task, op.get_name(), true) || !task.get_image()) return;
     m_history->record(task.get_image(), op);

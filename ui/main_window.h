@@ -64,7 +64,7 @@ class cSceneWidget;
 class glScene;
 class mergeHDROperation;
 class hdrMergeRun;
-class operationDialogHost;
+class operationDialogHosting;
 class themeMenu;
 class urlOpener;
 class windowKeyFilter;
@@ -107,6 +107,8 @@ public:
     cPopupMenu* popupMenu() const { return m_chrome->popupMenu(); }
     // Applies an operation without a dialog, as one undo step.
     void operationTask(const _operation_ui& op);
+    // Shows the state's display image in the view.
+    void showState(_historic_image* state);
     void setFullScreen(bool on);
     // A new application-wide shortcut for the sequence on this window.
     QShortcut* globalShortcut(const QKeySequence& sequence);
@@ -233,7 +235,6 @@ private:
     // Hosts the manual white-balance dialog on the current state; false when
     // the editor has none.
     bool hostManualWhiteBalance();
-    void showState(_historic_image* state);
     // Shows a state rendered anew; a hosted dialog refreshes its pictures.
     void showRendered(_historic_image* state);
     // Starts a new document from an image state that was not opened from a
@@ -264,7 +265,7 @@ private:
     std::unique_ptr<displayRendering> m_display;
     std::unique_ptr<clipboardExchange> m_clipboard;
     bool m_image_loaded = false;
-    operationDialogHost* m_host = nullptr;
+    std::unique_ptr<operationDialogHosting> m_hosting;
     std::unique_ptr<hdrMergeRun> m_merges;
     windowKeyFilter* m_keys = nullptr;
     urlOpener* m_urls = nullptr;

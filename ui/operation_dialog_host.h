@@ -3,25 +3,13 @@
 // final result computed on the operation task, the result recorded as one
 // undo step, and the view and the display exposure restored on Cancel.
 //
-// The window owns one host (and through it the one operation task) and
-// wires it once:
-//
-//   m_host = new operationDialogHost(*m_progress, *m_document, this);
-//   connect(m_host, &operationDialogHost::showImage, this, <view shows the state's display image, update()>);
-//   connect(m_host, &operationDialogHost::errorOccurred, this, <messageBox(Critical, tr("Error"), text)>);
-//   connect(m_host, &operationDialogHost::pushedToMenu, m_undoMenu, &undo_redo_menu::push_to_menu);
-//   connect(m_host, &operationDialogHost::historyChanged, this, &MainWindow::updateUndoRedo);
-//   connect(m_host, &operationDialogHost::documentChanged, this, <setModifiedFlag(true, true), status bar's updateWidthHeight(), resetTool()>);
-//   connect(m_host, &operationDialogHost::toolReset, this, &MainWindow::resetTool);
-//   connect(m_host, &operationDialogHost::displayExposureRestored, this, <status bar's setExposureValue(ev), displayBrightnessChanged(ev)>);
-//   m_host->setCloseDocument([this] { return closeImage(); });
-//   m_host->setMappingOperation([](int t) { return _operation_ui(dynamicRangeMappingOperation(t)); });
-//   linkHostToView(*m_host, *m_view);   // the tool reset, the refit and the noise preview
-//
-// and, in createOperationDlg, after showing the dialog: m_host->adopt(dlg);
-// the host then answers the dialog's operationPreview, operationOk and
-// operationCanceled. The window keeps the rest of hosting: enabling its
-// actions, the tools, the placement and the status bar's brightness link.
+// The window owns one host (and through it the one operation task);
+// operationDialogHosting makes it and wires it once to the window, its view,
+// status bar and undo menu (see operation_dialog_hosting.cpp), and for each
+// dialog it shows calls adopt(dlg); the host then answers the dialog's
+// operationPreview, operationOk and operationCanceled. The hosting keeps the
+// rest: enabling the window's actions, the tools, the placement and the
+// status bar's brightness link.
 // getCurrentImage() is what the window's "getCurrentImage" returns.
 
 #include <functional>

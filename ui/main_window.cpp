@@ -13,13 +13,12 @@
 
 #include <exception>
 
-#include "core/doraravovoz.h"
-#include "core/historic_image.h"
 #include "core/batch_recipe_service.h"
+#include "core/doraravovoz.h"
 #include "core/edited_document.h"
+#include "core/historic_image.h"
 #include "core/merge_hdr_operation.h"
 #include "core/progress_reporter.h"
-#include "ui/progress_reporter_dialog.h"
 #include "core/undo_redo_manager.h"
 #include "ui/batch_runs.h"
 #include "ui/c_scene_widget.h"
@@ -39,6 +38,7 @@
 #include "ui/operation_dialog_hosting.h"
 #include "ui/pipette_radius.h"
 #include "ui/pipette_tools.h"
+#include "ui/progress_reporter_dialog.h"
 #include "ui/recent_files_images.h"
 #include "ui/rotate_ccw_operation.h"
 #include "ui/rotate_cw_operation.h"

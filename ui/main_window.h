@@ -15,6 +15,14 @@
 // the operation task and records the result as one undo step. Rotations
 // and the Recipe action apply at once.
 //
+// The window is a shell over pieces that each hold one side of it: the
+// chrome (windowChrome: actions, menus, tool bar), its layout and view
+// settings (windowLayout), the file steps (documentFiles, documentOpening),
+// undo and redo (historySteps), the hosted dialog (operationDialogHosting),
+// the display rendering (displayRendering), the pipettes (pipetteTools), the
+// HDR merge (hdrMergeRun), the clipboard (clipboardExchange) and the batch
+// runs (batchRuns). Its slots and queries by name stay here and forward.
+//
 // Everything the window asks the user or shows in a window of its own goes
 // through seams (_main_window_prompts, _file_dialog_seam,
 // _wb_type_chooser_seam, operationDialogFactory, urlOpener) and every task
@@ -43,7 +51,6 @@
 #include "vivirovar/meta_collection.h"
 
 class QAction;
-
 class QShortcut;
 class QToolBar;
 class _edited_document;

@@ -15,6 +15,13 @@ void _edited_document::pushState(_historic_image* state) { m_undo->push_image(st
 
 void _edited_document::pushOperation(const _operation_ui& op) { m_undo->push_operation(op); }
 
+size_t _edited_document::stepsBack() const {
+    const size_t states = m_undo->get_undo_count();
+    return states > 0 ? states - 1 : 0;
+}
+
+size_t _edited_document::stepsForward() const { return m_undo->get_redo_count(); }
+
 void _edited_document::releaseStates() { m_undo->release(); }
 
 QStringList _edited_document::recipes() const {

@@ -23,6 +23,7 @@
 // The document asks nothing and shows nothing; the window keeps its title
 // and menus in step with it.
 
+#include <cstddef>
 #include <memory>
 
 #include <QString>
@@ -51,6 +52,10 @@ public:
     void pushState(_historic_image* state);
     // The operation that made the state pushed last.
     void pushOperation(const _operation_ui& op);
+    // How many steps undo can take back from the current state (the first
+    // state stays), and redo forward.
+    size_t stepsBack() const;
+    size_t stepsForward() const;
     // Drops every state and operation; the file names and settings stay.
     void releaseStates();
     // The recipes of the operations that made the states up to the current

@@ -41,6 +41,18 @@ bool documentFiles::chooseToOpen(QString& path, e_wb_type& wb) const {
     return chosen;
 }
 
+bool documentFiles::mayClose(bool balancing) {
+    const _main_window_prompts& prompts = _main_window_prompts::current();
+    if (balancing)
+        return prompts.ask(&m_parent, tr("Information"), tr("Would you like to cancel and close the image?"),
+                           QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    if (!m_document.isModified()) return true;
+    const auto answer = prompts.ask(&m_parent, tr("Information"), tr("Would you like to save changes before closing?"),
+                                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (answer == QMessageBox::Yes) return save();
+    return answer == QMessageBox::No;
+}
+
 bool documentFiles::save() {
     if (m_document.savedFileName().isEmpty()) return saveAs();
     if (!m_document.saveParameters().empty()) return save(m_document.currentFileName());

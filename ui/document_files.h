@@ -33,6 +33,11 @@ public:
     bool chooseToOpen(QString& path, vov::ui::common_types::e_wb_type& wb) const;
     bool save();
     bool saveAs();
+    // Whether the document may close: a modified one is offered to be saved
+    // first (false when the user cancels or the save fails). While a manual
+    // white balance is open (`balancing`) the user is asked instead whether
+    // to give it up.
+    bool mayClose(bool balancing);
     // Saves the current state to `path` with the document's save settings.
     bool save(const QString& path);
     // The name Save As proposes for a document opened from `path`.

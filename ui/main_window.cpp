@@ -3,57 +3,42 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
-#include <QDockWidget>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFileInfo>
-#include <QMenu>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QResizeEvent>
-#include <QScreen>
 #include <QSettings>
 #include <QShortcut>
 #include <QToolBar>
-#include <QToolButton>
 
 #include <exception>
 
-#include "core/doraravovoz.h"
-#include "core/historic_image.h"
 #include "core/batch_recipe_service.h"
-#include "core/dynamic_range_mapping_operation.h"
+#include "core/doraravovoz.h"
 #include "core/edited_document.h"
+#include "core/historic_image.h"
 #include "core/merge_hdr_operation.h"
 #include "core/progress_reporter.h"
-#include "ui/progress_reporter_dialog.h"
-#include "core/start_arguments.h"
-#include "core/supported_file_formats.h"
 #include "core/undo_redo_manager.h"
-#include "task/clipboard_task.h"
-#include "task/display_brightness_operation.h"
-#include "task/image_loader_task.h"
-#include "task/merge_hdr_task.h"
-#include "task/undoredo_task.h"
-#include "task/update_images_task.h"
 #include "ui/batch_runs.h"
-#include "ui/c_popup_menu.h"
 #include "ui/c_scene_widget.h"
-#include "core/cms_profile.h"
-#include "ui/display_exposure.h"
+#include "ui/clipboard_exchange.h"
+#include "ui/display_rendering.h"
 #include "ui/document_files.h"
+#include "ui/document_opening.h"
 #include "ui/editor_art.h"
 #include "ui/gl_scene.h"
+#include "ui/hdr_merge_run.h"
 #include "ui/help_pages.h"
+#include "ui/history_steps.h"
 #include "ui/main_window_prompts.h"
 #include "ui/operation_actions.h"
 #include "ui/operation_dialog_factory.h"
 #include "ui/operation_dialog_host.h"
-#include "ui/operation_dialog_view_link.h"
+#include "ui/operation_dialog_hosting.h"
 #include "ui/pipette_radius.h"
 #include "ui/pipette_tools.h"
+#include "ui/progress_reporter_dialog.h"
 #include "ui/recent_files_images.h"
 #include "ui/rotate_ccw_operation.h"
 #include "ui/rotate_cw_operation.h"
@@ -62,22 +47,13 @@
 #include "ui/undo_redo_menu.h"
 #include "ui/url_opener.h"
 #include "ui/view_background.h"
-#include "ui/window_actions.h"
-#include "ui/wb_type_chooser_seam.h"
 #include "ui/window_key_filter.h"
+#include "ui/window_layout.h"
 #include "vivirovar/internal_image.h"
 
 using vov::ui::common_types::e_wb_type;
 using e_type = vov::ui::common_types::_operation_type;
 using A = _window_action;
-
-namespace {
-
-const char* const kToolBarStyle =
-    "QToolBar:horizontal {margin-top: 4px; margin-bottom: 4px; border-color: transparent; } "
-    "QToolBar:vertical {margin-top: 0px; margin-bottom: 0px;}";
-
-}  // namespace
 
 MainWindow::MainWindow(QWidget* parent)
     : CustomMainWindow(parent, Qt::WindowFlags()), m_document(std::make_unique<_edited_document>()) {
@@ -91,45 +67,31 @@ MainWindow::MainWindow(QWidget* parent)
     setupUi(this);
     setMinimumSize(640, 480);
 
-    QSettings settings;
-    restoreState(settings.value("Settings/state").toByteArray(), 0);
-    if (!restoreGeometry(settings.value("Settings/geometry").toByteArray())) {
-        // The first start: most of the screen, so that the whole tool bar
-        // and a good part of the picture show.
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect available = screen->availableGeometry();
-            resize(available.size() * 0.85);
-            move(available.center() - rect().center());
-        }
-    }
-
-    m_meta_dock = new QDockWidget(tr("Metadata"), this);
-    m_meta_dock->setObjectName("Metadata");
-    connect(m_meta_dock->toggleViewAction(), &QAction::toggled, this,
-            &MainWindow::toggleActionShowMetadata);
-    m_meta_dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
-    m_meta_dock->setWidget(new QWidget(m_meta_dock));
-    const int area = settings.value("Settings/MetaDLG/visible/Area", 0).toInt();
-    addDockWidget(area ? Qt::DockWidgetArea(area) : Qt::RightDockWidgetArea, m_meta_dock);
-    restoreDockWidget(m_meta_dock);
-    m_meta_dock->restoreGeometry(settings.value("Settings/MetaDLG/geometry").toByteArray());
-    m_meta_dock->setVisible(settings.value("Settings/MetaDLG/visible", false).toBool());
+    m_layout = std::make_unique<windowLayout>(*this, *m_view, *m_status_bar, *m_chrome);
+    m_layout->restore();
 
     m_progress = new _progress_reporter_dialog(this, tr("Loading image"));
-    m_merge_task = std::make_unique<mergeHDRTask>();
+    const auto run = [this](_progress_task* task, const QString& label) { return runTask(task, label, true); };
+    const auto tell = [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
+        messageBox(icon, title, text);
+    };
+    m_merges = std::make_unique<hdrMergeRun>(*m_document, *m_undo_redo_menu, run);
     m_urls = &urlOpener::standard();
-    m_files = std::make_unique<documentFiles>(
-        *m_document, *this, [this](_progress_task* task, const QString& label) { return runTask(task, label, true); },
-        [this](const QString& path) { setCurrentFile(path, true); });
+    m_files = std::make_unique<documentFiles>(*m_document, *this, run,
+                                              [this](const QString& path) { setCurrentFile(path, true); });
+    const auto runQuietly = [this](_progress_task* task, const QString& label) { return runTask(task, label, false); };
+    m_history = std::make_unique<historySteps>(*m_document, *m_undo_redo_menu, runQuietly);
+    m_clipboard = std::make_unique<clipboardExchange>(runQuietly);
     m_batches = std::make_unique<batchRuns>(
-        *this, [this](_progress_task* task, const QString& label) { showTask(task, label, true); },
-        [this](QMessageBox::Icon icon, const QString& title, const QString& text) { messageBox(icon, title, text); });
+        *this, [this](_progress_task* task, const QString& label) { showTask(task, label, true); }, tell);
     registerQueryTypes();
     createOperationHost();
 
+    m_opening = std::make_unique<documentOpening>(
+        *this, documentOpening::windowSide{[this](const QString& path, e_wb_type wb) { openImage(path, wb); },
+                                           [this] { return closeImage(); }, tell, run});
     setAcceptDrops(true);
-    connect(&m_drop_timer, &QTimer::timeout, this, &MainWindow::on_dropTimer);
-    updateUndoRedoToolTip();
+    m_chrome->showUndoRedoTips(m_document->undoManager());
     m_keys = new windowKeyFilter({[this] { m_view->setTemporaryTool(toolHand); },
                                   [this] { m_view->restoreTool(); },
                                   [this] { setFullScreen(false); }},
@@ -145,11 +107,8 @@ MainWindow::~MainWindow() {
     delete m_progress;
     m_progress = nullptr;
     m_document.reset();
-    m_merge_task.reset();
-    delete m_operations_menu;
-    m_operations_menu = nullptr;
-    delete m_popup;
-    m_popup = nullptr;
+    m_merges.reset();
+    m_chrome.reset();
     delete m_view;
     m_view = nullptr;
     delete m_scene_widget;
@@ -169,15 +128,10 @@ void MainWindow::setupUi(QMainWindow* window) {
     m_view->setTool(enumToolType(0));
     setCentralWidget(m_scene_widget);
 
-    QSettings settings;
     m_status_bar = new UStatusBar(this);
     m_status_bar->setObjectName("statusbar");
     setStatusBar(m_status_bar);
     m_pipettes = std::make_unique<pipetteTools>(*m_view, *m_status_bar, [this] { return operationDialog(); });
-    m_status_bar->setVisible(settings.value("Settings/Show StatusBar", true).toBool());
-    m_status_bar->showDisplayBrightnessSlider(
-        settings.value("Settings/Show Display Brightness Slider", true).toBool());
-    m_status_bar->showZoomSlider(settings.value("Settings/Show Zoom Slider", true).toBool());
     connect(m_view, &glScene::mouseWheel, m_status_bar, &UStatusBar::imageMouseWheel);
     connect(m_view, &glScene::mouseLeftButtonClick, this, &MainWindow::clickLeftMouse);
     connect(m_view, &glScene::mouseDoubleClick, this, &MainWindow::mouseDoubleClickOnImage);
@@ -185,77 +139,12 @@ void MainWindow::setupUi(QMainWindow* window) {
     connect(m_status_bar, &UStatusBar::colorspaceChanged, this, &MainWindow::colorspaceChanged);
     connect(m_status_bar, &UStatusBar::setCurrentPipetteTool, this, &MainWindow::setCurrentPipetteTool);
 
-    createToolbar(window);
-    createActions();
-    createMenus();
-
-    m_toolbar->setVisible(settings.value("Settings/Show Operations", true).toBool());
+    m_chrome = std::make_unique<windowChrome>(*this, *m_view, *m_status_bar, *m_recent_files, *m_theme_menu,
+                                              *m_undo_redo_menu);
     connect(menuBar(), &QMenuBar::hovered, this, &MainWindow::menuHovered);
-    connect(m_toolbar, &QToolBar::actionTriggered, this, &MainWindow::menuHovered);
+    connect(operationsToolBar(), &QToolBar::actionTriggered, this, &MainWindow::menuHovered);
     setFileModified(QString(), false, true);
     QMetaObject::connectSlotsByName(window);
-}
-
-void MainWindow::createToolbar(QMainWindow* window) {
-    m_toolbar = new QToolBar(tr("Operations"), window);
-    m_toolbar->setObjectName(tr("Operations"));
-    m_toolbar->setStyleSheet(kToolBarStyle);
-    m_show_operations = m_toolbar->toggleViewAction();
-    m_show_operations->setText(tr("&Operations"));
-    m_show_operations->setStatusTip(tr("Show or hide operations"));
-    connect(m_show_operations, &QAction::triggered, this, &MainWindow::triggeredOperations);
-    window->addToolBar(Qt::LeftToolBarArea, m_toolbar);
-    window->insertToolBarBreak(m_toolbar);
-
-    m_undo_button = createToolButtonMenu(tr("Undo"));
-    m_redo_button = createToolButtonMenu(tr("Redo"));
-    connect(this, &MainWindow::isUndoEnabled, m_undo_button, &QWidget::setEnabled);
-    connect(this, &MainWindow::isRedoEnabled, m_redo_button, &QWidget::setEnabled);
-    createOperationActions();
-
-    m_toolbar->addWidget(m_undo_button);
-    m_toolbar->addWidget(m_redo_button);
-    m_undo_redo_menu->create_undo_menu(m_undo_button);
-    m_undo_redo_menu->create_redo_menu(m_redo_button);
-    m_toolbar->addSeparator();
-    addToolBarActions(m_toolbar);
-
-    m_operations_menu = new QMenu(tr("Operations"));
-    addToolBarActions(m_operations_menu);
-}
-
-QToolButton* MainWindow::createToolButtonMenu(const QString& statusTip) {
-    auto* button = new QToolButton(this);
-    button->setStatusTip(statusTip);
-    button->setPopupMode(QToolButton::MenuButtonPopup);
-    button->setEnabled(false);
-    return button;
-}
-
-void MainWindow::createOperationActions() {
-    const auto& rows = operationActions();
-    for (int row = 0; row < int(rows.size()); ++row)
-        m_operation_actions.push_back(createOperationAction(row));
-    setToolbarIconsSize();
-    setMacOperationToolTip();
-}
-
-QAction* MainWindow::createOperationAction(int row) {
-    const _operation_action_row& entry = operationActions()[size_t(row)];
-    const QString text = tr(entry.text);
-    auto* action = new QAction(text, this);
-    action->setStatusTip(text);
-    QList<QKeySequence> shortcuts;
-    if (entry.shortcut) shortcuts << QKeySequence(tr(entry.shortcut));
-    if (entry.key.toCombined()) shortcuts << QKeySequence(entry.key);
-    action->setShortcuts(shortcuts);
-    if (!shortcuts.isEmpty())
-        action->setToolTip(text + " (" + shortcuts.first().toString(QKeySequence::PortableText) + ")");
-    connect(action, &QAction::triggered, this, [this, row] { runOperation(row); });
-    action->setEnabled(false);
-    connect(this, &MainWindow::isImageLoaded, action, &QAction::setEnabled);
-    addAction(action);
-    return action;
 }
 
 void MainWindow::runOperation(int row) {
@@ -278,201 +167,28 @@ void MainWindow::runOperation(int row) {
     // have yet does nothing.
     if (operationDialog()) return;
     hostOperationDialog(operationDialogFactory::current().create(entry.type, this),
-                        m_operation_actions[size_t(row)]);
-}
-
-void MainWindow::addSeparatorTo(QWidget* widget) {
-    const QString name = QString::fromLatin1(widget->metaObject()->className());
-    if (name == "QMenu")
-        static_cast<QMenu*>(widget)->addSeparator();
-    else if (name == "QToolBar")
-        static_cast<QToolBar*>(widget)->addSeparator();
-}
-
-void MainWindow::addToolBarActions(QWidget* widget) {
-    const auto& rows = operationActions();
-    for (size_t i = 0; i < rows.size(); ++i) {
-        widget->addAction(m_operation_actions[i]);
-        if (i + 1 == rows.size() || rows[i + 1].group != rows[i].group) addSeparatorTo(widget);
-    }
-}
-
-QIcon MainWindow::iconOf(const QString& base, int size) {
-    QIcon icon(QString("%1%2.png").arg(base).arg(size));
-    icon.addPixmap(QPixmap(QString("%1%2_disabled.png").arg(base).arg(size)), QIcon::Disabled,
-                   QIcon::Off);
-    return icon;
-}
-
-void MainWindow::setupIcon(QToolButton* button, const QString& base, int size) {
-    button->setIcon(iconOf(base, size));
-}
-
-void MainWindow::setupIcon(QAction* action, const QString& base, int size) {
-    action->setIcon(iconOf(base, size));
-}
-
-void MainWindow::setToolbarIconsSize() {
-    const int size = QSettings().value("Settings/Use Large Icons", true).toBool() ? 32 : 24;
-    m_toolbar->setIconSize(QSize(size, size));
-    setupIcon(m_undo_button, ":/toolbar/res/undo", size);
-    setupIcon(m_redo_button, ":/toolbar/res/redo", size);
-    const auto& rows = operationActions();
-    for (size_t i = 0; i < rows.size() && i < m_operation_actions.size(); ++i)
-        setupIcon(m_operation_actions[i], QString::fromLatin1(rows[i].icon), size);
-}
-
-void MainWindow::setMacOperationToolTip() {
-    // The key signs of the platform's own shortcut notation.
-    using T = vov::ui::common_types::_operation_type;
-    const auto& rows = operationActions();
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i].type != T::OT_WHITE_BALANCE && rows[i].type != T::OT_COLOR_TUNING &&
-            rows[i].type != T::OT_ROTATE_CCW && rows[i].type != T::OT_ROTATE_CW &&
-            rows[i].type != T::OT_FREE_ROTATE)
-            continue;
-        const QKeySequence key(tr(rows[i].shortcut));
-        m_operation_actions[i]->setToolTip(tr(rows[i].text) + " (" +
-                                           key.toString(QKeySequence::NativeText) + ")");
-    }
-}
-
-void MainWindow::createActions() {
-    QSettings settings;
-    for (const _window_action_row& row : windowActions()) {
-        const QString text = tr(row.text);
-        auto* action = new QAction(text, this);
-        QList<QKeySequence> shortcuts;
-        for (const char* shortcut : row.shortcuts) shortcuts << QKeySequence(tr(shortcut));
-        for (const QKeyCombination key : row.keys) shortcuts << QKeySequence(key);
-        action->setShortcuts(shortcuts);
-        if (row.application_shortcut) action->setShortcutContext(Qt::ApplicationShortcut);
-        action->setStatusTip(row.tip ? tr(row.tip) : text);
-        if (row.icon) action->setIcon(QIcon(row.icon));
-        if (row.checkable) {
-            action->setCheckable(true);
-            if (row.setting) action->setChecked(settings.value(row.setting, true).toBool());
-        }
-        switch (row.enabled) {
-        case _window_action_row::enabling::always:
-            break;
-        case _window_action_row::enabling::document:
-            action->setEnabled(false);
-            connect(this, &MainWindow::isImageLoaded, action, &QAction::setEnabled);
-            break;
-        case _window_action_row::enabling::undo:
-            action->setEnabled(false);
-            connect(this, &MainWindow::isUndoEnabled, action, &QAction::setEnabled);
-            break;
-        case _window_action_row::enabling::redo:
-            action->setEnabled(false);
-            connect(this, &MainWindow::isRedoEnabled, action, &QAction::setEnabled);
-            break;
-        }
-        if (const auto trigger = row.trigger)
-            connect(action, &QAction::triggered, this, [this, trigger](bool checked) { trigger(*this, checked); });
-        if (row.on_window) addAction(action);
-        m_actions[size_t(row.id)] = action;
-    }
-    connect(m_view, &glScrollImage::chageGeometryToFit, m_status_bar, &UStatusBar::sceneChangeGeometry);
-    connect(m_status_bar, &UStatusBar::set_scale, m_view, &glScrollImage::setScale);
-    connect(this, &MainWindow::isImageLoaded, m_status_bar, &UStatusBar::isImageLoaded);
-}
-
-void MainWindow::createMenus() {
-    m_file_menu = new QMenu(tr("&File"), this);
-    m_recipe_menu = new QMenu(tr("&Recipe"), this);
-    m_view_menu = new QMenu(tr("&View"), this);
-    m_edit_menu = new QMenu(tr("&Edit"), this);
-    m_help_menu = new QMenu(tr("&Help"), this);
-    m_status_bar_menu = new QMenu(tr("&Status Bar"), this);
-    createAndSetActPopupMenu();
-
-    fillMenu(m_file_menu, _window_menu::File);
-    fillMenu(m_view_menu, _window_menu::View);
-    fillMenu(m_help_menu, _window_menu::Help);
-    fillMenu(m_edit_menu, _window_menu::Edit);
-
-    menuBar()->addMenu(m_file_menu);
-    menuBar()->addMenu(m_edit_menu);
-    menuBar()->addMenu(m_recipe_menu);
-    menuBar()->addMenu(m_view_menu);
-    menuBar()->addMenu(m_help_menu);
-}
-
-void MainWindow::fillMenu(QMenu* menu, _window_menu which) {
-    for (const _window_menu_entry& entry : windowMenu(which)) {
-        switch (entry.part) {
-        case _window_menu_part::Action:
-            menu->addAction(action(entry.action));
-            break;
-        case _window_menu_part::Separator:
-            menu->addSeparator();
-            break;
-        case _window_menu_part::RecentFiles:
-            m_recent_files->createRecentMenu(menu);
-            break;
-        case _window_menu_part::StatusBarMenu:
-            menu->addMenu(m_status_bar_menu);
-            fillMenu(m_status_bar_menu, _window_menu::StatusBar);
-            break;
-        case _window_menu_part::ShowOperations:
-            menu->addAction(m_show_operations);
-            break;
-        case _window_menu_part::ShowStatusBar:
-            menu->addAction(m_popup->getActionShowStatusBar());
-            break;
-        case _window_menu_part::UseLargeIcons:
-            menu->addAction(m_popup->getActionUseLargeIcons());
-            break;
-        case _window_menu_part::Themes:
-            m_theme_menu->createThemeMenu(menu);
-            themeChangeBackground();
-            break;
-        case _window_menu_part::FullScreen:
-            menu->addAction(m_popup->getActionFullscreen());
-            break;
-        }
-    }
+                        operationActionList()[size_t(row)]);
 }
 
 // ---- view settings ------------------------------------------------------
 
-void MainWindow::triggeredShowStatusBar(bool on) {
-    QSettings().setValue("Settings/Show StatusBar", on);
-    m_status_bar->setVisible(on);
-}
+QDockWidget* MainWindow::metadataDock() const { return m_layout->metadataDock(); }
 
-void MainWindow::actionDisplayBrightnessSliderChanged(bool on) {
-    QSettings().setValue("Settings/Show Display Brightness Slider", on);
-    m_status_bar->showDisplayBrightnessSlider(on);
-}
+void MainWindow::triggeredShowStatusBar(bool on) { m_layout->showStatusBar(on); }
 
-void MainWindow::actionZoomSliderChanged(bool on) {
-    QSettings().setValue("Settings/Show Zoom Slider", on);
-    m_status_bar->showZoomSlider(on);
-}
+void MainWindow::actionDisplayBrightnessSliderChanged(bool on) { m_layout->showBrightnessSlider(on); }
 
-void MainWindow::triggeredOperations(bool on) { QSettings().setValue("Settings/Show Operations", on); }
+void MainWindow::actionZoomSliderChanged(bool on) { m_layout->showZoomSlider(on); }
 
-void MainWindow::actionUseLargeIconsChanged(bool on) {
-    QSettings().setValue("Settings/Use Large Icons", on);
-    setToolbarIconsSize();
-    m_toolbar->resize(m_toolbar->sizeHint());
-}
+void MainWindow::triggeredOperations(bool on) { windowLayout::rememberOperationsShown(on); }
 
-void MainWindow::startUpDlgStateChanged(bool on) {
-    QSettings().setValue("Settings/showStartUpDialog", on);
-    action(A::ShowStartup)->setChecked(on);
-}
+void MainWindow::actionUseLargeIconsChanged(bool on) { m_layout->useLargeIcons(on); }
 
-void MainWindow::toggleActionShowMetadata(bool on) {
-    if (action(A::ShowMetadata)) action(A::ShowMetadata)->setChecked(on);
-}
+void MainWindow::startUpDlgStateChanged(bool on) { m_layout->showStartUpDialog(on); }
 
-void MainWindow::triggeredActionShowMetadata(bool) {
-    if (m_meta_dock) m_meta_dock->toggleViewAction()->trigger();
-}
+void MainWindow::toggleActionShowMetadata(bool on) { m_layout->metadataShown(on); }
+
+void MainWindow::triggeredActionShowMetadata(bool) { m_layout->toggleMetadata(); }
 
 void MainWindow::updateMetadata(const _historic_image&) {
     // The metadata panel joins the dock once the editor has one.
@@ -502,7 +218,7 @@ QVariantMap MainWindow::getImageWidthHeight() {
             {"height", uint(_bitmap_image_rgb32::height(shown))}};
 }
 
-_historic_image* MainWindow::getCurrentImage() { return m_host->getCurrentImage(); }
+_historic_image* MainWindow::getCurrentImage() { return m_hosting->host().getCurrentImage(); }
 
 _historic_image* MainWindow::getOriginalImage() { return currentImage(); }
 
@@ -521,18 +237,7 @@ void MainWindow::updateUndoRedo() {
     const _undo_redo_manager* undo = m_document ? m_document->undoManager() : nullptr;
     emit isRedoEnabled(undo && undo->can_redo());
     emit isUndoEnabled(undo && undo->can_undo());
-    updateUndoRedoToolTip();
-}
-
-void MainWindow::updateUndoRedoToolTip() {
-    const QString command(QChar(0x2318));
-    const _undo_redo_manager* manager = m_document ? m_document->undoManager() : nullptr;
-    const bool undo = manager && manager->can_undo();
-    const bool redo = manager && manager->can_redo();
-    m_undo_button->setToolTip(undo ? tr("Undo") + " - " + manager->get_undo_tip()
-                                   : tr("Undo") + " (" + command + "+Z)");
-    m_redo_button->setToolTip(redo ? tr("Redo") + " - " + manager->get_redo_tip()
-                                   : tr("Redo") + " (" + command + "+Y)");
+    m_chrome->showUndoRedoTips(undo);
 }
 
 // ---- the document -------------------------------------------------------
@@ -553,28 +258,13 @@ void MainWindow::_open_recent_file_slot() {
     if (auto* action = qobject_cast<QAction*>(sender())) openImageWithWBOptions(action->data().toString());
 }
 
-void MainWindow::openImageWithWBOptions(const QString& path) {
-    _supported_file_formats formats(FA_OPEN, FT_NONE);
-    int wb = 0;
-    if (formats.get_type(QFileInfo(path).suffix()) == FT_RAW &&
-        !_wb_type_chooser_seam::current().choose(path, wb))
-        return;
-    openImage(path, e_wb_type(wb));
-}
+void MainWindow::openImageWithWBOptions(const QString& path) { m_opening->openWithWBOptions(path); }
 
 void MainWindow::openImage(const QString& path, e_wb_type wb) {
-    if (path.isEmpty()) return;
-    if (!QFileInfo::exists(path)) {
-        _main_window_prompts::current().tell(this, QMessageBox::Warning, tr("Warning"),
-                                             tr("File does not exist") + ": \"" + path + "\"");
-        return;
-    }
-    _image_loader_task loader(path);
-    if (!closeImage()) return;
-    loader.setWBType(wb);
-    if (!runTask(&loader, tr("Loading image"), true)) return;
+    _historic_image* loaded = nullptr;
+    if (!m_opening->load(path, wb, loaded)) return;
     try {
-        m_document->pushState(loader.get_image());
+        m_document->pushState(loaded);
         _historic_image* state = currentImage();
         const auto showOpened = [&] {
             if (!state || !state->get_rgb_image()) return;
@@ -599,66 +289,21 @@ void MainWindow::openImage(const QString& path, e_wb_type wb) {
     }
 }
 
-void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-    const QList<QUrl> urls = event->mimeData()->urls();
-    if (!urls.isEmpty() && _doraravovoz::instance()->check_file_type(urls.first().toLocalFile()))
-        event->acceptProposedAction();
-}
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) { documentOpening::dragEnter(*event); }
 
-void MainWindow::dropEvent(QDropEvent* event) {
-    m_dropped = event->mimeData()->urls();
-    m_drop_timer.start(100);
-    event->acceptProposedAction();
-}
+void MainWindow::dropEvent(QDropEvent* event) { m_opening->dropEvent(*event); }
 
-void MainWindow::on_dropTimer() {
-    if (m_dropped.isEmpty()) return;
-    m_drop_timer.stop();
-    dropAction(m_dropped);
-}
+void MainWindow::on_dropTimer() { m_opening->dropTimedOut(); }
 
-void MainWindow::dropAction(QList<QUrl> urls) {
-    if (urls.size() == 1) {
-        const QUrl& url = urls.first();
-        const QString path = url.toLocalFile();
-        if ((url.isRelative() || url.scheme() == "file") && _doraravovoz::instance()->check_file_type(path))
-            openImageWithWBOptions(path);
-        return;
-    }
-    if (urls.isEmpty()) return;
-    QStringList sources;
-    for (const QUrl& url : urls) {
-        const QString path = url.toLocalFile();
-        if (_doraravovoz::instance()->check_file_type(path)) sources << path;
-    }
-    if (sources.isEmpty()) {
-        messageBox(QMessageBox::Critical, tr("Error"), "Unsupported file types");
-        return;
-    }
-    if (closeImage()) _main_window_prompts::current().merge(this, sources, QStringList());
-}
+void MainWindow::dropAction(QList<QUrl> urls) { m_opening->drop(urls); }
 
 bool MainWindow::show(const QStringList& args) {
     QWidget::show();
-    if (startWithArguments(args, 1)) return true;
-    QSettings settings;
-    if (!settings.contains("Settings/showStartUpDialog")) settings.setValue("Settings/showStartUpDialog", true);
-    if (settings.value("Settings/showStartUpDialog", true).toBool())
-        _main_window_prompts::current().welcome(this);
+    if (!m_opening->start(args, 1)) m_opening->welcome();
     return true;
 }
 
-bool MainWindow::startWithArguments(QStringList args, int start) {
-    if (args.size() == start + 1) {
-        openImage(args[start], vov::ui::common_types::WB_DEFAULT);
-        return true;
-    }
-    if (args.size() < start + 1) return false;
-    const auto sorted = _start_arguments::classify(
-        args, start, [](const QString& path) { return _doraravovoz::instance()->check_file_type(path); });
-    if (!sorted.sources.isEmpty()) _main_window_prompts::current().merge(this, sorted.sources, sorted.switches);
-    return true;
-}
+bool MainWindow::startWithArguments(QStringList args, int start) { return m_opening->start(args, start); }
 
 bool MainWindow::finishExport(QStringList args) {
     if (!closeImage()) return false;
@@ -675,21 +320,7 @@ bool MainWindow::save(const QString& path) { return m_files->save(path); }
 
 bool MainWindow::closeImage() {
     const operationBaseDlg* dialog = operationDialog();
-    if (dialog && dialog->getType() == e_type::OT_WHITE_BALANCE_MANUAL) {
-        if (_main_window_prompts::current().ask(this, tr("Information"),
-                                                tr("Would you like to cancel and close the image?"),
-                                                QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
-            return false;
-    } else if (m_document->isModified()) {
-        const auto answer = _main_window_prompts::current().ask(
-            this, tr("Information"), tr("Would you like to save changes before closing?"),
-            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        if (answer == QMessageBox::Yes) {
-            if (!save()) return false;
-        } else if (answer != QMessageBox::No) {
-            return false;
-        }
-    }
+    if (!m_files->mayClose(dialog && dialog->getType() == e_type::OT_WHITE_BALANCE_MANUAL)) return false;
     m_document->close();
     m_undo_redo_menu->release();
     setCurrentFile(QString(), true);
@@ -699,7 +330,7 @@ bool MainWindow::closeImage() {
     updateUndoRedo();
     m_status_bar->resetExposure();
     m_status_bar->reset();
-    m_host->task().release();
+    m_hosting->host().task().release();
     _doraravovoz::instance()->getImageConverter()->set_highlight(m_status_bar->getExposureValue());
     m_view->setScale(1.f);
     closeOperationDlg();
@@ -711,12 +342,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    QSettings settings;
-    settings.setValue("Settings/state", saveState(0));
-    settings.setValue("Settings/geometry", saveGeometry());
-    settings.setValue("Settings/MetaDLG/geometry", m_meta_dock->saveGeometry());
-    settings.setValue("Settings/MetaDLG/visible", m_meta_dock->isVisible());
-    settings.setValue("Settings/MetaDLG/visible/Area", int(dockWidgetArea(m_meta_dock)));
+    m_layout->save();
     event->accept();
 }
 
@@ -745,24 +371,14 @@ void MainWindow::setFileModified(const QString& path, bool modified, bool addToR
 
 // ---- undo and redo ------------------------------------------------------
 
-void MainWindow::undo_to_position(int n) { stepHistory(_undoredo_task::UNDO, n); }
+void MainWindow::undo_to_position(int n) { stepHistory(historySteps::back, n); }
 
-void MainWindow::redo_to_position(int n) { stepHistory(_undoredo_task::REDO, n); }
+void MainWindow::redo_to_position(int n) { stepHistory(historySteps::forward, n); }
 
-void MainWindow::stepHistory(int direction, int n) {
-    const bool undo = direction == _undoredo_task::UNDO;
-    const _undo_redo_manager& manager = *m_document->undoManager();
-    const size_t steps = undo ? (manager.get_undo_count() > 0 ? manager.get_undo_count() - 1 : 0)
-                              : manager.get_redo_count();
-    if (n < 1 || size_t(n) > steps) return;
-    _undoredo_task task;
-    task.set_params(m_document->undoManager(), _undoredo_task::enumUndoType(direction), n);
-    // The state shown afterwards is the manager's, whatever the task did.
-    runTask(&task, undo ? tr("Undo") : tr("Redo"), false);
+void MainWindow::stepHistory(int way, int n) {
+    if (!m_history->step(historySteps::direction(way), n)) return;
     showState(currentImage());
     m_status_bar->updateWidthHeight();
-    for (int i = 0; i < n; ++i) undo ? m_undo_redo_menu->undo_menu() : m_undo_redo_menu->redo_menu();
-    m_undo_redo_menu->update_menu();
     updateUndoRedo();
     m_view->setScale(m_view->getScale());
 }
@@ -772,91 +388,32 @@ void MainWindow::themeChangeBackground() { m_view->setBackgroundColor(viewBackgr
 // ---- operation dialogs --------------------------------------------------
 
 void MainWindow::createOperationHost() {
-    m_host = new operationDialogHost(*m_progress, [this] { return m_document->undoManager(); }, this);
-    connect(m_host, &operationDialogHost::showImage, this, &MainWindow::showState);
-    connect(m_host, &operationDialogHost::errorOccurred, this,
-            [this](const QString& text) { messageBox(QMessageBox::Critical, tr("Error"), text); });
-    connect(m_host, &operationDialogHost::pushedToMenu, m_undo_redo_menu, &undo_redo_menu::push_to_menu);
-    connect(m_host, &operationDialogHost::historyChanged, this, &MainWindow::updateUndoRedo);
-    connect(m_host, &operationDialogHost::documentChanged, this, [this] {
-        setModifiedFlag(true, true);
-        m_status_bar->updateWidthHeight();
-        resetTool();
-    });
-    connect(m_host, &operationDialogHost::toolReset, this, &MainWindow::resetTool);
-    connect(m_host, &operationDialogHost::displayExposureRestored, this, [this](float ev) {
-        m_status_bar->setExposureValue(ev);
-        displayBrightnessChanged(ev);
-    });
-    m_host->setCloseDocument([this] { return closeImage(); });
-    m_host->setMappingOperation([](int type) {
-        const dynamicRangeMappingOperation mapping(type);
-        return _operation_ui(mapping, mapping.get_type());
-    });
-    linkHostToView(*m_host, *m_view);
+    m_hosting = std::make_unique<operationDialogHosting>(*this, *m_document, *m_progress);
+    m_display = std::make_unique<displayRendering>(
+        *m_document, m_hosting->host(),
+        [this](_progress_task* task, const QString& label, bool progress) { return runTask(task, label, progress); });
 }
 
-operationBaseDlg* MainWindow::operationDialog() const {
-    operationBaseDlg* dialog = m_host ? m_host->dialog() : nullptr;
-    return dialog && dialog->isVisible() ? dialog : nullptr;
-}
+operationBaseDlg* MainWindow::operationDialog() const { return m_hosting ? m_hosting->visibleDialog() : nullptr; }
 
-void MainWindow::hostOperationDialog(operationBaseDlg* dlg, QAction* from) {
-    if (!dlg) return;
-    const auto type = dlg->getType();
-    giveToolsTo(*dlg, *m_view);
-    if (type == e_type::OT_NOISE_ELIMINATION && m_view->getScale() < 1.f) action(A::ActualPixels)->trigger();
-    createOperationDlg(dlg, from);
-    if (const enumToolType tool = operationViewTool(type); tool != toolHand) setCurrentPipetteTool(tool, true);
-}
+void MainWindow::hostOperationDialog(operationBaseDlg* dlg, QAction* from) { m_hosting->host(dlg, from); }
 
-bool MainWindow::hostManualWhiteBalance() {
-    operationBaseDlg* dlg = operationDialogFactory::current().create(e_type::OT_WHITE_BALANCE_MANUAL, this);
-    if (!dlg) return false;
-    createOperationDlg(dlg);
-    if (hasMethod(dlg, "setup()")) QMetaObject::invokeMethod(dlg, "setup", Qt::DirectConnection);
-    return true;
-}
+bool MainWindow::hostManualWhiteBalance() { return m_hosting->hostManualWhiteBalance(); }
 
-void MainWindow::createOperationDlg(operationBaseDlg* dlg, QAction* from) {
-    // The window hosts one dialog at a time; a closed one goes away.
-    dlg->setAttribute(Qt::WA_DeleteOnClose);
-    operationDlgVisible(true);
-    m_status_bar->uncheckDisplayBrightness();
-
-    connect(dlg, &operationBaseDlg::setCurrentPipetteTool, this, &MainWindow::setCurrentPipetteTool);
-    connect(dlg, &operationBaseDlg::operationDlgVisible, this, &MainWindow::operationDlgVisible);
-    connect(dlg, &operationBaseDlg::changeDisplayBrightness, m_status_bar, &UStatusBar::changeDisplayBrightness);
-    linkDialogToView(*dlg, *m_view);
-    m_host->adopt(dlg);
-    placeOperationDialog(*dlg, *m_toolbar, from);
-    dlg->show();
-    QCoreApplication::processEvents();
-    m_host->rememberDisplayExposure();
-    dlg->activateWindow();
-}
+void MainWindow::createOperationDlg(operationBaseDlg* dlg, QAction* from) { m_hosting->show(dlg, from); }
 
 void MainWindow::closeOperationDlg() {
-    if (m_host) m_host->closeDialog();
+    if (m_hosting) m_hosting->close();
 }
 
 void MainWindow::operationDlgVisible(bool visible) {
-    action(A::Paste)->setEnabled(!visible && m_clipboard.hasImage());
-    action(A::Copy)->setEnabled(currentImage() != nullptr);
-    action(A::Undo)->setEnabled(!visible && m_document->undoManager()->can_undo());
-    action(A::Redo)->setEnabled(!visible && m_document->undoManager()->can_redo());
-    action(A::Presets)->setEnabled(true);
-    m_recent_files->setEnableMenu(!visible);
-    const bool document = !visible && m_image_loaded;
-    for (const A id : {A::Save, A::SaveAs, A::Close}) action(id)->setEnabled(document);
-    for (QAction* action : m_operation_actions) action->setEnabled(document);
-    for (const A id : {A::Open, A::Merge, A::Batch}) action(id)->setEnabled(!visible);
-    if (!visible) {
+    const _undo_redo_manager* undo = m_document->undoManager();
+    m_chrome->enableFor({visible, m_image_loaded, currentImage() != nullptr, !visible && m_clipboard->offersImage(),
+                         undo->can_undo(), undo->can_redo()});
+    if (!visible)
         updateUndoRedo();
-    } else {
-        m_undo_button->setEnabled(false);
-        m_redo_button->setEnabled(false);
-    }
+    else
+        m_chrome->enableUndoRedoButtons(false, false);
 }
 
 void MainWindow::menuHovered(QAction*) { operationDlgVisible(operationDialog() != nullptr); }
@@ -887,13 +444,11 @@ void MainWindow::operationTask(const _operation_ui& op) {
     m_status_bar->uncheckDisplayBrightness();
     _historic_image* state = currentImage();
     if (!state) return;
-    _operation_task& task = m_host->task();
+    _operation_task& task = m_hosting->host().task();
     task.set_params(state, op);
     if (!runTask(&task, op.get_name(), true) || !task.get_image()) return;
-    m_document->pushState(task.get_image());
+    m_history->record(task.get_image(), op);
     task.clear();
-    m_document->pushOperation(op);
-    m_undo_redo_menu->push_to_menu(op.get_description());
     updateUndoRedo();
     showState(currentImage());
     m_status_bar->updateWidthHeight();
@@ -926,16 +481,7 @@ void MainWindow::_recipe_slot() {
 
 void MainWindow::_presets_slot() { _main_window_prompts::current().presets(this); }
 
-void MainWindow::recipeChanged(const QString& path) {
-    const auto& rows = operationActions();
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i].type != e_type::OT_RECIPE) continue;
-        QAction* recipe = m_operation_actions[i];
-        recipe->setToolTip(QString("%1 - %2 (%3)")
-                               .arg(recipe->text(), QFileInfo(path).baseName(),
-                                    recipe->shortcut().toString(QKeySequence::PortableText)));
-    }
-}
+void MainWindow::recipeChanged(const QString& path) { m_chrome->showRecipe(path); }
 
 // ---- merge, batch, clipboard --------------------------------------------
 
@@ -949,25 +495,7 @@ void MainWindow::mergeImage(const mergeHDROperation& op) {
         return;
     }
 
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    m_merge_task->set_params(op, screen ? screen->geometry().size() : QSize());
-    if (!runTask(m_merge_task.get(), tr("Merging HDR image..."), true)) return;
-    m_document->releaseStates();
-    m_undo_redo_menu->release();
-    QVector<_historic_image*> results;
-    m_merge_task->get_params(results);
-    m_merge_task->clear();
-    std::vector<std::unique_ptr<_historic_image>> states(results.begin(), results.end());
-    if (states.size() == 1) {
-        m_document->pushState(states.front().release());
-    } else if (states.size() >= 2) {
-        // The merged image, then the same after the dynamic-range mapping.
-        m_document->pushState(states.front().release());
-        m_document->pushState(states.back().release());
-        const dynamicRangeMappingOperation mapping(op.getDynamicRangeType());
-        m_document->pushOperation(_operation_ui(mapping, mapping.get_type()));
-        m_undo_redo_menu->push_to_menu(op.get_description());
-    }
+    if (!m_merges->run(op)) return;
     adoptNewDocument(op.getCustomFileName());
     // Hosted once the document is in place, so that the dialog leaves the
     // window's actions disabled.
@@ -988,22 +516,13 @@ void MainWindow::adoptNewDocument(const QString& name) {
 
 void MainWindow::batchProcessing() { m_batches->process(); }
 
-void MainWindow::_copy_slot() {
-    _historic_image* state = currentImage();
-    if (!state) return;
-    clipboardTask task;
-    task.setMode(clipboardTask::COPY);
-    task.setImage(state);
-    if (runTask(&task, tr("Copying image"), false)) m_clipboard.copyRendering(task.getQImage());
-}
+void MainWindow::_copy_slot() { m_clipboard->copy(currentImage()); }
 
 void MainWindow::_paste_slot() {
-    if (m_clipboard.pasteImage().isNull() || !closeImage()) return;
-    clipboardTask task;
-    task.setMode(clipboardTask::PASTE);
-    task.setImage(m_clipboard.pasteImage());
-    if (!runTask(&task, tr("Pasting image"), false) || !task.getHistoricImage()) return;
-    m_document->pushState(task.getHistoricImage());
+    if (!m_clipboard->holdsImage() || !closeImage()) return;
+    _historic_image* pasted = m_clipboard->paste();
+    if (!pasted) return;
+    m_document->pushState(pasted);
     showState(currentImage());
     m_view->setScale(1.f);
     adoptNewDocument(tr("Undefined"));
@@ -1011,33 +530,13 @@ void MainWindow::_paste_slot() {
 
 // ---- display exposure, monitor profile, pipettes ------------------------
 
-void MainWindow::displayBrightnessChanged(float ev) {
-    ev = displayExposure::bounded(ev);
-    if (displayExposure::unchanged(_doraravovoz::instance()->getImageConverter()->get_highlight(), ev)) return;
-    if (!getOriginalImage()) return;
-    const QList<_historic_image*> states = m_host->displayBrightnessStates();
-    displayBrightnessOperation task;
-    task.set_params(states, ev);
-    runTask(&task, tr("Display brightness"), false);
-    showState(states.last());
-    if (operationDialog()) emit updateImages();
-}
+void MainWindow::displayBrightnessChanged(float ev) { showRendered(m_display->changeExposure(ev)); }
 
-void MainWindow::colorspaceChanged() {
-    _historic_image* shown = getCurrentImage();
-    if (!shown) return;
-    _doraravovoz::instance()->getImageConverter()->setCmsProfile(_cms_profile::getCurrentMonitorProfileName());
-    // The committed state too while a preview is shown, so that the view is
-    // right again after a Cancel.
-    QList<_historic_image*> states{currentImage()};
-    if (shown != currentImage()) states.append(shown);
-    for (_historic_image* state : states) {
-        if (!state) continue;
-        updateImagesTask task;
-        task.set_params(state);
-        if (!runTask(&task, tr("Updating image"), true)) break;
-    }
-    showState(shown);
+void MainWindow::colorspaceChanged() { showRendered(m_display->changeMonitorProfile()); }
+
+void MainWindow::showRendered(_historic_image* state) {
+    if (!state) return;
+    showState(state);
     if (operationDialog()) emit updateImages();
 }
 
@@ -1049,10 +548,7 @@ void MainWindow::clickLeftMouse(QPoint p) {
     if (isDialogPipette(currentTool())) {
         if (operationBaseDlg* dialog = operationDialog()) dialog->clickedPipette(p);
     } else if (currentTool() == toolBrightPointPipette) {
-        displayBrightnessOperation task;
-        task.set_params(currentImage(), p, getPixelRadius());
-        runTask(&task, tr("Display brightness"), false);
-        m_status_bar->setExposureValue(task.getEV());
+        m_status_bar->setExposureValue(m_display->brightPointExposure(currentImage(), p, getPixelRadius()));
         showState(currentImage());
     }
 }
@@ -1067,64 +563,19 @@ enumToolType MainWindow::currentTool() const { return m_pipettes->current(); }
 
 // ---- full screen, context menus, help -----------------------------------
 
-void MainWindow::createAndSetActPopupMenu() {
-    m_popup = new cPopupMenu(this);
-    m_popup->addMenuFile(m_file_menu);
-    m_popup->addMenuEdit(m_edit_menu);
-    m_popup->addMenuView(m_view_menu);
-    m_popup->addMenuRecipe(m_recipe_menu);
-    m_popup->addMenuOperations(m_operations_menu);
-    connect(m_popup->getActionShowStatusBar(), &QAction::triggered, this, &MainWindow::triggeredShowStatusBar);
-    connect(m_popup->getActionUseLargeIcons(), &QAction::triggered, this, &MainWindow::actionUseLargeIconsChanged);
-    connect(m_popup->getActionZoomIn(), &QAction::triggered, m_status_bar, &UStatusBar::_zoom_in_slot);
-    connect(m_popup->getActionZoomOut(), &QAction::triggered, m_status_bar, &UStatusBar::_zoom_out_slot);
-    connect(m_popup->getActionZoomToFit(), &QAction::triggered, m_status_bar, &UStatusBar::pressFitToZoom);
-    connect(m_popup->getActionActualPixels(), &QAction::triggered, m_status_bar, &UStatusBar::_reset_zoom_slot);
-    connect(m_popup->getActionFullscreen(), &QAction::triggered, this, &MainWindow::triggeredFullScreen);
-    connect(m_view, &glScene::mouseRightButtonClick, this, &MainWindow::sceneMouseRightButtonClick);
-}
-
 void MainWindow::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::RightButton) return;
-    m_popup->setVisibleMenuScene(false);
-    m_popup->exec(event->globalPosition().toPoint());
+    if (event->button() == Qt::RightButton) m_layout->windowMenu(event->globalPosition().toPoint());
 }
 
-void MainWindow::sceneMouseRightButtonClick(QPoint p) {
-    if (isFullScreen()) {
-        m_popup->execFullScreen(p);
-        return;
-    }
-    m_popup->setVisibleMenuScene(true);
-    m_popup->exec(p);
-}
+void MainWindow::sceneMouseRightButtonClick(QPoint p) { m_layout->pictureMenu(p); }
 
-void MainWindow::setFullScreen(bool on) {
-    m_view->setFullScreenFlag(on);
-    if (on) {
-        m_was_maximized = isMaximized();
-        if (!isFullScreen()) showFullScreen();
-    } else if (isFullScreen()) {
-        if (m_was_maximized) {
-            showNormal();
-            showMaximized();
-        } else {
-            showNormal();
-        }
-    }
-    setVisibleComponent(!on);
-}
+void MainWindow::setFullScreen(bool on) { m_layout->setFullScreen(on); }
 
 void MainWindow::triggeredFullScreen() { setFullScreen(!isFullScreen()); }
 
 void MainWindow::mouseDoubleClickOnImage(QMouseEvent*) { setFullScreen(!isFullScreen()); }
 
-void MainWindow::setVisibleComponent(bool visible) {
-    m_toolbar->setVisible(visible);
-    menuBar()->setVisible(visible);
-    m_status_bar->setVisible(visible);
-    m_view->setVisibleScrollBars(visible);
-}
+void MainWindow::setVisibleComponent(bool visible) { m_layout->showParts(visible); }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);

@@ -15,6 +15,14 @@
 // the operation task and records the result as one undo step. Rotations
 // and the Recipe action apply at once.
 //
+// The window is a shell over pieces that each hold one side of it: the
+// chrome (windowChrome: actions, menus, tool bar), its layout and view
+// settings (windowLayout), the file steps (documentFiles, documentOpening),
+// undo and redo (historySteps), the hosted dialog (operationDialogHosting),
+// the display rendering (displayRendering), the pipettes (pipetteTools), the
+// HDR merge (hdrMergeRun), the clipboard (clipboardExchange) and the batch
+// runs (batchRuns). Its slots and queries by name stay here and forward.
+//
 // Everything the window asks the user or shows in a window of its own goes
 // through seams (_main_window_prompts, _file_dialog_seam,
 // _wb_type_chooser_seam, operationDialogFactory, urlOpener) and every task
@@ -24,33 +32,27 @@
 #include <QDockWidget>
 #include <QList>
 #include <QMessageBox>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 #include <QUrl>
 #include <QVariantMap>
 
-#include <array>
 #include <memory>
 #include <vector>
 
-#include "core/clipboard_helper.h"
 #include "core/wb_type.h"
 #include "ui/custom_main_window.h"
 #include "ui/gl_scene.h"
 #include "ui/operation_base_dlg.h"
 #include "ui/query_types.h"
 #include "ui/window_actions.h"
+#include "ui/window_chrome.h"
 #include "vivirovar/config_params.h"
 #include "vivirovar/meta_collection.h"
 
 class QAction;
-
-class QMenu;
 class QShortcut;
 class QToolBar;
-class QToolButton;
 class _edited_document;
 class _historic_image;
 class _progress_reporter_dialog;
@@ -58,17 +60,22 @@ class _progress_task;
 class _recent_files_images;
 class _undo_redo_manager;
 class batchRuns;
+class clipboardExchange;
+class historySteps;
 class cPopupMenu;
 class pipetteTools;
 class documentFiles;
+class documentOpening;
+class displayRendering;
 class cSceneWidget;
 class glScene;
 class mergeHDROperation;
-class mergeHDRTask;
-class operationDialogHost;
+class hdrMergeRun;
+class operationDialogHosting;
 class themeMenu;
 class urlOpener;
 class windowKeyFilter;
+class windowLayout;
 class undo_redo_menu;
 class UStatusBar;
 
@@ -104,9 +111,11 @@ public:
     // The hosted dialog while it is up; null otherwise.
     operationBaseDlg* operationDialog() const;
     undo_redo_menu* undoRedoMenu() const { return m_undo_redo_menu; }
-    cPopupMenu* popupMenu() const { return m_popup; }
+    cPopupMenu* popupMenu() const { return m_chrome->popupMenu(); }
     // Applies an operation without a dialog, as one undo step.
     void operationTask(const _operation_ui& op);
+    // Shows the state's display image in the view.
+    void showState(_historic_image* state);
     void setFullScreen(bool on);
     // A new application-wide shortcut for the sequence on this window.
     QShortcut* globalShortcut(const QKeySequence& sequence);
@@ -116,12 +125,12 @@ public:
     void setUrlOpener(urlOpener& opener) { m_urls = &opener; }
 
     // Parts of the window, for the menus and views that work with it.
-    QToolBar* operationsToolBar() const { return m_toolbar; }
+    QToolBar* operationsToolBar() const { return m_chrome->toolBar(); }
     UStatusBar* uStatusBar() const { return m_status_bar; }
-    QDockWidget* metadataDock() const { return m_meta_dock; }
+    QDockWidget* metadataDock() const;
     glScene* view() const { return m_view; }
-    const std::vector<QAction*>& operationActionList() const { return m_operation_actions; }
-    QAction* action(_window_action id) const { return m_actions[size_t(id)]; }
+    const std::vector<QAction*>& operationActionList() const { return m_chrome->operationActionList(); }
+    QAction* action(_window_action id) const { return m_chrome->action(id); }
     QAction* actionSave() const { return action(_window_action::Save); }
     QAction* actionSaveAs() const { return action(_window_action::SaveAs); }
     QAction* actionClose() const { return action(_window_action::Close); }
@@ -228,72 +237,44 @@ protected:
 
 private:
     void setupUi(QMainWindow* window);
-    void createToolbar(QMainWindow* window);
-    void createOperationActions();
-    QAction* createOperationAction(int row);
-    QToolButton* createToolButtonMenu(const QString& statusTip);
-    void createActions();
-    void createMenus();
-    void fillMenu(QMenu* menu, _window_menu which);
-    void createAndSetActPopupMenu();
     void createOperationHost();
     void hostOperationDialog(operationBaseDlg* dlg, QAction* from);
     // Hosts the manual white-balance dialog on the current state; false when
     // the editor has none.
     bool hostManualWhiteBalance();
-    void updateUndoRedoToolTip();
-    void showState(_historic_image* state);
+    // Shows a state rendered anew; a hosted dialog refreshes its pictures.
+    void showRendered(_historic_image* state);
     // Starts a new document from an image state that was not opened from a
     // file (a merge, a paste): unsaved, under the given name.
     void adoptNewDocument(const QString& name);
-    void addToolBarActions(QWidget* widget);
-    static void addSeparatorTo(QWidget* widget);
-    void setToolbarIconsSize();
-    static void setupIcon(QToolButton* button, const QString& base, int size);
-    static void setupIcon(QAction* action, const QString& base, int size);
-    static QIcon iconOf(const QString& base, int size);
-    void setMacOperationToolTip();
     _historic_image* currentImage() const;
-    void stepHistory(int direction, int n);
+    void stepHistory(int way, int n);
     // Runs the task behind the progress dialog and returns once it has ended.
     void showTask(_progress_task* task, const QString& label, bool showProgress);
     // The same; false after an abort or a failure (the failure reported under
     // "Error").
     bool runTask(_progress_task* task, const QString& label, bool showProgress);
 
-    std::array<QAction*, size_t(_window_action::Count)> m_actions{};
-    QMenu* m_file_menu = nullptr;
-    QMenu* m_recipe_menu = nullptr;
-    QMenu* m_view_menu = nullptr;
-    QMenu* m_help_menu = nullptr;
-    QMenu* m_edit_menu = nullptr;
-    QMenu* m_operations_menu = nullptr;  // no Qt parent: a submenu of the popup menu
-    cPopupMenu* m_popup = nullptr;
     UStatusBar* m_status_bar = nullptr;
-    QToolBar* m_toolbar = nullptr;
-    QToolButton* m_undo_button = nullptr;
-    QToolButton* m_redo_button = nullptr;
     undo_redo_menu* m_undo_redo_menu = nullptr;
-    std::vector<QAction*> m_operation_actions;
-    QAction* m_show_operations = nullptr;
-    QMenu* m_status_bar_menu = nullptr;
     themeMenu* m_theme_menu = nullptr;
     glScene* m_view = nullptr;
     cSceneWidget* m_scene_widget = nullptr;
     _recent_files_images* m_recent_files = nullptr;
     _progress_reporter_dialog* m_progress = nullptr;
+    std::unique_ptr<windowChrome> m_chrome;
+    std::unique_ptr<windowLayout> m_layout;
     std::unique_ptr<_edited_document> m_document;
     std::unique_ptr<documentFiles> m_files;
+    std::unique_ptr<documentOpening> m_opening;
     std::unique_ptr<batchRuns> m_batches;
-    clipboardHelper m_clipboard;
-    QPointer<QDockWidget> m_meta_dock;
+    std::unique_ptr<historySteps> m_history;
+    std::unique_ptr<displayRendering> m_display;
+    std::unique_ptr<clipboardExchange> m_clipboard;
     bool m_image_loaded = false;
-    QList<QUrl> m_dropped;
-    QTimer m_drop_timer;
-    operationDialogHost* m_host = nullptr;
-    std::unique_ptr<mergeHDRTask> m_merge_task;
+    std::unique_ptr<operationDialogHosting> m_hosting;
+    std::unique_ptr<hdrMergeRun> m_merges;
     windowKeyFilter* m_keys = nullptr;
     urlOpener* m_urls = nullptr;
     std::unique_ptr<pipetteTools> m_pipettes;
-    bool m_was_maximized = false;
 };

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/doraravovoz.h"
+#include "core/edited_document.h"
 #include "core/historic_image.h"
 #include "core/undo_redo_manager.h"
 #include "ui/display_exposure.h"
@@ -14,9 +15,8 @@ using e_type = vov::ui::common_types::_operation_type;
 }  // namespace
 
 operationDialogHost::operationDialogHost(_progress_reporter_dialog& progress,
-                                         std::function<_undo_redo_manager*()> undoManager,
-                                         QObject* parent)
-    : QObject(parent), m_progress(progress), m_undoManager(std::move(undoManager)) {}
+                                         _edited_document& document, QObject* parent)
+    : QObject(parent), m_progress(progress), m_document(document) {}
 
 operationDialogHost::~operationDialogHost() {
     m_task.release();
@@ -58,6 +58,8 @@ void operationDialogHost::setCloseDocument(std::function<bool()> closeDocument) 
 void operationDialogHost::setMappingOperation(std::function<_operation_ui(int)> mapping) {
     m_mapping = std::move(mapping);
 }
+
+_undo_redo_manager* operationDialogHost::manager() const { return m_document.undoManager(); }
 
 _historic_image* operationDialogHost::committedState() const {
     const _undo_redo_manager* undo = manager();

@@ -3,25 +3,13 @@
 // final result computed on the operation task, the result recorded as one
 // undo step, and the view and the display exposure restored on Cancel.
 //
-// The window owns one host (and through it the one operation task) and
-// wires it once:
-//
-//   m_host = new operationDialogHost(*m_progress, [this] { return m_undo.get(); }, this);
-//   connect(m_host, &operationDialogHost::showImage, this, <view shows the state's display image, update()>);
-//   connect(m_host, &operationDialogHost::errorOccurred, this, <messageBox(Critical, tr("Error"), text)>);
-//   connect(m_host, &operationDialogHost::pushedToMenu, m_undoMenu, &undo_redo_menu::push_to_menu);
-//   connect(m_host, &operationDialogHost::historyChanged, this, &MainWindow::updateUndoRedo);
-//   connect(m_host, &operationDialogHost::documentChanged, this, <setModifiedFlag(true, true), status bar's updateWidthHeight(), resetTool()>);
-//   connect(m_host, &operationDialogHost::toolReset, this, &MainWindow::resetTool);
-//   connect(m_host, &operationDialogHost::displayExposureRestored, this, <status bar's setExposureValue(ev), displayBrightnessChanged(ev)>);
-//   m_host->setCloseDocument([this] { return closeImage(); });
-//   m_host->setMappingOperation([](int t) { return _operation_ui(dynamicRangeMappingOperation(t)); });
-//   linkHostToView(*m_host, *m_view);   // the tool reset, the refit and the noise preview
-//
-// and, in createOperationDlg, after showing the dialog: m_host->adopt(dlg);
-// the host then answers the dialog's operationPreview, operationOk and
-// operationCanceled. The window keeps the rest of hosting: enabling its
-// actions, the tools, the placement and the status bar's brightness link.
+// The window owns one host (and through it the one operation task);
+// operationDialogHosting makes it and wires it once to the window, its view,
+// status bar and undo menu (see operation_dialog_hosting.cpp), and for each
+// dialog it shows calls adopt(dlg); the host then answers the dialog's
+// operationPreview, operationOk and operationCanceled. The hosting keeps the
+// rest: enabling the window's actions, the tools, the placement and the
+// status bar's brightness link.
 // getCurrentImage() is what the window's "getCurrentImage" returns.
 
 #include <functional>
@@ -34,6 +22,7 @@
 #include "ui/operation_base_dlg.h"
 
 class _historic_image;
+class _edited_document;
 class _progress_reporter_dialog;
 class _undo_redo_manager;
 
@@ -41,8 +30,9 @@ class operationDialogHost : public QObject {
     Q_OBJECT
 
 public:
-    operationDialogHost(_progress_reporter_dialog& progress,
-                        std::function<_undo_redo_manager*()> undoManager, QObject* parent = nullptr);
+    // The results go into `document`'s states.
+    operationDialogHost(_progress_reporter_dialog& progress, _edited_document& document,
+                        QObject* parent = nullptr);
     ~operationDialogHost() override;
 
     // Answers the dialog's requests from now on and remembers the display
@@ -106,7 +96,7 @@ signals:
 private:
     enum class Outcome { Done, Aborted, Failed };
     Outcome run(_operation_task& task, const QString& label);
-    _undo_redo_manager* manager() const { return m_undoManager(); }
+    _undo_redo_manager* manager() const;
     _historic_image* committedState() const;
     bool hostsNoiseElimination() const;
     // Records the task's result; Failed ends the commit without a message.
@@ -116,7 +106,7 @@ private:
     Outcome commitManualWhiteBalance(const QString& label);
 
     _progress_reporter_dialog& m_progress;
-    std::function<_undo_redo_manager*()> m_undoManager;
+    _edited_document& m_document;
     std::function<bool()> m_closeDocument;
     std::function<_operation_ui(int)> m_mapping;
     std::function<_operation_ui(const _operation_ui&)> m_noisePreview;

@@ -89,6 +89,26 @@ TEST_F(EditedDocument, PushedStatesAreUndoneAndRedoneInOrder) {
     EXPECT_EQ(m_doc.currentFileName(), "/photos/dusk.tif");
 }
 
+TEST_F(EditedDocument, CountsTheStepsUndoAndRedoCanTake) {
+    EXPECT_EQ(m_doc.stepsBack(), 0u);
+    EXPECT_EQ(m_doc.stepsForward(), 0u);
+    open("/photos/dusk.tif");
+    apply(0.5f);
+    apply(-1.f);
+    struct Case { const char* what; int undone; size_t back; size_t forward; };
+    const Case kCases[] = {
+        {"after two edits", 0, 2, 0},
+        {"one undone", 1, 1, 1},
+        {"back at the opened image", 1, 0, 2},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        if (c.undone) m_doc.undoManager()->undo_to_pos(size_t(c.undone));
+        EXPECT_EQ(m_doc.stepsBack(), c.back);
+        EXPECT_EQ(m_doc.stepsForward(), c.forward);
+    }
+}
+
 TEST_F(EditedDocument, AnOpenedImageBringsItsHistory) {
     open("/photos/dusk.tif");
     ASSERT_EQ(m_doc.operationsHistory().size(), 1u);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/doraravovoz.h"
+#include "core/edited_document.h"
 #include "core/historic_image.h"
 #include "core/image_processor.h"
 #include "core/undo_redo_manager.h"
@@ -45,10 +46,11 @@ protected:
     void SetUp() override {
         EditingTest::SetUp();
         progress.set_modal_runner(modal);
-        manager.reset(_undo_redo_manager::create());
+        document = std::make_unique<_edited_document>();
+        manager = document->undoManager();
         manager->push_image(vov_test::state_of(*vov_test::tagged_ramp(8, 4)).release());
         base = manager->get_current();
-        host = std::make_unique<operationDialogHost>(progress, [this] { return manager.get(); });
+        host = std::make_unique<operationDialogHost>(progress, *document);
         QObject::connect(host.get(), &operationDialogHost::showImage,
                          [this](_historic_image* s) { shown.push_back(s); });
         QObject::connect(host.get(), &operationDialogHost::errorOccurred,
@@ -63,7 +65,8 @@ protected:
     void TearDown() override {
         dialog.reset();
         host.reset();
-        manager.reset();
+        manager = nullptr;
+        document.reset();
         _doraravovoz::instance()->getImageConverter()->set_highlight(0.f);
         EditingTest::TearDown();
     }
@@ -77,7 +80,8 @@ protected:
 
     recordingModalRunner modal;
     _progress_reporter_dialog progress{nullptr, "Working"};
-    std::unique_ptr<_undo_redo_manager> manager;
+    std::unique_ptr<_edited_document> document;
+    _undo_redo_manager* manager = nullptr;
     _historic_image* base = nullptr;
     std::unique_ptr<operationDialogHost> host;
     std::unique_ptr<standInDialog> dialog;

@@ -297,6 +297,13 @@ void weighted_sums_sse(const float* const* src, const float* c, int n, float* ou
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
+// Whether the processor has AVX2, for the eight-lane forms below. Static
+// initialisation may run before the runtime has looked at the processor.
+const bool g_has_avx2 = [] {
+    __builtin_cpu_init();
+    return bool(__builtin_cpu_supports("avx2"));
+}();
+
 // The same sums eight at a time on processors with AVX2 (separate
 // multiplies and adds, as everywhere: the results do not change).
 [[gnu::target("avx2")]] void weighted_sums_avx2(const float* const* src, const float* c, int n,
@@ -309,10 +316,7 @@ using weighted_sums_fn = void (*)(const float* const*, const float*, int, float*
 
 weighted_sums_fn pick_weighted_sums() {
 #if defined(__x86_64__) && defined(__GNUC__)
-    // Static initialisation may run before the runtime has looked at the
-    // processor.
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2")) return weighted_sums_avx2;
+    if (g_has_avx2) return weighted_sums_avx2;
 #endif
     return weighted_sums_sse;
 }
@@ -526,127 +530,105 @@ using utils::simd::load4;
 using utils::simd::v4sf;
 using utils::simd::v4si;
 
-// The range weights of four samples at once, as the single-sample form
-// takes them from the table.
+// The range weights of the lanes of V (VI: the integers of the same lanes)
+// at once, as the single-sample form takes them from the table.
+template <class V, class VI>
 class _lane_weights {
 public:
-    explicit _lane_weights(const _tabulated_exp2& T)
-        : m_table(T.table()), m_scale{T.scale(), T.scale(), T.scale(), T.scale()} {
-        const float s = float(T.steps());
-        m_steps = v4sf{s, s, s, s};
+    static constexpr int kLanes = int(sizeof(V) / sizeof(float));
+
+    explicit _lane_weights(const _tabulated_exp2& T) : m_table(T.table()) {
+        for (int i = 0; i < kLanes; ++i) {
+            m_scale[i] = T.scale();
+            m_steps[i] = float(T.steps());
+        }
     }
 
     // Adds the sample v of each lane, weighted by kw and its range weight
     // around z, to N and the weight to D; a weight of 0 adds nothing to N.
-    void add(v4sf v, v4sf z, float kw, v4sf& N, v4sf& D) const {
-        const v4si abs_mask = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
-        const v4sf m = (v4sf)((v4si)((v - z) * m_scale) & abs_mask);
+    [[gnu::always_inline]] void add(const V& v, const V& z, float kw, V& N, V& D) const {
+        // (A scalar operand stands for a vector of it in every lane.)
+        const V m = (V)((VI)((v - z) * m_scale) & 0x7fffffff);
         // Beyond the table (also NaN): the last entry, weight 0.
-        const v4si inside = m < m_steps;
-        const v4sf capped = (v4sf)(((v4si)m & inside) | ((v4si)m_steps & ~inside));
-        const v4si idx = __builtin_convertvector(capped, v4si);
-        const v4sf w = {m_table[idx[0]], m_table[idx[1]], m_table[idx[2]], m_table[idx[3]]};
-        const v4sf u = v4sf{kw, kw, kw, kw} * w;
-        const v4sf uv = u * v;
-        N += (v4sf)((v4si)uv & (u != 0.f));
+        const VI inside = m < m_steps;
+        const V capped = (V)(((VI)m & inside) | ((VI)m_steps & ~inside));
+        const VI idx = __builtin_convertvector(capped, VI);
+        V w;
+        for (int i = 0; i < kLanes; ++i) w[i] = m_table[idx[i]];
+        const V u = kw * w;
+        const V uv = u * v;
+        N += (V)((VI)uv & (u != 0.f));
         D += u;
     }
 
 private:
     const float* m_table;
-    v4sf m_scale;
-    v4sf m_steps;
+    V m_scale;
+    V m_steps;
 };
 
-#if defined(__x86_64__) && defined(__GNUC__)
-typedef int v8si __attribute__((vector_size(32)));
-
-const bool g_has_avx2 = [] {
-    __builtin_cpu_init();
-    return bool(__builtin_cpu_supports("avx2"));
-}();
-
-// The samples of edge_aware_inner eight pixels at a time on processors with
-// AVX2, from x_begin on while eight fit; returns the first column left. Each
-// lane makes the operations of _lane_weights in their order, so the results
-// do not change.
-[[gnu::target("avx2")]] int edge_aware_inner8(const plane& P, int y, int x_begin, int x_end,
-                                              const _convolution_kernel_2D& K,
-                                              const _tabulated_exp2& T, float* out) {
+// Edge-aware samples of row y of P around the row's own values, the lanes
+// of V at a time from column x on while they fit in [x, x_end), all of
+// which have the full window across; returns the first column left. Each
+// lane accumulates in the order of the single-sample form, so the results
+// are the same to the bit.
+template <class V, class VI>
+[[gnu::always_inline]] inline int edge_aware_lanes(const plane& P, int y, int x, int x_end,
+                                                   const _convolution_kernel_2D& K,
+                                                   const _tabulated_exp2& T, float* out) {
+    using weights_t = _lane_weights<V, VI>;
+    constexpr int L = weights_t::kLanes;
     const int J = K.radius(), Hp = P.height();
     const int a = std::min(J, y), b = std::min(J, Hp - 1 - y);
     const float* table = T.table();
+    const weights_t weights(T);
     const float* centre = P.row_begin(y);
-    const float q = T.scale(), s = float(T.steps());
-    const v8sf scale = {q, q, q, q, q, q, q, q};
-    const v8sf steps = {s, s, s, s, s, s, s, s};
-    const v8si abs_mask = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff,
-                           0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
-    int x = x_begin;
-    for (; x + 8 <= x_end; x += 8) {
-        v8sf z;
+    for (; x + L <= x_end; x += L) {
+        V z;
         std::memcpy(&z, centre + x, sizeof z);
-        v8sf N = {}, D = {};
+        V N = {}, D = {};
         for (int dy = -a; dy <= b; ++dy) {
             const float* prow = P.row_begin(y + dy) + x;
             const float* kr = K.row(dy);
             for (int dx = J; dx >= -J; --dx) {
-                v8sf v;
+                V v;
                 std::memcpy(&v, prow + dx, sizeof v);
-                const v8sf m = (v8sf)((v8si)((v - z) * scale) & abs_mask);
-                const v8si inside = m < steps;
-                const v8sf capped = (v8sf)(((v8si)m & inside) | ((v8si)steps & ~inside));
-                const v8si idx = __builtin_convertvector(capped, v8si);
-                v8sf w;
-                for (int i = 0; i < 8; ++i) w[i] = table[idx[i]];
-                const float kw = kr[dx];
-                const v8sf u = v8sf{kw, kw, kw, kw, kw, kw, kw, kw} * w;
-                const v8sf uv = u * v;
-                N += (v8sf)((v8si)uv & (u != 0.f));
-                D += u;
+                weights.add(v, z, kr[dx], N, D);
             }
         }
+        // The centre value is the pixel itself: the correction is 0 unless
+        // the pixel is NaN.
         const float K00 = K.at(0, 0);
-        for (int i = 0; i < 8; ++i) {
+        for (int i = 0; i < L; ++i) {
             const float h = K00 * table[0] - K00 * T(centre[x + i] - z[i]);
             out[x + i] = (N[i] + z[i] * h) / (D[i] + h);
         }
     }
     return x;
 }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+typedef int v8si __attribute__((vector_size(32)));
+
+// Eight pixels at a time on processors with AVX2.
+[[gnu::target("avx2")]] int edge_aware_inner8(const plane& P, int y, int x_begin, int x_end,
+                                              const _convolution_kernel_2D& K,
+                                              const _tabulated_exp2& T, float* out) {
+    return edge_aware_lanes<v8sf, v8si>(P, y, x_begin, x_end, K, T, out);
+}
 #endif
 
 // Edge-aware samples of row y of P around the row's own values, for the
-// columns [x_begin, x_end), all of which have the full window across. Four
-// pixels at a time (eight with AVX2), each lane accumulating in the order of
-// the single-sample form, so the results are the same to the bit.
+// columns [x_begin, x_end), all of which have the full window across: four
+// pixels at a time (eight with AVX2), the rest one by one.
 void edge_aware_inner(const plane& P, int y, int x_begin, int x_end,
                       const _convolution_kernel_2D& K, const _tabulated_exp2& T, float* out) {
-    const int J = K.radius(), Hp = P.height();
-    const int a = std::min(J, y), b = std::min(J, Hp - 1 - y);
-    const float* table = T.table();
-    const _lane_weights weights(T);
-    const float* centre = P.row_begin(y);
     int x = x_begin;
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (g_has_avx2) x = edge_aware_inner8(P, y, x_begin, x_end, K, T, out);
+    if (g_has_avx2) x = edge_aware_inner8(P, y, x, x_end, K, T, out);
 #endif
-    for (; x + 4 <= x_end; x += 4) {
-        const v4sf z = load4(centre + x);
-        v4sf N = {0.f, 0.f, 0.f, 0.f}, D = N;
-        for (int dy = -a; dy <= b; ++dy) {
-            const float* prow = P.row_begin(y + dy) + x;
-            const float* kr = K.row(dy);
-            for (int dx = J; dx >= -J; --dx) weights.add(load4(prow + dx), z, kr[dx], N, D);
-        }
-        // The centre value is the pixel itself: the correction is 0 unless
-        // the pixel is NaN.
-        const float K00 = K.at(0, 0);
-        for (int i = 0; i < 4; ++i) {
-            const float h = K00 * table[0] - K00 * T(centre[x + i] - z[i]);
-            out[x + i] = (N[i] + z[i] * h) / (D[i] + h);
-        }
-    }
+    x = edge_aware_lanes<v4sf, v4si>(P, y, x, x_end, K, T, out);
+    const float* centre = P.row_begin(y);
     for (; x < x_end; ++x)
         out[x] = convolution_2d_at_point_center_changed(P, x, y, K, T, centre[x]);
 }
@@ -659,7 +641,7 @@ void edge_aware_gather4(const plane& P, const int xr[4], int yr, const float z4[
     const int J = K.radius(), Hp = P.height();
     const int a = std::min(J, yr), b = std::min(J, Hp - 1 - yr);
     const float* table = T.table();
-    const _lane_weights weights(T);
+    const _lane_weights<v4sf, v4si> weights(T);
     const v4sf z = load4(z4);
     v4sf N = {0.f, 0.f, 0.f, 0.f}, D = N;
     for (int dy = -a; dy <= b; ++dy) {

@@ -738,17 +738,21 @@ public:
     // the plane) the full window is cheaper.
     static constexpr double kMinWindow = 1024.0;
 
-    // The grid for P and the spatial radius `radius`, levels covering
-    // `values`; none when the window is small, or when the levels would take
+    // The grid for P and the spatial radius `radius`, levels covering the
+    // finite values of P and of `full` (the plane P was reduced from, or P
+    // itself); none when the window is small, or when the levels would take
     // more memory than a few planes of P's size (a plane of widely spread
-    // values), where the full window serves.
+    // values), where the full window serves. The values are looked at only
+    // when the window is large enough.
     static std::optional<_edge_aware_grid> make(const plane& P, float radius, float sigma,
-                                                const _tabulated_exp2& T, _value_range values,
+                                                const _tabulated_exp2& T, const plane& full,
                                                 _task_controller& ctl) {
         const _convolution_kernel_1D w(radius);
         const double window = std::min(2.0 * w.radius() + 1.0, double(P.width())) *
                               std::min(2.0 * w.radius() + 1.0, double(P.height()));
         if (window < kMinWindow || !(sigma > 0.f) || !(sigma <= FLT_MAX)) return std::nullopt;
+        _value_range values = finite_range(P);
+        if (&full != &P) values = finite_range(full, values);
         if (!(values.lo <= values.hi)) values = {0.f, 0.f};
         const float L = radius + 0.5f;
         const double delta = double(sigma) / kLevelsPerSigma;
@@ -968,7 +972,7 @@ void fill_advanced_average(const plane& source, _task_controller& ctl, float rad
     {
         _task_controller_scaled grid_ctl(ctl, 0.f, 0.5f);
         const std::optional<_edge_aware_grid> G =
-            _edge_aware_grid::make(source, radius, sigma, T, finite_range(source), grid_ctl);
+            _edge_aware_grid::make(source, radius, sigma, T, source, grid_ctl);
         if (G) {
             _task_controller_scaled sample_ctl(ctl, 0.5f, 1.f);
             convolve_2d(source, destination, *G, mask, sample_ctl);
@@ -1031,8 +1035,7 @@ void fill_fast_advanced_average(const plane& source, _task_controller& ctl, floa
     std::optional<_edge_aware_grid> G;
     {
         _task_controller_scaled grid_ctl(ctl, 0.1f, 0.3f);
-        G = _edge_aware_grid::make(P, grid.radius, sigma, T,
-                                   finite_range(source, finite_range(P)), grid_ctl);
+        G = _edge_aware_grid::make(P, grid.radius, sigma, T, source, grid_ctl);
     }
     std::optional<_convolution_kernel_2D> K;
     if (!G) K.emplace(grid.radius);

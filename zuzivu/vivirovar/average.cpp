@@ -826,7 +826,8 @@ private:
         std::vector<float> spread(std::size_t(2 * reach + 1));
         for (int j = -reach; j <= reach; ++j)
             spread[std::size_t(j + reach)] = (*m_T)(float(j) * m_delta);
-        threads::parallel_for_rows(ctl, m_rows - 2, [&](int row) {
+        // The copy of a cell's levels lives as long as the loop's piece.
+        threads::parallel_for_rows(ctl, m_rows - 2, [&, levels = std::vector<float>()](int row) mutable {
             for (int y = row * t; y < std::min(H, (row + 1) * t); ++y) {
                 const float* p = P.row_begin(y);
                 for (int x = 0; x < W; ++x) {
@@ -844,10 +845,9 @@ private:
             }
             // A cell's pixels usually fill a few levels only: those are
             // spread, level by level.
-            std::vector<float> levels(std::size_t(2 * n));
             for (int col = 1; col < m_cols - 1; ++col) {
                 float* c = cell(row + 1, col);
-                std::copy_n(c, 2 * n, levels.data());
+                levels.assign(c, c + 2 * n);
                 std::fill_n(c, 2 * n, 0.f);
                 for (int j = 0; j < n; ++j) {
                     const float N = levels[std::size_t(2 * j)], D = levels[std::size_t(2 * j + 1)];
@@ -1049,7 +1049,9 @@ void fill_fast_advanced_average(const plane& source, _task_controller& ctl, floa
 
     const _axis cols(W, grid.width, grid.step), rows(H, grid.height, grid.step);
     _task_controller_scaled fill_ctl(ctl, 0.5f, 1.f);
-    threads::parallel_for_rows(fill_ctl, H, [&](int y) {
+    // The list of pixels for the exact window lives as long as the loop's
+    // piece.
+    threads::parallel_for_rows(fill_ctl, H, [&, exact = std::vector<int>()](int y) mutable {
         const std::size_t yi = std::size_t(y);
         const int r0 = rows.near[yi], r1 = rows.far[yi];
         const float fy = rows.weight[yi];
@@ -1060,7 +1062,7 @@ void fill_fast_advanced_average(const plane& source, _task_controller& ctl, floa
         const float* m = mask ? mask->row_begin(y) : nullptr;
         float* out = destination.row_begin(y);
         // Interpolated pixels first; the others wait for the exact window.
-        std::vector<int> exact;
+        exact.clear();
         for (int x = 0; x < W; ++x) {
             const std::size_t xi = std::size_t(x);
             if (m && m[x] <= 0.f) continue;

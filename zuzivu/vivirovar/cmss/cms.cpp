@@ -247,9 +247,10 @@ public:
         if (m_channels == 3) {
             const T *t0 = m_table, *t1 = m_table + n, *t2 = m_table + 2 * n;
             for (int x = 0; x < m_width; ++x, d += 3, p += _cmss_line::CHANNELS) {
-                d[0] = t0[table_index(p[0])];
-                d[1] = t1[table_index(p[1])];
-                d[2] = t2[table_index(p[2])];
+                const simd::v4si k = elem_mdcurves::table_indices(simd::load4(p));
+                d[0] = t0[k[0]];
+                d[1] = t1[k[1]];
+                d[2] = t2[k[2]];
             }
             return;
         }

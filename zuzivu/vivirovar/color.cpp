@@ -667,6 +667,28 @@ void _colorconverter::separated_to_interleaved(const float* s0, const float* s1,
         copy_pixels(work.data(), 12, dst, dst_stride, n, 2);
         return;
     }
+    if (W == 3 && wf == 3 && wt == 3) {
+        // Three planes in, three components out: the steps run on planes (each
+        // step's plane loop does what its pixel loop does, and vectorises), a
+        // stretch at a time in room that stays in the cache, then interleave.
+        constexpr int kStretch = 256;
+        float room[3][kStretch];
+        for (int first = 0; first < n; first += kStretch) {
+            const int m = std::min(kStretch, n - first);
+            const std::size_t bytes = static_cast<std::size_t>(m) * sizeof(float);
+            std::memcpy(room[0], s0 + first, bytes);
+            std::memcpy(room[1], s1 + first, bytes);
+            std::memcpy(room[2], s2 + first, bytes);
+            m_impl->run(room[0], room[1], room[2], m, B0);
+            for (int i = 0; i < m; ++i) {
+                float* p = pixel_at(dst, dst_stride, first + i);
+                p[0] = room[0][i];
+                p[1] = room[1][i];
+                p[2] = room[2][i];
+            }
+        }
+        return;
+    }
     interleave(dst, dst_stride);
     m_impl->run(dst, dst_stride, n, B0);
 }

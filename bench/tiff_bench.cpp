@@ -90,47 +90,35 @@ std::string folder() {
     return dir.path;
 }
 
-// Writes the raster with libtiff as 32-bit float samples (v / 65535), rows
-// per strip as libtiff chooses, uncompressed.
-void libtiff_write_float(const std::string& path) {
+// Writes the raster with libtiff: RGB, rows per strip as libtiff chooses,
+// compression 1 or 5 (with Predictor 2); 16-bit samples, or 32-bit float
+// ones (v / 65535).
+void libtiff_write(const std::string& path, int compression, bool float_samples = false) {
     TIFF* tif = TIFFOpen(path.c_str(), "w");
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kWidth);
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kHeight);
     TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 32);
-    TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_IEEEFP);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
-    std::vector<float> row(std::size_t(kWidth) * 3);
-    const auto& px = rgb16_pixels();
-    for (int y = 0; y < kHeight; ++y) {
-        const std::uint16_t* in = px.data() + std::size_t(y) * kWidth * 3;
-        for (std::size_t k = 0; k < row.size(); ++k) row[k] = float(in[k]) / 65535.f;
-        TIFFWriteScanline(tif, row.data(), std::uint32_t(y), 0);
-    }
-    TIFFClose(tif);
-}
-
-// Writes the raster with libtiff: 16-bit RGB, rows per strip as libtiff
-// chooses, compression 1 or 5 (with Predictor 2).
-void libtiff_write(const std::string& path, int compression) {
-    TIFF* tif = TIFFOpen(path.c_str(), "w");
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kWidth);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kHeight);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, float_samples ? 32 : 16);
+    if (float_samples) TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_IEEEFP);
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
     if (compression == COMPRESSION_LZW) TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
-    std::vector<std::uint16_t> row(std::size_t(kWidth) * 3);
+    const std::size_t samples = std::size_t(kWidth) * 3;
+    std::vector<std::uint16_t> row16(samples);
+    std::vector<float> row_float(float_samples ? samples : 0);
     const auto& px = rgb16_pixels();
     for (int y = 0; y < kHeight; ++y) {
-        std::memcpy(row.data(), px.data() + std::size_t(y) * kWidth * 3, row.size() * 2);
-        TIFFWriteScanline(tif, row.data(), std::uint32_t(y), 0);
+        const std::uint16_t* in = px.data() + std::size_t(y) * samples;
+        void* row = row16.data();
+        if (float_samples) {
+            for (std::size_t k = 0; k < samples; ++k) row_float[k] = float(in[k]) / 65535.f;
+            row = row_float.data();
+        } else {
+            std::memcpy(row16.data(), in, samples * 2);
+        }
+        TIFFWriteScanline(tif, row, std::uint32_t(y), 0);
     }
     TIFFClose(tif);
 }
@@ -263,19 +251,12 @@ void BM_ConversionFromInternalOnly(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kPixels);
 }
 
-void BM_LibtiffWrite16(benchmark::State& state) {
+// Argument: 0 16-bit, 1 float, as BM_OurWrite.
+void BM_LibtiffWrite(benchmark::State& state) {
     init_library();
-    const std::string path = folder() + "/libtiff16.tif";
+    const std::string path = folder() + "/libtiff.tif";
     rgb16_pixels();
-    for (auto _ : state) libtiff_write(path, COMPRESSION_NONE);
-    state.SetItemsProcessed(state.iterations() * kPixels);
-}
-
-void BM_LibtiffWriteFloat(benchmark::State& state) {
-    init_library();
-    const std::string path = folder() + "/libtifffloat.tif";
-    rgb16_pixels();
-    for (auto _ : state) libtiff_write_float(path);
+    for (auto _ : state) libtiff_write(path, COMPRESSION_NONE, state.range(0) != 0);
     state.SetItemsProcessed(state.iterations() * kPixels);
 }
 
@@ -288,7 +269,6 @@ BENCHMARK(BM_LibtiffDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseR
 BENCHMARK(BM_ConversionOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OurWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ConversionFromInternalOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LibtiffWrite16)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LibtiffWriteFloat)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LibtiffWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -47,44 +47,48 @@ void OpenCV_GaussianBlur(benchmark::State& state) {
     report_pixels(state);
 }
 
+using Params = std::vector<std::pair<const char*, float>>;
+
+// The operations measured, those of one family with the same parameters.
+struct Family {
+    std::vector<const char*> names;
+    Params params;
+};
+
+const std::vector<Family>& families() {
+    static const std::vector<Family> all = {
+        {{"local-contrast", "2local-contrast", "3local-contrast"},
+         {{"radius", kRadius}, {"gamma", 1.5f}}},
+        {{"shadow-highlight"},
+         {{"radius", kRadius}, {"shadow", 0.6f}, {"highlight", 1.3f}, {"Binvariant", 1.f}}},
+        {{"2shadow-highlight2", "3shadow-highlight2"},
+         {{"radius", kRadius},
+          {"shadow", 0.6f},
+          {"highlight", 1.3f},
+          {"shadow-threshold", 0.6f},
+          {"highlight-threshold", 2.f}}},
+    };
+    return all;
+}
+
+constexpr const char* kPeer = "OpenCV_GaussianBlur";
+
 void register_benchmarks() {
     const auto add = [](const char* label, auto fn, auto... args) {
         benchmark::RegisterBenchmark(label, fn, args...)
             ->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
     };
-    add("OpenCV_GaussianBlur", OpenCV_GaussianBlur);
-    add("local-contrast", Ours, "local-contrast",
-        std::vector<std::pair<const char*, float>>{{"radius", kRadius}, {"gamma", 1.5f}});
-    add("2local-contrast", Ours, "2local-contrast",
-        std::vector<std::pair<const char*, float>>{{"radius", kRadius}, {"gamma", 1.5f}});
-    add("3local-contrast", Ours, "3local-contrast",
-        std::vector<std::pair<const char*, float>>{{"radius", kRadius}, {"gamma", 1.5f}});
-    add("shadow-highlight", Ours, "shadow-highlight",
-        std::vector<std::pair<const char*, float>>{
-            {"radius", kRadius}, {"shadow", 0.6f}, {"highlight", 1.3f}, {"Binvariant", 1.f}});
-    add("2shadow-highlight2", Ours, "2shadow-highlight2",
-        std::vector<std::pair<const char*, float>>{{"radius", kRadius},
-                                                   {"shadow", 0.6f},
-                                                   {"highlight", 1.3f},
-                                                   {"shadow-threshold", 0.6f},
-                                                   {"highlight-threshold", 2.f}});
-    add("3shadow-highlight2", Ours, "3shadow-highlight2",
-        std::vector<std::pair<const char*, float>>{{"radius", kRadius},
-                                                   {"shadow", 0.6f},
-                                                   {"highlight", 1.3f},
-                                                   {"shadow-threshold", 0.6f},
-                                                   {"highlight-threshold", 2.f}});
+    add(kPeer, OpenCV_GaussianBlur);
+    for (const Family& family : families())
+        for (const char* name : family.names) add(name, Ours, name, family.params);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     register_benchmarks();
-    return run_with_ratios(argc, argv,
-                           {{"local-contrast", "OpenCV_GaussianBlur"},
-                            {"2local-contrast", "OpenCV_GaussianBlur"},
-                            {"3local-contrast", "OpenCV_GaussianBlur"},
-                            {"shadow-highlight", "OpenCV_GaussianBlur"},
-                            {"2shadow-highlight2", "OpenCV_GaussianBlur"},
-                            {"3shadow-highlight2", "OpenCV_GaussianBlur"}});
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const Family& family : families())
+        for (const char* name : family.names) pairs.emplace_back(name, kPeer);
+    return run_with_ratios(argc, argv, std::move(pairs));
 }

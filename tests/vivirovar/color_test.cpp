@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <type_traits>
 
@@ -135,6 +136,19 @@ TEST(BrightnessMapping, ArrayFormsMatchTheScalarRule) {
     decode(untouched, untouched, 0);
     EXPECT_EQ(untouched[0], 9.f);
     EXPECT_EQ(untouched[1], 9.f);
+
+    // Where the scalar rule clamps (NaN, infinities, around 1 and b_max, an
+    // exponential past the largest float), the array form gives its bits.
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const float B0 : {0.7f, 1234.5f, 1e-20f, 3e38f}) {
+        SCOPED_TRACE(B0);
+        const _b2B rule(B0);
+        const float b[] = {kNaN, -inf, inf, -0.f, 1.f, std::nextafter(1.f, 2.f), 30.f,
+                           std::nextafter(rule.b_max(), 0.f), rule.b_max(), 1e30f};
+        float out[std::size(b)];
+        rule(b, out, int(std::size(b)));
+        for (std::size_t i = 0; i < std::size(b); ++i) EXPECT_EQ(bits(out[i]), bits(rule(b[i]))) << b[i];
+    }
 }
 
 struct Triple {

@@ -297,6 +297,13 @@ void weighted_sums_sse(const float* const* src, const float* c, int n, float* ou
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
+// Whether the processor has AVX2, for the eight-lane forms below. Static
+// initialisation may run before the runtime has looked at the processor.
+const bool g_has_avx2 = [] {
+    __builtin_cpu_init();
+    return bool(__builtin_cpu_supports("avx2"));
+}();
+
 // The same sums eight at a time on processors with AVX2 (separate
 // multiplies and adds, as everywhere: the results do not change).
 [[gnu::target("avx2")]] void weighted_sums_avx2(const float* const* src, const float* c, int n,
@@ -309,10 +316,7 @@ using weighted_sums_fn = void (*)(const float* const*, const float*, int, float*
 
 weighted_sums_fn pick_weighted_sums() {
 #if defined(__x86_64__) && defined(__GNUC__)
-    // Static initialisation may run before the runtime has looked at the
-    // processor.
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2")) return weighted_sums_avx2;
+    if (g_has_avx2) return weighted_sums_avx2;
 #endif
     return weighted_sums_sse;
 }
@@ -526,127 +530,105 @@ using utils::simd::load4;
 using utils::simd::v4sf;
 using utils::simd::v4si;
 
-// The range weights of four samples at once, as the single-sample form
-// takes them from the table.
+// The range weights of the lanes of V (VI: the integers of the same lanes)
+// at once, as the single-sample form takes them from the table.
+template <class V, class VI>
 class _lane_weights {
 public:
-    explicit _lane_weights(const _tabulated_exp2& T)
-        : m_table(T.table()), m_scale{T.scale(), T.scale(), T.scale(), T.scale()} {
-        const float s = float(T.steps());
-        m_steps = v4sf{s, s, s, s};
+    static constexpr int kLanes = int(sizeof(V) / sizeof(float));
+
+    explicit _lane_weights(const _tabulated_exp2& T) : m_table(T.table()) {
+        for (int i = 0; i < kLanes; ++i) {
+            m_scale[i] = T.scale();
+            m_steps[i] = float(T.steps());
+        }
     }
 
     // Adds the sample v of each lane, weighted by kw and its range weight
     // around z, to N and the weight to D; a weight of 0 adds nothing to N.
-    void add(v4sf v, v4sf z, float kw, v4sf& N, v4sf& D) const {
-        const v4si abs_mask = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
-        const v4sf m = (v4sf)((v4si)((v - z) * m_scale) & abs_mask);
+    [[gnu::always_inline]] void add(const V& v, const V& z, float kw, V& N, V& D) const {
+        // (A scalar operand stands for a vector of it in every lane.)
+        const V m = (V)((VI)((v - z) * m_scale) & 0x7fffffff);
         // Beyond the table (also NaN): the last entry, weight 0.
-        const v4si inside = m < m_steps;
-        const v4sf capped = (v4sf)(((v4si)m & inside) | ((v4si)m_steps & ~inside));
-        const v4si idx = __builtin_convertvector(capped, v4si);
-        const v4sf w = {m_table[idx[0]], m_table[idx[1]], m_table[idx[2]], m_table[idx[3]]};
-        const v4sf u = v4sf{kw, kw, kw, kw} * w;
-        const v4sf uv = u * v;
-        N += (v4sf)((v4si)uv & (u != 0.f));
+        const VI inside = m < m_steps;
+        const V capped = (V)(((VI)m & inside) | ((VI)m_steps & ~inside));
+        const VI idx = __builtin_convertvector(capped, VI);
+        V w;
+        for (int i = 0; i < kLanes; ++i) w[i] = m_table[idx[i]];
+        const V u = kw * w;
+        const V uv = u * v;
+        N += (V)((VI)uv & (u != 0.f));
         D += u;
     }
 
 private:
     const float* m_table;
-    v4sf m_scale;
-    v4sf m_steps;
+    V m_scale;
+    V m_steps;
 };
 
-#if defined(__x86_64__) && defined(__GNUC__)
-typedef int v8si __attribute__((vector_size(32)));
-
-const bool g_has_avx2 = [] {
-    __builtin_cpu_init();
-    return bool(__builtin_cpu_supports("avx2"));
-}();
-
-// The samples of edge_aware_inner eight pixels at a time on processors with
-// AVX2, from x_begin on while eight fit; returns the first column left. Each
-// lane makes the operations of _lane_weights in their order, so the results
-// do not change.
-[[gnu::target("avx2")]] int edge_aware_inner8(const plane& P, int y, int x_begin, int x_end,
-                                              const _convolution_kernel_2D& K,
-                                              const _tabulated_exp2& T, float* out) {
+// Edge-aware samples of row y of P around the row's own values, the lanes
+// of V at a time from column x on while they fit in [x, x_end), all of
+// which have the full window across; returns the first column left. Each
+// lane accumulates in the order of the single-sample form, so the results
+// are the same to the bit.
+template <class V, class VI>
+[[gnu::always_inline]] inline int edge_aware_lanes(const plane& P, int y, int x, int x_end,
+                                                   const _convolution_kernel_2D& K,
+                                                   const _tabulated_exp2& T, float* out) {
+    using weights_t = _lane_weights<V, VI>;
+    constexpr int L = weights_t::kLanes;
     const int J = K.radius(), Hp = P.height();
     const int a = std::min(J, y), b = std::min(J, Hp - 1 - y);
     const float* table = T.table();
+    const weights_t weights(T);
     const float* centre = P.row_begin(y);
-    const float q = T.scale(), s = float(T.steps());
-    const v8sf scale = {q, q, q, q, q, q, q, q};
-    const v8sf steps = {s, s, s, s, s, s, s, s};
-    const v8si abs_mask = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff,
-                           0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
-    int x = x_begin;
-    for (; x + 8 <= x_end; x += 8) {
-        v8sf z;
+    for (; x + L <= x_end; x += L) {
+        V z;
         std::memcpy(&z, centre + x, sizeof z);
-        v8sf N = {}, D = {};
+        V N = {}, D = {};
         for (int dy = -a; dy <= b; ++dy) {
             const float* prow = P.row_begin(y + dy) + x;
             const float* kr = K.row(dy);
             for (int dx = J; dx >= -J; --dx) {
-                v8sf v;
+                V v;
                 std::memcpy(&v, prow + dx, sizeof v);
-                const v8sf m = (v8sf)((v8si)((v - z) * scale) & abs_mask);
-                const v8si inside = m < steps;
-                const v8sf capped = (v8sf)(((v8si)m & inside) | ((v8si)steps & ~inside));
-                const v8si idx = __builtin_convertvector(capped, v8si);
-                v8sf w;
-                for (int i = 0; i < 8; ++i) w[i] = table[idx[i]];
-                const float kw = kr[dx];
-                const v8sf u = v8sf{kw, kw, kw, kw, kw, kw, kw, kw} * w;
-                const v8sf uv = u * v;
-                N += (v8sf)((v8si)uv & (u != 0.f));
-                D += u;
+                weights.add(v, z, kr[dx], N, D);
             }
         }
+        // The centre value is the pixel itself: the correction is 0 unless
+        // the pixel is NaN.
         const float K00 = K.at(0, 0);
-        for (int i = 0; i < 8; ++i) {
+        for (int i = 0; i < L; ++i) {
             const float h = K00 * table[0] - K00 * T(centre[x + i] - z[i]);
             out[x + i] = (N[i] + z[i] * h) / (D[i] + h);
         }
     }
     return x;
 }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+typedef int v8si __attribute__((vector_size(32)));
+
+// Eight pixels at a time on processors with AVX2.
+[[gnu::target("avx2")]] int edge_aware_inner8(const plane& P, int y, int x_begin, int x_end,
+                                              const _convolution_kernel_2D& K,
+                                              const _tabulated_exp2& T, float* out) {
+    return edge_aware_lanes<v8sf, v8si>(P, y, x_begin, x_end, K, T, out);
+}
 #endif
 
 // Edge-aware samples of row y of P around the row's own values, for the
-// columns [x_begin, x_end), all of which have the full window across. Four
-// pixels at a time (eight with AVX2), each lane accumulating in the order of
-// the single-sample form, so the results are the same to the bit.
+// columns [x_begin, x_end), all of which have the full window across: four
+// pixels at a time (eight with AVX2), the rest one by one.
 void edge_aware_inner(const plane& P, int y, int x_begin, int x_end,
                       const _convolution_kernel_2D& K, const _tabulated_exp2& T, float* out) {
-    const int J = K.radius(), Hp = P.height();
-    const int a = std::min(J, y), b = std::min(J, Hp - 1 - y);
-    const float* table = T.table();
-    const _lane_weights weights(T);
-    const float* centre = P.row_begin(y);
     int x = x_begin;
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (g_has_avx2) x = edge_aware_inner8(P, y, x_begin, x_end, K, T, out);
+    if (g_has_avx2) x = edge_aware_inner8(P, y, x, x_end, K, T, out);
 #endif
-    for (; x + 4 <= x_end; x += 4) {
-        const v4sf z = load4(centre + x);
-        v4sf N = {0.f, 0.f, 0.f, 0.f}, D = N;
-        for (int dy = -a; dy <= b; ++dy) {
-            const float* prow = P.row_begin(y + dy) + x;
-            const float* kr = K.row(dy);
-            for (int dx = J; dx >= -J; --dx) weights.add(load4(prow + dx), z, kr[dx], N, D);
-        }
-        // The centre value is the pixel itself: the correction is 0 unless
-        // the pixel is NaN.
-        const float K00 = K.at(0, 0);
-        for (int i = 0; i < 4; ++i) {
-            const float h = K00 * table[0] - K00 * T(centre[x + i] - z[i]);
-            out[x + i] = (N[i] + z[i] * h) / (D[i] + h);
-        }
-    }
+    x = edge_aware_lanes<v4sf, v4si>(P, y, x, x_end, K, T, out);
+    const float* centre = P.row_begin(y);
     for (; x < x_end; ++x)
         out[x] = convolution_2d_at_point_center_changed(P, x, y, K, T, centre[x]);
 }
@@ -659,7 +641,7 @@ void edge_aware_gather4(const plane& P, const int xr[4], int yr, const float z4[
     const int J = K.radius(), Hp = P.height();
     const int a = std::min(J, yr), b = std::min(J, Hp - 1 - yr);
     const float* table = T.table();
-    const _lane_weights weights(T);
+    const _lane_weights<v4sf, v4si> weights(T);
     const v4sf z = load4(z4);
     v4sf N = {0.f, 0.f, 0.f, 0.f}, D = N;
     for (int dy = -a; dy <= b; ++dy) {
@@ -756,17 +738,21 @@ public:
     // the plane) the full window is cheaper.
     static constexpr double kMinWindow = 1024.0;
 
-    // The grid for P and the spatial radius `radius`, levels covering
-    // `values`; none when the window is small, or when the levels would take
+    // The grid for P and the spatial radius `radius`, levels covering the
+    // finite values of P and of `full` (the plane P was reduced from, or P
+    // itself); none when the window is small, or when the levels would take
     // more memory than a few planes of P's size (a plane of widely spread
-    // values), where the full window serves.
+    // values), where the full window serves. The values are looked at only
+    // when the window is large enough.
     static std::optional<_edge_aware_grid> make(const plane& P, float radius, float sigma,
-                                                const _tabulated_exp2& T, _value_range values,
+                                                const _tabulated_exp2& T, const plane& full,
                                                 _task_controller& ctl) {
         const _convolution_kernel_1D w(radius);
         const double window = std::min(2.0 * w.radius() + 1.0, double(P.width())) *
                               std::min(2.0 * w.radius() + 1.0, double(P.height()));
         if (window < kMinWindow || !(sigma > 0.f) || !(sigma <= FLT_MAX)) return std::nullopt;
+        _value_range values = finite_range(P);
+        if (&full != &P) values = finite_range(full, values);
         if (!(values.lo <= values.hi)) values = {0.f, 0.f};
         const float L = radius + 0.5f;
         const double delta = double(sigma) / kLevelsPerSigma;
@@ -840,7 +826,8 @@ private:
         std::vector<float> spread(std::size_t(2 * reach + 1));
         for (int j = -reach; j <= reach; ++j)
             spread[std::size_t(j + reach)] = (*m_T)(float(j) * m_delta);
-        threads::parallel_for_rows(ctl, m_rows - 2, [&](int row) {
+        // The copy of a cell's levels lives as long as the loop's piece.
+        threads::parallel_for_rows(ctl, m_rows - 2, [&, levels = std::vector<float>()](int row) mutable {
             for (int y = row * t; y < std::min(H, (row + 1) * t); ++y) {
                 const float* p = P.row_begin(y);
                 for (int x = 0; x < W; ++x) {
@@ -858,10 +845,9 @@ private:
             }
             // A cell's pixels usually fill a few levels only: those are
             // spread, level by level.
-            std::vector<float> levels(std::size_t(2 * n));
             for (int col = 1; col < m_cols - 1; ++col) {
                 float* c = cell(row + 1, col);
-                std::copy_n(c, 2 * n, levels.data());
+                levels.assign(c, c + 2 * n);
                 std::fill_n(c, 2 * n, 0.f);
                 for (int j = 0; j < n; ++j) {
                     const float N = levels[std::size_t(2 * j)], D = levels[std::size_t(2 * j + 1)];
@@ -986,7 +972,7 @@ void fill_advanced_average(const plane& source, _task_controller& ctl, float rad
     {
         _task_controller_scaled grid_ctl(ctl, 0.f, 0.5f);
         const std::optional<_edge_aware_grid> G =
-            _edge_aware_grid::make(source, radius, sigma, T, finite_range(source), grid_ctl);
+            _edge_aware_grid::make(source, radius, sigma, T, source, grid_ctl);
         if (G) {
             _task_controller_scaled sample_ctl(ctl, 0.5f, 1.f);
             convolve_2d(source, destination, *G, mask, sample_ctl);
@@ -1049,8 +1035,7 @@ void fill_fast_advanced_average(const plane& source, _task_controller& ctl, floa
     std::optional<_edge_aware_grid> G;
     {
         _task_controller_scaled grid_ctl(ctl, 0.1f, 0.3f);
-        G = _edge_aware_grid::make(P, grid.radius, sigma, T,
-                                   finite_range(source, finite_range(P)), grid_ctl);
+        G = _edge_aware_grid::make(P, grid.radius, sigma, T, source, grid_ctl);
     }
     std::optional<_convolution_kernel_2D> K;
     if (!G) K.emplace(grid.radius);
@@ -1064,7 +1049,9 @@ void fill_fast_advanced_average(const plane& source, _task_controller& ctl, floa
 
     const _axis cols(W, grid.width, grid.step), rows(H, grid.height, grid.step);
     _task_controller_scaled fill_ctl(ctl, 0.5f, 1.f);
-    threads::parallel_for_rows(fill_ctl, H, [&](int y) {
+    // The list of pixels for the exact window lives as long as the loop's
+    // piece.
+    threads::parallel_for_rows(fill_ctl, H, [&, exact = std::vector<int>()](int y) mutable {
         const std::size_t yi = std::size_t(y);
         const int r0 = rows.near[yi], r1 = rows.far[yi];
         const float fy = rows.weight[yi];
@@ -1075,7 +1062,7 @@ void fill_fast_advanced_average(const plane& source, _task_controller& ctl, floa
         const float* m = mask ? mask->row_begin(y) : nullptr;
         float* out = destination.row_begin(y);
         // Interpolated pixels first; the others wait for the exact window.
-        std::vector<int> exact;
+        exact.clear();
         for (int x = 0; x < W; ++x) {
             const std::size_t xi = std::size_t(x);
             if (m && m[x] <= 0.f) continue;

@@ -358,10 +358,34 @@ class _encode_step : public _first_step<_encode_step<In, Out>, In, Out> {
 public:
     _B2b rule(float B0) const { return _B2b(B0); }
 };
+
+// _b2B's rule for the pixel loops, with its B0 and b_max at hand and the
+// clamp below the largest float written as the select it is (fmin's result
+// for every value, without a call): only exp is called.
+struct _b2B_rule {
+    float B0;
+    float bmax;
+
+    explicit _b2B_rule(const _b2B& to_B) : B0(to_B.B0()), bmax(to_B.b_max()) {}
+
+    float operator()(float b) const {
+        if (b <= 0.f) return 0.f;
+        if (b <= 1.f) return b * B0;
+        if (b < bmax) {
+            const float B = std::exp(b - 1.f) * B0;
+            return B < FLT_MAX ? B : FLT_MAX;  // also NaN, as fmin
+        }
+        return FLT_MAX;
+    }
+    void operator()(const float* src, float* dst, int n) const {
+        for (int i = 0; i < n; ++i) dst[i] = (*this)(src[i]);
+    }
+};
+
 template <int In, int Out>
 class _decode_step : public _first_step<_decode_step<In, Out>, In, Out> {
 public:
-    _b2B rule(float B0) const { return _b2B(B0); }
+    _b2B_rule rule(float B0) const { return _b2B_rule(_b2B(B0)); }
 };
 template <int In, int Out, int First>
 class _polar_step : public _pair_step<_polar_step<In, Out, First>, In, Out, First> {
@@ -463,9 +487,7 @@ _b2B::_b2B(float B0)
       m_bmax(static_cast<float>(std::log(static_cast<double>(FLT_MAX) / static_cast<double>(B0))) +
              1.f) {}
 
-void _b2B::operator()(const float* src, float* dst, int n) const {
-    for (int i = 0; i < n; ++i) dst[i] = (*this)(src[i]);
-}
+void _b2B::operator()(const float* src, float* dst, int n) const { _b2B_rule(*this)(src, dst, n); }
 
 void g_register_ccs2ccs(_ccs2ccs_itf* step) {
     std::unique_ptr<_ccs2ccs_itf> owned(step);
@@ -643,6 +665,28 @@ void _colorconverter::separated_to_interleaved(const float* s0, const float* s1,
         interleave(work.data(), 12);
         m_impl->run(work.data(), 12, n, B0);
         copy_pixels(work.data(), 12, dst, dst_stride, n, 2);
+        return;
+    }
+    if (W == 3 && wf == 3 && wt == 3) {
+        // Three planes in, three components out: the steps run on planes (each
+        // step's plane loop does what its pixel loop does, and vectorises), a
+        // stretch at a time in room that stays in the cache, then interleave.
+        constexpr int kStretch = 256;
+        float room[3][kStretch];
+        for (int first = 0; first < n; first += kStretch) {
+            const int m = std::min(kStretch, n - first);
+            const std::size_t bytes = static_cast<std::size_t>(m) * sizeof(float);
+            std::memcpy(room[0], s0 + first, bytes);
+            std::memcpy(room[1], s1 + first, bytes);
+            std::memcpy(room[2], s2 + first, bytes);
+            m_impl->run(room[0], room[1], room[2], m, B0);
+            for (int i = 0; i < m; ++i) {
+                float* p = pixel_at(dst, dst_stride, first + i);
+                p[0] = room[0][i];
+                p[1] = room[1][i];
+                p[2] = room[2][i];
+            }
+        }
         return;
     }
     interleave(dst, dst_stride);

@@ -97,8 +97,27 @@ TEST(MDCurves, TableLookUpClampsTheIndex) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);
+        EXPECT_EQ(table_index(c.in), std::int32_t(c.index));
         EXPECT_EQ(run1(*e, c.in), t[c.index]);
     }
+    // Curves on the three colour channels look a pixel's three values up at
+    // once: each lane finds the entry of its own value.
+    Curves three(create_mdcurves({parametric(1, 1, 0, 0.25f), parametric(1, 1, 0, 0.25f), parametric(1, 1, 0, 0.25f)}));
+    const std::size_t n = std::size(cases);
+    std::vector<std::vector<float>> pixels;
+    for (std::size_t i = 0; i < n; ++i)
+        pixels.push_back({cases[i].in, cases[(i + 1) % n].in, cases[(i + 2) % n].in, 0.5f});
+    auto line = make_line(pixels);
+    three->run(*line);
+    for (std::size_t i = 0; i < n; ++i) {
+        SCOPED_TRACE(i);
+        for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(line->pixel(i)[k], t[cases[(i + k) % n].index]) << k;
+        EXPECT_EQ(line->pixel(i)[3], 0.5f);
+        const vov::utils::simd::v4si lanes = table_indices(vov::utils::simd::v4sf{
+            cases[i].in, cases[(i + 1) % n].in, cases[(i + 2) % n].in, cases[(i + 3) % n].in});
+        for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(lanes[k], std::int32_t(cases[(i + k) % n].index)) << k;
+    }
+    expect_untouched_from(*line, 4);
 }
 
 TEST(MDCurves, SampledValues) {

@@ -21,7 +21,9 @@
 #include "support/files.h"
 #include "support/temp_folder.h"
 #include "tiff_fixtures.h"
+#include "vivirovar/bitmap_image.h"
 #include "vivirovar/cmss/cms.h"
+#include "vivirovar/colorspace.h"
 #include "vivirovar/init.h"
 #include "vivirovar/internal_image.h"
 #include "vivirovar/io/TIFF32_output.h"
@@ -283,6 +285,46 @@ TEST_F(TiffOutput, ResolutionAndTexts) {
     EXPECT_EQ(x.denominator, 1u);
     EXPECT_EQ(ifd.find_uint(tg::ResolutionUnit), 2u);
     EXPECT_EQ(ifd.find_tag(tg::Make).get_string().at(0), "Acme");
+}
+
+// 8- and 16-bit rows are written through tables made from the colour
+// curves; every sample is still the float rendering stored by the format's
+// own rule, also for black, overflowing, negative and NaN values and for
+// chromaticities outside the gamut.
+TEST_F(TiffOutput, IntegerSamplesAreTheFloatRenderingStored) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float b[] = {0.f, 1e-7f, 0.1f, 0.5f, 0.9999f, 1.f, 1.0001f, 1.7f, 3.f, 30.f, 1e30f, inf, -0.3f, -inf, nan};
+    const float ef[][2] = {{0.f, 0.f}, {0.12f, -0.05f}, {-0.3f, 0.2f}, {0.5f, 0.7f}, {0.99f, 0.f}, {nan, 0.1f}};
+    const int w = int(std::size(b)), h = int(std::size(ef));
+    _internal_image image(new vov::image::_internal_image_meta(w, h, 0.6f));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            image.channelb().row_begin(y)[x] = b[x];
+            image.channele().row_begin(y)[x] = ef[y][0];
+            image.channelf().row_begin(y)[x] = ef[y][1];
+        }
+    vov::image::_bitmap_image_common<float> rendered(
+        new vov::image::_bitmap_image_meta(w, h, vov::color::_colorspace_sRGB::create(true)));
+    vov::cmss::_cmss(true).convert_from_internal(image, rendered, vov::cmss::RI_PERCEPTUAL);
+    const float* expected = rendered.get_raster().data();
+
+    for (const auto& [type, bits] : {std::pair{L"8bit", 8u}, std::pair{L"16bit", 16u}}) {
+        SCOPED_TRACE(bits);
+        const std::string bytes = saved(image, options({{"type", type}}));
+        const std::vector<unsigned> offsets = parse(bytes).find_tag(tg::StripOffsets).get_unsigned();
+        ASSERT_EQ(offsets.size(), std::size_t(h));
+        for (int y = 0; y < h; ++y)
+            for (int k = 0; k < 3 * w; ++k) {
+                const auto at = [&](std::size_t i) { return unsigned((unsigned char)bytes.at(offsets[y] + i)); };
+                const float v = expected[std::size_t(y) * 3 * w + k];
+                if (bits == 8)
+                    ASSERT_EQ(at(k), _databuf::_float2byte(v)) << "row " << y << ", sample " << k << ", " << v;
+                else
+                    ASSERT_EQ(at(2 * k) | at(2 * k + 1) << 8, _databuf::_float2uint16(v))
+                        << "row " << y << ", sample " << k << ", " << v;
+            }
+    }
 }
 
 // EXIF that exiftool wrote into a TIFF survives reading, saving and

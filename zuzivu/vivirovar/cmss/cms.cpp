@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "vivirovar/benchmark.h"
+#include "vivirovar/bitmap_sample_rows.h"
 #include "vivirovar/cmss/cmss_errors.h"
 #include "vivirovar/cmss/elem_mdcurves.h"
 #include "vivirovar/color.h"
@@ -176,10 +177,10 @@ std::vector<float> input_table(const _transop_vect& chain, int channels) {
 
 // The curves a chain ends with, when each of the bitmap's channels goes
 // through a table: folded with the sample writing, channel c's sample of
-// value x is entry c * 65536 + table_index(x). Empty when the chain ends
-// otherwise.
-template <class T>
-std::vector<T> output_table(const _transop_vect& chain, int channels) {
+// value x is entry c * 65536 + table_index(x), encode(table value). Empty
+// when the chain ends otherwise.
+template <class T, class Encode>
+std::vector<T> output_table(const _transop_vect& chain, int channels, const Encode& encode) {
     if (chain.empty() || channels < 1) return {};
     const auto* curves = dynamic_cast<const elem_mdcurves::_elem_mdcurve*>(chain.back());
     if (!curves) return {};
@@ -193,7 +194,7 @@ std::vector<T> output_table(const _transop_vect& chain, int channels) {
     std::vector<T> table(n * std::size_t(channels));
     for (int c = 0; c < channels; ++c)
         for (std::size_t i = 0; i < n; ++i)
-            table[std::size_t(c) * n + i] = _bitmap_image_common<T>::write_sample(tables[c][i]);
+            table[std::size_t(c) * n + i] = encode(tables[c][i]);
     return table;
 }
 
@@ -230,7 +231,8 @@ private:
     const float* m_table;
 };
 
-// Writes rows of an integer bitmap straight through its output table.
+// Writes rows of integer samples straight through an output table: into
+// an integer bitmap's raster, or into the rows a destination hands out.
 template <class T>
 class _output_table_adapter {
 public:
@@ -238,18 +240,23 @@ public:
                           const std::vector<T>& table)
         : m_raster(dest.get_raster().data()), m_width(width), m_channels(channels),
           m_table(table.data()) {}
+    _output_table_adapter(image::_bitmap_image_sample_rows& dest, int width, int channels,
+                          const std::vector<T>& table)
+        : m_rows(&dest), m_width(width), m_channels(channels), m_table(table.data()) {}
 
     void take(int y, const _cmss_line& line) const {
         constexpr std::size_t n = elem_mdcurves::TABLE_SIZE;
         using elem_mdcurves::table_index;
-        T* d = m_raster + std::ptrdiff_t(y) * m_width * m_channels;
+        T* d = m_rows ? static_cast<T*>(m_rows->sample_row(y))
+                      : m_raster + std::ptrdiff_t(y) * m_width * m_channels;
         const float* p = line.data();
         if (m_channels == 3) {
             const T *t0 = m_table, *t1 = m_table + n, *t2 = m_table + 2 * n;
             for (int x = 0; x < m_width; ++x, d += 3, p += _cmss_line::CHANNELS) {
-                d[0] = t0[table_index(p[0])];
-                d[1] = t1[table_index(p[1])];
-                d[2] = t2[table_index(p[2])];
+                const simd::v4si k = elem_mdcurves::table_indices(simd::load4(p));
+                d[0] = t0[k[0]];
+                d[1] = t1[k[1]];
+                d[2] = t2[k[2]];
             }
             return;
         }
@@ -259,7 +266,8 @@ public:
     }
 
 private:
-    T* m_raster;
+    T* m_raster = nullptr;
+    image::_bitmap_image_sample_rows* m_rows = nullptr;
     int m_width;
     int m_channels;
     const T* m_table;
@@ -350,9 +358,6 @@ void convert_bitmap_rows(_task_controller& ctl, const _bitmap_image_source& src,
                  _input_bitmap_adapter(src, width, channels), out, t, width));
 }
 
-// Converts the rows of an internal image into dest through t, folding the
-// chain's trailing curves into the sample writing when dest is an 8- or
-// 16-bit bitmap.
 // A row functor run on rows counted from `first`.
 template <class F>
 class _rows_from {
@@ -365,24 +370,40 @@ private:
     int m_first;
 };
 
+// Converts the rows of an internal image into dest through t, folding the
+// chain's trailing curves into the sample writing when dest is an 8- or
+// 16-bit bitmap or hands out 8- or 16-bit rows.
 template <class In>
 void convert_rows_to_bitmap(_task_controller& ctl, In in, _bitmap_image_dest& dest, int width,
                             int first, int height, int channels, const _transformation& t) {
-    const auto folded = [&](auto* bitmap) {
-        using T = std::remove_pointer_t<decltype(bitmap->get_raster().data())>;
-        if (!bitmap) return false;
-        const std::vector<T> table = output_table<T>(t.elements(), channels);
+    // T: the sample type; target: the bitmap or the destination's rows.
+    const auto folded = [&](auto sample, auto& target, const auto& encode) {
+        using T = decltype(sample);
+        const std::vector<T> table = output_table<T>(t.elements(), channels, encode);
         if (table.empty()) return false;
         _chain_part rest(t);
         rest.last -= 1;
         using C = _cmss_converter<In, _output_table_adapter<T>>;
         run_rows(ctl, height,
-                 _rows_from<C>(C(in, _output_table_adapter<T>(*bitmap, width, channels, table), rest, width),
+                 _rows_from<C>(C(in, _output_table_adapter<T>(target, width, channels, table), rest, width),
                                first));
         return true;
     };
-    if (folded(dynamic_cast<_bitmap_image_common<unsigned char>*>(&dest))) return;
-    if (folded(dynamic_cast<_bitmap_image_common<unsigned short>*>(&dest))) return;
+    const auto folded_bitmap = [&](auto* bitmap) {
+        if (!bitmap) return false;
+        using B = std::remove_pointer_t<decltype(bitmap)>;
+        using T = std::remove_pointer_t<decltype(bitmap->get_raster().data())>;
+        return folded(T(), *bitmap, [](float v) { return B::write_sample(v); });
+    };
+    if (folded_bitmap(dynamic_cast<_bitmap_image_common<unsigned char>*>(&dest))) return;
+    if (folded_bitmap(dynamic_cast<_bitmap_image_common<unsigned short>*>(&dest))) return;
+    if (auto* rows = dynamic_cast<image::_bitmap_image_sample_rows*>(&dest)) {
+        const auto encode = [rows](auto sample) {
+            return [rows](float v) { return decltype(sample)(rows->encode_sample(v)); };
+        };
+        if (rows->sample_bits() == 8 && folded((unsigned char)0, *rows, encode((unsigned char)0))) return;
+        if (rows->sample_bits() == 16 && folded((unsigned short)0, *rows, encode((unsigned short)0))) return;
+    }
     using C = _cmss_converter<In, _output_bitmap_adapter>;
     run_rows(ctl, height, _rows_from<C>(C(in, _output_bitmap_adapter(dest, width, channels), t, width), first));
 }

@@ -134,6 +134,16 @@ void _elem_mdcurve::run(_cmss_line& line) const {
     }
 
     float* p = line.data();
+    if (ns == 0 && nt == 3 && table_channel[0] == 0 && table_channel[1] == 1 && table_channel[2] == 2) {
+        // The usual colour curves: the three indices of a pixel at once.
+        for (std::uint64_t i = 0, n = line.size(); i < n; ++i, p += _cmss_line::CHANNELS) {
+            const simd::v4si k = table_indices(simd::load4(p));
+            p[0] = tables[0][k[0]];
+            p[1] = tables[1][k[1]];
+            p[2] = tables[2][k[2]];
+        }
+        return;
+    }
     for (std::uint64_t i = 0, n = line.size(); i < n; ++i, p += _cmss_line::CHANNELS) {
         for (std::size_t t = 0; t < nt; ++t) {
             // Clamp in float first: NaN and anything from 65535 up read the

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "vivirovar/cmss/transformation_op.h"
+#include "vivirovar/utils/simd4.h"
 
 namespace vov::cmss {
 
@@ -80,6 +81,16 @@ inline std::int32_t table_index(float x) {
     q = q < 65535.0f ? q : 65535.0f;
     q = q > 0.0f ? q : 0.0f;
     return static_cast<std::int32_t>(q);
+}
+
+// table_index of the four lanes of x at once, lane for lane the same (the
+// selects keep NaN on the last entry), without a branch per value.
+inline simd::v4si table_indices(simd::v4sf x) {
+    const simd::v4sf last = simd::splat(65535.0f), zero = simd::splat(0.0f);
+    simd::v4sf q = x * simd::splat(65536.0f);
+    q = q < last ? q : last;
+    q = q > zero ? q : zero;
+    return __builtin_convertvector(q, simd::v4si);
 }
 
 // A channel curve: its function both ways and its sampled table.

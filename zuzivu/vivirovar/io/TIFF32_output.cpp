@@ -1,6 +1,7 @@
 #include "vivirovar/io/TIFF32_output.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -295,6 +296,24 @@ void _output_tiff32_image::write_scan(int row, const utils::_autobuf<float>& sam
             }
             break;
     }
+}
+
+int _output_tiff32_image::sample_bits() const {
+    if (std::endian::native != std::endian::little) return 0;
+    switch (meta_.type) {
+        case TYPE_8BIT: return 8;
+        case TYPE_16BIT: return 16;
+        default: return 0;
+    }
+}
+
+void* _output_tiff32_image::sample_row(int row) {
+    VOV_ASSERT(band_ && row >= band_first_ && row - band_first_ < band_rows_);
+    return band_ + std::size_t(row - band_first_) * stride_;
+}
+
+unsigned _output_tiff32_image::encode_sample(float v) const {
+    return meta_.type == TYPE_8BIT ? _databuf::_float2byte(v) : _databuf::_float2uint16(v);
 }
 
 }  // namespace vov::io::tiff32_output

@@ -27,6 +27,7 @@
 #include <string>
 
 #include "vivirovar/bitmap_image.h"
+#include "vivirovar/bitmap_sample_rows.h"
 #include "vivirovar/cmss/cms.h"
 #include "vivirovar/iobase/basic_types.h"
 #include "vivirovar/iobase/output_factories.h"
@@ -88,6 +89,7 @@ public:
 // before the next one starts.
 class _output_tiff32_image : public image::_generic_image,
                              public image::_bitmap_image_dest,
+                             public image::_bitmap_image_sample_rows,
                              private tiff::_strip_band_source_itf {
 public:
     // Takes ownership of meta; width and height must be positive.
@@ -103,6 +105,13 @@ public:
     // Encodes row `row` (width x samples floats) into its place in the
     // band being rendered.
     void write_scan(int row, const utils::_autobuf<float>& samples) override;
+
+    // 8- and 16-bit rows in the band being rendered, on a host whose byte
+    // order is the file's (little-endian): the samples go in as they lie
+    // in the file.
+    int sample_bits() const override;
+    void* sample_row(int row) override;
+    unsigned encode_sample(float v) const override;
 
 private:
     unsigned band_strips() const override;

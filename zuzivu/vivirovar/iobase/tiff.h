@@ -286,7 +286,7 @@ public:
     unsigned get_size() const override;
 
 private:
-    void save_bands(_writer& writer, _tifflayout& layout, _task_controller& controller);
+    void put_bands(_writer& writer, _task_controller& controller);
 
     _tag_uint* offsets_ = nullptr;
     _tag_uint* counts_ = nullptr;

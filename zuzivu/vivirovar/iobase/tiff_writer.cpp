@@ -132,54 +132,59 @@ void _tag_string::_save_data(_writer& writer, _tifflayout&, _task_controller& co
     }
 }
 
+// Every strip at the next offset, padded with zeros to 4 bytes, whether
+// held in get_string() or made by the source during the save: the whole is
+// refused before a byte of it is written, and the offsets and byte counts
+// are recorded before the bytes go out.
 void _tag_striped_data::_save_data(_writer& writer, _tifflayout& layout, _task_controller& controller) {
     VOV_ASSERT(offsets_ && counts_);
-    if (source_) {
-        save_bands(writer, layout, controller);
-        return;
-    }
-    _task_controller_tickable ticks(controller, int(values_.size()));
-    for (const std::string& strip : values_) {
-        ticks.tick();
-        const std::uint64_t padded = pad4(strip.size());
-        layout.check(padded);  // before a byte of it is written
-        counts_->get_unsigned().push_back(unsigned(strip.size()));
-        offsets_->get_unsigned().push_back(layout.get());
-        seek(writer, layout.get());
-        writer.put_bytes(reinterpret_cast<const unsigned char*>(strip.data()), strip.size());
-        put_zeros(writer, padded - strip.size());
-        layout.advance(writer, (unsigned long)padded);
-    }
-}
-
-// The same bytes as strips held in get_string(): each strip at the next
-// offset, padded with zeros to 4 bytes.
-void _tag_striped_data::save_bands(_writer& writer, _tifflayout& layout, _task_controller& controller) {
-    const std::uint64_t stride = pad4(source_length_);
-    const std::uint64_t total = stride * source_count_;
-    layout.check(total);  // before a byte of it is written
-    if (source_count_ == 0) return;
-    const unsigned band = std::clamp(source_->band_strips(), 1u, source_count_);
-    // Zero once: the source writes the strips and leaves the padding alone.
-    std::vector<unsigned char> buffer(std::size_t(stride) * band);
+    const unsigned n = source_ ? source_count_ : unsigned(values_.size());
+    const auto length = [&](unsigned k) -> std::uint64_t {
+        return source_ ? source_length_ : values_[k].size();
+    };
+    std::uint64_t total = 0;
+    for (unsigned k = 0; k < n; ++k) total += pad4(length(k));
+    layout.check(total);
+    if (n == 0) return;
     std::vector<unsigned>& offsets = offsets_->get_unsigned();
     std::vector<unsigned>& counts = counts_->get_unsigned();
-    offsets.reserve(offsets.size() + source_count_);
-    counts.reserve(counts.size() + source_count_);
+    offsets.reserve(offsets.size() + n);
+    counts.reserve(counts.size() + n);
     const unsigned start = layout.get();
+    std::uint64_t at = start;
+    for (unsigned k = 0; k < n; ++k) {
+        offsets.push_back(unsigned(at));
+        counts.push_back(unsigned(length(k)));
+        at += pad4(length(k));
+    }
     seek(writer, start);
+    if (source_) {
+        put_bands(writer, controller);
+    } else {
+        _task_controller_tickable ticks(controller, int(n));
+        for (const std::string& strip : values_) {
+            ticks.tick();
+            writer.put_bytes(reinterpret_cast<const unsigned char*>(strip.data()), strip.size());
+            put_zeros(writer, pad4(strip.size()) - strip.size());
+        }
+    }
+    layout.advance(writer, (unsigned long)total);
+}
+
+// The source's strips band by band through one buffer, each band out as
+// soon as it is filled.
+void _tag_striped_data::put_bands(_writer& writer, _task_controller& controller) {
+    const std::size_t stride = std::size_t(pad4(source_length_));
+    const unsigned band = std::clamp(source_->band_strips(), 1u, source_count_);
+    // Zero once: the source writes the strips and leaves the padding alone.
+    std::vector<unsigned char> buffer(stride * band);
     for (unsigned first = 0; first < source_count_;) {
         const unsigned n = std::min(band, source_count_ - first);
         source_->fill(first, n, buffer.data());
-        for (unsigned k = 0; k < n; ++k) {
-            offsets.push_back(unsigned(start + stride * (first + k)));
-            counts.push_back(source_length_);
-        }
-        writer.put_bytes(buffer.data(), std::size_t(stride) * n);
+        writer.put_bytes(buffer.data(), stride * n);
         first += n;
         controller.report_progress(float(first) / float(source_count_));
     }
-    layout.advance(writer, (unsigned long)total);
 }
 
 void _tag_ifds::_save_data(_writer& writer, _tifflayout& layout, _task_controller& controller) {

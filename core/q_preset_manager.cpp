@@ -4,6 +4,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QObject>
 #include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
@@ -26,6 +27,15 @@ QString QPresetManager::getPresetsPath() {
 
 void QPresetManager::setPresetsPath(const QString& path) {
     QSettings().setValue(QLatin1String(kPresetsKey), path);
+}
+
+bool QPresetManager::choosePresetsPath(bool open, const fileChooser& choose) {
+    const QString start = QFileInfo(getPresetsPath()).absolutePath() + QStringLiteral("//*.*");
+    const QString caption = open ? QObject::tr("Open presets file") : QObject::tr("Save presets file");
+    const QString path = choose(open, caption, start, QObject::tr("Preset files (*.xml);;All Files (*.*)"));
+    if (path.isEmpty()) return false;
+    setPresetsPath(path);
+    return true;
 }
 
 bool QPresetManager::openPresets(const QString& path) {
@@ -97,4 +107,51 @@ void QPresetManager::merge(const QList<_preset_item>& presets) {
         if (!present) added.append(item);
     }
     m_presets.append(added);
+}
+
+template <class Keep>
+QList<_preset_item> QPresetManager::select(Keep keep) const {
+    QList<_preset_item> out;
+    for (const _preset_item& item : m_presets)
+        if (keep(item)) out.append(item);
+    return out;
+}
+
+QList<_preset_item> QPresetManager::getPresets(enumPresetKindType kind) const {
+    return select([&](const _preset_item& p) { return p.get_kind() == kind; });
+}
+
+QList<_preset_item> QPresetManager::getPresets(const e_operation_type& type) const {
+    return select([&](const _preset_item& p) { return p.get_type() == type; });
+}
+
+QList<_preset_item> QPresetManager::getPresets(const e_operation_type& type, enumPresetKindType kind) const {
+    return select([&](const _preset_item& p) { return p.get_type() == type && p.get_kind() == kind; });
+}
+
+qsizetype QPresetManager::find(const _preset_item& item) const {
+    for (qsizetype i = 0; i < m_presets.size(); ++i)
+        if (m_presets[i].get_type() == item.get_type() && m_presets[i].get_description() == item.get_description())
+            return i;
+    return -1;
+}
+
+bool QPresetManager::insertPresetItem(const _preset_item& item) {
+    if (find(item) >= 0) return false;
+    m_presets.append(item);
+    return true;
+}
+
+bool QPresetManager::updatePresetItem(const _preset_item& item) {
+    const qsizetype at = find(item);
+    if (at < 0) return false;
+    m_presets[at] = item;
+    return true;
+}
+
+bool QPresetManager::removePresetItem(const _preset_item& item) {
+    const qsizetype at = find(item);
+    if (at < 0) return false;
+    m_presets.removeAt(at);
+    return true;
 }

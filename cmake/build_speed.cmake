@@ -55,6 +55,7 @@ set(VOV_EDITOR_TEST_UNITY_EXCLUDE
   editor/geometry_operations_test.cpp editor/main_window_dialogs_test.cpp
   editor/operation_dialog_host_test.cpp editor/recent_files_test.cpp
   editor/u_status_bar_test.cpp editor/undo_redo_menu_test.cpp editor/window_queries_test.cpp
+  editor/operation_dialog_base_test.cpp editor/preset_menu_test.cpp
   editor/editor_test_main.cpp)
 
 # vov_test_build(<target> [QT] [NO_UNITY] [BATCH <files per batch>]

@@ -1,14 +1,16 @@
 #include "core/q_preset_manager.h"
 
 #include <QDir>
-#include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QObject>
 #include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <optional>
 
 #include "core/bounded_file.h"
 
@@ -43,27 +45,44 @@ bool QPresetManager::openPresets(const QString& path) {
     // refused before its text is parsed.
     constexpr qint64 kMaxPresetsBytes = qint64(64) << 20;
     const auto bytes = readBoundedFile(path, kMaxPresetsBytes);
-    QDomDocument document;
-    if (!bytes || !document.setContent(*bytes)) return false;
+    if (!bytes) return false;
 
+    // One pass over the text (a file may hold thousands of presets): the
+    // root's child elements are the presets, whatever their names, and every
+    // "param" element anywhere below one belongs to it.
     const vov::ui::common_types::_operation_type types;
     QList<_preset_item> presets;
-    for (QDomNode node = document.documentElement().firstChild(); !node.isNull(); node = node.nextSibling()) {
-        const QDomElement element = node.toElement();
-        if (element.isNull()) continue;
-        _preset_item::e_operation_type type{};
-        if (!types.find(element.attribute("name"), type) || type == 0) continue;
-        _preset_item item(type);
-        item.set_description(element.attribute("description"));
-        item.set_kind(_preset_item::get_kind(element.attribute("kind")));
-        item.set_version(element.attribute("version"));
-        const QDomNodeList params = element.elementsByTagName("param");
-        for (int i = 0; i < params.size(); ++i) {
-            const QDomElement param = params.at(i).toElement();
-            item.set_param(param.attribute("name"), param.attribute("value"));
+    std::optional<_preset_item> item;
+    QString data;
+    int depth = 0;
+    QXmlStreamReader xml(*bytes);
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            ++depth;
+            const QXmlStreamAttributes attributes = xml.attributes();
+            if (depth == 2) {
+                item.reset();
+                _preset_item::e_operation_type type{};
+                if (!types.find(attributes.value("name").toString(), type) || type == 0) continue;
+                item.emplace(type);
+                item->set_description(attributes.value("description").toString());
+                item->set_kind(_preset_item::get_kind(attributes.value("kind").toString()));
+                item->set_version(attributes.value("version").toString());
+                data = attributes.value("data").toString();
+            } else if (depth > 2 && item && xml.qualifiedName() == QLatin1String("param")) {
+                item->set_param(attributes.value("name").toString(), attributes.value("value").toString());
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (depth == 2 && item) {
+                if (item->get_crc().compare(data, Qt::CaseInsensitive) == 0) presets.append(*item);
+                item.reset();
+            }
+            --depth;
         }
-        if (item.get_crc().compare(element.attribute("data"), Qt::CaseInsensitive) == 0) presets.append(item);
     }
+    // A text that is no well-formed XML leaves the list as it was.
+    if (xml.hasError()) return false;
     m_presets = presets;
     return true;
 }

@@ -7,11 +7,17 @@
 
 namespace {
 const char* const kKindTexts[] = {"", "user", "recent", "const"};
+
+// Built once: a presets file makes thousands of items.
+const vov::ui::common_types::_operation_type& operationNames() {
+    static const vov::ui::common_types::_operation_type names;
+    return names;
+}
 }  // namespace
 
 _preset_item::_preset_item(const e_operation_type& type)
     : m_type(type),
-      m_name(vov::ui::common_types::_operation_type().name(type)),
+      m_name(operationNames().name(type)),
       m_version(QString::fromStdString(vov::get_library_version())) {}
 
 bool _preset_item::operator==(const _preset_item& other) const {

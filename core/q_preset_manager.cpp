@@ -1,13 +1,16 @@
 #include "core/q_preset_manager.h"
 
 #include <QDir>
-#include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QObject>
 #include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <optional>
 
 #include "core/bounded_file.h"
 
@@ -28,32 +31,58 @@ void QPresetManager::setPresetsPath(const QString& path) {
     QSettings().setValue(QLatin1String(kPresetsKey), path);
 }
 
+bool QPresetManager::choosePresetsPath(bool open, const fileChooser& choose) {
+    const QString start = QFileInfo(getPresetsPath()).absolutePath() + QStringLiteral("//*.*");
+    const QString caption = open ? QObject::tr("Open presets file") : QObject::tr("Save presets file");
+    const QString path = choose(open, caption, start, QObject::tr("Preset files (*.xml);;All Files (*.*)"));
+    if (path.isEmpty()) return false;
+    setPresetsPath(path);
+    return true;
+}
+
 bool QPresetManager::openPresets(const QString& path) {
     // A presets file holds at most some thousand presets; a larger file is
     // refused before its text is parsed.
     constexpr qint64 kMaxPresetsBytes = qint64(64) << 20;
     const auto bytes = readBoundedFile(path, kMaxPresetsBytes);
-    QDomDocument document;
-    if (!bytes || !document.setContent(*bytes)) return false;
+    if (!bytes) return false;
 
+    // One pass over the text (a file may hold thousands of presets): the
+    // root's child elements are the presets, whatever their names, and every
+    // "param" element anywhere below one belongs to it.
     const vov::ui::common_types::_operation_type types;
     QList<_preset_item> presets;
-    for (QDomNode node = document.documentElement().firstChild(); !node.isNull(); node = node.nextSibling()) {
-        const QDomElement element = node.toElement();
-        if (element.isNull()) continue;
-        _preset_item::e_operation_type type{};
-        if (!types.find(element.attribute("name"), type) || type == 0) continue;
-        _preset_item item(type);
-        item.set_description(element.attribute("description"));
-        item.set_kind(_preset_item::get_kind(element.attribute("kind")));
-        item.set_version(element.attribute("version"));
-        const QDomNodeList params = element.elementsByTagName("param");
-        for (int i = 0; i < params.size(); ++i) {
-            const QDomElement param = params.at(i).toElement();
-            item.set_param(param.attribute("name"), param.attribute("value"));
+    std::optional<_preset_item> item;
+    QString data;
+    int depth = 0;
+    QXmlStreamReader xml(*bytes);
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            ++depth;
+            const QXmlStreamAttributes attributes = xml.attributes();
+            if (depth == 2) {
+                item.reset();
+                _preset_item::e_operation_type type{};
+                if (!types.find(attributes.value("name").toString(), type) || type == 0) continue;
+                item.emplace(type);
+                item->set_description(attributes.value("description").toString());
+                item->set_kind(_preset_item::get_kind(attributes.value("kind").toString()));
+                item->set_version(attributes.value("version").toString());
+                data = attributes.value("data").toString();
+            } else if (depth > 2 && item && xml.qualifiedName() == QLatin1String("param")) {
+                item->set_param(attributes.value("name").toString(), attributes.value("value").toString());
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (depth == 2 && item) {
+                if (item->get_crc().compare(data, Qt::CaseInsensitive) == 0) presets.append(*item);
+                item.reset();
+            }
+            --depth;
         }
-        if (item.get_crc().compare(element.attribute("data"), Qt::CaseInsensitive) == 0) presets.append(item);
     }
+    // A text that is no well-formed XML leaves the list as it was.
+    if (xml.hasError()) return false;
     m_presets = presets;
     return true;
 }
@@ -97,4 +126,51 @@ void QPresetManager::merge(const QList<_preset_item>& presets) {
         if (!present) added.append(item);
     }
     m_presets.append(added);
+}
+
+template <class Keep>
+QList<_preset_item> QPresetManager::select(Keep keep) const {
+    QList<_preset_item> out;
+    for (const _preset_item& item : m_presets)
+        if (keep(item)) out.append(item);
+    return out;
+}
+
+QList<_preset_item> QPresetManager::getPresets(enumPresetKindType kind) const {
+    return select([&](const _preset_item& p) { return p.get_kind() == kind; });
+}
+
+QList<_preset_item> QPresetManager::getPresets(const e_operation_type& type) const {
+    return select([&](const _preset_item& p) { return p.get_type() == type; });
+}
+
+QList<_preset_item> QPresetManager::getPresets(const e_operation_type& type, enumPresetKindType kind) const {
+    return select([&](const _preset_item& p) { return p.get_type() == type && p.get_kind() == kind; });
+}
+
+qsizetype QPresetManager::find(const _preset_item& item) const {
+    for (qsizetype i = 0; i < m_presets.size(); ++i)
+        if (m_presets[i].get_type() == item.get_type() && m_presets[i].get_description() == item.get_description())
+            return i;
+    return -1;
+}
+
+bool QPresetManager::insertPresetItem(const _preset_item& item) {
+    if (find(item) >= 0) return false;
+    m_presets.append(item);
+    return true;
+}
+
+bool QPresetManager::updatePresetItem(const _preset_item& item) {
+    const qsizetype at = find(item);
+    if (at < 0) return false;
+    m_presets[at] = item;
+    return true;
+}
+
+bool QPresetManager::removePresetItem(const _preset_item& item) {
+    const qsizetype at = find(item);
+    if (at < 0) return false;
+    m_presets.removeAt(at);
+    return true;
 }

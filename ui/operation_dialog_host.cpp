@@ -117,6 +117,8 @@ void operationDialogHost::operationPreview(const _operation_ui& op,
         else
             emit showImage(m_task.get_image() ? m_task.get_image() : committedState());
         break;
+    case operationBaseDlg::PREVIEW_NONE:
+        break;
     case operationBaseDlg::PREVIEW_SOURCE:
         if (hostsNoiseElimination())
             emit noisePreviewVisible(false);

@@ -1,6 +1,7 @@
 #include "ui/slider_dblclk.h"
 
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -61,6 +62,10 @@ void sliderDblclk::mousePressEvent(QMouseEvent* event) {
     if (event->type() == QEvent::MouseButtonDblClick) {
         if (hit == QStyle::SC_SliderHandle && m_lastPressPart != QStyle::SC_SliderGroove) {
             setSliderPositionTracking(m_defaultPosition, true);
+            // The quiet move kept the owner's value slot out; the owner
+            // still has to learn the default, or its preview and OK would
+            // use the old value while the slider shows the default.
+            runRegisteredSlot();
             emit sliderDblclkReleased();
             emit siderMouseDblclkReleased();
         }
@@ -80,6 +85,21 @@ void sliderDblclk::mousePressEvent(QMouseEvent* event) {
                                   true);
     }
     m_lastPressPart = hit;
+}
+
+void sliderDblclk::runRegisteredSlot() {
+    QObject* owner = parent();
+    const QByteArray slot = property(kSlotProperty).toByteArray();
+    if (!owner || slot.size() < 2) return;
+    // The recorded text carries Qt's method-code prefix ("1setValue(int)").
+    const QByteArray signature = QMetaObject::normalizedSignature(slot.constData() + 1);
+    const int index = owner->metaObject()->indexOfMethod(signature.constData());
+    if (index < 0) return;
+    const QMetaMethod method = owner->metaObject()->method(index);
+    if (method.parameterCount() == 0)
+        method.invoke(owner, Qt::DirectConnection);
+    else if (method.parameterCount() == 1 && method.parameterType(0) == QMetaType::Int)
+        method.invoke(owner, Qt::DirectConnection, Q_ARG(int, value()));
 }
 
 void sliderDblclk::mouseReleaseEvent(QMouseEvent* event) {

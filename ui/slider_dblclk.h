@@ -2,6 +2,11 @@
 // A slider with a default position that a double click on the handle
 // restores, one signal at the end of every user change, and quiet
 // repositioning that skips the owner's registered value slot.
+//
+// A double-click reset moves quietly, then runs the registered value slot
+// once with the default and only then emits sliderDblclkReleased() and
+// siderMouseDblclkReleased(), so the owner's value, its field and the
+// preview it asks for all agree with the slider.
 
 #include <QSlider>
 
@@ -32,6 +37,9 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
+    // Runs the owner's slot recorded by connect() once with the position.
+    void runRegisteredSlot();
+
     int m_defaultPosition = 0;
     int m_pressPosition = 0;
     int m_lastPressPart = 2;  // style sub-control of the last press: 1 groove, 2 handle

@@ -74,7 +74,7 @@ public slots:
     void setup() { ++setups; }
 
 protected:
-    _operation_ui currentOperation() const override { return m_op; }
+    _operation_ui _get_operations() override { return m_op; }
 
 private:
     _operation_ui m_op;

@@ -37,6 +37,7 @@ public:
         emit operationCanceled(accept);
         return accept;
     }
+    _operation_ui _get_operations() override { return _operation_ui(getType()); }
 };
 
 using vov_test::brightness;
@@ -123,8 +124,8 @@ TEST_F(OperationDialogHost, OkAfterAPreviewCommitsThePreviewWithoutRecomputing) 
 TEST_F(OperationDialogHost, OkWithoutAPreviewComputesTheResult) {
     auto& dlg = open(e_type::OT_BRIGHTNESS_CONTRAST);
     const float B0 = base->get_internal_image()->get_B0();
-    // The dialog still shows the source and no preview ever ran.
-    ASSERT_EQ(dlg.getPreviewStatus(), operationBaseDlg::PREVIEW_SOURCE);
+    // No preview was ever asked for.
+    ASSERT_EQ(dlg.getPreviewStatus(), operationBaseDlg::PREVIEW_NONE);
     dlg.ok(brightness(1.f));
     EXPECT_EQ(modal.calls, 1);
     ASSERT_EQ(manager->get_undo_count(), 2u);

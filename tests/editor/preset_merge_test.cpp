@@ -7,6 +7,8 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include "core/preset_merge.h"
 #include "core/q_preset_manager.h"
 #include "support/temp_folder.h"
@@ -87,6 +89,7 @@ TEST_F(PresetMerge, HandEditedEntriesAreDroppedOnReading) {
     const Case kCases[] = {
         {"as written", "<operation description=\"Warm\" kind=\"user\" name=\"Tint\" version=\"4.10.22.4387\" data=\"" + crc + "\">" + params + "</operation>", true},
         {"other description and name case", "<operation description=\"Cold\" kind=\"user\" name=\"TINT\" version=\"4.10.22.4387\" data=\"" + crc.toUpper() + "\">" + params + "</operation>", true},
+        {"kind and a parameter name changed", "<operation description=\"Warm\" kind=\"const\" name=\"Tint\" version=\"4.10.22.4387\" data=\"" + crc + "\"><param name=\"colour\" value=\"20\"/><param name=\"hue\" value=\"45\"/></operation>", true},
         {"any element name", "<preset description=\"Warm\" kind=\"user\" name=\"Tint\" version=\"4.10.22.4387\" data=\"" + crc + "\">" + params + "</preset>", true},
         {"value changed", "<operation description=\"Warm\" kind=\"user\" name=\"Tint\" version=\"4.10.22.4387\" data=\"" + crc + "\"><param name=\"chroma\" value=\"99\"/><param name=\"hue\" value=\"45\"/></operation>", false},
         {"version changed", "<operation description=\"Warm\" kind=\"user\" name=\"Tint\" version=\"4.10.22.4388\" data=\"" + crc + "\">" + params + "</operation>", false},
@@ -168,4 +171,99 @@ TEST(PresetMergeSwitch, NeedsTheSwitchFirstAndAFile) {
     EXPECT_FALSE(isPresetMerge({"editor", "-preset_merge"}));
     EXPECT_FALSE(isPresetMerge({"editor", "a.jpg", "-preset_merge", "p.xml"}));
     EXPECT_TRUE(isPresetMerge({"editor", "-PRESET_MERGE", "p.xml"}));
+}
+
+TEST(PresetItem, ChecksumIsZlibsCrc32OfVersionAndValues) {
+    const QByteArray text = "4.10.22.43872045";
+    const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(text.constData()),
+                            static_cast<uInt>(text.size()));
+    EXPECT_EQ(preset(Type::OT_TINT, "Warm", PKT_USER, {{"chroma", "20"}, {"hue", "45"}}).get_crc(),
+              QString::number(crc, 16));
+}
+
+TEST(PresetManager, QueriesByKindAndType) {
+    const auto warm = preset(Type::OT_TINT, "Warm", PKT_USER, {{"hue", "45"}});
+    const auto recent = preset(Type::OT_TINT, "", PKT_RECENT, {{"hue", "10"}});
+    const auto web = preset(Type::OT_RESIZE, "Web", PKT_USER, {{"width", "1024"}});
+    const auto fixed = preset(Type::OT_TINT, "Sepia", PKT_CONST, {{"hue", "30"}});
+    QPresetManager manager;
+    manager.merge({warm, recent, web, fixed});
+    EXPECT_EQ(manager.getPresets(PKT_USER), (QList<_preset_item>{warm, web}));
+    EXPECT_EQ(manager.getPresets(Type::OT_TINT), (QList<_preset_item>{warm, recent, fixed}));
+    EXPECT_EQ(manager.getPresets(Type::OT_TINT, PKT_RECENT), QList<_preset_item>{recent});
+    EXPECT_TRUE(manager.getPresets(Type::OT_CROP, PKT_USER).isEmpty());
+}
+
+TEST(PresetManager, EditsAreKeyedByTypeAndDescription) {
+    const auto warm = preset(Type::OT_TINT, "Warm", PKT_USER, {{"hue", "45"}});
+    QPresetManager manager;
+    EXPECT_FALSE(manager.updatePresetItem(warm));
+    EXPECT_FALSE(manager.removePresetItem(warm));
+    EXPECT_TRUE(manager.insertPresetItem(warm));
+
+    struct Case {
+        const char* name;
+        _preset_item item;
+        bool inserted;
+    };
+    const Case kCases[] = {
+        {"same key, other values and kind", preset(Type::OT_TINT, "Warm", PKT_RECENT, {{"hue", "1"}}), false},
+        {"description differs in case", preset(Type::OT_TINT, "warm", PKT_USER, {}), true},
+        {"same description, other operation", preset(Type::OT_SATURATION, "Warm", PKT_USER, {}), true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const auto before = manager.getPresets();
+        EXPECT_EQ(manager.insertPresetItem(c.item), c.inserted);
+        EXPECT_EQ(manager.getPresets().size(), before.size() + (c.inserted ? 1 : 0));
+        if (c.inserted) EXPECT_EQ(manager.getPresets().back(), c.item);
+        else EXPECT_EQ(manager.getPresets(), before);
+    }
+
+    // An update overwrites every field of the first preset with the key.
+    const auto changed = preset(Type::OT_TINT, "Warm", PKT_RECENT, {{"chroma", "5"}});
+    EXPECT_TRUE(manager.updatePresetItem(changed));
+    EXPECT_EQ(manager.getPresets().front(), changed);
+    EXPECT_TRUE(manager.removePresetItem(preset(Type::OT_TINT, "Warm", PKT_NONE, {})));
+    EXPECT_EQ(manager.getPresets(Type::OT_TINT).size(), 1);
+    EXPECT_EQ(manager.getPresets(Type::OT_TINT).front().get_description(), "warm");
+}
+
+TEST(PresetManager, MergeComparesKindNameAndDescription) {
+    const auto warm = preset(Type::OT_TINT, "Warm", PKT_USER, {{"hue", "45"}});
+    QPresetManager manager;
+    manager.merge({warm});
+    const auto otherKind = preset(Type::OT_TINT, "Warm", PKT_CONST, {{"hue", "45"}});
+    const auto otherValues = preset(Type::OT_TINT, "Warm", PKT_USER, {{"hue", "90"}});
+    manager.merge({otherKind, otherValues, otherKind});
+    // Duplicates within the given list are all added.
+    EXPECT_EQ(manager.getPresets(), (QList<_preset_item>{warm, otherKind, otherKind}));
+}
+
+// The presets file the user picks becomes the editor's; a cancelled choice
+// changes nothing.
+TEST_F(PresetMerge, ChoosingThePresetsFile) {
+    QPresetManager::setPresetsPath(path("current/presets.xml"));
+    struct Asked {
+        bool open;
+        QString caption, start, filter;
+    };
+    std::vector<Asked> asked;
+    QString answer;
+    const auto chooser = [&](bool open, const QString& caption, const QString& start, const QString& filter) {
+        asked.push_back({open, caption, start, filter});
+        return answer;
+    };
+    EXPECT_FALSE(QPresetManager::choosePresetsPath(true, chooser));
+    EXPECT_EQ(QPresetManager::getPresetsPath(), path("current/presets.xml"));
+    answer = path("mine.xml");
+    EXPECT_TRUE(QPresetManager::choosePresetsPath(false, chooser));
+    EXPECT_EQ(QPresetManager::getPresetsPath(), path("mine.xml"));
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_TRUE(asked[0].open);
+    EXPECT_EQ(asked[0].caption, "Open presets file");
+    EXPECT_EQ(asked[0].start, path("current") + "//*.*");
+    EXPECT_EQ(asked[0].filter, "Preset files (*.xml);;All Files (*.*)");
+    EXPECT_FALSE(asked[1].open);
+    EXPECT_EQ(asked[1].caption, "Save presets file");
 }

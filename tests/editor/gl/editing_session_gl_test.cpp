@@ -155,10 +155,10 @@ public:
     explicit brightnessStandIn(QWidget* parent) : operationBaseDlg(parent, e_type::OT_BRIGHTNESS_CONTRAST) {
         resize(200, 120);
     }
-    void preview(status s) { emit operationPreview(currentOperation(), s); }
+    void preview(status s) { emit operationPreview(_get_operations(), s); }
 
 protected:
-    _operation_ui currentOperation() const override { return vov_test::brightness(1.f); }
+    _operation_ui _get_operations() override { return vov_test::brightness(1.f); }
 };
 
 struct brightnessDialogs : operationDialogFactory {

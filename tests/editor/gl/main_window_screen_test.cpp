@@ -28,6 +28,12 @@ namespace {
 
 using e_type = _operation_ui::e_operation_type;
 
+// An operation dialog with nothing of its own.
+struct emptyDialog : operationBaseDlg {
+    using operationBaseDlg::operationBaseDlg;
+    _operation_ui _get_operations() override { return _operation_ui(getType()); }
+};
+
 class MainWindowScreen : public MainWindowTest {
 protected:
     void SetUp() override {
@@ -91,7 +97,7 @@ TEST_F(MainWindowScreen, DialogSitsAtItsButtonAndStaysOnTheScreen) {
                            {{200, screen.height() - corner.y() + 50}, false, true}};
     for (const auto& c : kCases) {
         SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height());
-        auto* dlg = new operationBaseDlg(window.get(), e_type::OT_TINT);
+        auto* dlg = new emptyDialog(window.get(), e_type::OT_TINT);
         dlg->resize(c.size);
         window->createOperationDlg(dlg, from);
         const int x = c.pulledLeft ? screen.right() - c.size.width() - w / 2 - w + 1 : corner.x();

@@ -1,0 +1,26 @@
+#include "ui/add_preset_dlg.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+addPresetDlg::addPresetDlg(QWidget* parent)
+    : CustomDialog(parent) {
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setupUi(this);
+    setFixedSize(250, 115);
+    pushButtonOk->setEnabled(false);
+}
+
+addPresetDlg::~addPresetDlg() = default;
+
+void addPresetDlg::on_pushButtonOk_clicked() {
+    if (!m_name.isEmpty()) accept();
+}
+
+void addPresetDlg::on_pushButtonCancel_clicked() { reject(); }
+
+void addPresetDlg::on_lineEdit_textChanged(const QString& text) {
+    m_name = text;
+    pushButtonOk->setEnabled(!m_name.isEmpty());
+}

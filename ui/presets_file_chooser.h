@@ -1,0 +1,9 @@
+#pragma once
+// The presets file chooser of QPresetManager::choosePresetsPath through the
+// editor's file-dialog seam (Qt's own dialogs, no parent window):
+//
+//   if (QPresetManager::choosePresetsPath(true, presetsFileChooser())) reload();
+
+#include "core/q_preset_manager.h"
+
+QPresetManager::fileChooser presetsFileChooser();

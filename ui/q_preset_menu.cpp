@@ -1,0 +1,105 @@
+#include "ui/q_preset_menu.h"
+
+#include "ui/add_preset_dlg.h"
+#include "ui/custom_message_box.h"
+#include "ui/modal_runner.h"
+
+QPresetMenu::QPresetMenu(QWidget* parent) : QMenu(parent), m_modal(&modalRunner::standard()) {
+    connect(this, SIGNAL(presetApply(_preset_item)), parent, SLOT(presetApply(_preset_item)));
+    connect(this, SIGNAL(presetCreate(_preset_item&)), parent, SLOT(presetCreate(_preset_item&)));
+    connect(this, SIGNAL(presetDefault()), parent, SLOT(presetDefault()));
+    connect(this, &QMenu::triggered, this, &QPresetMenu::menuClicked);
+}
+
+QPresetMenu::~QPresetMenu() = default;
+
+void QPresetMenu::createMenu(const e_operation_type& type) {
+    // The action being triggered may be among the old ones (a preset was just
+    // added), so they go once control is back in the event loop.
+    for (QAction* action : actions()) {
+        removeAction(action);
+        if (action->parent() == this) action->deleteLater();
+    }
+    m_manager.clear();
+    m_listed.clear();
+    m_type = type;
+
+    m_addAction = QMenu::addAction(tr("Add preset"));
+    m_addAction->setData(ADD);
+    addSeparator();
+    QMenu::addAction(tr("Default"))->setData(DEFAULT);
+
+    m_manager.openPresets();  // an unreadable file leaves the manager empty
+    const QList<_preset_item> recent = m_manager.getPresets(type, PKT_RECENT);
+    if (!recent.isEmpty()) {
+        QMenu::addAction(tr("Recent"))->setData(RECENT);
+        m_recent = recent.front();
+    }
+    int next = FIRST_LISTED;
+    for (const enumPresetKindType kind : {PKT_CONST, PKT_USER}) {
+        for (const _preset_item& item : m_manager.getPresets(type, kind)) {
+            QMenu::addAction(item.get_description())->setData(next++);
+            m_listed.append(item);
+        }
+    }
+}
+
+void QPresetMenu::menuClicked(QAction* action) {
+    if (!action) return;
+    const int data = action->data().toInt();
+    switch (data) {
+    case ADD:
+        addNamedPreset();
+        return;
+    case DEFAULT:
+        emit presetDefault();
+        return;
+    case RECENT:
+        emit presetApply(m_recent);
+        return;
+    default:
+        if (data >= FIRST_LISTED && data - FIRST_LISTED < m_listed.size()) emit presetApply(m_listed[data - FIRST_LISTED]);
+        return;
+    }
+}
+
+void QPresetMenu::addNamedPreset() {
+    addPresetDlg prompt(parentWidget());
+    if (m_modal->exec(prompt) != QDialog::Accepted) return;
+    const QString name = prompt.getPresetName();
+    _preset_item preset(m_type);
+    preset.set_kind(PKT_USER);
+    preset.set_description(name);
+    emit presetCreate(preset);
+    reloadManager();
+    if (m_manager.insertPresetItem(preset)) {
+        m_manager.savePresets();  // a file that cannot be written fails silently
+        createMenu(m_type);
+        return;
+    }
+    CustomMessageBox warning(QMessageBox::Warning, tr("Warning"), tr("Preset named %1 already exists").arg(name),
+                             QMessageBox::Ok, this, Qt::Dialog);
+    m_modal->exec(warning);
+}
+
+void QPresetMenu::saveRecentPreset() {
+    _preset_item preset(m_type);
+    emit presetCreate(preset);
+    preset.set_kind(PKT_RECENT);
+    reloadManager();
+    if (!m_manager.updatePresetItem(preset)) m_manager.insertPresetItem(preset);
+    m_manager.savePresets();  // a file that cannot be written fails silently
+}
+
+void QPresetMenu::reloadManager() {
+    QPresetManager current;
+    if (current.openPresets()) m_manager = current;
+}
+
+void QPresetMenu::setEnableAddItem(bool enabled) {
+    if (m_addAction) m_addAction->setEnabled(enabled);
+}
+
+void QPresetMenu::RemoveAddItemMenu() {
+    if (m_addAction) removeAction(m_addAction);
+}

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "plugin_fixtures.h"
+#include "support/command.h"
 #include "support/lcms.h"
 #include "support/temp_folder.h"
 #include "vivirovar/meta/meta_adapter_float.h"
@@ -513,6 +514,8 @@ TEST_F(PluginHost, WriteFailuresLeaveNoFileBehind) {
         {"no ChannelPorts suite",
          [](StandInHost& h, Document&) { h.switches.refused_suites = {kPortSuite}; }, -1},
         {"no profile", [](StandInHost&, Document& d) { d.profile.clear(); }, -1},
+        {"a profile the host says it cannot use",
+         [](StandInHost& h, Document&) { h.record().canUseICCProfiles = 0; }, -1},
         {"a damaged profile",
          [](StandInHost&, Document& d) { d.profile = d.profile.substr(0, 100); }, -1},
         {"the host's file cannot be written",
@@ -549,6 +552,34 @@ TEST_F(PluginHost, TwoDocumentsOpenAndSaveInOneLoadedPlugin) {
         EXPECT_EQ(vov_test::read_vav(file("again.vav"))->get_width(), doc.width);
     }
     EXPECT_EQ(host.acquisitions_total(), host.releases_total());
+}
+
+// The program vav_host, a process of its own that links nothing of the
+// library: the plug-in brings its thread pool along, whose threads outlive
+// the plug-in's unloading.
+TEST_F(PluginHost, HostProgramOpensSavesAndShowsTheAboutBox) {
+    struct Case {
+        const char* name;
+        std::string arguments;
+        std::vector<std::string> lines;
+    };
+    const std::string saved = file("copy.vav");
+    const Case cases[] = {
+        {"open", "open " + small_vav(),
+         {small_vav() + ": 64 x 48, profile 464 bytes", "selector 4: 0"}},
+        {"save", "save " + small_vav() + " " + saved + " 'slider 4' ok",
+         {"selector 6: 0", "selector 16: 0"}},
+        {"about", "--log about 'click url' 'click text'", {"  Play click text", "selector 0: 0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto r = vov_test::run_command(std::string(VAV_HOST_PATH) + " " +
+                                             vov_test::plugin_path() + " " + c.arguments);
+        EXPECT_EQ(r.status, 0) << r.out;
+        for (const auto& line : c.lines)
+            EXPECT_NE(r.out.find(line + "\n"), std::string::npos) << line << "\n" << r.out;
+    }
+    EXPECT_EQ(stored_precision(saved), 0.2f);
 }
 
 }  // namespace

@@ -33,14 +33,6 @@ constexpr std::size_t kDefault = alignof(std::max_align_t);
 
 }  // namespace
 
-namespace __gnu_cxx {
-void __freeres() noexcept;
-}
-
-// The C++ runtime linked into the plug-in keeps a pool for exceptions
-// thrown when memory is exhausted; it goes with the plug-in when the host
-// unloads it, as the runtime would free it at the end of a process.
-__attribute__((destructor)) static void free_runtime_pool() { __gnu_cxx::__freeres(); }
 
 void* operator new(std::size_t size) { return allocate(size, kDefault); }
 void* operator new[](std::size_t size) { return allocate(size, kDefault); }

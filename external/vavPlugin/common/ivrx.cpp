@@ -30,6 +30,7 @@
 #include "vivirovar/io/format_drivers.h"
 #include "vivirovar/iobase/input_driver.h"
 #include "vivirovar/iobase/output_driver.h"
+#include "vivirovar/utils/autobuf_pool.h"
 #include "vivirovar/utils/charconv.h"
 #include "vivirovar/utils/logger.h"
 #include "zuz_xyz_icc_profile.h"
@@ -406,7 +407,8 @@ void entry(int16 selector, FormatRecord& r) {
     dispatch(selector, r);
 }
 
-// The end of every call but about.
+// The end of every call but about. The memory the library keeps for reuse
+// goes back to the host between calls.
 void epilogue() noexcept {
     try {
         UnlockHandles();
@@ -415,6 +417,7 @@ void epilogue() noexcept {
     }
     PIUSuitesRelease();
     release_entry_suites();
+    vov::utils::_block_pool::instance().trim();
 }
 
 }  // namespace

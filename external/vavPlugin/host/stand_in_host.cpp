@@ -98,7 +98,7 @@ struct StandInHost::Impl {
     std::map<std::string, int>& acquired() { return host.m_acquired; }
     std::map<std::string, int>& released() { return host.m_released; }
     int& live_blocks() { return host.m_live_blocks; }
-    Document& served() { return host.m_served; }
+    const Document& served() { return *host.m_serving; }
     Document& document() { return host.m_document; }
 
     // Handles.
@@ -216,7 +216,7 @@ struct StandInHost::Impl {
     void describe_channels(bool writable) {
         ports.clear();
         channels.assign(std::size_t(std::max(host.switches.composite_channels, 0)), {});
-        const Document& doc = writable ? host.m_document : host.m_served;
+        const Document& doc = writable ? host.m_document : *host.m_serving;
         for (std::size_t i = 0; i < channels.size(); ++i) {
             ports.push_back(std::make_unique<ChannelPortObject>(ChannelPortObject{int(i)}));
             channels[i].next = i + 1 < channels.size() ? &channels[i + 1] : nullptr;
@@ -299,10 +299,12 @@ SPErr read_scaled_pixels(ChannelReadPort port, const VRect* rect, const PSScalin
         rect->right != doc.width ||
         std::memcmp(&scaling->sourceRect, &scaling->destinationRect, sizeof(VRect)) != 0)
         return kPortFailed;
-    for (int y = 0; y < doc.height; ++y)
-        for (int x = 0; x < doc.width; ++x)
-            *I.sample(*desc, y, x) =
-                doc.rgb[(std::size_t(y) * doc.width + x) * 3 + std::size_t(port->plane)];
+    const std::int64_t stride = desc->colBits / 32;
+    for (int y = 0; y < doc.height; ++y) {
+        float* to = I.sample(*desc, y, 0);
+        const float* from = doc.rgb.data() + std::size_t(y) * doc.width * 3 + port->plane;
+        for (int x = 0; x < doc.width; ++x) to[x * stride] = from[x * 3];
+    }
     return 0;
 }
 
@@ -313,10 +315,12 @@ SPErr write_pixels(ChannelWritePort port, const VRect* rect, const PixelMemoryDe
     if (g_host->switches.refuse_channel_writes) return kPortFailed;
     Document& doc = impl().document();
     doc.rgb.resize(std::size_t(doc.width) * doc.height * 3);
-    for (int y = rect->top; y < rect->bottom; ++y)
-        for (int x = rect->left; x < rect->right; ++x)
-            doc.rgb[(std::size_t(y) * doc.width + x) * 3 + std::size_t(port->plane)] =
-                *I.sample(*desc, y - rect->top, x - rect->left);
+    const std::int64_t stride = desc->colBits / 32;
+    for (int y = rect->top; y < rect->bottom; ++y) {
+        const float* from = I.sample(*desc, y - rect->top, 0);
+        float* to = doc.rgb.data() + (std::size_t(y) * doc.width + rect->left) * 3 + port->plane;
+        for (int x = 0; x < rect->right - rect->left; ++x) to[x * 3] = from[x * stride];
+    }
     return 0;
 }
 
@@ -449,6 +453,14 @@ OSErr advance_state() {
     if (!r.data) return 0;
     Document& doc = impl().document();
     const auto* base = static_cast<const char*>(r.data);
+    const int columns = r.theRect.right - r.theRect.left;
+    if (r.loPlane == 0 && r.hiPlane == 2 && r.colBytes == 12 && r.planeBytes == 4) {
+        for (int y = r.theRect.top; y < r.theRect.bottom; ++y)
+            std::memcpy(doc.rgb.data() + (std::size_t(y) * doc.width + r.theRect.left) * 3,
+                        base + std::int64_t(y - r.theRect.top) * r.rowBytes,
+                        std::size_t(columns) * 12);
+        return 0;
+    }
     for (int y = r.theRect.top; y < r.theRect.bottom; ++y)
         for (int x = r.theRect.left; x < r.theRect.right; ++x)
             for (int p = r.loPlane; p <= r.hiPlane; ++p) {
@@ -560,6 +572,11 @@ int StandInHost::live_handles() const { return int(m_impl->handles.size()); }
 
 void StandInHost::serve(const Document& doc) {
     m_served = doc;
+    serve_in_place(m_served);
+}
+
+void StandInHost::serve_in_place(const Document& doc) {
+    m_serving = &doc;
     m_record.imageMode = kModeRGB;
     m_record.depth = 32;
     m_record.planes = 3;
@@ -584,7 +601,9 @@ bool run(StandInHost& host, std::initializer_list<int16> selectors, std::vector<
 
 std::vector<Call> StandInHost::open(const std::string& path) {
     std::vector<Call> calls;
-    m_document = Document{};
+    // The pixel buffer is kept for a document of the same size.
+    m_document.width = m_document.height = 0;
+    m_document.profile.clear();
     m_record.fileSpec2 = path.c_str();
     m_record.data = nullptr;
     m_record.documentInfo = nullptr;
@@ -597,7 +616,7 @@ std::vector<Call> StandInHost::open(const std::string& path) {
         if (s == kSelectorReadContinue) {
             m_document.width = m_record.imageSize.h;
             m_document.height = m_record.imageSize.v;
-            m_document.rgb.assign(std::size_t(m_document.width) * m_document.height * 3, 0.0f);
+            m_document.rgb.resize(std::size_t(m_document.width) * m_document.height * 3);
             if (switches.channel_ports_for_read) m_impl->describe_channels(true);
         }
     };
@@ -621,7 +640,7 @@ std::vector<Call> StandInHost::open(const std::string& path) {
 std::vector<Call> StandInHost::save(const std::string& path, const Document& doc,
                                     bool with_options) {
     std::vector<Call> calls;
-    serve(doc);
+    serve_in_place(doc);
     m_impl->step = 0;
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd >= 0 && switches.read_only_file) {
@@ -667,6 +686,7 @@ std::vector<Call> StandInHost::save(const std::string& path, const Document& doc
     if (profile) dispose_handle(profile);
     m_record.iCCprofileData = nullptr;
     m_impl->drop_data_slot();
+    m_serving = &m_served;
     return calls;
 }
 

@@ -80,6 +80,12 @@ public:
     // Sets the document served to a save (size, mode RGB, depth 32, profile).
     void serve(const Document& doc);
 
+private:
+    // The same without a copy: doc stays alive and unchanged while served.
+    void serve_in_place(const Document& doc);
+
+public:
+
     // Every call of the plug-in into the host, one line each.
     const std::vector<std::string>& log() const { return m_log; }
     void clear_log() { m_log.clear(); }
@@ -109,6 +115,7 @@ private:
     intptr_t m_data_slot = 0;
     Document m_document;
     Document m_served;
+    const Document* m_serving = &m_served;  // the document a save reads
     std::vector<std::string> m_log;
     std::map<std::string, int> m_acquired;
     std::map<std::string, int> m_released;

@@ -408,8 +408,9 @@ void entry(int16 selector, FormatRecord& r) {
 }
 
 // The end of every call but about. The memory the library keeps for reuse
-// goes back to the host between calls.
-void epilogue() noexcept {
+// serves the calls of one operation and goes back to the host when the
+// operation ends or fails.
+void epilogue(int16 selector) noexcept {
     try {
         UnlockHandles();
     } catch (...) {
@@ -417,7 +418,9 @@ void epilogue() noexcept {
     }
     PIUSuitesRelease();
     release_entry_suites();
-    vov::utils::_block_pool::instance().trim();
+    if (selector == kSelectorReadFinish || selector == kSelectorWriteFinish ||
+        *g_Result != kNoErr)
+        vov::utils::_block_pool::instance().trim();
 }
 
 }  // namespace
@@ -459,5 +462,5 @@ extern "C" __attribute__((visibility("default"))) void PluginMain(int16 selector
     } catch (...) {
         *result = failed;
     }
-    epilogue();
+    epilogue(selector);
 }

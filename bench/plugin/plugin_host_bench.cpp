@@ -7,6 +7,11 @@
 // rendering into a float XYZ bitmap, and converting such a bitmap and
 // writing it as Vav.
 //
+// The plug-in gives the memory its library keeps for reuse back to the host
+// when an operation ends, so every open and save through it starts with
+// none; the peer starts each of its runs the same way (its kept memory is
+// given back first, outside the timing).
+//
 // peak_MB is the process's peak resident memory when the run ends; run one
 // benchmark at a time (--benchmark_filter) to read it for that run alone.
 
@@ -31,6 +36,7 @@
 #include "vivirovar/io/Vav_input.h"
 #include "vivirovar/io/Vav_output.h"
 #include "vivirovar/task_controller.h"
+#include "vivirovar/utils/autobuf_pool.h"
 
 namespace {
 
@@ -103,6 +109,9 @@ void BM_LibraryOpen(benchmark::State& state) {
     const auto pool = vov_bench::thread_limit(state);
     Fixture& f = fixture();
     for (auto _ : state) {
+        state.PauseTiming();
+        vov::utils::_block_pool::instance().trim();
+        state.ResumeTiming();
         std::ifstream in(f.input, std::ios::binary);
         std::unique_ptr<vov::io::_input_file_itf> file(
             vov::io::vav_input::_input_vav_factory().create_file(in));
@@ -132,6 +141,9 @@ void BM_LibrarySave(benchmark::State& state) {
     const auto pool = vov_bench::thread_limit(state);
     Fixture& f = fixture();
     for (auto _ : state) {
+        state.PauseTiming();
+        vov::utils::_block_pool::instance().trim();
+        state.ResumeTiming();
         auto bitmap = xyz_bitmap(f.document.width, f.document.height, f.document.profile);
         std::copy(f.document.rgb.begin(), f.document.rgb.end(), bitmap->get_raster().data());
         std::unique_ptr<_internal_image> image(vov::cmss::_cmss(true).convert_to_internal(

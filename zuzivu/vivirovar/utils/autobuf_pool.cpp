@@ -231,6 +231,9 @@ void _block_pool::_close() noexcept {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_closed = true;
     give_back_locked(0, m_kept.size());
+    // Nothing is kept from now on: the list's own memory goes too (a library
+    // unloaded from its host takes none of it along).
+    std::vector<_kept>().swap(m_kept);
 }
 
 void _block_pool::give_back_locked(std::size_t from, std::size_t to) noexcept {

@@ -1,0 +1,466 @@
+// The plug-in's entry: the host calls PluginMain once per step of its
+// file-format protocol, naming the step by a selector.
+
+#include "ivrx.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "PIUSuites.h"
+#include "about.h"
+#include "host_globals.h"
+#include "ivrx_ui.h"
+#include "platform_stream.h"
+#include "utils.h"
+#include "vivirovar/bitmap_image.h"
+#include "vivirovar/cmss/cms.h"
+#include "vivirovar/colorspace.h"
+#include "vivirovar/config_node.h"
+#include "vivirovar/configuration.h"
+#include "vivirovar/init.h"
+#include "vivirovar/internal_image.h"
+#include "vivirovar/io/format_drivers.h"
+#include "vivirovar/iobase/input_driver.h"
+#include "vivirovar/iobase/output_driver.h"
+#include "vivirovar/utils/autobuf_pool.h"
+#include "vivirovar/utils/charconv.h"
+#include "vivirovar/utils/logger.h"
+#include "zuz_xyz_icc_profile.h"
+#include "zuzivu/throwif.h"
+
+namespace vov::velmora {
+
+FormatRecord* g_FormatRecord = nullptr;
+intptr_t* g_DataHandle = nullptr;
+int16* g_Result = nullptr;
+_globals* g_Data = nullptr;
+
+namespace {
+
+using namespace vav_host;
+using configuration::_config_node;
+using configuration::_configuration;
+using image::_internal_image;
+using vov::utils::_charconv;
+
+constexpr const char* kSource = "external/vavPlugin/common/ivrx";
+constexpr float kDefaultPrecision = 1.0f;
+constexpr int kPlanes = 3;
+constexpr std::int64_t kPixelBytes = 12;
+constexpr int32 kEstimateSlack = 2048;
+constexpr auto kRendering = cmss::_rendering_intent(0);
+
+std::unique_ptr<_internal_image> g_input_img;
+
+// When the host unloads the plug-in, the library's trace logger goes with
+// it.
+struct _unload {
+    ~_unload() { vov::utils::logger::unregister_logger(); }
+} g_unload;
+
+Handle globals_handle() { return reinterpret_cast<Handle>(*g_DataHandle); }
+
+void LockHandles() {
+    if (!g_DataHandle || !*g_DataHandle) {
+        *g_Result = kNoGlobals;
+        return;
+    }
+    char* address = nullptr;
+    bool old_lock = false;
+    sPSHandle.get().SetLock(globals_handle(), true, &address, &old_lock);
+    g_Data = reinterpret_cast<_globals*>(address);
+    if (!g_Data) *g_Result = kMemFull;
+}
+
+void UnlockHandles() {
+    if (g_DataHandle && *g_DataHandle && sPSHandle.suite) {
+        char* address = nullptr;
+        bool old_lock = false;
+        sPSHandle.suite->SetLock(globals_handle(), false, &address, &old_lock);
+    }
+    g_Data = nullptr;
+}
+
+void CreateGlobals() {
+    Handle h = sPSHandle.get().New(int32(sizeof(_globals)));
+    if (!h) {
+        *g_Result = kMemFull;
+        return;
+    }
+    *g_DataHandle = reinterpret_cast<intptr_t>(h);
+    LockHandles();
+    if (*g_Result == kNoErr) g_Data->precision = kDefaultPrecision;
+}
+
+void DestroyDataHandle() {
+    UnlockHandles();
+    if (g_DataHandle && *g_DataHandle && g_handleProcs) g_handleProcs->disposeProc(globals_handle());
+    if (g_DataHandle) *g_DataHandle = 0;
+}
+
+void set_rect(FormatRecord& r, int top, int left, int bottom, int right) {
+    r.theRect = Rect16{int16(top), int16(left), int16(bottom), int16(right)};
+}
+
+void clear_data(FormatRecord& r) {
+    utils::release_data(r);
+    set_rect(r, 0, 0, -1, -1);
+}
+
+// The document's byte counts: w x 12 a row, w x h x 12 in all, or -1 when
+// they do not fit the record's 32-bit fields (with room for the estimate's
+// slack).
+std::int64_t document_bytes(const FormatRecord& r) {
+    const std::int64_t w = r.imageSize.h, h = r.imageSize.v;
+    if (w <= 0 || h <= 0) return -1;
+    const std::int64_t bytes = w * h * kPixelBytes;
+    if (bytes > std::numeric_limits<int32>::max() - kEstimateSlack) return -1;
+    return bytes;
+}
+
+std::string joined(const std::vector<std::wstring>& tokens) {
+    std::wstring text;
+    for (const auto& t : tokens) text += (text.empty() ? L"" : L" ") + t;
+    return _charconv::wcs2utf8(text);
+}
+
+std::unique_ptr<image::_bitmap_image_common<float>> float_bitmap(int w, int h,
+                                                                 const std::string& profile) {
+    auto* meta = new image::_bitmap_image_meta(w, h, color::_colorspace_ICC::create(profile));
+    return std::make_unique<image::_bitmap_image_common<float>>(meta);
+}
+
+void DoReadStart(FormatRecord& r) {
+    io::init();
+    const cmss::_cmss cmss(true);
+    _config_node input("input", "input call", false, true, false);
+    const io::_input_driver driver(input);
+    _config_node call(input);
+    const std::vector<std::wstring> tokens = {
+        L"file", _charconv::utf82wcs(host_file_path(r)), L"format", L"vav"};
+    vov::utils::logger::log("Open tokens: " + joined(tokens));
+    call.parse_cmdline(0, tokens);
+    std::unique_ptr<image::_generic_image> decoded(driver.create_image(cmss, call));
+    auto* internal = dynamic_cast<_internal_image*>(decoded.get());
+    if (!internal)
+        throw std::runtime_error("Couldn't open specified file for reading");
+    const int w = internal->get_image_meta().get_width();
+    const int h = internal->get_image_meta().get_height();
+    // The record states sizes in 16 bits.
+    if (w > std::numeric_limits<int16>::max() || h > std::numeric_limits<int16>::max())
+        throw std::runtime_error("The image is too large for the host");
+    decoded.release();
+    g_input_img.reset(internal);
+
+    r.imageMode = kModeRGB;
+    r.imageSize = Point16{int16(h), int16(w)};
+    r.depth = 32;
+    r.planes = kPlanes;
+    r.loPlane = 0;
+    r.hiPlane = kPlanes - 1;
+    r.colBytes = int32(kPixelBytes);
+    r.rowBytes = int32(w * kPixelBytes);
+    r.planeBytes = 4;
+    set_rect(r, 0, 0, h, w);
+    *g_Result = kNoErr;
+}
+
+void DoReadContinue(FormatRecord& r) {
+    VOV_ASSERT(g_input_img);
+    const cmss::_cmss cmss(true);
+    const int w = g_input_img->get_image_meta().get_width();
+    const int h = g_input_img->get_image_meta().get_height();
+    const std::string profile(zuz_xyz_icc_profile.begin(), zuz_xyz_icc_profile.end());
+    const auto bitmap = float_bitmap(w, h, profile);
+    utils::write_icc_profile(r);
+    cmss.convert_from_internal(*g_input_img, *bitmap, kRendering);
+    utils::write_buffer(r, *bitmap);
+    set_rect(r, 0, 0, h, w);
+    if (r.advanceState) {
+        const OSErr taken = r.advanceState();
+        if (taken != kNoErr) {
+            clear_data(r);
+            *g_Result = taken;
+            return;
+        }
+    }
+    clear_data(r);
+    *g_Result = kNoErr;
+}
+
+void DoReadFinish() {
+    g_input_img.reset();
+    DestroyDataHandle();
+    *g_Result = kNoErr;
+}
+
+void DoEstimateStart(FormatRecord& r) {
+    r.data = nullptr;
+    const std::int64_t bytes = document_bytes(r);
+    if (r.imageMode != kModeRGB || r.depth != 32 || bytes < 0) {
+        *g_Result = kFailed;
+        return;
+    }
+    r.minDataBytes = int32(bytes);
+    r.maxDataBytes = int32(bytes + kEstimateSlack);
+    r.estimateReserved = 0;
+    *g_Result = kNoErr;
+}
+
+void DoWriteStart(FormatRecord& r) {
+    const std::int64_t bytes = document_bytes(r);
+    if (bytes < 0) {
+        *g_Result = kFailed;
+        return;
+    }
+    const int w = r.imageSize.h, h = r.imageSize.v;
+    r.loPlane = 0;
+    r.hiPlane = kPlanes - 1;
+    r.colBytes = int32(kPixelBytes);
+    r.rowBytes = int32(w * kPixelBytes);
+    r.planeBytes = 4;
+    set_rect(r, 0, 0, h, w);
+    utils::release_data(r);
+    r.data = utils::allocate_data(std::size_t(bytes));
+    *g_Result = kNoErr;
+}
+
+// Removes the temporary file of a save when the save ends, however it ends.
+class _temp_file {
+public:
+    _temp_file() : m_name(utils::get_temp_filename()) {}
+    _temp_file(const _temp_file&) = delete;
+    _temp_file& operator=(const _temp_file&) = delete;
+    ~_temp_file() { std::remove(m_name.c_str()); }
+    const std::string& name() const { return m_name; }
+
+private:
+    std::string m_name;
+};
+
+std::vector<char> read_whole(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    VOV_ASSERT(in.is_open());
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    VOV_ASSERT(in && size >= 0);
+    in.seekg(0, std::ios::beg);
+    std::vector<char> bytes(static_cast<std::size_t>(size));
+    in.read(bytes.data(), size);
+    VOV_ASSERT(in.gcount() == size);
+    return bytes;
+}
+
+void write_continue(FormatRecord& r) {
+    io::init();
+    const std::string host_profile = utils::read_icc_profile(r);
+    const cmss::_cmss cmss(true);
+    _configuration config;
+    _config_node& output = config.register_subnode(
+        _config_node("output", "Output driver options", false, true, false));
+    const io::_output_driver driver(output);
+    const _temp_file temp;
+    const std::vector<std::wstring> tokens = {
+        L"output", L"file",      _charconv::ascii2wcs(temp.name()),
+        L"format", L"vav",       L"vav",
+        L"precision", utils::to_string<float>(g_Data->precision, 1)};
+    vov::utils::logger::log("Save tokens: " + joined(tokens));
+    config.parse_cmdline(tokens);
+
+    const int w = r.imageSize.h, h = r.imageSize.v;
+    auto bitmap = float_bitmap(w, h, host_profile);
+    utils::read_buffer(r, *bitmap);
+    std::unique_ptr<_internal_image> image(cmss.convert_to_internal(bitmap.release(), kRendering));
+    driver.save_image(cmss, *image, config.get_parsed_subnodes("output").at(0));
+    image.reset();
+
+    const std::vector<char> bytes = read_whole(temp.name());
+    const std::size_t pos = bytes.size();
+    const std::size_t bytes_written = write_host_file(r, bytes.data(), bytes.size());
+    VOV_ASSERT(pos == bytes_written);
+}
+
+void DoWriteContinue(FormatRecord& r) {
+    try {
+        write_continue(r);
+        utils::release_data(r);
+        set_rect(r, 0, 0, 0, 0);
+        *g_Result = kNoErr;
+    } catch (const std::bad_alloc&) {
+        clear_data(r);
+        *g_Result = kMemFull;
+    } catch (...) {
+        // Suite codes and every other error: the save failed.
+        clear_data(r);
+        *g_Result = kFailed;
+    }
+}
+
+// Read start and read continue: failures become the read's codes.
+template <class F>
+void reading(FormatRecord& r, bool continuing, F&& step) {
+    try {
+        step();
+    } catch (const std::bad_alloc&) {
+        if (continuing) clear_data(r);
+        *g_Result = kMemFull;
+    } catch (...) {
+        if (continuing) clear_data(r);
+        *g_Result = kReadFailed;
+    }
+}
+
+void release_entry_suites() {
+    sADMDialog.Release();
+    sADMItem.Release();
+    sADMNotify.Release();
+}
+
+// The steps of an operation that rely on the globals of its first step
+// find them in the data slot; the others make them when it is empty.
+bool continues_operation(int16 selector) {
+    switch (selector) {
+    case kSelectorReadContinue:
+    case kSelectorReadFinish:
+    case kSelectorWriteContinue:
+    case kSelectorWriteFinish:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void about(AboutRecord& about_record) {
+    sSPBasic = about_record.sSPBasic;
+    gPlugInRef = about_record.plugInRef;
+    CreateGlobals();
+    ui::_about_dialog dialog(gPlugInRef);
+    dialog.modal();
+    *g_Result = kNoErr;
+    UnlockHandles();
+}
+
+void dispatch(int16 selector, FormatRecord& r) {
+    switch (selector) {
+    case kSelectorReadStart:
+        reading(r, false, [&] { DoReadStart(r); });
+        return;
+    case kSelectorReadContinue:
+        reading(r, true, [&] { DoReadContinue(r); });
+        return;
+    case kSelectorReadFinish:
+        DoReadFinish();
+        return;
+    case kSelectorOptionsStart:
+        r.data = nullptr;
+        DoUI();
+        return;
+    case kSelectorEstimateStart:
+        DoEstimateStart(r);
+        return;
+    case kSelectorWriteStart:
+        DoWriteStart(r);
+        return;
+    case kSelectorWriteContinue:
+        DoWriteContinue(r);
+        return;
+    case kSelectorWriteFinish:
+        DestroyDataHandle();
+        *g_Result = kNoErr;
+        return;
+    case kSelectorReadPrepare:
+    case kSelectorOptionsPrepare:
+    case kSelectorOptionsFinish:
+    case kSelectorEstimatePrepare:
+    case kSelectorEstimateFinish:
+    case kSelectorWritePrepare:
+    case kSelectorFilterFile:
+        return;
+    default:  // options continue, estimate continue and unknown selectors
+        *g_Result = kFailed;
+        return;
+    }
+}
+
+void entry(int16 selector, FormatRecord& r) {
+    vov::init();
+    sSPBasic = r.sSPBasic;
+    g_handleProcs = r.handleProcs;
+    if (!*g_DataHandle) {
+        if (continues_operation(selector)) {
+            *g_Result = kNoGlobals;
+            return;
+        }
+        CreateGlobals();
+    } else {
+        LockHandles();
+    }
+    if (*g_Result != kNoErr) return;
+    dispatch(selector, r);
+}
+
+// The end of every call but about. The memory the library keeps for reuse
+// serves the calls of one operation and goes back to the host when the
+// operation ends or fails.
+void epilogue(int16 selector) noexcept {
+    try {
+        UnlockHandles();
+    } catch (...) {
+        // The handle stays locked; the host disposes of it with the record.
+    }
+    PIUSuitesRelease();
+    release_entry_suites();
+    if (selector == kSelectorReadFinish || selector == kSelectorWriteFinish ||
+        *g_Result != kNoErr)
+        vov::utils::_block_pool::instance().trim();
+}
+
+}  // namespace
+
+}  // namespace vov::velmora
+
+extern "C" __attribute__((visibility("default"))) void PluginMain(int16 selector,
+                                                                   FormatRecord* record,
+                                                                   intptr_t* data, int16* result) {
+    using namespace vov::velmora;
+    if (!result) return;
+    *result = vav_host::kNoErr;
+    g_Result = result;
+    g_DataHandle = data;
+    g_FormatRecord = selector == vav_host::kSelectorAbout ? nullptr : record;
+    if (!record || !data) {
+        *result = vav_host::kNoGlobals;
+        return;
+    }
+    // No exception crosses into the host: suite codes and errors become the
+    // call's result code.
+    const bool read = selector == vav_host::kSelectorReadStart ||
+                      selector == vav_host::kSelectorReadContinue;
+    const int16 failed = read ? vav_host::kReadFailed : vav_host::kFailed;
+    if (selector == vav_host::kSelectorAbout) {
+        try {
+            about(*reinterpret_cast<AboutRecord*>(record));
+        } catch (...) {
+            *result = failed;
+            UnlockHandles();
+        }
+        return;
+    }
+    gPlugInRef = record->plugInRef;
+    try {
+        entry(selector, *record);
+    } catch (const std::bad_alloc&) {
+        *result = vav_host::kMemFull;
+    } catch (...) {
+        *result = failed;
+    }
+    epilogue(selector);
+}

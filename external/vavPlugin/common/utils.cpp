@@ -1,0 +1,153 @@
+#include "utils.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "PIUSuites.h"
+#include "vivirovar/colorspace.h"
+#include "zuz_xyz_icc_profile.h"
+#include "zuzivu/throwif.h"
+
+namespace vov::velmora::utils {
+
+namespace {
+
+constexpr const char* kSource = "external/vavPlugin/common/utils";
+constexpr int kPlanes = 3;
+constexpr int32 kSampleBits = 32;
+
+// The document's first three composite channels.
+void composite_channels(const FormatRecord& record, const ReadChannelDesc* (&channels)[kPlanes]) {
+    const ReadChannelDesc* channel =
+        record.documentInfo ? record.documentInfo->targetCompositeChannels : nullptr;
+    for (auto& c : channels) {
+        if (!channel)
+            brxthrowif_impl<_brxerror_runtime>(kSource, __LINE__,
+                                               "The document has fewer than three channels");
+        c = channel;
+        channel = channel->next;
+    }
+}
+
+void check_port(SPErr error) {
+    if (error != 0)
+        brxthrowif_impl<_brxerror_runtime>(kSource, __LINE__,
+                                           "The host refused the document's pixels");
+}
+
+PixelMemoryDesc interleaved(void* data, int width) {
+    const int32 column = kSampleBits * kPlanes;
+    return PixelMemoryDesc{data, int32(std::int64_t(width) * column), column, 0, kSampleBits};
+}
+
+}  // namespace
+
+void read_buffer(FormatRecord& record, float_bitmap& bitmap) {
+    const int host_w = record.imageSize.h, host_h = record.imageSize.v;
+    const int w = bitmap.get_meta().get_width(), h = bitmap.get_meta().get_height();
+    const VRect read_rect{0, 0, host_h, host_w};
+    const PSScaling scaling{read_rect, VRect{0, 0, h, w}};
+    PixelMemoryDesc pixels = interleaved(bitmap.get_raster().data(), w);
+
+    const ReadChannelDesc* channels[kPlanes];
+    composite_channels(record, channels);
+    const PSChannelPortsSuite1& ports = sPSChannelProcs.get();
+    for (int plane = 0; plane < kPlanes; ++plane) {
+        pixels.bitOffset = plane * kSampleBits;
+        check_port(ports.ReadScaledPixels(channels[plane]->port, &read_rect, &scaling, &pixels));
+    }
+}
+
+void write_buffer(FormatRecord& record, const float_bitmap& bitmap) {
+    const int width = bitmap.get_meta().get_width();
+    const int height = bitmap.get_meta().get_height();
+    VOV_ASSERT(width > 0 && height > 0);
+    const float* samples = bitmap.get_raster().data();
+
+    if (record.documentInfo) {
+        const ReadChannelDesc* channels[kPlanes];
+        composite_channels(record, channels);
+        const int32 n = bitmap.get_meta().get_colorspace().datacount();
+        PixelMemoryDesc pixels{const_cast<float*>(samples), int32(std::int64_t(width) * 32 * n),
+                               32 * n, 0, kSampleBits};
+        const PSChannelPortsSuite1& ports = sPSChannelProcs.get();
+        for (int plane = 0; plane < kPlanes; ++plane) {
+            pixels.bitOffset = plane * kSampleBits;
+            check_port(ports.WritePixelsToBaseLevel(channels[plane]->writePort,
+                                                    &channels[plane]->bounds, &pixels));
+        }
+        return;
+    }
+    const std::size_t bytes = std::size_t(bitmap.get_raster().size()) * sizeof(float);
+    if (!record.data) record.data = allocate_data(bytes);
+    std::memcpy(record.data, samples, bytes);
+}
+
+void* allocate_data(std::size_t bytes) { return ::operator new(bytes); }
+
+void release_data(FormatRecord& record) {
+    ::operator delete(record.data);
+    record.data = nullptr;
+}
+
+std::string read_icc_profile(FormatRecord& record) {
+    std::string profile;
+    if (record.canUseICCProfiles == 0 || !record.iCCprofileData) return profile;
+    const PSHandleSuite2& handles = sPSHandle.get();
+    char* address = nullptr;
+    bool old_lock = false;
+    handles.SetLock(record.iCCprofileData, true, &address, &old_lock);
+    if (address && record.iCCprofileSize > 0)
+        profile.assign(address, std::size_t(record.iCCprofileSize));
+    handles.SetLock(record.iCCprofileData, false, &address, &old_lock);
+    return profile;
+}
+
+void write_icc_profile(FormatRecord& record) {
+    const PSHandleSuite2& handles = sPSHandle.get();
+    Handle h = handles.New(int32(kZuzXyzProfileSize));
+    if (!h) return;
+    char* address = nullptr;
+    bool old_lock = false;
+    handles.SetLock(h, true, &address, &old_lock);
+    if (!address) {
+        handles.Dispose(h);
+        return;
+    }
+    std::memcpy(address, zuz_xyz_icc_profile.data(), kZuzXyzProfileSize);
+    handles.SetLock(h, false, &address, &old_lock);
+    record.iCCprofileData = h;
+    record.iCCprofileSize = int32(kZuzXyzProfileSize);
+}
+
+std::string get_temp_filename() {
+    const char* dir = std::getenv("TMPDIR");
+    std::string name = std::string(dir && *dir ? dir : "/tmp") + "/vav_plugin_XXXXXX";
+    const int fd = ::mkstemp(name.data());
+    VOV_ASSERT(fd >= 0);
+    ::close(fd);
+    return name;
+}
+
+float get_monitor_white_point() { return 1.4163719f; }
+float get_monitor_gray_point() { return 0.25494695f; }
+
+}  // namespace vov::velmora::utils
+
+namespace vov::velmora::utils {
+
+template <class T>
+std::wstring to_string(T value, int digits) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*f", digits, double(value));
+    return std::wstring(buffer, buffer + std::strlen(buffer));
+}
+
+template std::wstring to_string<float>(float, int);
+
+}  // namespace vov::velmora::utils

@@ -1,0 +1,60 @@
+#pragma once
+// Pixels and ICC profiles between the host's record and the library's float
+// bitmaps, and the temporary file of a save.
+//
+//   read_buffer(record, bitmap);       // the document's R, G, B into the bitmap
+//   write_buffer(record, bitmap);      // the bitmap to the host
+//   std::string icc = read_icc_profile(record);
+//   write_icc_profile(record);         // the built-in profile to the host
+
+#include <string>
+
+#include "host_interface.h"
+#include "vivirovar/bitmap_image.h"
+
+namespace vov::velmora::utils {
+
+using float_bitmap = image::_bitmap_image_common<float>;
+
+// Fills the bitmap (three floats a pixel) from the first three composite
+// channels of the record's document, each through its read port. A document
+// with fewer channels, or a port that fails, raises _brxerror_runtime.
+void read_buffer(FormatRecord& record, float_bitmap& bitmap);
+
+// Gives the bitmap's pixels to the host: through the write ports of the
+// first three composite channels when the record describes the document
+// (a port that fails raises _brxerror_runtime), else by copying them into
+// record.data, allocated here when null (w x h x 12 bytes, released by the
+// caller with release_data).
+void write_buffer(FormatRecord& record, const float_bitmap& bitmap);
+
+// A pixel buffer of the plug-in for record.data, and its release (null
+// does nothing); record.data is cleared.
+void* allocate_data(std::size_t bytes);
+void release_data(FormatRecord& record);
+
+// The document's ICC profile, or empty when the host offers none.
+std::string read_icc_profile(FormatRecord& record);
+
+// Hands the host a new handle holding the built-in profile and its size;
+// the size is set only once the handle holds the profile.
+void write_icc_profile(FormatRecord& record);
+
+// A new, empty file of a unique name in TMPDIR (or /tmp); the caller
+// removes it.
+std::string get_temp_filename();
+
+// The brightness B of the D65 white, and the reference mid-grey brightness.
+float get_monitor_white_point();
+float get_monitor_gray_point();
+
+}  // namespace vov::velmora::utils
+
+namespace vov::velmora::utils {
+
+// The value in fixed notation with `digits` digits after the point, as wide
+// text: to_string<float>(0.5f, 1) is L"0.5".
+template <class T>
+std::wstring to_string(T value, int digits);
+
+}  // namespace vov::velmora::utils

@@ -1,0 +1,585 @@
+// The plug-in VAV loaded by the stand-in host and driven through the
+// host's selector sequences: reading, the options dialog, the estimate,
+// writing, the about box, and the host's services failing.
+
+#include <gtest/gtest.h>
+#include <lcms2.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "plugin_fixtures.h"
+#include "support/command.h"
+#include "support/lcms.h"
+#include "support/temp_folder.h"
+#include "vivirovar/meta/meta_adapter_float.h"
+#include "vivirovar/init.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vav_host::Call;
+using vav_host::Document;
+using vav_host::StandInHost;
+using namespace vav_host;
+
+constexpr const char* kHandleSuite = "Photoshop Handle Suite for Plug-ins";
+constexpr const char* kPortSuite = "Photoshop ChannelPorts Suite for Plug-ins";
+
+// The built-in profile as its bytes are laid down: every byte not listed is
+// zero.
+struct Span {
+    std::size_t offset;
+    std::vector<unsigned char> bytes;
+};
+
+std::vector<unsigned char> be32(std::uint32_t v) {
+    return {static_cast<unsigned char>(v >> 24), static_cast<unsigned char>(v >> 16),
+            static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)};
+}
+std::vector<unsigned char> text(const char* s) { return {s, s + std::strlen(s)}; }
+
+std::string expected_profile() {
+    const std::vector<Span> spans = {
+        {0, be32(464)},         {8, be32(0x02100000)},  {12, text("mntrRGB XYZ ")},
+        {24, {0x07, 0xD9, 0x00, 0x09, 0x00, 0x1E}},     {36, text("acsp")},
+        {48, text("none")},     {64, be32(1)},          {68, be32(0xF6D6)},
+        {72, be32(0x10000)},    {76, be32(0xD32D)},     {128, be32(9)},
+        {132, text("rXYZ")},    {136, be32(240)},       {140, be32(20)},
+        {144, text("gXYZ")},    {148, be32(260)},       {152, be32(20)},
+        {156, text("bXYZ")},    {160, be32(280)},       {164, be32(20)},
+        {168, text("rTRC")},    {172, be32(300)},       {176, be32(12)},
+        {180, text("gTRC")},    {184, be32(300)},       {188, be32(12)},
+        {192, text("bTRC")},    {196, be32(300)},       {200, be32(12)},
+        {204, text("wtpt")},    {208, be32(312)},       {212, be32(20)},
+        {216, text("desc")},    {220, be32(332)},       {224, be32(120)},
+        {228, text("cprt")},    {232, be32(452)},       {236, be32(12)},
+        {240, text("XYZ ")},    {248, be32(0x10000)},   {260, text("XYZ ")},
+        {272, be32(0x10000)},   {280, text("XYZ ")},    {296, be32(0x10000)},
+        {300, text("curv")},    {312, text("XYZ ")},    {320, be32(0xF6D6)},
+        {324, be32(0x10000)},   {328, be32(0xD32D)},    {332, text("desc")},
+        {340, be32(20)},        {344, text("ZUZ Full Human Color")},
+        {452, text("text")},    {460, text("ZUZ")},
+    };
+    std::string bytes(464, '\0');
+    for (const auto& s : spans) std::copy(s.bytes.begin(), s.bytes.end(), bytes.begin() + long(s.offset));
+    return bytes;
+}
+
+bool has_line(const std::vector<std::string>& log, const std::string& line) {
+    return std::find(log.begin(), log.end(), line) != log.end();
+}
+
+std::vector<int16> results(const std::vector<Call>& calls) {
+    std::vector<int16> r;
+    for (const auto& c : calls) r.push_back(c.result);
+    return r;
+}
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : m_name(name) {
+        if (const char* old = std::getenv(name)) m_old = old, m_had = true;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (m_had)
+            setenv(m_name, m_old.c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::string m_old;
+    bool m_had = false;
+};
+
+// The largest difference of the two images rendered into the profile,
+// relative to the larger value of each sample (with a floor for the
+// darkest ones).
+float largest_relative_difference(const vov_test::_internal_image& a,
+                                  const vov_test::_internal_image& b, const std::string& profile) {
+    const auto ra = vov_test::rendered(a, profile);
+    const auto rb = vov_test::rendered(b, profile);
+    float worst = 0;
+    for (int i = 0; i < ra->get_raster().size(); ++i) {
+        const float x = ra->get_raster()[i], y = rb->get_raster()[i];
+        worst = std::max(worst, std::abs(x - y) / std::max({std::abs(x), std::abs(y), 1e-3f}));
+    }
+    return worst;
+}
+
+float stored_precision(const std::string& path) {
+    const auto image = vov_test::read_vav(path);
+    return vov::image::_meta_tag_read_float::get(
+        image->get_meta().get_format("iVav").get_tag("iVavPrecision"));
+}
+
+class PluginHost : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { vov::init(); }
+
+    void SetUp() override { ASSERT_FALSE(folder.path().empty()); }
+
+    std::string file(const std::string& name) const { return folder.path() + "/" + name; }
+    bool temp_dir_empty() const { return fs::is_empty(temp_dir); }
+
+    // A 64 x 48 Vav written by the editor's library.
+    std::string small_vav() {
+        const std::string path = file("small.vav");
+        if (!fs::exists(path)) vov_test::write_vav(path, *vov_test::scene_image(64, 48));
+        return path;
+    }
+
+    vov_test::TempFolder folder;
+    // The plug-in's temporary files go into the test's folder.
+    std::string temp_dir = folder.path() + "/tmp";
+    bool made_temp_dir = fs::create_directory(temp_dir);
+    ScopedEnv tmpdir{"TMPDIR", temp_dir};
+};
+
+// Reads the file through the plug-in and checks what the host received
+// against the editor's library.
+void expect_read_matches_library(StandInHost& host, const std::string& path) {
+    const auto calls = host.open(path);
+    EXPECT_EQ(results(calls), (std::vector<int16>{0, 0, 0, 0}));
+    const auto image = vov_test::read_vav(path);
+    ASSERT_NE(image, nullptr);
+    const int w = image->get_width(), h = image->get_height();
+
+    const FormatRecord& r = host.record();
+    EXPECT_EQ(r.imageMode, 3);
+    EXPECT_EQ(r.imageSize.v, h);
+    EXPECT_EQ(r.imageSize.h, w);
+    EXPECT_EQ(r.depth, 32);
+    EXPECT_EQ(r.planes, 3);
+    EXPECT_EQ(r.loPlane, 0);
+    EXPECT_EQ(r.hiPlane, 2);
+    EXPECT_EQ(r.colBytes, 12);
+    EXPECT_EQ(r.rowBytes, w * 12);
+    EXPECT_EQ(r.planeBytes, 4);
+    // Read continue hands the rectangle back emptied, and its buffer freed.
+    EXPECT_EQ(r.data, nullptr);
+    EXPECT_EQ(r.theRect.bottom, -1);
+    EXPECT_EQ(r.theRect.right, -1);
+
+    const Document& doc = host.document();
+    EXPECT_EQ(doc.profile, expected_profile());
+    const auto expected = vov_test::rendered(*image, doc.profile);
+    ASSERT_EQ(doc.rgb.size(), std::size_t(w) * h * 3);
+    EXPECT_EQ(std::memcmp(doc.rgb.data(), expected->get_raster().data(),
+                          doc.rgb.size() * sizeof(float)),
+              0);
+
+    // Read finish freed the globals; every suite acquired was released.
+    EXPECT_EQ(host.data_slot(), 0);
+    EXPECT_EQ(host.live_handles(), 0);
+    EXPECT_EQ(host.acquisitions_total(), host.releases_total());
+    EXPECT_GT(host.acquisitions().at(kHandleSuite), 0);
+}
+
+TEST_F(PluginHost, ReadGivesTheLibrarysPixelsInTheBuiltInProfile) {
+    for (const bool ports : {false, true}) {
+        SCOPED_TRACE(ports ? "through channel ports" : "through the record's buffer");
+        StandInHost host(vov_test::plugin_path());
+        host.switches.channel_ports_for_read = ports;
+        expect_read_matches_library(host, small_vav());
+    }
+}
+
+TEST_F(PluginHost, ReadOfTwentyFourMegapixels) {
+    const std::string path = file("large.vav");
+    vov_test::write_vav(path, *vov_test::scene_image(6000, 4000));
+    StandInHost host(vov_test::plugin_path());
+    expect_read_matches_library(host, path);
+}
+
+TEST_F(PluginHost, BuiltInProfileOpensInLcms) {
+    const std::string bytes = expected_profile();
+    vov_test::LcmsProfile profile(bytes);
+    ASSERT_NE(profile.handle, nullptr);
+    EXPECT_EQ(cmsGetDeviceClass(profile.handle), cmsSigDisplayClass);
+    EXPECT_EQ(cmsGetColorSpace(profile.handle), cmsSigRgbData);
+    EXPECT_EQ(cmsGetPCS(profile.handle), cmsSigXYZData);
+    EXPECT_NEAR(cmsGetProfileVersion(profile.handle), 2.1, 1e-9);
+    const auto* white = static_cast<const cmsCIEXYZ*>(cmsReadTag(profile.handle, cmsSigMediaWhitePointTag));
+    ASSERT_NE(white, nullptr);
+    EXPECT_NEAR(white->X, 0.9642, 1e-4);
+    EXPECT_NEAR(white->Z, 0.8249, 1e-4);
+    char description[64] = {};
+    cmsGetProfileInfoASCII(profile.handle, cmsInfoDescription, "en", "US", description,
+                           sizeof description);
+    EXPECT_STREQ(description, "ZUZ Full Human Color");
+    char copyright[64] = {};
+    cmsGetProfileInfoASCII(profile.handle, cmsInfoCopyright, "en", "US", copyright,
+                           sizeof copyright);
+    EXPECT_STREQ(copyright, "ZUZ");
+}
+
+// A save of what a read gave, with the options dialog played by script.
+struct SaveCase {
+    const char* name;
+    std::vector<std::string> script;  // empty: no options dialog
+    const char* precision_token;
+    float stored;
+};
+
+TEST_F(PluginHost, SaveWritesTheHostsFileWithTheChosenPrecision) {
+    const SaveCase cases[] = {
+        {"slider to 4, OK", {"slider 4", "ok"}, "0.2", 0.2f},
+        {"no options dialog", {}, "1.0", 1.0f},
+    };
+    const std::string log_file = file("plugin.log");
+    const ScopedEnv logging("ZUZ_LOG_FILE", log_file);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StandInHost host(vov_test::plugin_path());
+        ASSERT_EQ(results(host.open(small_vav())), (std::vector<int16>{0, 0, 0, 0}));
+        const Document doc = host.document();
+        host.clear_log();
+        host.script = c.script;
+        fs::remove(log_file);
+        const std::string out = file("saved.vav");
+        const auto calls = host.save(out, doc, !c.script.empty());
+        const std::vector<int16> all_zero(calls.size(), 0);
+        EXPECT_EQ(results(calls), all_zero);
+        if (!c.script.empty()) EXPECT_TRUE(has_line(host.log(), "SetText 4 \"0.2 VE\""));
+
+        // The file the host opened holds a Vav of the document.
+        EXPECT_EQ(stored_precision(out), c.stored);
+        const auto source = vov_test::read_vav(small_vav());
+        const auto back = vov_test::read_vav(out);
+        ASSERT_NE(back, nullptr);
+        ASSERT_EQ(back->get_width(), 64);
+        ASSERT_EQ(back->get_height(), 48);
+        // Within the codec's error at this precision: half a quantisation
+        // step of log brightness (0.5 / (0.3 x 100 / precision)) and of the
+        // chromaticities, seen in the rendered pixels.
+        const float q = 100.0f / c.stored;
+        const float relative = 0.5f / (0.3f * q) + 4.0f * 0.5f / q;
+        const float worst = largest_relative_difference(*source, *back, doc.profile);
+        EXPECT_LE(worst, relative);
+
+        // The tokens of the save, the temporary file among them and gone.
+        const std::string logged = vov_test::read_file(log_file);
+        const std::string prefix = "Save tokens: output file " + temp_dir + "/";
+        const auto at = logged.find(prefix);
+        ASSERT_NE(at, std::string::npos) << logged;
+        const auto end = logged.find('\n', at);
+        const std::string line = logged.substr(at, end - at);
+        const std::string tail =
+            std::string(" format vav vav precision ") + c.precision_token;
+        ASSERT_GT(line.size(), prefix.size() + tail.size());
+        EXPECT_EQ(line.substr(line.size() - tail.size()), tail);
+        EXPECT_EQ(line.substr(prefix.size(), line.size() - prefix.size() - tail.size()).find(' '),
+                  std::string::npos);
+        EXPECT_TRUE(temp_dir_empty());
+        EXPECT_EQ(host.acquisitions_total(), host.releases_total());
+        EXPECT_EQ(host.live_handles(), 0);
+    }
+}
+
+TEST_F(PluginHost, OptionsDialogSetsThePrecisionFromTheSlider) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> script;
+        int16 result;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"slider to 4, OK",
+         {"slider 4", "ok"},
+         0,
+         {"Modal FrameSelection 16001 style 0", "SetIntValue 3 2", "SetText 4 \"1.0 VE\"",
+          "SetMin 3 0", "SetMax 3 5", "SetItemType 4 ADM Text Edit Read-only Type",
+          "SetText 4 \"0.2 VE\"", "Modal ended 1"}},
+        {"slider to 4, Cancel", {"slider 4", "cancel"}, -128, {"SetText 4 \"0.2 VE\""}},
+        {"slider to 5, OK", {"slider 5", "ok"}, 0, {"SetText 4 \"0.1 VE\""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StandInHost host(vov_test::plugin_path());
+        host.serve(Document{100, 50, {}, {}});
+        host.script = c.script;
+        EXPECT_EQ(host.call(kSelectorOptionsPrepare), 0);
+        EXPECT_EQ(host.call(kSelectorOptionsStart), c.result);
+        for (const auto& line : c.lines) EXPECT_TRUE(has_line(host.log(), line)) << line;
+        // The globals record keeps the slider's precision, also when the
+        // dialog was cancelled.
+        ASSERT_NE(host.data_slot(), 0);
+        float precision = 0;
+        std::memcpy(&precision, host.handle_bytes(host.data_slot()).data(), sizeof precision);
+        const float expected = c.script[0] == "slider 5" ? 0.1f : 0.2f;
+        EXPECT_EQ(precision, expected);
+        // The options dialog opens on the current precision.
+        host.clear_log();
+        host.script = {"ok"};
+        EXPECT_EQ(host.call(kSelectorOptionsStart), 0);
+        EXPECT_TRUE(has_line(host.log(), c.script[0] == "slider 5" ? "SetIntValue 3 5"
+                                                                   : "SetIntValue 3 4"));
+        EXPECT_EQ(host.call(kSelectorOptionsFinish), 0);
+    }
+}
+
+TEST_F(PluginHost, EstimateStatesTheMemoryOfThirtyTwoBitRgbOnly) {
+    struct Case {
+        const char* name;
+        int width, height;
+        int16 mode, depth;
+        int16 result;
+        int32 min, max;
+    };
+    const Case cases[] = {
+        {"100 x 50 RGB 32-bit", 100, 50, 3, 32, 0, 60000, 62048},
+        {"8-bit", 100, 50, 3, 8, -1, 0, 0},
+        {"16-bit", 100, 50, 3, 16, -1, 0, 0},
+        {"grey 32-bit", 100, 50, 1, 32, -1, 0, 0},
+        // w x h x 12 does not fit 32 bits.
+        {"32767 x 32767", 32767, 32767, 3, 32, -1, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StandInHost host(vov_test::plugin_path());
+        host.serve(Document{c.width, c.height, {}, {}});
+        FormatRecord& r = host.record();
+        r.imageMode = c.mode;
+        r.depth = c.depth;
+        r.estimateReserved = 77;
+        r.data = &r;  // cleared in every case
+        EXPECT_EQ(host.call(kSelectorEstimatePrepare), 0);
+        EXPECT_EQ(host.call(kSelectorEstimateStart), c.result);
+        EXPECT_EQ(r.data, nullptr);
+        if (c.result == 0) {
+            EXPECT_EQ(r.minDataBytes, c.min);
+            EXPECT_EQ(r.maxDataBytes, c.max);
+            EXPECT_EQ(r.estimateReserved, 0);
+        }
+        EXPECT_EQ(host.call(kSelectorEstimateFinish), 0);
+        // A write of the large document is refused before any buffer.
+        if (c.width == 32767) {
+            EXPECT_EQ(host.call(kSelectorWriteStart), -1);
+            EXPECT_EQ(r.data, nullptr);
+        }
+    }
+}
+
+TEST_F(PluginHost, SelectorsWithoutWork) {
+    struct Case {
+        int16 selector;
+        int16 result;
+    };
+    for (const Case c : {Case{17, 0}, Case{18, -1}, Case{7, -1}, Case{11, -1}, Case{400, -1}}) {
+        SCOPED_TRACE(c.selector);
+        StandInHost host(vov_test::plugin_path());
+        EXPECT_EQ(host.call(c.selector), c.result);
+        EXPECT_EQ(host.acquisitions_total(), host.releases_total());
+    }
+}
+
+TEST_F(PluginHost, AboutBoxClosesOnAClickButNotOnTheWebLink) {
+    struct Case {
+        const char* closing_step;
+    };
+    for (const Case c : {Case{"click text"}, Case{"click version"}, Case{"click dialog"},
+                         Case{"close box"}}) {
+        SCOPED_TRACE(c.closing_step);
+        StandInHost host(vov_test::plugin_path());
+        host.script = {"click url", c.closing_step, "click url"};
+        EXPECT_EQ(host.about(), 0);
+        const auto& log = host.log();
+        EXPECT_TRUE(has_line(log, "Create _about_dialog 16005 style 2"));
+        EXPECT_TRUE(has_line(log, "SetTitle \"About VAV\""));
+        EXPECT_TRUE(has_line(
+            log, "SetText 3 \"VAV opens and saves Vav images as 32-bit floating-point RGB "
+                 "documents.\""));
+        // The link opens the page and leaves the box open; the click closes
+        // it as a cancel, and the last step is never played.
+        const auto url = std::find_if(log.begin(), log.end(), [](const std::string& l) {
+            return l.rfind("BrowseUrl ", 0) == 0;
+        });
+        ASSERT_NE(url, log.end());
+        EXPECT_EQ(url->substr(url->size() - std::strlen("/fromplugin.html")), "/fromplugin.html");
+        EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                                [](const std::string& l) { return l.rfind("BrowseUrl ", 0) == 0; }),
+                  1);
+        EXPECT_TRUE(has_line(log, std::string("Play ") + c.closing_step));
+        EXPECT_TRUE(has_line(log, "EndModal 2 cancel"));
+        EXPECT_TRUE(has_line(log, "Modal ended 2"));
+        EXPECT_TRUE(has_line(log, "Destroy _about_dialog"));
+        // None of the general holders is released by the about call.
+        for (const auto& line : log)
+            if (line.rfind("ReleaseSuite ", 0) == 0)
+                EXPECT_EQ(line.find("Photoshop"), std::string::npos) << line;
+    }
+}
+
+TEST_F(PluginHost, ReadFailuresBecomeResultCodes) {
+    struct Case {
+        const char* name;
+        void (*setup)(StandInHost&, std::string& path, const std::string& folder);
+        std::vector<int16> results;
+    };
+    const Case cases[] = {
+        {"the globals handle cannot be made",
+         [](StandInHost& h, std::string&, const std::string&) {
+             h.switches.refused_handle_sizes = {int32(sizeof(float))};
+         },
+         {-108}},
+        {"the globals handle cannot be locked",
+         [](StandInHost& h, std::string&, const std::string&) { h.switches.refuse_locks = true; },
+         {-108}},
+        {"the data slot emptied between calls",
+         [](StandInHost& h, std::string&, const std::string&) {
+             h.switches.empty_data_slot_between_calls = true;
+         },
+         {0, 0, -30500}},
+        {"a text file",
+         [](StandInHost&, std::string& path, const std::string& folder) {
+             path = folder + "/notes.vav";
+             vov_test::write_bytes(path, "This is no image, only a few words of text.\n");
+         },
+         {0, -30501}},
+        {"a damaged Vav",
+         [](StandInHost&, std::string& path, const std::string& folder) {
+             const std::string bytes = vov_test::read_file(path);
+             path = folder + "/damaged.vav";
+             vov_test::write_bytes(path, bytes.substr(0, bytes.size() / 2));
+         },
+         {0, -30501}},
+        {"no Handle suite",
+         [](StandInHost& h, std::string&, const std::string&) {
+             h.switches.refused_suites = {kHandleSuite};
+         },
+         {-1}},
+        {"no ChannelPorts suite for a read through ports",
+         [](StandInHost& h, std::string&, const std::string&) {
+             h.switches.refused_suites = {kPortSuite};
+             h.switches.channel_ports_for_read = true;
+         },
+         {0, 0, -30501}},
+        {"the host's ports refuse the pixels",
+         [](StandInHost& h, std::string&, const std::string&) {
+             h.switches.refuse_channel_writes = true;
+             h.switches.channel_ports_for_read = true;
+         },
+         {0, 0, -30501}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StandInHost host(vov_test::plugin_path());
+        std::string path = small_vav();
+        c.setup(host, path, folder.path());
+        EXPECT_EQ(results(host.open(path)), c.results);
+        if (c.results.back() == -30501 && c.results.size() == 2) {
+            // The image was never decoded: a read continue fails as well.
+            host.switches = {};
+            EXPECT_EQ(host.call(kSelectorReadContinue), -30500);  // the globals are gone
+            host.call(kSelectorReadPrepare);
+            EXPECT_EQ(host.call(kSelectorReadContinue), -30501);
+            host.call(kSelectorReadFinish);
+        }
+        EXPECT_EQ(host.acquisitions_total(), host.releases_total());
+    }
+}
+
+TEST_F(PluginHost, ProfileHandleRefusedGivesNoSize) {
+    StandInHost host(vov_test::plugin_path());
+    host.switches.refused_handle_sizes = {464};
+    EXPECT_EQ(results(host.open(small_vav())), (std::vector<int16>{0, 0, 0, 0}));
+    EXPECT_EQ(host.record().iCCprofileSize, 0);
+    EXPECT_TRUE(host.document().profile.empty());
+}
+
+TEST_F(PluginHost, WriteFailuresLeaveNoFileBehind) {
+    struct Case {
+        const char* name;
+        void (*setup)(StandInHost&, Document&);
+        int16 result;  // of write continue, the last call
+    };
+    const Case cases[] = {
+        {"the host's ports refuse the pixels",
+         [](StandInHost& h, Document&) { h.switches.refuse_channel_reads = true; }, -1},
+        {"two composite channels",
+         [](StandInHost& h, Document&) { h.switches.composite_channels = 2; }, -1},
+        {"no ChannelPorts suite",
+         [](StandInHost& h, Document&) { h.switches.refused_suites = {kPortSuite}; }, -1},
+        {"no profile", [](StandInHost&, Document& d) { d.profile.clear(); }, -1},
+        {"a profile the host says it cannot use",
+         [](StandInHost& h, Document&) { h.record().canUseICCProfiles = 0; }, -1},
+        {"a damaged profile",
+         [](StandInHost&, Document& d) { d.profile = d.profile.substr(0, 100); }, -1},
+        {"the host's file cannot be written",
+         [](StandInHost& h, Document&) { h.switches.read_only_file = true; }, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StandInHost host(vov_test::plugin_path());
+        ASSERT_EQ(results(host.open(small_vav())), (std::vector<int16>{0, 0, 0, 0}));
+        Document doc = host.document();
+        c.setup(host, doc);
+        const std::string out = file("failed.vav");
+        const auto calls = host.save(out, doc, false);
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.back().selector, kSelectorWriteContinue);
+        EXPECT_EQ(calls.back().result, c.result);
+        EXPECT_EQ(fs::file_size(out), 0u);
+        EXPECT_TRUE(temp_dir_empty());
+        EXPECT_EQ(host.record().data, nullptr);
+        EXPECT_EQ(host.acquisitions_total(), host.releases_total());
+    }
+}
+
+TEST_F(PluginHost, TwoDocumentsOpenAndSaveInOneLoadedPlugin) {
+    const std::string second = file("second.vav");
+    vov_test::write_vav(second, *vov_test::scene_image(40, 30));
+    StandInHost host(vov_test::plugin_path());
+    for (const std::string& path : {small_vav(), second, small_vav()}) {
+        SCOPED_TRACE(path);
+        ASSERT_EQ(results(host.open(path)), (std::vector<int16>{0, 0, 0, 0}));
+        const Document doc = host.document();
+        const auto calls = host.save(file("again.vav"), doc, false);
+        EXPECT_EQ(results(calls), std::vector<int16>(calls.size(), 0));
+        EXPECT_EQ(vov_test::read_vav(file("again.vav"))->get_width(), doc.width);
+    }
+    EXPECT_EQ(host.acquisitions_total(), host.releases_total());
+}
+
+// The program vav_host, a process of its own that links nothing of the
+// library: the plug-in brings its thread pool along, whose threads outlive
+// the plug-in's unloading.
+TEST_F(PluginHost, HostProgramOpensSavesAndShowsTheAboutBox) {
+    struct Case {
+        const char* name;
+        std::string arguments;
+        std::vector<std::string> lines;
+    };
+    const std::string saved = file("copy.vav");
+    const Case cases[] = {
+        {"open", "open " + small_vav(),
+         {small_vav() + ": 64 x 48, profile 464 bytes", "selector 4: 0"}},
+        {"save", "save " + small_vav() + " " + saved + " 'slider 4' ok",
+         {"selector 6: 0", "selector 16: 0"}},
+        {"about", "--log about 'click url' 'click text'", {"  Play click text", "selector 0: 0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto r = vov_test::run_command(std::string(VAV_HOST_PATH) + " " +
+                                             vov_test::plugin_path() + " " + c.arguments);
+        EXPECT_EQ(r.status, 0) << r.out;
+        for (const auto& line : c.lines)
+            EXPECT_NE(r.out.find(line + "\n"), std::string::npos) << line << "\n" << r.out;
+    }
+    EXPECT_EQ(stored_precision(saved), 0.2f);
+}
+
+}  // namespace

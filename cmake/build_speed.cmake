@@ -9,8 +9,9 @@
 #   - every test program is compiled over precompiled headers: the standard
 #     library, GoogleTest, the library's most included headers and, for the
 #     editor's tests, Qt;
-#   - the editor's tests are built in batches (a unity build: several test
-#     files compiled as one), so each batch generates that shared code once.
+#   - the editor's tests and some of the library's are built in batches (a
+#     unity build: several test files compiled as one), so each batch
+#     generates that shared code once.
 #
 # In a batch, the unnamed namespaces of its files become one, so two files
 # that each define a helper of the same name do not compile together. Such
@@ -24,7 +25,7 @@
 # with other parameters, so in a batch a call could silently reach another
 # file's helper. They are not batched by default: tests/library_test_batches.cmake
 # names batches of files that share no such name (vov_test_batch()), and every
-# other file is compiled on its own.
+# other file, a new one too, is compiled on its own.
 #
 # -DVOV_UNITY_TESTS=OFF compiles every test file on its own (to check that
 # each one includes what it uses); -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON

@@ -9,8 +9,9 @@
 #   - every test program is compiled over precompiled headers: the standard
 #     library, GoogleTest, the library's most included headers and, for the
 #     editor's tests, Qt;
-#   - the editor's tests are built in batches (a unity build: several test
-#     files compiled as one), so each batch generates that shared code once.
+#   - the editor's tests and some of the library's are built in batches (a
+#     unity build: several test files compiled as one), so each batch
+#     generates that shared code once.
 #
 # In a batch, the unnamed namespaces of its files become one, so two files
 # that each define a helper of the same name do not compile together. Such
@@ -20,10 +21,12 @@
 # clashes with one of them, the compiler names both definitions, and the new
 # file goes on the list.
 #
-# The library's tests are not batched: their files define many helpers under
-# the same names (`plane`, `open`, `kCases`, ...), several of them overloads
-# of one another with other parameters, so in a batch a call could silently
-# reach another file's helper.
+# The library's test files define many helpers under the same names
+# (`plane`, `open`, `kCases`, ...), several of them overloads of one another
+# with other parameters, so in a batch a call could silently reach another
+# file's helper. They are not batched by default: tests/library_test_batches.cmake
+# names batches of files that share no such name (vov_test_batch()), and every
+# other file, a new one too, is compiled on its own.
 #
 # -DVOV_UNITY_TESTS=OFF compiles every test file on its own (to check that
 # each one includes what it uses); -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON
@@ -85,6 +88,29 @@ function(vov_test_build target)
         PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
   endforeach()
+endfunction()
+
+# vov_test_batch(<target> <file>...)
+#
+# Compiles the named files of the test program <target> (relative to tests/)
+# as one batch; the program's files in no batch are compiled on their own.
+function(vov_test_batch target)
+  if(NOT VOV_UNITY_TESTS)
+    return()
+  endif()
+  get_target_property(count ${target} VOV_TEST_BATCHES)
+  if(NOT count)
+    set(count 0)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
+  math(EXPR count "${count} + 1")
+  set_target_properties(${target} PROPERTIES VOV_TEST_BATCHES ${count})
+  list(TRANSFORM ARGN PREPEND ${PROJECT_SOURCE_DIR}/tests/)
+  set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target}
+    PROPERTIES UNITY_GROUP ${target}_${count})
 endfunction()
 
 # vov_bench_build(<target>)

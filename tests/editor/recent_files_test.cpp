@@ -102,13 +102,18 @@ TEST_F(RecentImages, EntriesShowAbsoluteOrShortenedPathsAndOpenTheFullOne) {
     struct Case { QString path; QString shown; };
     const Case cases[] = {
         {"/photos/Łódź/ночь.jpg", "/photos/Łódź/ночь.jpg"},
-        {"relative/shot.jpg", QDir::current().absoluteFilePath("relative/shot.jpg")},
+        {"relative/shot.jpg", "/relative/shot.jpg"},
         {longPath, longPath.left(60) + "..."},
     };
+    // A relative path is shown from the working folder, which is "/" here so
+    // that the folder the tests run in cannot make the path long.
+    const QString workingFolder = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent("/"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         EXPECT_EQ(list.strippedName(c.path), c.shown);
     }
+    QDir::setCurrent(workingFolder);
     list.addRecentFile(longPath);
     list.actions().front()->trigger();
     EXPECT_EQ(owner.opened, QStringList({longPath}));

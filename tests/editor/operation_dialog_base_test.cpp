@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "brightness_stand_in.h"
+#include "core/edited_document.h"
 #include "core/undo_redo_manager.h"
 #include "editor/main_window_fixture.h"
 #include "recording_modal_runner.h"
@@ -76,16 +77,18 @@ protected:
     void SetUp() override {
         OperationDialogAlone::SetUp();
         progress.set_modal_runner(modal);
-        manager.reset(_undo_redo_manager::create());
+        document = std::make_unique<_edited_document>();
+        manager = document->undoManager();
         manager->push_image(vov_test::state_of(*vov_test::tagged_ramp(8, 4)).release());
         base = manager->get_current();
-        host = std::make_unique<operationDialogHost>(progress, [this] { return manager.get(); });
+        host = std::make_unique<operationDialogHost>(progress, *document);
         QObject::connect(host.get(), &operationDialogHost::showImage, [this](_historic_image* s) { shown.push_back(s); });
     }
     void TearDown() override {
         delete dialog.data();
         host.reset();
-        manager.reset();
+        manager = nullptr;
+        document.reset();
         OperationDialogAlone::TearDown();
     }
     brightnessStandIn& openHosted() {
@@ -98,7 +101,8 @@ protected:
 
     recordingModalRunner modal;
     _progress_reporter_dialog progress{nullptr, "Working"};
-    std::unique_ptr<_undo_redo_manager> manager;
+    std::unique_ptr<_edited_document> document;
+    _undo_redo_manager* manager = nullptr;
     _historic_image* base = nullptr;
     std::unique_ptr<operationDialogHost> host;
     std::vector<_historic_image*> shown;

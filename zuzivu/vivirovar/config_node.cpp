@@ -105,9 +105,9 @@ void record_range(_config_node::_param_desc& desc, const _param_range<T>& range,
 // NaN, which no parameter text reads as, would lie outside every bound.
 template <class T>
 T checked_value(const _param<T>& param, T value, const _refusal_site& site,
-                const std::source_location& where) {
+                int caller_line) {
     if (!param.range.accepts(value))
-        brxthrowif_impl<_brxerror_bad_argument>(site.source, int(where.line()),
+        brxthrowif_impl<_brxerror_bad_argument>(site.source, caller_line,
                                                 intl::_dgettext(site.domain).tr(param.range.refusal));
     return value;
 }
@@ -155,14 +155,14 @@ std::wstring _string_param::get(const _config_params& params) const {
 
 template <>
 float _float_param::checked(const _config_params& params, const _refusal_site& site,
-                            std::source_location where) const {
-    return checked_value(*this, get(params), site, where);
+                            int caller_line) const {
+    return checked_value(*this, get(params), site, caller_line);
 }
 
 template <>
 int _int_param::checked(const _config_params& params, const _refusal_site& site,
-                        std::source_location where) const {
-    return checked_value(*this, get(params), site, where);
+                        int caller_line) const {
+    return checked_value(*this, get(params), site, caller_line);
 }
 
 bool _config_node::has_param(const std::string& name) const { return params_.count(name) != 0; }

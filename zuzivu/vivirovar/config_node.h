@@ -40,7 +40,6 @@
 #include <memory>
 #include <optional>
 #include <set>
-#include <source_location>
 #include <string>
 
 #include "vivirovar/param_range.h"
@@ -90,8 +89,10 @@ struct _param {
     // translated in site.domain, an empty why, and the where text of
     // site.source and the caller's line; the default that stands in for a
     // missing or unreadable text is checked like any other value.
+    // (The caller's line comes from __builtin_LINE, which the fuzz targets'
+    // compiler has where it lacks std::source_location.)
     T checked(const _config_params& params, const _refusal_site& site,
-              std::source_location where = std::source_location::current()) const;
+              int caller_line = __builtin_LINE()) const;
 
     // The same declaration refused with another text (a family that shares
     // the parameter but names itself in its messages).
@@ -117,10 +118,10 @@ template <>
 std::wstring _string_param::get(const _config_params& params) const;
 template <>
 float _float_param::checked(const _config_params& params, const _refusal_site& site,
-                            std::source_location where) const;
+                            int caller_line) const;
 template <>
 int _int_param::checked(const _config_params& params, const _refusal_site& site,
-                        std::source_location where) const;
+                        int caller_line) const;
 
 class _config_node {
 public:

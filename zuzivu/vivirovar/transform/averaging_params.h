@@ -10,7 +10,6 @@
 //   const auto fast = averaging_params::checked_fast(m_maskthreshold, params, kSite);
 //   const float sigma = m_sigma.checked(params, kSite);
 
-#include <source_location>
 
 #include "vivirovar/config_node.h"
 
@@ -52,9 +51,9 @@ struct _fast_values {
 inline _fast_values checked_fast(const configuration::_float_param& maskthreshold,
                                  const configuration::_config_params& params,
                                  const configuration::_refusal_site& site,
-                                 std::source_location where = std::source_location::current()) {
-    const float m = maskthreshold.checked(params, site, where);
-    return {m, kGridradius.checked(params, site, where)};
+                                 int caller_line = __builtin_LINE()) {
+    const float m = maskthreshold.checked(params, site, caller_line);
+    return {m, kGridradius.checked(params, site, caller_line)};
 }
 
 }  // namespace vov::transformation::averaging_params

@@ -204,6 +204,15 @@ inline std::string openexr_oversized_window() {
            openexr_attribute("dataWindow", "box2i", window) + '\0';
 }
 
+// An OpenEXR scanline header (DWAB, one half channel) whose data window is
+// width x 1 pixels, with its one-entry offset table and no chunk.
+inline std::string openexr_wide_line(std::uint32_t width) {
+    const std::string window = u32(0) + u32(0) + u32(width - 1) + u32(0);
+    return u32(20000630) + u32(2) + openexr_channels() +
+           openexr_attribute("compression", "compression", std::string(1, '\x09')) +
+           openexr_attribute("dataWindow", "box2i", window) + '\0' + std::string(8, '\0');
+}
+
 // A tiled OpenEXR header (1 x 1 tiles, one level) whose 4096 x 4096 data
 // window, an offset table of 128 MiB, follows `before`: attributes whose
 // bytes OpenEXR reads up to the data window's name.

@@ -169,6 +169,10 @@ TEST(CraftedFiles, OpenExrAttributesAreCheckedAsOpenExrReadsThem) {
         {"an ID manifest",
          crafted::openexr_window_after(crafted::openexr_attribute("m", "idmanifest", 4, std::string(4, '\0') + "abcd")),
          "The file is too short for its data window"},
+        // OpenEXR would allocate the 512 MB of a block of 256 lines of
+        // 1,000,000 half pixels when it opens the 150-byte file.
+        {"one line of 10^6 pixels", crafted::openexr_wide_line(1'000'000),
+         "The file is too short for the size of its blocks"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -46,6 +46,15 @@ constexpr _fixed_size kFixedSizes[] = {
     {"v2d", 16},     {"v3i", 12},     {"v3f", 12},       {"v3d", 24},
 };
 
+// OpenEXR allocates the decoded bytes of a whole block of scanlines (all
+// its lines, however few the image has) or a tile when it opens a file,
+// before any pixel data is read. Blocks up to
+// kBlockBytesAlways are taken from any file; a larger one must come with a
+// file of at least 1/kMaxExpansion of its size (four times zlib's best
+// ratio; a photograph's blocks compress far less).
+constexpr std::uint64_t kBlockBytesAlways = std::uint64_t(64) << 20;
+constexpr std::uint64_t kMaxExpansion = 4096;
+
 // Pixels of one band of the decoded image, before rounding up to whole
 // blocks or rows of tiles.
 constexpr std::uint64_t kBandPixels = std::uint64_t(1) << 20;
@@ -102,6 +111,7 @@ void check_header(std::istream& stream) {
     for (bool first = true;; first = false) {
         std::int64_t width = 0, height = 0;
         std::uint64_t tile_x = 0, tile_y = 0, block_lines = kBlockLines[3];
+        std::uint64_t pixel_bytes = 0;  // of all channels, as OpenEXR stores them
         bool any = false;
         for (std::string name = scan.text(); !name.empty(); name = scan.text()) {
             any = true;
@@ -136,8 +146,13 @@ void check_header(std::istream& stream) {
                 if (n < std::size(kBlockLines)) block_lines = kBlockLines[n];
             } else if (type == "chlist") {
                 // OpenEXR reads a channel list up to its empty name, whatever
-                // the size says, and goes on from there.
-                while (!scan.text().empty()) scan.skip(16);
+                // the size says, and goes on from there. A channel is a half
+                // (type 1) or four bytes.
+                while (!scan.text().empty()) {
+                    const std::uint32_t pixel_type = scan.u32();
+                    scan.skip(12);
+                    if (name == "channels") pixel_bytes += pixel_type == 1 ? 2 : 4;
+                }
             } else if (type == "stringvector") {
                 // OpenEXR reads its strings by their own lengths until the
                 // size is used up.
@@ -170,6 +185,12 @@ void check_header(std::istream& stream) {
                                                        ((std::uint64_t(height) + tile_y - 1) / tile_y)
                                                  : (std::uint64_t(height) + block_lines - 1) / block_lines;
         if (blocks > scan.size() / 8) throw std::runtime_error("The file is too short for its data window");
+        const unsigned __int128 block_bytes =
+            (tile_x != 0 ? static_cast<unsigned __int128>(tile_x) * tile_y
+                         : static_cast<unsigned __int128>(width) * block_lines) *
+            pixel_bytes;
+        if (block_bytes > kBlockBytesAlways && block_bytes / kMaxExpansion > scan.size())
+            throw std::runtime_error("The file is too short for the size of its blocks");
         if (!multipart) break;
     }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -287,6 +288,44 @@ TEST_F(PluginHost, SaveWritesTheHostsFileWithTheChosenPrecision) {
         EXPECT_EQ(host.acquisitions_total(), host.releases_total());
         EXPECT_EQ(host.live_handles(), 0);
     }
+}
+
+// The encoded file reaches the host's file whole whether the temporary
+// folder is on the host file's volume or on another one (where the system
+// cannot copy between the two files itself).
+TEST_F(PluginHost, SaveCopiesTheWholeFileFromAnyTemporaryFolder) {
+    struct stat shm {}, here {};
+    if (::stat("/dev/shm", &shm) != 0 || ::stat(folder.path().c_str(), &here) != 0 ||
+        shm.st_dev == here.st_dev)
+        GTEST_SKIP() << "no memory file system apart from " << folder.path();
+    const vov_test::TempFolder other("/dev/shm");
+    ASSERT_FALSE(other.path().empty());
+    const std::string other_temp = other.path() + "/tmp";
+    ASSERT_TRUE(fs::create_directory(other_temp));
+
+    StandInHost host(vov_test::plugin_path());
+    ASSERT_EQ(results(host.open(small_vav())), (std::vector<int16>{0, 0, 0, 0}));
+    const Document doc = host.document();
+    const struct {
+        const char* name;
+        std::string temp;
+    } cases[] = {{"the same volume", temp_dir}, {"another volume", other_temp}};
+    std::array<std::string, std::size(cases)> saved;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const ScopedEnv tmp("TMPDIR", c.temp);
+        const std::string out = file(std::string("saved ") + c.name + ".vav");
+        const auto calls = host.save(out, doc, false);
+        EXPECT_EQ(results(calls), std::vector<int16>(calls.size(), 0));
+        EXPECT_TRUE(fs::is_empty(c.temp));
+        const auto back = vov_test::read_vav(out);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->get_width(), 64);
+        saved[i] = vov_test::read_file(out);
+    }
+    EXPECT_FALSE(saved[0].empty());
+    EXPECT_EQ(saved[0], saved[1]);
 }
 
 TEST_F(PluginHost, OptionsDialogSetsThePrecisionFromTheSlider) {

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <fstream>
 #include <limits>
 #include <memory>
 #include <new>
@@ -246,19 +245,6 @@ private:
     std::string m_name;
 };
 
-std::vector<char> read_whole(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    VOV_ASSERT(in.is_open());
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    VOV_ASSERT(in && size >= 0);
-    in.seekg(0, std::ios::beg);
-    std::vector<char> bytes(static_cast<std::size_t>(size));
-    in.read(bytes.data(), size);
-    VOV_ASSERT(in.gcount() == size);
-    return bytes;
-}
-
 void write_continue(FormatRecord& r) {
     io::init();
     const std::string host_profile = utils::read_icc_profile(r);
@@ -282,10 +268,8 @@ void write_continue(FormatRecord& r) {
     driver.save_image(cmss, *image, config.get_parsed_subnodes("output").at(0));
     image.reset();
 
-    const std::vector<char> bytes = read_whole(temp.name());
-    const std::size_t pos = bytes.size();
-    const std::size_t bytes_written = write_host_file(r, bytes.data(), bytes.size());
-    VOV_ASSERT(pos == bytes_written);
+    const bool copied = copy_to_host_file(r, temp.name());
+    VOV_ASSERT(copied);
 }
 
 void DoWriteContinue(FormatRecord& r) {

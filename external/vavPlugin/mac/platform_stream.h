@@ -14,8 +14,8 @@ void restore_photoshop_ofstream(FormatRecord& record);
 // The path of the file the host opened (the record's file reference).
 std::string host_file_path(const FormatRecord& record);
 
-// Writes the bytes at the start of the host's open file, looping over
-// partial writes; the count written (less than size when a write failed).
-std::size_t write_host_file(const FormatRecord& record, const void* bytes, std::size_t size);
+// Copies the whole named file to the start of the host's open file; false
+// when a read or a write failed.
+bool copy_to_host_file(const FormatRecord& record, const std::string& name);
 
 }  // namespace vov::velmora

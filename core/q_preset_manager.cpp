@@ -1,5 +1,6 @@
 #include "core/q_preset_manager.h"
 
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -88,11 +89,10 @@ bool QPresetManager::openPresets(const QString& path) {
 }
 
 bool QPresetManager::savePresets() const {
-    // Written through a temporary file that replaces the presets only when
-    // everything was written, so a failed save keeps the old presets.
-    QSaveFile file(getPresetsPath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    QXmlStreamWriter xml(&file);
+    // The text is made in memory and written in one piece: the writer makes
+    // many small writes, each of which costs more when it goes to the file.
+    QByteArray text;
+    QXmlStreamWriter xml(&text);
     xml.setAutoFormatting(true);
     xml.setAutoFormattingIndent(4);
     xml.writeStartDocument();
@@ -113,7 +113,12 @@ bool QPresetManager::savePresets() const {
     }
     xml.writeEndElement();
     xml.writeEndDocument();
-    return !xml.hasError() && file.commit();
+    if (xml.hasError()) return false;
+    // Written through a temporary file that replaces the presets only when
+    // everything was written, so a failed save keeps the old presets.
+    QSaveFile file(getPresetsPath());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    return file.write(text) == text.size() && file.commit();
 }
 
 void QPresetManager::merge(const QList<_preset_item>& presets) {

@@ -124,6 +124,27 @@ TEST_F(PresetMerge, SavedPresetsReadBackEqual) {
     EXPECT_EQ(manager.getPresets(), presets);
 }
 
+// The file other programs and older editors read: its exact text.
+TEST_F(PresetMerge, SavedFileText) {
+    const _preset_item warm = preset(Type::OT_TINT, "Warm & \"soft\"", PKT_USER, {{"chroma", "20"}, {"hue", "Ж<"}});
+    const _preset_item square = preset(Type::OT_CROP, "Square", PKT_CONST, {});
+    savePresetsAs(path("text.xml"), {warm, square});
+    QFile file(path("text.xml"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString expected =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<operations>\n"
+        "    <operation description=\"Warm &amp; &quot;soft&quot;\" kind=\"user\" name=\"Tint\" "
+        "version=\"4.10.22.4387\" data=\"" + warm.get_crc() + "\">\n"
+        "        <param name=\"chroma\" value=\"20\"/>\n"
+        "        <param name=\"hue\" value=\"Ж&lt;\"/>\n"
+        "    </operation>\n"
+        "    <operation description=\"Square\" kind=\"const\" name=\"Crop\" version=\"4.10.22.4387\" "
+        "data=\"" + square.get_crc() + "\"/>\n"
+        "</operations>\n";
+    EXPECT_EQ(file.readAll(), expected.toUtf8());
+}
+
 TEST_F(PresetMerge, ExitCodesAndWhereTheMergedPresetsGo) {
     const auto mine = preset(Type::OT_TINT, "Warm", PKT_USER, {{"hue", "45"}});
     const auto same = preset(Type::OT_TINT, "Warm", PKT_USER, {{"hue", "90"}});  // same kind, name, description

@@ -109,6 +109,16 @@ void set_rect(FormatRecord& r, int top, int left, int bottom, int right) {
     r.theRect = Rect16{int16(top), int16(left), int16(bottom), int16(right)};
 }
 
+// The interleaved float planes of a w x h document, its whole rectangle.
+void set_float_layout(FormatRecord& r, int w, int h) {
+    r.loPlane = 0;
+    r.hiPlane = kPlanes - 1;
+    r.colBytes = int32(kPixelBytes);
+    r.rowBytes = int32(w * kPixelBytes);
+    r.planeBytes = 4;
+    set_rect(r, 0, 0, h, w);
+}
+
 void clear_data(FormatRecord& r) {
     utils::release_data(r);
     set_rect(r, 0, 0, -1, -1);
@@ -163,12 +173,7 @@ void DoReadStart(FormatRecord& r) {
     r.imageSize = Point16{int16(h), int16(w)};
     r.depth = 32;
     r.planes = kPlanes;
-    r.loPlane = 0;
-    r.hiPlane = kPlanes - 1;
-    r.colBytes = int32(kPixelBytes);
-    r.rowBytes = int32(w * kPixelBytes);
-    r.planeBytes = 4;
-    set_rect(r, 0, 0, h, w);
+    set_float_layout(r, w, h);
     *g_Result = kNoErr;
 }
 
@@ -220,13 +225,7 @@ void DoWriteStart(FormatRecord& r) {
         *g_Result = kFailed;
         return;
     }
-    const int w = r.imageSize.h, h = r.imageSize.v;
-    r.loPlane = 0;
-    r.hiPlane = kPlanes - 1;
-    r.colBytes = int32(kPixelBytes);
-    r.rowBytes = int32(w * kPixelBytes);
-    r.planeBytes = 4;
-    set_rect(r, 0, 0, h, w);
+    set_float_layout(r, r.imageSize.h, r.imageSize.v);
     utils::release_data(r);
     r.data = utils::allocate_data(std::size_t(bytes));
     *g_Result = kNoErr;

@@ -11,12 +11,13 @@ namespace vov::image {
 class _bitmap_image_sample_rows {
 public:
     virtual ~_bitmap_image_sample_rows() = default;
-    // 8 or 16, the bits of a sample (unsigned char or unsigned short, in the
-    // host's byte order); 0 when write_scan is the only way in.
+    // 8 or 16, the bits of a sample (an unsigned char or unsigned short in
+    // memory); 0 when write_scan is the only way in.
     virtual int sample_bits() const = 0;
     // The first sample of row `row`, width x channels samples a row.
     virtual void* sample_row(int row) = 0;
-    // The sample write_scan stores for v.
+    // The value whose bytes in memory are the sample write_scan stores for
+    // v (the destination's byte order is folded in here, once per table).
     virtual unsigned encode_sample(float v) const = 0;
 };
 

@@ -299,7 +299,6 @@ void _output_tiff32_image::write_scan(int row, const utils::_autobuf<float>& sam
 }
 
 int _output_tiff32_image::sample_bits() const {
-    if (std::endian::native != std::endian::little) return 0;
     switch (meta_.type) {
         case TYPE_8BIT: return 8;
         case TYPE_16BIT: return 16;
@@ -313,7 +312,11 @@ void* _output_tiff32_image::sample_row(int row) {
 }
 
 unsigned _output_tiff32_image::encode_sample(float v) const {
-    return meta_.type == TYPE_8BIT ? _databuf::_float2byte(v) : _databuf::_float2uint16(v);
+    if (meta_.type == TYPE_8BIT) return _databuf::_float2byte(v);
+    // The value whose bytes in memory are the file's, least significant first.
+    const unsigned short u = _databuf::_float2uint16(v);
+    if constexpr (std::endian::native == std::endian::little) return u;
+    else return unsigned((u >> 8) | ((u & 0xFFu) << 8));
 }
 
 }  // namespace vov::io::tiff32_output

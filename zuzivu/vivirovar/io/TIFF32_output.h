@@ -106,9 +106,8 @@ public:
     // band being rendered.
     void write_scan(int row, const utils::_autobuf<float>& samples) override;
 
-    // 8- and 16-bit rows in the band being rendered, on a host whose byte
-    // order is the file's (little-endian): the samples go in as they lie
-    // in the file.
+    // 8- and 16-bit rows in the band being rendered: the samples go in as
+    // they lie in the file, byte order included.
     int sample_bits() const override;
     void* sample_row(int row) override;
     unsigned encode_sample(float v) const override;

@@ -72,6 +72,22 @@ TEST(PlaceRows, BandsGiveThePictureEachOrientationShows) {
     }
 }
 
+// Rows that lie outside the picture are refused before anything is written.
+TEST(PlaceRows, RefusesRowsOutsideThePicture) {
+    constexpr int w = 4, h = 3;
+    const std::vector<unsigned char> rows(std::size_t(w) * (h + 1), 7);
+    std::vector<unsigned char> upright(std::size_t(w) * h, 0);
+    struct Case { const char* what; int first, count; };
+    const Case kCases[] = {{"before the first row", -1, 1}, {"past the last row", 1, h}, {"more rows than the picture", 0, h + 1}};
+    for (const Case& c : kCases)
+        for (unsigned o = 1; o <= 8; ++o) {
+            SCOPED_TRACE(testing::Message() << c.what << ", orientation " << o);
+            EXPECT_THROW(vov::io::orientation::place_rows(rows.data(), c.first, c.count, w, h, 1, upright.data(), o),
+                         vov::_brxerror_logic);
+            EXPECT_EQ(upright, std::vector<unsigned char>(upright.size(), 0));
+        }
+}
+
 std::unique_ptr<_internal_image> open(const std::string& path) {
     vov::configuration::_config_params params;
     params.set_string("file", vov_test::wide(path));

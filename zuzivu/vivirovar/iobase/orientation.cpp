@@ -7,10 +7,13 @@
 #include <tbb/blocked_range.h>
 
 #include "zuzivu/threads.h"
+#include "zuzivu/throwif.h"
 
 namespace vov::io::orientation {
 
 namespace {
+
+constexpr const char* kSource = "zuzivu/vivirovar/iobase/orientation";
 
 // A quarter turn copies tiles of this many stored rows by stored columns, so
 // that neither side jumps a row of memory at every pixel for long.
@@ -53,6 +56,8 @@ _copy_run copier(std::size_t pixel_bytes) {
 void place_rows(const void* rows, int first, int count, int width, int height, std::size_t pixel_bytes,
                 void* upright, unsigned o) {
     if (width <= 0 || height <= 0 || count <= 0 || pixel_bytes == 0) return;
+    // The rows must lie in the picture: they are written where they stand.
+    VOV_ASSERT(first >= 0 && count <= height - first);
     if (!is_valid(o)) o = UPRIGHT;
     // Whether the stored columns, and the stored rows, run backwards upright.
     const bool columns_back = o == 2 || o == 3 || o == 7 || o == 8;

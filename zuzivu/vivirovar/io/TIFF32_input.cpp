@@ -262,9 +262,10 @@ void _tiff32_decompressor::read_pixels(void* raster, _task_controller& ctl) {
     const bool swap = (reader_.get_endianness() == basic_types::ENDIAN_BIG) != host_is_big();
     const bool differenced = compression_ == tiff::_tiff_compression::lzw && predictor_ == kPredictorHorizontal;
     // The rows of a picture that is not upright are decoded a batch at a
-    // time into `stored`, then placed where they stand upright.
+    // time into `stored`, then placed where they stand upright. Uncompressed
+    // rows of colour samples only are read straight to where they go.
     const bool upright = orientation_ == orientation::UPRIGHT;
-    const bool in_place = uncompressed && direct && upright;
+    const bool in_place = uncompressed && direct;
     std::byte* const image = static_cast<std::byte*>(raster);
     std::vector<std::byte> stored;
     std::uint64_t batch_first = 0;
@@ -329,8 +330,14 @@ void _tiff32_decompressor::read_pixels(void* raster, _task_controller& ctl) {
             s.clear();
             s.seekg(std::streamoff(offset));
             if (in_place) {
-                // Straight into the image: the strip's bytes are its rows.
+                // Straight into the image or the batch's rows: the strip's
+                // bytes are its rows.
                 const std::uint64_t need = rows * row_bytes;
+                if (!upright) {
+                    if (stored.size() < (row + rows - batch_first) * out_row_bytes)
+                        stored.resize(std::size_t((row + rows - batch_first) * out_row_bytes));
+                    batch_bytes += need;
+                }
                 s.read(reinterpret_cast<char*>(out_at(row)), std::streamsize(std::min(count, need)));
                 if (std::uint64_t(s.gcount()) < need) basic_types::impl::throw_read_error();
                 batch.push_back({j, row, rows, 0});

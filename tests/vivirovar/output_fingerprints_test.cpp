@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "support/debian_profiles.h"
+#include "support/fingerprint.h"
 #include "vivirovar/average.h"
 #include "vivirovar/bitmap_image.h"
 #include "vivirovar/cmss/cms.h"
@@ -36,13 +37,9 @@ using plane = image::_raster_channel<float>;
 
 const std::string kAdobeProfile = vov_test::debian_profile("colord/AdobeRGB1998.icc");
 
-// FNV-1a over bytes, chained over several blocks.
-struct _fingerprint {
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    void add(const void* data, std::size_t bytes) {
-        const auto* p = static_cast<const unsigned char*>(data);
-        for (std::size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
-    }
+// The fingerprint of floats and planes besides bytes.
+struct _fingerprint : vov_test::fingerprint {
+    using fingerprint::add;
     void add(float v) { add(&v, sizeof v); }
     void add(const plane& p) { add(p.data(), std::size_t(p.size()) * sizeof(float)); }
 };

@@ -18,6 +18,7 @@
 #include "exif_test_support.h"
 #include "support/command.h"
 #include "support/debian_profiles.h"
+#include "support/fingerprint.h"
 #include "support/files.h"
 #include "support/temp_folder.h"
 #include "tiff_fixtures.h"
@@ -378,9 +379,9 @@ std::uint64_t fingerprint(std::string bytes) {
     const std::string version = vov::get_library_version();
     for (auto at = bytes.find(version); at != std::string::npos; at = bytes.find(version, at + 1))
         bytes.replace(at, version.size(), version.size(), '#');
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    for (const unsigned char c : bytes) h = (h ^ c) * 0x100000001b3ull;
-    return h;
+    vov_test::fingerprint f;
+    f.add(bytes.data(), bytes.size());
+    return f.h;
 }
 
 // The bytes of whole files, pinned: every sample type, with and without a

@@ -125,6 +125,24 @@ vov::color::_ef chromaticity(const vov::color::_colorspace& cs, const float rgb[
     return vov::color::_ef(in->channele().data()[0], in->channelf().data()[0]);
 }
 
+// The JPEG file the library writes for an 8-bit sRGB picture of w x h
+// pixels whose samples `paint` sets.
+template <class Paint>
+std::string srgb_jpeg(int w, int h, Paint paint) {
+    vov::testing::init_color_model();
+    auto* bitmap = new vov::image::_bitmap_image_uint8(
+        new vov::image::_bitmap_image_meta(w, h, vov::color::_colorspace_sRGB::create(true)));
+    paint(bitmap->get_raster());
+    const vov::cmss::_cmss cms(true);
+    const std::unique_ptr<vov::image::_internal_image> picture(
+        cms.convert_to_internal(bitmap, vov::g_task_controller_dummy, vov::cmss::RI_PERCEPTUAL));
+    std::ostringstream out;
+    std::unique_ptr<vov::io::_output_file_itf> writer(
+        vov::io::jpeg_output::_output_jpeg_factory().create_file(picture->get_meta(), false));
+    writer->save(*picture, out, cms, vov::g_task_controller_dummy);
+    return out.str();
+}
+
 class RawInput : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -525,18 +543,7 @@ TEST(RawThumbnail, OnlyWholeBitmapsAndJpegsAreDecoded) {
 // A JPEG preview's header is not trusted beyond the sensor's size: a few
 // bytes declaring 65000 x 65000 would otherwise allocate gigabytes.
 TEST(RawThumbnail, JpegPreviewsLargerThanTheSensorAreLeftOut) {
-    vov::testing::init_color_model();
-    auto* bitmap = new vov::image::_bitmap_image_uint8(
-        new vov::image::_bitmap_image_meta(8, 8, vov::color::_colorspace_sRGB::create(true)));
-    std::fill(bitmap->get_raster().begin(), bitmap->get_raster().end(), 120);
-    const vov::cmss::_cmss cms(true);
-    const std::unique_ptr<vov::image::_internal_image> picture(
-        cms.convert_to_internal(bitmap, vov::g_task_controller_dummy, vov::cmss::RI_PERCEPTUAL));
-    std::ostringstream out;
-    std::unique_ptr<vov::io::_output_file_itf> writer(
-        vov::io::jpeg_output::_output_jpeg_factory().create_file(picture->get_meta(), false));
-    writer->save(*picture, out, cms, vov::g_task_controller_dummy);
-    const std::string small = out.str();
+    const std::string small = srgb_jpeg(8, 8, [](auto& raster) { std::fill(raster.begin(), raster.end(), 120); });
     std::string huge = small;
     const size_t sof = huge.find("\xFF\xC0");
     ASSERT_NE(sof, std::string::npos);
@@ -575,20 +582,11 @@ TEST(RawThumbnail, JpegPreviewsLargerThanTheSensorAreLeftOut) {
 // that records the same Orientation in its own EXIF data comes out of the
 // JPEG input upright already.
 TEST(RawThumbnail, APreviewIsTurnedUprightOnce) {
-    vov::testing::init_color_model();
-    auto* bitmap = new vov::image::_bitmap_image_uint8(
-        new vov::image::_bitmap_image_meta(8, 6, vov::color::_colorspace_sRGB::create(true)));
-    auto& raster = bitmap->get_raster();
-    for (int k = 0; k < raster.size(); ++k) raster[k] = (k / 3) % 8 < 4 ? 30 : 220;  // dark left, light right
-    const std::vector<unsigned char> stored(raster.begin(), raster.end());
-    const vov::cmss::_cmss cms(true);
-    const std::unique_ptr<vov::image::_internal_image> picture(
-        cms.convert_to_internal(bitmap, vov::g_task_controller_dummy, vov::cmss::RI_PERCEPTUAL));
-    std::ostringstream out;
-    std::unique_ptr<vov::io::_output_file_itf> writer(
-        vov::io::jpeg_output::_output_jpeg_factory().create_file(picture->get_meta(), false));
-    writer->save(*picture, out, cms, vov::g_task_controller_dummy);
-    const std::string plain = out.str();
+    std::vector<unsigned char> stored;
+    const std::string plain = srgb_jpeg(8, 6, [&](auto& raster) {
+        for (int k = 0; k < raster.size(); ++k) raster[k] = (k / 3) % 8 < 4 ? 30 : 220;  // dark left, light right
+        stored.assign(raster.begin(), raster.end());
+    });
     // The same file with an APP1 "Exif" marker whose IFD0 holds Orientation 6.
     const std::string exif = std::string("Exif\0\0II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0\x06\0\0\0\0\0\0\0", 32);
     const std::string tagged = plain.substr(0, 2) + "\xFF\xE1" + char(0) + char(exif.size() + 2) + exif + plain.substr(2);

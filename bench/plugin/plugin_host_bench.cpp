@@ -94,24 +94,35 @@ std::unique_ptr<_bitmap_image_common<float>> xyz_bitmap(int w, int h, const std:
     return std::make_unique<_bitmap_image_common<float>>(meta);
 }
 
-void BM_PluginOpen(benchmark::State& state) {
+// Runs one open or save of the fixture per iteration on all threads and
+// reports pixels per second and the peak memory.
+template <class Run>
+void measure(benchmark::State& state, Run&& run) {
     const auto pool = vov_bench::thread_limit(state);
     Fixture& f = fixture();
-    for (auto _ : state) {
-        const auto calls = f.host.open(f.input);
-        if (calls.size() != 4 || calls.back().result != 0) state.SkipWithError("open failed");
-    }
+    for (auto _ : state) run(state, f);
     state.SetItemsProcessed(state.iterations() * std::int64_t(kPixels));
     state.counters["peak_MB"] = peak_mb();
 }
 
+// The peer starts each run without the memory its library kept for reuse,
+// as the plug-in does.
+void trim_untimed(benchmark::State& state) {
+    state.PauseTiming();
+    vov::utils::_block_pool::instance().trim();
+    state.ResumeTiming();
+}
+
+void BM_PluginOpen(benchmark::State& state) {
+    measure(state, [](benchmark::State& s, Fixture& f) {
+        const auto calls = f.host.open(f.input);
+        if (calls.size() != 4 || calls.back().result != 0) s.SkipWithError("open failed");
+    });
+}
+
 void BM_LibraryOpen(benchmark::State& state) {
-    const auto pool = vov_bench::thread_limit(state);
-    Fixture& f = fixture();
-    for (auto _ : state) {
-        state.PauseTiming();
-        vov::utils::_block_pool::instance().trim();
-        state.ResumeTiming();
+    measure(state, [](benchmark::State& s, Fixture& f) {
+        trim_untimed(s);
         std::ifstream in(f.input, std::ios::binary);
         std::unique_ptr<vov::io::_input_file_itf> file(
             vov::io::vav_input::_input_vav_factory().create_file(in));
@@ -121,37 +132,25 @@ void BM_LibraryOpen(benchmark::State& state) {
         vov::cmss::_cmss(true).convert_from_internal(*image, *bitmap,
                                                      vov::cmss::_rendering_intent(0));
         benchmark::DoNotOptimize(bitmap->get_raster().data());
-    }
-    state.SetItemsProcessed(state.iterations() * std::int64_t(kPixels));
-    state.counters["peak_MB"] = peak_mb();
+    });
 }
 
 void BM_PluginSave(benchmark::State& state) {
-    const auto pool = vov_bench::thread_limit(state);
-    Fixture& f = fixture();
-    for (auto _ : state) {
+    measure(state, [](benchmark::State& s, Fixture& f) {
         const auto calls = f.host.save(f.output, f.document, false);
-        if (calls.empty() || calls.back().result != 0) state.SkipWithError("save failed");
-    }
-    state.SetItemsProcessed(state.iterations() * std::int64_t(kPixels));
-    state.counters["peak_MB"] = peak_mb();
+        if (calls.empty() || calls.back().result != 0) s.SkipWithError("save failed");
+    });
 }
 
 void BM_LibrarySave(benchmark::State& state) {
-    const auto pool = vov_bench::thread_limit(state);
-    Fixture& f = fixture();
-    for (auto _ : state) {
-        state.PauseTiming();
-        vov::utils::_block_pool::instance().trim();
-        state.ResumeTiming();
+    measure(state, [](benchmark::State& s, Fixture& f) {
+        trim_untimed(s);
         auto bitmap = xyz_bitmap(f.document.width, f.document.height, f.document.profile);
         std::copy(f.document.rgb.begin(), f.document.rgb.end(), bitmap->get_raster().data());
         std::unique_ptr<_internal_image> image(vov::cmss::_cmss(true).convert_to_internal(
             bitmap.release(), vov::cmss::_rendering_intent(0)));
         save_internal(*image, f.output);
-    }
-    state.SetItemsProcessed(state.iterations() * std::int64_t(kPixels));
-    state.counters["peak_MB"] = peak_mb();
+    });
 }
 
 }  // namespace

@@ -539,6 +539,22 @@ TEST_F(PluginHost, ProfileHandleRefusedGivesNoSize) {
     EXPECT_TRUE(host.document().profile.empty());
 }
 
+// A record that states a larger profile than its handle holds: the save
+// takes the handle's bytes and writes the same file as with the true size.
+TEST_F(PluginHost, SaveReadsNoMoreOfTheProfileThanItsHandleHolds) {
+    StandInHost host(vov_test::plugin_path());
+    ASSERT_EQ(results(host.open(small_vav())), (std::vector<int16>{0, 0, 0, 0}));
+    const Document doc = host.document();
+    const std::string stated = file("stated.vav"), overstated = file("overstated.vav");
+    auto calls = host.save(stated, doc, false);
+    ASSERT_EQ(results(calls), std::vector<int16>(calls.size(), 0));
+    host.switches.profile_size_surplus = 4096;
+    calls = host.save(overstated, doc, false);
+    EXPECT_EQ(results(calls), std::vector<int16>(calls.size(), 0));
+    EXPECT_FALSE(vov_test::read_file(stated).empty());
+    EXPECT_EQ(vov_test::read_file(overstated), vov_test::read_file(stated));
+}
+
 TEST_F(PluginHost, WriteFailuresLeaveNoFileBehind) {
     struct Case {
         const char* name;

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -102,8 +103,9 @@ std::string read_icc_profile(FormatRecord& record) {
     char* address = nullptr;
     bool old_lock = false;
     handles.SetLock(record.iCCprofileData, true, &address, &old_lock);
-    if (address && record.iCCprofileSize > 0)
-        profile.assign(address, std::size_t(record.iCCprofileSize));
+    // The record's size is the host's word; the handle bounds what is read.
+    const int32 size = std::min(record.iCCprofileSize, handles.GetSize(record.iCCprofileData));
+    if (address && size > 0) profile.assign(address, std::size_t(size));
     handles.SetLock(record.iCCprofileData, false, &address, &old_lock);
     return profile;
 }

@@ -660,7 +660,7 @@ std::vector<Call> StandInHost::save(const std::string& path, const Document& doc
         std::memcpy(m_impl->object(profile)->bytes.data(), doc.profile.data(), doc.profile.size());
     }
     m_record.iCCprofileData = profile;
-    m_record.iCCprofileSize = int32(doc.profile.size());
+    m_record.iCCprofileSize = int32(doc.profile.size()) + switches.profile_size_surplus;
     m_impl->describe_channels(false);
     bool first = true;
     const auto before = [&](int16) {

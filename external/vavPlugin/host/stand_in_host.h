@@ -45,6 +45,7 @@ struct Switches {
     int composite_channels = 3;               // channels the document offers
     bool channel_ports_for_read = false;      // read through write ports
     bool read_only_file = false;              // the file to save cannot be written
+    int32 profile_size_surplus = 0;           // the record overstates the profile's size
 };
 
 // One call of PluginMain.

@@ -195,23 +195,25 @@ TEST(PluginSuites, AcquisitionFailuresRaiseTheHostsCode) {
     FakeHost host;
     AutoSuite<PSHandleSuite2> holder("Photoshop Handle Suite for Plug-ins", 2);
 
-    sSPBasic = nullptr;
-    try {
-        holder.AcquireSuite();
-        ADD_FAILURE() << "no exception";
-    } catch (SPErr e) {
-        EXPECT_EQ(e, 0x5061726D);
+    const struct {
+        const char* name;
+        SPBasicSuite* basic;
+        SPErr raised;
+    } cases[] = {
+        {"no basic suite", nullptr, 0x5061726D},
+        {"the host refuses", &host.basic, 0x21213131},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sSPBasic = c.basic;
+        try {
+            holder.AcquireSuite();
+            ADD_FAILURE() << "no exception";
+        } catch (SPErr e) {
+            EXPECT_EQ(e, c.raised);
+        }
+        EXPECT_EQ(holder.suite, nullptr);
     }
-    EXPECT_EQ(holder.suite, nullptr);
-
-    sSPBasic = &host.basic;
-    try {
-        holder.AcquireSuite();
-        ADD_FAILURE() << "no exception";
-    } catch (SPErr e) {
-        EXPECT_EQ(e, 0x21213131);
-    }
-    EXPECT_EQ(holder.suite, nullptr);
     EXPECT_EQ(holder.error, 0x21213131);
 
     // Nothing acquired: releasing calls no host function.

@@ -1,13 +1,11 @@
 #include "ui/edit_validator_double.h"
 
 #include <QLocale>
-#include <QVariant>
 
 #include "ui/double_validator.h"
+#include "ui/owner_link.h"
 
 namespace {
-const char* const kSlotProperty = "slotValueChanged";
-const char* const kSignalProperty = "signalValueChanged";
 constexpr int kDefaultPrecision = 2;
 constexpr double kDefaultBound = 1000.0;
 }  // namespace
@@ -39,22 +37,12 @@ void editValidatorDouble::setRange(double minimum, double maximum) {
     showRange(QString::number(minimum, 'g', 6), QString::number(maximum, 'g', 6));
 }
 
-bool editValidatorDouble::connect(const char* slot, const char* signal) {
-    QObject* owner = parent();
-    if (!owner || !slot || !signal) return false;
-    if (!QObject::connect(this, signal, owner, slot)) return false;
-    setProperty(kSlotProperty, QByteArray(slot));
-    setProperty(kSignalProperty, QByteArray(signal));
-    return true;
-}
+bool editValidatorDouble::connect(const char* slot, const char* signal) { return makeOwnerLink(*this, slot, signal); }
 
 void editValidatorDouble::setDouble(double value, bool notify) {
-    const QByteArray slot = property(kSlotProperty).toByteArray();
-    const QByteArray signal = property(kSignalProperty).toByteArray();
-    bool cut = false;
-    if (!notify && !signal.isEmpty() && parent() && receivers(signal.constData()) > 0)
-        cut = QObject::disconnect(this, signal.constData(), parent(), slot.constData());
-    setText(QString::number(value, 'f', m_precision));
-    if (cut) QObject::connect(this, signal.constData(), parent(), slot.constData());
+    {
+        const ownerLinkCut cut(*this, !notify);
+        setText(QString::number(value, 'f', m_precision));
+    }
     keepValidAfterWrite();
 }

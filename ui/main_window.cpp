@@ -166,8 +166,7 @@ void MainWindow::runOperation(int row) {
     // One dialog at a time; an operation whose dialog the editor does not
     // have yet does nothing.
     if (operationDialog()) return;
-    hostOperationDialog(operationDialogFactory::current().create(entry.type, this),
-                        operationActionList()[size_t(row)]);
+    m_hosting->host(operationDialogFactory::current().create(entry.type, this), operationActionList()[size_t(row)]);
 }
 
 // ---- view settings ------------------------------------------------------
@@ -279,7 +278,7 @@ void MainWindow::openImage(const QString& path, e_wb_type wb) {
         emit isImageLoaded(true);
         updateUndoRedo();
         // Without a dialog to balance it, the undeveloped preview is shown.
-        if (manual && !hostManualWhiteBalance()) showOpened();
+        if (manual && !m_hosting->hostManualWhiteBalance()) showOpened();
         m_document->restartHistory();
         m_status_bar->setFitZoomValue(m_view->getZoomToFitValue());
         action(A::ZoomToFit)->trigger();
@@ -396,10 +395,6 @@ void MainWindow::createOperationHost() {
 
 operationBaseDlg* MainWindow::operationDialog() const { return m_hosting ? m_hosting->visibleDialog() : nullptr; }
 
-void MainWindow::hostOperationDialog(operationBaseDlg* dlg, QAction* from) { m_hosting->host(dlg, from); }
-
-bool MainWindow::hostManualWhiteBalance() { return m_hosting->hostManualWhiteBalance(); }
-
 void MainWindow::createOperationDlg(operationBaseDlg* dlg, QAction* from) { m_hosting->show(dlg, from); }
 
 void MainWindow::closeOperationDlg() {
@@ -499,7 +494,7 @@ void MainWindow::mergeImage(const mergeHDROperation& op) {
     adoptNewDocument(op.getCustomFileName());
     // Hosted once the document is in place, so that the dialog leaves the
     // window's actions disabled.
-    if (op.getWBType() != vov::ui::common_types::WB_MANUAL || !hostManualWhiteBalance())
+    if (op.getWBType() != vov::ui::common_types::WB_MANUAL || !m_hosting->hostManualWhiteBalance())
         showState(getCurrentImage());
     action(A::ZoomToFit)->trigger();
     if (_historic_image* shown = getCurrentImage()) updateMetadata(*shown);

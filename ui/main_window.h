@@ -238,10 +238,6 @@ protected:
 private:
     void setupUi(QMainWindow* window);
     void createOperationHost();
-    void hostOperationDialog(operationBaseDlg* dlg, QAction* from);
-    // Hosts the manual white-balance dialog on the current state; false when
-    // the editor has none.
-    bool hostManualWhiteBalance();
     // Shows a state rendered anew; a hosted dialog refreshes its pictures.
     void showRendered(_historic_image* state);
     // Starts a new document from an image state that was not opened from a

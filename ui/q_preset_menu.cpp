@@ -14,30 +14,32 @@ QPresetMenu::QPresetMenu(QWidget* parent) : QMenu(parent), m_modal(&modalRunner:
 QPresetMenu::~QPresetMenu() = default;
 
 void QPresetMenu::createMenu(const e_operation_type& type) {
-    // The action being triggered may be among the old ones (a preset was just
-    // added), so they go once control is back in the event loop.
+    m_type = type;
+    m_manager.clear();
+    m_manager.openPresets();  // an unreadable file leaves the manager empty
+    buildMenu();
+}
+
+void QPresetMenu::buildMenu() {
     for (QAction* action : actions()) {
         removeAction(action);
         if (action->parent() == this) action->deleteLater();
     }
-    m_manager.clear();
     m_listed.clear();
-    m_type = type;
 
     m_addAction = QMenu::addAction(tr("Add preset"));
     m_addAction->setData(ADD);
     addSeparator();
     QMenu::addAction(tr("Default"))->setData(DEFAULT);
 
-    m_manager.openPresets();  // an unreadable file leaves the manager empty
-    const QList<_preset_item> recent = m_manager.getPresets(type, PKT_RECENT);
+    const QList<_preset_item> recent = m_manager.getPresets(m_type, PKT_RECENT);
     if (!recent.isEmpty()) {
         QMenu::addAction(tr("Recent"))->setData(RECENT);
         m_recent = recent.front();
     }
     int next = FIRST_LISTED;
     for (const enumPresetKindType kind : {PKT_CONST, PKT_USER}) {
-        for (const _preset_item& item : m_manager.getPresets(type, kind)) {
+        for (const _preset_item& item : m_manager.getPresets(m_type, kind)) {
             QMenu::addAction(item.get_description())->setData(next++);
             m_listed.append(item);
         }
@@ -73,8 +75,13 @@ void QPresetMenu::addNamedPreset() {
     emit presetCreate(preset);
     reloadManager();
     if (m_manager.insertPresetItem(preset)) {
-        m_manager.savePresets();  // a file that cannot be written fails silently
-        createMenu(m_type);
+        // The list just written is the file's: the menu is built from it
+        // without reading the file again. A file that cannot be written
+        // fails silently, and the menu then shows what the file holds.
+        if (m_manager.savePresets())
+            buildMenu();
+        else
+            createMenu(m_type);
         return;
     }
     CustomMessageBox warning(QMessageBox::Warning, tr("Warning"), tr("Preset named %1 already exists").arg(name),

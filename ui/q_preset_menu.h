@@ -55,6 +55,11 @@ signals:
 private:
     enum actionData { ADD = 1, DEFAULT = 2, RECENT = 3, FIRST_LISTED = 4 };
     void addNamedPreset();
+    // Replaces the entries with those of the operation's presets in the
+    // manager. The action being triggered may be among the old ones (a
+    // preset was just added), so they go once control is back in the event
+    // loop.
+    void buildMenu();
     // The presets file as it is now; the list of the last rebuild when the
     // file cannot be read.
     void reloadManager();

@@ -5,36 +5,22 @@
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionSlider>
-#include <QVariant>
 
-namespace {
-const char* const kSlotProperty = "slotValueChanged";
-const char* const kSignalProperty = "signalValueChanged";
-}  // namespace
+#include "ui/owner_link.h"
 
 sliderDblclk::sliderDblclk(Qt::Orientation orientation, QWidget* parent)
     : QSlider(orientation, parent) {}
 
 sliderDblclk::sliderDblclk(QWidget* parent) : QSlider(parent) {}
 
-bool sliderDblclk::connect(const char* slot, const char* signal) {
-    const bool made = static_cast<bool>(QObject::connect(this, signal, parent(), slot));
-    if (made) {
-        setProperty(kSlotProperty, QByteArray(slot));
-        setProperty(kSignalProperty, QByteArray(signal));
-    }
-    return made;
-}
+bool sliderDblclk::connect(const char* slot, const char* signal) { return makeOwnerLink(*this, slot, signal); }
 
 void sliderDblclk::setSliderPositionTracking(int position, bool quiet) {
-    const QByteArray slot = property(kSlotProperty).toByteArray();
-    const QByteArray signal = property(kSignalProperty).toByteArray();
-    bool cut = false;
-    if (quiet && !signal.isEmpty() && parent() && receivers(signal.constData()) > 0)
-        cut = QObject::disconnect(this, signal.constData(), parent(), slot.constData());
-    setTracking(quiet);
-    QSlider::setSliderPosition(position);
-    if (cut) QObject::connect(this, signal.constData(), parent(), slot.constData());
+    {
+        const ownerLinkCut cut(*this, quiet);
+        setTracking(quiet);
+        QSlider::setSliderPosition(position);
+    }
     setTracking(true);
 }
 
@@ -89,7 +75,7 @@ void sliderDblclk::mousePressEvent(QMouseEvent* event) {
 
 void sliderDblclk::runRegisteredSlot() {
     QObject* owner = parent();
-    const QByteArray slot = property(kSlotProperty).toByteArray();
+    const QByteArray slot = ownerSlot(*this);
     if (!owner || slot.size() < 2) return;
     // The recorded text carries Qt's method-code prefix ("1setValue(int)").
     const QByteArray signature = QMetaObject::normalizedSignature(slot.constData() + 1);

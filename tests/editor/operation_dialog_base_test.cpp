@@ -23,6 +23,7 @@
 #include "brightness_stand_in.h"
 #include "core/edited_document.h"
 #include "core/undo_redo_manager.h"
+#include "editor/hosted_document.h"
 #include "editor/main_window_fixture.h"
 #include "recording_modal_runner.h"
 #include "support/temp_folder.h"
@@ -72,23 +73,15 @@ protected:
 
 // The dialog hosted by the main window's side of the protocol, over a small
 // document; the host's computations are counted by the modal runner.
-class OperationDialogHosted : public OperationDialogAlone {
+class OperationDialogHosted : public OperationDialogAlone, protected vov_test::hostedDocument {
 protected:
     void SetUp() override {
         OperationDialogAlone::SetUp();
-        progress.set_modal_runner(modal);
-        document = std::make_unique<_edited_document>();
-        manager = document->undoManager();
-        manager->push_image(vov_test::state_of(*vov_test::tagged_ramp(8, 4)).release());
-        base = manager->get_current();
-        host = std::make_unique<operationDialogHost>(progress, *document);
-        QObject::connect(host.get(), &operationDialogHost::showImage, [this](_historic_image* s) { shown.push_back(s); });
+        hostDocument();
     }
     void TearDown() override {
         delete dialog.data();
-        host.reset();
-        manager = nullptr;
-        document.reset();
+        releaseDocument();
         OperationDialogAlone::TearDown();
     }
     brightnessStandIn& openHosted() {
@@ -98,14 +91,6 @@ protected:
     }
     _historic_image* preview() const { return host->task().get_image(); }
     float shownB0() const { return shown.back()->get_internal_image()->get_B0(); }
-
-    recordingModalRunner modal;
-    _progress_reporter_dialog progress{nullptr, "Working"};
-    std::unique_ptr<_edited_document> document;
-    _undo_redo_manager* manager = nullptr;
-    _historic_image* base = nullptr;
-    std::unique_ptr<operationDialogHost> host;
-    std::vector<_historic_image*> shown;
 };
 
 TEST_F(OperationDialogAlone, PreviewBoxClicksFollowTheirTable) {

@@ -14,6 +14,7 @@
 #include "core/image_processor.h"
 #include "core/undo_redo_manager.h"
 #include "editing_fixture.h"
+#include "hosted_document.h"
 #include "recording_modal_runner.h"
 #include "support/synthetic_dng.h"
 #include "support/temp_folder.h"
@@ -42,18 +43,11 @@ public:
 
 using vov_test::brightness;
 
-class OperationDialogHost : public vov_test::EditingTest {
+class OperationDialogHost : public vov_test::EditingTest, protected vov_test::hostedDocument {
 protected:
     void SetUp() override {
         EditingTest::SetUp();
-        progress.set_modal_runner(modal);
-        document = std::make_unique<_edited_document>();
-        manager = document->undoManager();
-        manager->push_image(vov_test::state_of(*vov_test::tagged_ramp(8, 4)).release());
-        base = manager->get_current();
-        host = std::make_unique<operationDialogHost>(progress, *document);
-        QObject::connect(host.get(), &operationDialogHost::showImage,
-                         [this](_historic_image* s) { shown.push_back(s); });
+        hostDocument();
         QObject::connect(host.get(), &operationDialogHost::errorOccurred,
                          [this](const QString& t) { errors.push_back(t); });
         QObject::connect(host.get(), &operationDialogHost::pushedToMenu,
@@ -65,9 +59,7 @@ protected:
     }
     void TearDown() override {
         dialog.reset();
-        host.reset();
-        manager = nullptr;
-        document.reset();
+        releaseDocument();
         _doraravovoz::instance()->getImageConverter()->set_highlight(0.f);
         EditingTest::TearDown();
     }
@@ -79,14 +71,7 @@ protected:
         return *dialog;
     }
 
-    recordingModalRunner modal;
-    _progress_reporter_dialog progress{nullptr, "Working"};
-    std::unique_ptr<_edited_document> document;
-    _undo_redo_manager* manager = nullptr;
-    _historic_image* base = nullptr;
-    std::unique_ptr<operationDialogHost> host;
     std::unique_ptr<standInDialog> dialog;
-    std::vector<_historic_image*> shown;
     std::vector<QString> errors, menu;
     std::vector<float> restored;
     int changed = 0;

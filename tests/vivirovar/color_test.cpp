@@ -138,8 +138,15 @@ TEST(BrightnessMapping, ArrayFormsMatchTheScalarRule) {
     EXPECT_EQ(untouched[1], 9.f);
 
     // Where the scalar rule clamps (NaN, infinities, around 1 and b_max, an
-    // exponential past the largest float), the array form gives its bits.
+    // exponential past the largest float), it gives the bits of the rule
+    // written with fmin, and the array form gives its bits.
     const float inf = std::numeric_limits<float>::infinity();
+    const auto with_fmin = [](const _b2B& r, float b) {
+        if (b <= 0.f) return 0.f;
+        if (b <= 1.f) return b * r.B0();
+        if (b < r.b_max()) return std::fmin(std::exp(b - 1.f) * r.B0(), FLT_MAX);
+        return FLT_MAX;
+    };
     for (const float B0 : {0.7f, 1234.5f, 1e-20f, 3e38f}) {
         SCOPED_TRACE(B0);
         const _b2B rule(B0);
@@ -147,7 +154,10 @@ TEST(BrightnessMapping, ArrayFormsMatchTheScalarRule) {
                            std::nextafter(rule.b_max(), 0.f), rule.b_max(), 1e30f};
         float out[std::size(b)];
         rule(b, out, int(std::size(b)));
-        for (std::size_t i = 0; i < std::size(b); ++i) EXPECT_EQ(bits(out[i]), bits(rule(b[i]))) << b[i];
+        for (std::size_t i = 0; i < std::size(b); ++i) {
+            EXPECT_EQ(bits(rule(b[i])), bits(with_fmin(rule, b[i]))) << b[i];
+            EXPECT_EQ(bits(out[i]), bits(rule(b[i]))) << b[i];
+        }
     }
 }
 

@@ -359,33 +359,10 @@ public:
     _B2b rule(float B0) const { return _B2b(B0); }
 };
 
-// _b2B's rule for the pixel loops, with its B0 and b_max at hand and the
-// clamp below the largest float written as the select it is (fmin's result
-// for every value, without a call): only exp is called.
-struct _b2B_rule {
-    float B0;
-    float bmax;
-
-    explicit _b2B_rule(const _b2B& to_B) : B0(to_B.B0()), bmax(to_B.b_max()) {}
-
-    float operator()(float b) const {
-        if (b <= 0.f) return 0.f;
-        if (b <= 1.f) return b * B0;
-        if (b < bmax) {
-            const float B = std::exp(b - 1.f) * B0;
-            return B < FLT_MAX ? B : FLT_MAX;  // also NaN, as fmin
-        }
-        return FLT_MAX;
-    }
-    void operator()(const float* src, float* dst, int n) const {
-        for (int i = 0; i < n; ++i) dst[i] = (*this)(src[i]);
-    }
-};
-
 template <int In, int Out>
 class _decode_step : public _first_step<_decode_step<In, Out>, In, Out> {
 public:
-    _b2B_rule rule(float B0) const { return _b2B_rule(_b2B(B0)); }
+    _b2B rule(float B0) const { return _b2B(B0); }
 };
 template <int In, int Out, int First>
 class _polar_step : public _pair_step<_polar_step<In, Out, First>, In, Out, First> {
@@ -487,7 +464,9 @@ _b2B::_b2B(float B0)
       m_bmax(static_cast<float>(std::log(static_cast<double>(FLT_MAX) / static_cast<double>(B0))) +
              1.f) {}
 
-void _b2B::operator()(const float* src, float* dst, int n) const { _b2B_rule(*this)(src, dst, n); }
+void _b2B::operator()(const float* src, float* dst, int n) const {
+    for (int i = 0; i < n; ++i) dst[i] = (*this)(src[i]);
+}
 
 void g_register_ccs2ccs(_ccs2ccs_itf* step) {
     std::unique_ptr<_ccs2ccs_itf> owned(step);

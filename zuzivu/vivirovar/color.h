@@ -125,8 +125,13 @@ public:
     float operator()(float b) const {
         if (b <= 0.f) return 0.f;
         if (b <= 1.f) return b * m_B0;
-        // exp may round past the largest float just below b_max.
-        if (b < m_bmax) return std::fmin(std::exp(b - 1.f) * m_B0, FLT_MAX);
+        // exp may round past the largest float just below b_max; the clamp
+        // is written as the select fmin would give (NaN too), so that pixel
+        // loops call nothing but exp.
+        if (b < m_bmax) {
+            const float B = std::exp(b - 1.f) * m_B0;
+            return B < FLT_MAX ? B : FLT_MAX;
+        }
         return FLT_MAX;
     }
     void operator()(float* p, int n) const { (*this)(p, p, n); }

@@ -35,7 +35,7 @@ TEST(BoundedFile, ReadsUpToTheBoundAndNoFurther) {
         file.close();
         const auto got = readBoundedFile(path, 40000);
         ASSERT_EQ(got.has_value(), c.read);
-        if (c.read) EXPECT_EQ(*got, bytes);
+        if (c.read) { EXPECT_EQ(*got, bytes); }
     }
     EXPECT_FALSE(readBoundedFile(dir.filePath("missing"), 40000));
     // A device never ends: the bound ends the read.
@@ -58,7 +58,7 @@ TEST(BoundedFile, APipeIsReadToItsEndOrRefusedAtTheBound) {
         const auto got = readBoundedFile(path, 40000);
         writer.join();
         ASSERT_EQ(got.has_value(), size <= 40000);
-        if (got) EXPECT_EQ(got->size(), size);
+        if (got) { EXPECT_EQ(got->size(), size); }
     }
 }
 

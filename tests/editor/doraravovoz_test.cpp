@@ -153,9 +153,10 @@ TEST_F(Doraravovoz, TellsFormatsBySuffix) {
         EXPECT_EQ(lib->check_file_type(c.path), c.format != nullptr);
         EXPECT_EQ(lib->check_file_type_ex(c.path, format), c.format != nullptr);
         EXPECT_EQ(format, c.format ? c.format : "untouched");
-        if (!c.format)
+        if (!c.format) {
             EXPECT_EQ(vov_test::what_of([&] { lib->check_file_type(c.path, format); }),
                       "Unsupported file type");
+        }
     }
 }
 

@@ -84,10 +84,11 @@ TEST_F(EditingSession, OpenEditUndoRedoAndSave) {
         const auto undone = save_and_reopen("vav");
         ASSERT_NE(undone, nullptr);
         for (const auto& [name, block] : blocks)
-            if (name != "External Colorspace")
+            if (name != "External Colorspace") {
                 EXPECT_EQ(undone->get_internal_image()->get_meta().get_format_blocks().count(name),
                           1u)
                     << name;
+            }
 
         walk.set_params(m_manager.get(), _undoredo_task::REDO, 1);
         walk.run();

@@ -326,7 +326,7 @@ TEST_F(MainWindowDialogs, ToolsOfCropFreeRotateAndNoiseDialogs) {
         ASSERT_NE(dlg, nullptr);
         EXPECT_EQ(window->currentTool(), c.tool);
         EXPECT_EQ(window->view()->currentTool(), c.tool);
-        if (c.tool == toolCropRectangle) EXPECT_EQ(dlg->cropTool, window->view()->getCropTool());
+        if (c.tool == toolCropRectangle) { EXPECT_EQ(dlg->cropTool, window->view()->getCropTool()); }
         if (c.tool == toolNoiseSquare) {
             // Noise is judged at actual pixels, and a dropped square asks the
             // dialog for a new preview.

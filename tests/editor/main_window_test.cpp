@@ -315,9 +315,9 @@ TEST_F(MainWindowTest, DroppedFiles) {
         prompts.messages.clear();
         window->dropAction(c.urls);
         EXPECT_EQ(prompts.merges.size(), c.merges);
-        if (c.merges) EXPECT_EQ(prompts.merges[0], QStringList{a});
+        if (c.merges) { EXPECT_EQ(prompts.merges[0], QStringList{a}); }
         ASSERT_EQ(prompts.messages.size(), c.messages);
-        if (c.messages) EXPECT_EQ(prompts.messages[0].text, "Unsupported file types");
+        if (c.messages) { EXPECT_EQ(prompts.messages[0].text, "Unsupported file types"); }
         EXPECT_EQ(window->currentFileName() == a, c.opened);
     }
 }

@@ -291,7 +291,7 @@ TEST_F(ThemeMenu, TheSheetsParseAndTheirPicturesExist) {
         const QRegularExpression url("url\\(([^)]+)\\)");
         for (auto it = url.globalMatch(sheet); it.hasNext();) {
             const QString picture = it.next().captured(1);
-            if (picture != "none") EXPECT_TRUE(QFile::exists(picture)) << picture.toStdString();
+            if (picture != "none") { EXPECT_TRUE(QFile::exists(picture)) << picture.toStdString(); }
         }
     }
 }

@@ -91,7 +91,7 @@ TEST_F(StatusBarFixture, TheExposureTableReadsOutExactly) {
         SCOPED_TRACE(i);
         EXPECT_EQ(G_EXPOSURE_SLIDER_VALUES[i], QString(labels[i]).toFloat());
         EXPECT_EQ(G_EXPOSURE_SLIDER_VALUES[i], -G_EXPOSURE_SLIDER_VALUES[58 - i]);
-        if (i > 0) EXPECT_LT(G_EXPOSURE_SLIDER_VALUES[i - 1], G_EXPOSURE_SLIDER_VALUES[i]);
+        if (i > 0) { EXPECT_LT(G_EXPOSURE_SLIDER_VALUES[i - 1], G_EXPOSURE_SLIDER_VALUES[i]); }
         bar->setExposureValue(G_EXPOSURE_SLIDER_VALUES[i]);
         EXPECT_EQ(bar->exposureSlider()->sliderPosition(), i);
         EXPECT_EQ(bar->exposureLabel()->text(), QString("EV: %1").arg(labels[i]));

@@ -254,7 +254,7 @@ TEST_F(PluginHost, SaveWritesTheHostsFileWithTheChosenPrecision) {
         const auto calls = host.save(out, doc, !c.script.empty());
         const std::vector<int16> all_zero(calls.size(), 0);
         EXPECT_EQ(results(calls), all_zero);
-        if (!c.script.empty()) EXPECT_TRUE(has_line(host.log(), "SetText 4 \"0.2 VE\""));
+        if (!c.script.empty()) { EXPECT_TRUE(has_line(host.log(), "SetText 4 \"0.2 VE\"")); }
 
         // The file the host opened holds a Vav of the document.
         EXPECT_EQ(stored_precision(out), c.stored);
@@ -457,8 +457,9 @@ TEST_F(PluginHost, AboutBoxClosesOnAClickButNotOnTheWebLink) {
         EXPECT_TRUE(has_line(log, "Destroy _about_dialog"));
         // None of the general holders is released by the about call.
         for (const auto& line : log)
-            if (line.rfind("ReleaseSuite ", 0) == 0)
+            if (line.rfind("ReleaseSuite ", 0) == 0) {
                 EXPECT_EQ(line.find("Photoshop"), std::string::npos) << line;
+            }
     }
 }
 

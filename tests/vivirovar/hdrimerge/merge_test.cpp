@@ -133,7 +133,7 @@ TEST_F(HdriMerge, FallsBackToTheBitmapPath) {
         ASSERT_TRUE(hdr);
         EXPECT_EQ(0.f, tag(*hdr, vov::hdri::G_HDRI_MERGE_WB_E));
         EXPECT_EQ(0.f, tag(*hdr, vov::hdri::G_HDRI_MERGE_WB_F));
-        for (std::size_t i = 0; i < hdr->get_raster().size(); ++i)
+        for (std::size_t i = 0; i < std::size_t(hdr->get_raster().size()); ++i)
             ASSERT_TRUE(std::isfinite(hdr->get_raster()[i])) << i;
     }
 }

@@ -137,11 +137,6 @@ float max_difference(const _internal_image& a, const _internal_image& b, int pla
     return worst;
 }
 
-std::uint32_t be32(const std::string& s, std::size_t at) {
-    return std::uint32_t(std::uint8_t(s[at])) << 24 | std::uint32_t(std::uint8_t(s[at + 1])) << 16 |
-           std::uint32_t(std::uint8_t(s[at + 2])) << 8 | std::uint32_t(std::uint8_t(s[at + 3]));
-}
-
 // Thumbnails need the colour tables.
 class VavDrivers : public testing::Test {
 protected:

@@ -168,7 +168,7 @@ TEST_F(Bleaching, LoweredDIsTheLargerOfTheLimitAndTheSum) {
             stopped += limit > D + u;
             EXPECT_NEAR(def_of(*image, i).values[0], std::max(limit, D + u), 2e-4f * (1.f + D));
         }
-        if (u == -1.f) EXPECT_GT(stopped, 0);
+        if (u == -1.f) { EXPECT_GT(stopped, 0); }
     }
 }
 

@@ -200,7 +200,7 @@ TEST_F(ChromaHue, SixEqualGainsAreOneGain) {
         SCOPED_TRACE(i);
         EXPECT_NEAR(six->channele().data()[i], one->channele().data()[i], 1e-6f);
         EXPECT_NEAR(six->channelf().data()[i], one->channelf().data()[i], 1e-6f);
-        if (i > 0) EXPECT_LT(chroma_of(*one, i), chroma_of(*ring(), i));
+        if (i > 0) { EXPECT_LT(chroma_of(*one, i), chroma_of(*ring(), i)); }
     }
     EXPECT_EQ(one->channele().data()[0], 0.f);
     EXPECT_EQ(one->channelf().data()[0], 0.f);

@@ -237,7 +237,7 @@ TEST_F(ToneTransformations, MaskedContrastLeavesUnweightedPixels) {
         const float stage1 = m > 0.f ? (1.f - m) * v + m * t : v;
         // The exposure step of EV 0 multiplies by (1 - 1) * m + 1 through B.
         EXPECT_NEAR(image->channelb().data()[i], to_b(to_B(stage1)), 1e-5f);
-        if (!(m > 0.f)) EXPECT_NEAR(image->channelb().data()[i], v, 1e-5f);
+        if (!(m > 0.f)) { EXPECT_NEAR(image->channelb().data()[i], v, 1e-5f); }
     }
     // Stage 1's rows in 0 .. 0.99, stage 2's rows in 0.99 .. 1.
     ASSERT_EQ(ctl.reports.size(), 6u);

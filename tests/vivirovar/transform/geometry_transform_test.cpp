@@ -44,7 +44,7 @@ TEST_F(GeometryTransform, CropFillsInBoundsAndSkipsTheWholeImage) {
         EXPECT_EQ(image->get_width(), c.w);
         EXPECT_EQ(image->get_height(), c.h);
         EXPECT_EQ(ctl.reports.empty(), c.no_change);
-        if (c.no_change) EXPECT_TRUE(vov_test::same_image(*image, *before));
+        if (c.no_change) { EXPECT_TRUE(vov_test::same_image(*image, *before)); }
     }
 }
 
@@ -123,7 +123,7 @@ TEST_F(GeometryTransform, RotateTakesTheAngleModulo360) {
         EXPECT_EQ(image->get_width(), c.w);
         EXPECT_EQ(image->get_height(), c.h);
         EXPECT_EQ(ctl.reports.empty(), c.no_change);
-        if (c.no_change) EXPECT_TRUE(vov_test::same_image(*image, *before));
+        if (c.no_change) { EXPECT_TRUE(vov_test::same_image(*image, *before)); }
     }
 }
 

@@ -234,7 +234,7 @@ TEST_F(ChromaticityGrid, ThreeDimensionalPassScalesLinearBrightness) {
                              image->channelf().data()[i]), B0);
         const float factor = i % 3 == 0 ? 1.f : 2.f;
         EXPECT_NEAR(now.values[0], factor * was.values[0], 1e-5f * (1.f + was.values[0]));
-        if (was.values[0] > 0.f) EXPECT_NEAR(now.values[1], was.values[1], 1e-5f);
+        if (was.values[0] > 0.f) { EXPECT_NEAR(now.values[1], was.values[1], 1e-5f); }
     }
 }
 

@@ -57,7 +57,7 @@ TEST_F(ToneLocal, GammaWithinOneUlpOfOneIsANoOp) {
             RecordingController ctl;
             run(name, *image, {{"gamma", c.gamma}, {"radius", 2.f}}, ctl);
             EXPECT_EQ(!ctl.reports.empty(), c.runs);
-            if (!c.runs) EXPECT_TRUE(vov_test::same_image(*image, *before));
+            if (!c.runs) { EXPECT_TRUE(vov_test::same_image(*image, *before)); }
         }
 }
 
@@ -133,7 +133,7 @@ TEST_F(ToneLocal, NeutralGainsChangeNothing) {
         run(c.name, *image, c.values, ctl);
         EXPECT_TRUE(vov_test::same_image(*image, *before)) << c.name;
         EXPECT_EQ(!ctl.reports.empty(), c.reports) << c.name;
-        if (c.reports) EXPECT_EQ(ctl.reports.back(), 1.f);
+        if (c.reports) { EXPECT_EQ(ctl.reports.back(), 1.f); }
     }
 }
 

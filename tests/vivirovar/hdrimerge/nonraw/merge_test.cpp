@@ -281,7 +281,7 @@ public:
     void prototype(int x, int y, float& xs, float& ys) const override {
         xs = float(x + 1), ys = float(y);
     }
-    void update_bbox(int&, int&, int&, int& x1) const override {}
+    void update_bbox(int&, int&, int&, int&) const override {}
 };
 
 TEST(RefineShadows, BlendsByLevelAndKeepsPixelsTheMovedFrameLacks) {

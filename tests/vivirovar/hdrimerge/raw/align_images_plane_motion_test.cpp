@@ -86,7 +86,7 @@ TEST(HdriRawKeypoints, SmallFramesHaveNoneAndStayInside) {
     for (const auto& c : kCases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         const auto points = keypoints(frame(c.w, c.h, moved(0, 0, 0)));
-        if (c.none) EXPECT_TRUE(points.empty());
+        if (c.none) { EXPECT_TRUE(points.empty()); }
         EXPECT_LE(points.size(), 20u);
     }
 }

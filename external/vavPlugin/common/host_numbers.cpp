@@ -72,7 +72,7 @@ int16 StringToNumber(const unsigned char* s, int32* value) {
 int16 StringToDouble(const unsigned char* s, double* value) {
     Str255 whole, fraction;
     std::memcpy(whole, s, std::size_t(s[0]) + 1);
-    whole[s[0] + 1] = 0;
+    terminate_pstring(whole);
     DivideAtDecimal(whole, fraction);
 
     int32 whole_value = 0;

@@ -76,6 +76,10 @@ TEST(PluginHostNumbers, StringToDoubleJoinsBothSidesOfTheLastMark) {
         EXPECT_EQ(StringToDouble(P(c.text).b, &value), c.answer);
         EXPECT_DOUBLE_EQ(value, c.value);
     }
+    // A full buffer: the 255th character is beyond the strings' capacity.
+    double value = 0;
+    EXPECT_EQ(StringToDouble(P(std::string(253, '1') + ".5").b, &value), 1);
+    EXPECT_DOUBLE_EQ(value, 2147483647.0);
 }
 
 TEST(PluginHostNumbers, DoubleToStringWritesBetweenOneAndTheGivenDecimals) {

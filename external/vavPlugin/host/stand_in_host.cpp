@@ -481,8 +481,13 @@ StandInHost::StandInHost(const std::string& plugin_path) : m_impl(std::make_uniq
     g_host = this;
     g_impl = m_impl.get();
     Impl& I = *m_impl;
-    I.handle_procs = HandleProcs{&new_handle, &dispose_handle, &handle_size, &lock_handle,
-                                 &unlock_handle};
+    // The record's handle procedures, without a version of the table.
+    I.handle_procs = HandleProcs{};
+    I.handle_procs.newProc = &new_handle;
+    I.handle_procs.disposeProc = &dispose_handle;
+    I.handle_procs.getSizeProc = &handle_size;
+    I.handle_procs.lockProc = &lock_handle;
+    I.handle_procs.unlockProc = &unlock_handle;
     I.basic = SPBasicSuite{&acquire_suite, &release_suite, &allocate_block, &free_block};
     I.handle_suite = PSHandleSuite2{&new_handle, &dispose_handle, &set_lock, &handle_size};
     I.port_suite = PSChannelPortsSuite1{&read_scaled_pixels, &write_pixels};

@@ -80,9 +80,16 @@ struct FakeHost {
     static void unlock_handle(Handle) {}
 
     SPBasicSuite basic{&acquire, &release, &allocate_block, &free_block};
-    HandleProcs procs{&new_handle, &dispose_handle, &handle_size, &lock_handle, &unlock_handle};
+    HandleProcs procs{};
 
-    FakeHost() { current = this; }
+    FakeHost() {
+        current = this;
+        procs.newProc = &new_handle;
+        procs.disposeProc = &dispose_handle;
+        procs.getSizeProc = &handle_size;
+        procs.lockProc = &lock_handle;
+        procs.unlockProc = &unlock_handle;
+    }
     ~FakeHost() { current = nullptr; }
 
     _block_sources sources() { return {&heap_allocate, &heap_release, &basic, &procs}; }

@@ -24,6 +24,8 @@ file(GLOB VOV_EDITOR_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/ui/*.cpp)
 list(FILTER VOV_EDITOR_SOURCES EXCLUDE REGEX "/ui/main\\.cpp$")
 file(GLOB VOV_EDITOR_HEADERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/ui/*.h)
 file(GLOB VOV_EDITOR_RESOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/ui/resources/*.qrc)
+# Forms drawn in Qt Designer, turned into Ui:: classes by uic.
+file(GLOB VOV_EDITOR_FORMS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/ui/*.ui)
 
 if(NOT VOV_EDITOR_SOURCES)
   return()
@@ -87,9 +89,9 @@ add_custom_command(OUTPUT ${VOV_EDITOR_QM_DIR}/qrc_translations.cpp
 set_source_files_properties(${VOV_EDITOR_QM_DIR}/qrc_translations.cpp PROPERTIES
   SKIP_AUTOMOC ON SKIP_AUTOUIC ON SKIP_AUTORCC ON)
 
-add_library(arozezor STATIC ${VOV_EDITOR_SOURCES} ${VOV_EDITOR_HEADERS} ${VOV_EDITOR_RESOURCES}
-  ${VOV_EDITOR_QM_DIR}/qrc_translations.cpp)
-set_target_properties(arozezor PROPERTIES AUTOMOC ON AUTORCC ON)
+add_library(arozezor STATIC ${VOV_EDITOR_SOURCES} ${VOV_EDITOR_HEADERS} ${VOV_EDITOR_FORMS}
+  ${VOV_EDITOR_RESOURCES} ${VOV_EDITOR_QM_DIR}/qrc_translations.cpp)
+set_target_properties(arozezor PROPERTIES AUTOMOC ON AUTORCC ON AUTOUIC ON)
 target_include_directories(arozezor PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(arozezor PUBLIC arozezor_core vov
   Qt6::Core Qt6::Gui Qt6::Widgets Qt6::OpenGL Qt6::OpenGLWidgets Qt6::Network Qt6::Xml

@@ -1,19 +1,28 @@
 #pragma once
-// The report shown after a batch (a batch of recipes, or merges to HDR) that
-// had failures: every failed file with the error's text, in the order they
-// failed, in a two-column list "File" / "Message" (the QTreeWidget
-// "errorList", one top-level row per record), and a Close button. The
-// caller runs it modally and may give it its own title; the default is
-// "Batch processing report".
+// The report shown after a batch (of recipes, or of merges to HDR) that had
+// failures: "Batch Processing", one row per failed file under "Source
+// filename" and "Error message", in the order they failed, and one OK
+// button. Long texts are shortened in the middle; the tree shows a cut
+// cell's whole text as its tool tip. The caller runs it modally and may
+// give it its own title ("Merge to HDR report").
 
+#include <QDialog>
 #include <QList>
 
-#include "core/batch_processor.h"
-#include "ui/custom_dialog.h"
+#include <memory>
 
-class batchProcessingError : public CustomDialog {
+#include "core/batch_processor.h"
+
+namespace Ui {
+class batchProcessingError;
+}
+
+class batchProcessingError : public QDialog {
     Q_OBJECT
 public:
     batchProcessingError(QWidget* parent, const QList<_batch_processor::errorBatchProcessor>& errors);
     ~batchProcessingError() override;
+
+private:
+    std::unique_ptr<Ui::batchProcessingError> m_ui;
 };

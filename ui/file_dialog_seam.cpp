@@ -21,6 +21,11 @@ public:
         QString selected = preselected;
         return QFileDialog::getSaveFileName(parent, caption, proposed, filter, &selected);
     }
+    QString get_existing_directory(QWidget* parent, const QString& caption, const QString& dir) const override {
+        return QFileDialog::getExistingDirectory(
+            parent, caption, dir,
+            QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks | QFileDialog::DontUseNativeDialog);
+    }
 };
 
 const _file_dialog_seam* g_installed = nullptr;
@@ -37,6 +42,10 @@ QString _file_dialog_seam::get_open_file_name_preselected(QWidget* parent, const
 
 QString _file_dialog_seam::get_save_file_name(QWidget*, const QString&, const QString&,
                                               const QString&, const QString&) const {
+    return QString();
+}
+
+QString _file_dialog_seam::get_existing_directory(QWidget*, const QString&, const QString&) const {
     return QString();
 }
 

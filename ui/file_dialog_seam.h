@@ -33,6 +33,11 @@ public:
                                        const QString& proposed, const QString& filter,
                                        const QString& preselected) const;
 
+    // The modal folder chooser (Qt's own widget dialog, folders only,
+    // symbolic links left unresolved) starting at `dir`; the chosen folder,
+    // or empty when cancelled. By default nothing is chosen.
+    virtual QString get_existing_directory(QWidget* parent, const QString& caption, const QString& dir) const;
+
     // The installed dialog, or QFileDialog's when none is installed.
     static const _file_dialog_seam& current();
     // Installs dialog (kept by the caller); null restores QFileDialog's.

@@ -4,6 +4,8 @@
 #include "ui/about_dlg.h"
 #include "ui/batch_processing_error.h"
 #include "ui/custom_message_box.h"
+#include "ui/modal_runner.h"
+#include "ui/output_setting_dialogs.h"
 #include "ui/start_up_dlg.h"
 
 namespace {
@@ -27,10 +29,13 @@ void _main_window_prompts::tell(QWidget* parent, QMessageBox::Icon icon, const Q
     box.exec();
 }
 
-bool _main_window_prompts::output_settings(QWidget*, int type, bool,
+bool _main_window_prompts::output_settings(QWidget* parent, int type, bool reuse_quality,
                                            vov::configuration::_config_params& params) const {
-    // The formats' own settings dialogs are not part of the editor yet: a
-    // save writes the format with its defaults.
+    if (auto dialog = createOutputSetting(type, reuse_quality, QString(), parent)) {
+        if (output_runner().exec(*dialog) != QDialog::Accepted) return false;
+        params = dialog->getConfiguration();
+        return true;
+    }
     _supported_file_formats formats(FA_SAVE, FT_NONE);
     for (const auto& record : formats.get_file_types()) {
         if (record.type == type) {
@@ -41,6 +46,8 @@ bool _main_window_prompts::output_settings(QWidget*, int type, bool,
     }
     return false;
 }
+
+modalRunner& _main_window_prompts::output_runner() const { return modalRunner::standard(); }
 
 void _main_window_prompts::merge(QWidget*, const QStringList&, const QStringList&) const {
     // No merge dialog yet: nothing is merged.

@@ -22,6 +22,7 @@
 #include "vivirovar/config_params.h"
 
 class QWidget;
+class modalRunner;
 
 class _main_window_prompts {
 public:
@@ -33,9 +34,12 @@ public:
     // A modal message with no choice (an error, a warning).
     virtual void tell(QWidget* parent, QMessageBox::Icon icon, const QString& title,
                       const QString& text) const;
-    // The output settings of a save in the format `type` (e_vov_file_type);
-    // true with `params` replaced when accepted. `reuse_quality` offers the
-    // original file's quality settings.
+    // The output settings of a save in the format `type` (e_vov_file_type):
+    // the format's settings dialog, run through output_runner() with nothing
+    // read from or kept in the settings; true with `params` replaced when
+    // accepted. `reuse_quality` enables its "Original quality settings".
+    // A format without options (BMP) gets just its "format", and an unknown
+    // type false.
     virtual bool output_settings(QWidget* parent, int type, bool reuse_quality,
                                  vov::configuration::_config_params& params) const;
     // The merge dialog over `sources` (none: the user picks them), with the
@@ -59,4 +63,8 @@ public:
 
     static const _main_window_prompts& current();
     static void install(const _main_window_prompts* prompts);
+
+protected:
+    // How output_settings runs its dialog: QDialog::exec() by default.
+    virtual modalRunner& output_runner() const;
 };

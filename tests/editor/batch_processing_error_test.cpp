@@ -1,23 +1,24 @@
 // The batch report: one row per failure, file and message in the order they
-// came, texts of any script intact; translated headers and title.
+// came, texts of any script intact; one OK button; long texts shortened in
+// the middle with the whole text as the tip; translated title and headers.
 
 #include "ui/batch_processing_error.h"
 
 #include <QCoreApplication>
-#include <QDialogButtonBox>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QTest>
 #include <QTranslator>
-#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include "ui/q_tree_widget_tool_tip.h"
+
 namespace {
 
-QTreeWidget* listOf(const batchProcessingError& dialog) {
-    return dialog.findChild<QTreeWidget*>("errorList");
+QTreeWidgetToolTip* listOf(const batchProcessingError& dialog) {
+    return dialog.findChild<QTreeWidgetToolTip*>("treeWidget");
 }
-
-}  // namespace
 
 TEST(BatchProcessingError, ListsEachFailureWithItsMessageInOrder) {
     const QList<_batch_processor::errorBatchProcessor> errors = {
@@ -27,13 +28,16 @@ TEST(BatchProcessingError, ListsEachFailureWithItsMessageInOrder) {
     };
     batchProcessingError dialog(nullptr, errors);
     EXPECT_TRUE(dialog.isModal());
-    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Batch processing report"));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Batch Processing"));
+    EXPECT_EQ(dialog.size(), QSize(484, 313));
 
-    QTreeWidget* list = listOf(dialog);
+    QTreeWidgetToolTip* list = listOf(dialog);
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->columnCount(), 2);
-    EXPECT_EQ(list->headerItem()->text(0), QStringLiteral("File"));
-    EXPECT_EQ(list->headerItem()->text(1), QStringLiteral("Message"));
+    EXPECT_EQ(list->headerItem()->text(0), QStringLiteral("Source filename"));
+    EXPECT_EQ(list->headerItem()->text(1), QStringLiteral("Error message"));
+    EXPECT_EQ(list->header()->defaultSectionSize(), 233);
+    EXPECT_FALSE(list->rootIsDecorated());
     ASSERT_EQ(list->topLevelItemCount(), errors.size());
     for (int i = 0; i < errors.size(); ++i) {
         SCOPED_TRACE(i);
@@ -42,18 +46,34 @@ TEST(BatchProcessingError, ListsEachFailureWithItsMessageInOrder) {
     }
 }
 
-TEST(BatchProcessingError, CloseEndsTheDialogAndTheCallersTitleStays) {
-    batchProcessingError dialog(nullptr, {{QStringLiteral("x.tif"), QStringLiteral("broken")}});
+TEST(BatchProcessingError, AnEmptyListShowsOnlyTheOkButtonWhichAccepts) {
+    batchProcessingError dialog(nullptr, {});
     dialog.setWindowTitle(QStringLiteral("Merge to HDR report"));
+    EXPECT_EQ(listOf(dialog)->topLevelItemCount(), 0);
+    const auto buttons = dialog.findChildren<QPushButton*>();
+    ASSERT_EQ(buttons.size(), 1);
+    EXPECT_EQ(buttons.front()->text(), QStringLiteral("OK"));
+    EXPECT_TRUE(buttons.front()->isDefault());
     dialog.show();
-    auto* buttons = dialog.findChild<QDialogButtonBox*>();
-    ASSERT_NE(buttons, nullptr);
-    QPushButton* close = buttons->button(QDialogButtonBox::Close);
-    ASSERT_NE(close, nullptr);
-    close->click();
+    buttons.front()->click();
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Merge to HDR report"));
+}
+
+TEST(BatchProcessingError, ALongPathIsCutInTheMiddleAndItsTipShowsItWhole) {
+    const QString path = "/home/someone/pictures/" + QString(40, 'x') + "/the last folder/final.tif";
+    batchProcessingError dialog(nullptr, {{path, QStringLiteral("Can't save image")}});
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QTreeWidgetToolTip* list = listOf(dialog);
+    EXPECT_EQ(list->textElideMode(), Qt::ElideMiddle);
+    const QRect cell = list->visualRect(list->model()->index(0, 0));
+    ASSERT_TRUE(cell.isValid());
+    EXPECT_EQ(list->toolTipAt(cell.center()), path);
+    // The message fits its column: no tip there, nor below the rows.
+    EXPECT_EQ(list->toolTipAt(list->visualRect(list->model()->index(0, 1)).center()), QString());
+    EXPECT_EQ(list->toolTipAt(QPoint(5, list->viewport()->height() - 2)), QString());
 }
 
 TEST(BatchProcessingError, RussianReachesTitleAndHeaders) {
@@ -62,12 +82,13 @@ TEST(BatchProcessingError, RussianReachesTitleAndHeaders) {
     QCoreApplication::installTranslator(&translator);
     {
         batchProcessingError dialog(nullptr, {});
-        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Отчёт о пакетной обработке"));
-        QTreeWidget* list = listOf(dialog);
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Пакетная обработка"));
+        QTreeWidgetToolTip* list = listOf(dialog);
         ASSERT_NE(list, nullptr);
-        EXPECT_EQ(list->headerItem()->text(0), QStringLiteral("Файл"));
-        EXPECT_EQ(list->headerItem()->text(1), QStringLiteral("Сообщение"));
-        EXPECT_EQ(list->topLevelItemCount(), 0);
+        EXPECT_EQ(list->headerItem()->text(0), QStringLiteral("Исходный файл"));
+        EXPECT_EQ(list->headerItem()->text(1), QStringLiteral("Сообщение об ошибке"));
     }
     QCoreApplication::removeTranslator(&translator);
 }
+
+}  // namespace

@@ -83,6 +83,14 @@ struct recordingPrompts : _main_window_prompts {
     void presets(QWidget*) const override { ++presets_shown; }
     void about(QWidget*) const override { ++abouts; }
     void welcome(QWidget*) const override { ++welcomes; }
+
+    // Runs the output settings dialog of Save As, which is accepted as it
+    // stands unless a test acts on it.
+    mutable recordingModalRunner settings_runner;
+    recordingPrompts() {
+        settings_runner.on_shown = [](QDialog& dialog, QObject&) { dialog.accept(); };
+    }
+    modalRunner& output_runner() const override { return settings_runner; }
 };
 
 struct recordingSaveDialog : _file_dialog_seam {

@@ -2,6 +2,88 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
     <context>
+        <name>ExrDialog</name>
+        <message>
+            <source>OpenEXR Options</source>
+            <translation>Параметры OpenEXR</translation>
+        </message>
+        <message>
+            <source>Compression</source>
+            <translation>Сжатие</translation>
+        </message>
+        <message>
+            <source>No compression</source>
+            <translation>Без сжатия</translation>
+        </message>
+        <message>
+            <source>Lossless compression</source>
+            <translation>Сжатие без потерь</translation>
+        </message>
+        <message>
+            <source>Lossy compression</source>
+            <translation>Сжатие с потерями</translation>
+        </message>
+        <message>
+            <source>Original quality settings</source>
+            <translation>Исходные параметры качества</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>ОК</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Отмена</translation>
+        </message>
+    </context>
+    <context>
+        <name>JpegDialog</name>
+        <message>
+            <source>JPEG Options</source>
+            <translation>Параметры JPEG</translation>
+        </message>
+        <message>
+            <source>Quality</source>
+            <translation>Качество</translation>
+        </message>
+        <message>
+            <source>Low</source>
+            <translation>Низкое</translation>
+        </message>
+        <message>
+            <source>High</source>
+            <translation>Высокое</translation>
+        </message>
+        <message>
+            <source>Optimize</source>
+            <translation>Оптимизировать</translation>
+        </message>
+        <message>
+            <source>Progressive</source>
+            <translation>Прогрессивный</translation>
+        </message>
+        <message>
+            <source>Original Quality Settings</source>
+            <translation>Исходные параметры качества</translation>
+        </message>
+        <message>
+            <source>Embbed ICC profile</source>
+            <translation>Встроить профиль ICC</translation>
+        </message>
+        <message>
+            <source>Browse</source>
+            <translation>Обзор</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>ОК</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Отмена</translation>
+        </message>
+    </context>
+    <context>
         <name>MainWindow</name>
         <message>
             <source>None</source>
@@ -559,6 +641,49 @@ HDR-изображение</translation>
         </message>
     </context>
     <context>
+        <name>TIFFDialog</name>
+        <message>
+            <source>TIFF Options</source>
+            <translation>Параметры TIFF</translation>
+        </message>
+        <message>
+            <source>Bits per pixel setting</source>
+            <translation>Бит на канал</translation>
+        </message>
+        <message>
+            <source>8 bpp</source>
+            <translation>8 бит</translation>
+        </message>
+        <message>
+            <source>16 bpp</source>
+            <translation>16 бит</translation>
+        </message>
+        <message>
+            <source>32 bpp</source>
+            <translation>32 бита</translation>
+        </message>
+        <message>
+            <source>Embbed ICC profile</source>
+            <translation>Встроить профиль ICC</translation>
+        </message>
+        <message>
+            <source>Browse</source>
+            <translation>Обзор</translation>
+        </message>
+        <message>
+            <source>Original quality settings</source>
+            <translation>Исходные параметры качества</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>ОК</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Отмена</translation>
+        </message>
+    </context>
+    <context>
         <name>UStatusBar</name>
         <message>
             <source>Choose Color Profile</source>
@@ -646,16 +771,63 @@ HDR-изображение</translation>
     <context>
         <name>batchProcessingError</name>
         <message>
-            <source>Batch processing report</source>
-            <translation>Отчёт о пакетной обработке</translation>
+            <source>Batch Processing</source>
+            <translation>Пакетная обработка</translation>
         </message>
         <message>
-            <source>File</source>
-            <translation>Файл</translation>
+            <source>Source filename</source>
+            <translation>Исходный файл</translation>
         </message>
         <message>
-            <source>Message</source>
-            <translation>Сообщение</translation>
+            <source>Error message</source>
+            <translation>Сообщение об ошибке</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>ОК</translation>
+        </message>
+    </context>
+    <context>
+        <name>batchProcessingOptions</name>
+        <message>
+            <source>Batch Processing Output Options</source>
+            <translation>Параметры вывода пакетной обработки</translation>
+        </message>
+        <message>
+            <source>Options</source>
+            <translation>Параметры</translation>
+        </message>
+        <message>
+            <source>Output folder:</source>
+            <translation>Папка вывода:</translation>
+        </message>
+        <message>
+            <source>Browse</source>
+            <translation>Обзор</translation>
+        </message>
+        <message>
+            <source>Add an auto number to image file name</source>
+            <translation>Добавлять к имени файла порядковый номер</translation>
+        </message>
+        <message>
+            <source>Output file type:</source>
+            <translation>Тип выходного файла:</translation>
+        </message>
+        <message>
+            <source>Settings</source>
+            <translation>Настройки</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>ОК</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Отмена</translation>
+        </message>
+        <message>
+            <source>Select output folder</source>
+            <translation>Выберите папку вывода</translation>
         </message>
     </context>
     <context>
@@ -702,6 +874,21 @@ HDR-изображение</translation>
         </message>
     </context>
     <context>
+        <name>jpegSettingDlg</name>
+        <message>
+            <source>Small size</source>
+            <translation>Малый размер</translation>
+        </message>
+        <message>
+            <source>Normal</source>
+            <translation>Обычное</translation>
+        </message>
+        <message>
+            <source>Good quality</source>
+            <translation>Хорошее качество</translation>
+        </message>
+    </context>
+    <context>
         <name>progressDialog</name>
         <message>
             <source>Canceling...</source>
@@ -732,6 +919,52 @@ HDR-изображение</translation>
         <message>
             <source>Display &amp;Theme</source>
             <translation>&amp;Тема оформления</translation>
+        </message>
+    </context>
+    <context>
+        <name>vavSetting</name>
+        <message>
+            <source>%1 VE</source>
+            <translation>%1 VE</translation>
+        </message>
+    </context>
+    <context>
+        <name>vavSettingClass</name>
+        <message>
+            <source>VAV quality setting</source>
+            <translation>Качество VAV</translation>
+        </message>
+        <message>
+            <source>Options</source>
+            <translation>Параметры</translation>
+        </message>
+        <message>
+            <source>TextLabel</source>
+            <translation>TextLabel</translation>
+        </message>
+        <message>
+            <source>Smaller File</source>
+            <translation>Меньше файл</translation>
+        </message>
+        <message>
+            <source>Higher Quality</source>
+            <translation>Выше качество</translation>
+        </message>
+        <message>
+            <source>&lt;p&gt;VE - Visual Error&lt;/p&gt;&lt;p&gt;VE = 1 is the threshold of visual distinction&lt;/p&gt;&lt;p&gt;VE &amp;lt; 1 is visually indistinguishable&lt;/p&gt;&lt;p&gt;VE &amp;gt; 1 is the factor of visual distinction&lt;/p&gt;</source>
+            <translation>&lt;p&gt;VE — визуальная ошибка&lt;/p&gt;&lt;p&gt;VE = 1 — порог визуального различия&lt;/p&gt;&lt;p&gt;VE &amp;lt; 1 — визуально неразличимо&lt;/p&gt;&lt;p&gt;VE &amp;gt; 1 — степень визуального различия&lt;/p&gt;</translation>
+        </message>
+        <message>
+            <source>Original Quality Settings</source>
+            <translation>Исходные параметры качества</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>ОК</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Отмена</translation>
         </message>
     </context>
 </TS>

@@ -1,0 +1,57 @@
+// Pictures of the output settings dialogs, the batch output options and the
+// batch report with two rows, drawn under Xvfb and saved as PNG files in the
+// build folder for a look by eye; each must show drawn widgets.
+
+#include <QGuiApplication>
+#include <QSet>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+#include "core/vov_file_type.h"
+#include "editor/output_settings_fixture.h"
+#include "ui/batch_processing_error.h"
+#include "ui/batch_processing_options.h"
+#include "ui/output_setting_dialogs.h"
+
+namespace {
+
+class OutputSettingsScreenshotEnv : public vov_test::OutputSettingsTest {
+protected:
+    static void picture(QDialog& dialog, const QString& name) {
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        QTest::qWait(100);
+        const QImage shot = dialog.grab().toImage();
+        ASSERT_FALSE(shot.isNull());
+        EXPECT_TRUE(shot.save(QString(VOV_TEST_BUILD_DIR) + "/" + name + ".png"));
+        QSet<QRgb> seen;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) seen.insert(shot.pixel(x, y));
+        EXPECT_GT(seen.size(), 8) << name.toStdString() << " shows nothing";
+        dialog.close();
+    }
+};
+
+TEST_F(OutputSettingsScreenshotEnv, TheDialogs) {
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run under Xvfb with the xcb platform";
+    struct Case {
+        int type;
+        const char* name;
+    };
+    for (const Case& c : {Case{FT_VAV, "output_settings_vav"}, Case{FT_TIFF, "output_settings_tiff"},
+                          Case{FT_JPEG, "output_settings_jpeg"}, Case{FT_EXR, "output_settings_exr"}}) {
+        SCOPED_TRACE(c.name);
+        auto dialog = createOutputSetting(c.type, true, QString(), nullptr);
+        picture(*dialog, c.name);
+    }
+    batchProcessingOptions options(nullptr);
+    picture(options, "batch_output_options");
+    batchProcessingError report(
+        nullptr, {{"/home/someone/pictures/holiday 2026/very long folder name/IMG_0042.CR2", "Unsupported file type"},
+                  {"/home/someone/pictures/scan.tif", "Can't save image"}});
+    picture(report, "batch_error_list");
+}
+
+}  // namespace

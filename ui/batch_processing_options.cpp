@@ -1,0 +1,105 @@
+#include "ui/batch_processing_options.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+#include "core/supported_file_formats.h"
+#include "ui/file_dialog_seam.h"
+#include "ui/modal_runner.h"
+#include "ui/output_setting_dialogs.h"
+#include "ui_batch_processing_options.h"
+
+namespace {
+
+const QString kFormatKey = QStringLiteral("Settings/Batch Output/Batch Output Format");
+const QString kFolderKey = QStringLiteral("Settings/Batch Output/Batch Output Folder");
+const QString kAutoNumberKey = QStringLiteral("Settings/Batch Output/Batch Append Number");
+const QString kBrowseFolderKey = QStringLiteral("Settings/BatchProcessingFolder");
+
+// The settings prefix of a file type's output settings dialog.
+QString settingsPrefix(int type) {
+    switch (type) {
+    case FT_VAV: return QStringLiteral("Settings/Batch Output/vav");
+    case FT_TIFF: return QStringLiteral("Settings/Batch Output/tif");
+    case FT_JPEG: return QStringLiteral("Settings/Batch Output/jpg");
+    case FT_EXR: return QStringLiteral("Settings/Batch Output/exr");
+    default: return QString();
+    }
+}
+
+}  // namespace
+
+batchProcessingOptions::batchProcessingOptions(QWidget* parent)
+    : CustomDialog(parent), m_ui(std::make_unique<Ui::batchProcessingOptions>()),
+      m_modal(&modalRunner::standard()) {
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    m_ui->setupUi(this);
+
+    // The stored choice is a list position, so the list keeps one order:
+    // the save formats by type number, BMP left out.
+    _supported_file_formats formats(FA_SAVE, FT_NONE);
+    QVector<_vov_file_type> types = formats.get_file_types();
+    std::stable_sort(types.begin(), types.end(),
+                     [](const _vov_file_type& a, const _vov_file_type& b) { return a.type < b.type; });
+    for (const auto& record : types)
+        if (record.type != FT_BMP) m_ui->comboBoxOutputfileType->addItem(record.name, int(record.type));
+
+    QSettings settings;
+    // A position beyond the list (a list that shrank, a damaged value)
+    // selects the first entry rather than none, which would leave the batch
+    // without a format.
+    const int index = settings.value(kFormatKey, 0).toInt();
+    m_ui->comboBoxOutputfileType->setCurrentIndex(index >= 0 && index < m_ui->comboBoxOutputfileType->count() ? index
+                                                                                                            : 0);
+    QString folder = settings.value(kFolderKey, defaultOutputFolder()).toString();
+    if (!QFileInfo(folder).isDir()) folder = defaultOutputFolder();
+    m_ui->lineEditOutputFolder->setText(folder);
+    m_ui->checkBoxAutoNumber->setChecked(settings.value(kAutoNumberKey, int(Qt::Unchecked)).toInt() == Qt::Checked);
+    disableResizing();
+}
+
+batchProcessingOptions::~batchProcessingOptions() = default;
+
+QString batchProcessingOptions::defaultOutputFolder() {
+    return QDir::fromNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)) +
+           "/REV Arozezor";
+}
+
+vov::configuration::_config_params batchProcessingOptions::getSaveConfiguration(bool show) {
+    const int type = m_ui->comboBoxOutputfileType->currentData().toInt();
+    auto dialog = createOutputSetting(type, false, settingsPrefix(type), this);
+    if (!dialog) return {};
+    if (!show) return dialog->getConfiguration();
+    if (m_modal->exec(*dialog) != QDialog::Accepted) return {};
+    return dialog->getConfiguration();
+}
+
+QString batchProcessingOptions::getOutputFolder() const { return m_ui->lineEditOutputFolder->text(); }
+
+bool batchProcessingOptions::getAutoNumber() const { return m_ui->checkBoxAutoNumber->isChecked(); }
+
+void batchProcessingOptions::on_pushButtonOk_clicked() {
+    QSettings settings;
+    settings.setValue(kFormatKey, m_ui->comboBoxOutputfileType->currentIndex());
+    settings.setValue(kFolderKey, m_ui->lineEditOutputFolder->text());
+    settings.setValue(kAutoNumberKey, int(m_ui->checkBoxAutoNumber->checkState()));
+    accept();
+}
+
+void batchProcessingOptions::on_pushButtonSettings_clicked() {
+    // Only the dialog's own storing of its settings on OK counts here.
+    getSaveConfiguration(true);
+}
+
+void batchProcessingOptions::on_pushButtonBrowse_clicked() {
+    QSettings settings;
+    const QString chosen = _file_dialog_seam::current().get_existing_directory(
+        this, tr("Select output folder"), settings.value(kBrowseFolderKey, QDir::currentPath()).toString());
+    if (chosen.isEmpty()) return;
+    settings.setValue(kBrowseFolderKey, chosen);
+    m_ui->lineEditOutputFolder->setText(chosen);
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The batch's output options: the output folder, whether file names get an
+// automatic number, the output file type and that type's settings (its
+// output settings dialog, kept below "Settings/Batch Output/<ext>").
+// Everything lives in the settings; the batch builds the dialog without
+// showing it and reads them back:
+//
+//   batchProcessingOptions options(parent);
+//   job.save = options.getSaveConfiguration(false);
+//   job.folder = options.getOutputFolder();
+//
+// OK stores the folder, the auto-number box and the type's list position;
+// Cancel stores nothing (a folder browsed to and an accepted Settings
+// dialog stay stored).
+
+#include <memory>
+
+#include "ui/custom_dialog.h"
+#include "vivirovar/config_params.h"
+
+class modalRunner;
+
+namespace Ui {
+class batchProcessingOptions;
+}
+
+class batchProcessingOptions : public CustomDialog {
+    Q_OBJECT
+public:
+    explicit batchProcessingOptions(QWidget* parent);
+    ~batchProcessingOptions() override;
+
+    // The chosen type's output parameters: at once from its stored settings
+    // when `show` is false; otherwise from its dialog, run modally, and
+    // empty when that is cancelled. Empty for a type without options.
+    vov::configuration::_config_params getSaveConfiguration(bool show);
+    QString getOutputFolder() const;
+    bool getAutoNumber() const;
+
+    // The folder used when none is stored, or the stored one is gone.
+    static QString defaultOutputFolder();
+
+    // How the Settings dialog is run (QDialog::exec() by default).
+    void setModalRunner(modalRunner& runner) { m_modal = &runner; }
+
+public slots:
+    void on_pushButtonOk_clicked();
+    void on_pushButtonSettings_clicked();
+    void on_pushButtonBrowse_clicked();
+
+private:
+    std::unique_ptr<Ui::batchProcessingOptions> m_ui;
+    modalRunner* m_modal;
+};

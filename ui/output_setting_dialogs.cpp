@@ -1,0 +1,18 @@
+#include "ui/output_setting_dialogs.h"
+
+#include "core/vov_file_type.h"
+#include "ui/exr_setting_dlg.h"
+#include "ui/jpeg_setting_dlg.h"
+#include "ui/tiff_setting_dlg.h"
+#include "ui/vav_setting.h"
+
+std::unique_ptr<baseSetting> createOutputSetting(int type, bool originalEnabled, const QString& prefix,
+                                                 QWidget* parent) {
+    switch (type) {
+    case FT_VAV: return std::make_unique<vavSetting>(originalEnabled, prefix, parent);
+    case FT_TIFF: return std::make_unique<tiffSettingDlg>(originalEnabled, prefix, parent);
+    case FT_JPEG: return std::make_unique<jpegSettingDlg>(originalEnabled, prefix, parent);
+    case FT_EXR: return std::make_unique<exrSettingDlg>(originalEnabled, prefix, parent);
+    default: return nullptr;
+    }
+}

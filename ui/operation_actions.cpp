@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include "ui/veiling_glare_dlg.h"
+
 namespace {
 using T = vov::ui::common_types::_operation_type;
 }
@@ -22,7 +24,8 @@ const std::vector<_operation_action_row>& operationActions() {
         {T::OT_RESIZE, QT_TRANSLATE_NOOP("MainWindow", "Resize"), QT_TRANSLATE_NOOP("MainWindow", "R"),
          {}, ":/toolbar/res/resize", 0, nullptr},
         {T::OT_VEILING_GLARE, QT_TRANSLATE_NOOP("MainWindow", "Veiling Glare"),
-         QT_TRANSLATE_NOOP("MainWindow", "W"), {}, ":/toolbar/res/veiling_glare", 1, nullptr},
+         QT_TRANSLATE_NOOP("MainWindow", "W"), {}, ":/toolbar/res/veiling_glare", 1,
+         [](QWidget* parent) -> operationBaseDlg* { return new veilingGlareDlg(parent); }},
         {T::OT_BRIGHTNESS_CONTRAST, QT_TRANSLATE_NOOP("MainWindow", "Brightness/Contrast"),
          QT_TRANSLATE_NOOP("MainWindow", "B"), {}, ":/toolbar/res/brightness_contrast", 1, nullptr},
         {T::OT_SHADOW_HIGHLIGHT, QT_TRANSLATE_NOOP("MainWindow", "Shadow/Highlight"),

@@ -734,4 +734,27 @@ HDR-изображение</translation>
             <translation>&amp;Тема оформления</translation>
         </message>
     </context>
+    <context>
+        <name>veilingGlareDlg</name>
+        <message>
+            <source>Set base point</source>
+            <translation>Задать базовую точку</translation>
+        </message>
+        <message>
+            <source>%1 EV</source>
+            <translation>%1 EV</translation>
+        </message>
+        <message>
+            <source>N/A</source>
+            <translation>Н/Д</translation>
+        </message>
+        <message>
+            <source>Amount</source>
+            <translation>Величина</translation>
+        </message>
+        <message>
+            <source>%</source>
+            <translation>%</translation>
+        </message>
+    </context>
 </TS>

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include "ui/sharpness_dlg.h"
 #include "ui/veiling_glare_dlg.h"
 
 namespace {
@@ -31,7 +32,8 @@ const std::vector<_operation_action_row>& operationActions() {
         {T::OT_SHADOW_HIGHLIGHT, QT_TRANSLATE_NOOP("MainWindow", "Shadow/Highlight"),
          QT_TRANSLATE_NOOP("MainWindow", "S"), {}, ":/toolbar/res/shadow_highlight", 1, nullptr},
         {T::OT_SHARPNESS, QT_TRANSLATE_NOOP("MainWindow", "Sharpness"),
-         QT_TRANSLATE_NOOP("MainWindow", "E"), {}, ":/toolbar/res/sharpness", 1, nullptr},
+         QT_TRANSLATE_NOOP("MainWindow", "E"), {}, ":/toolbar/res/sharpness", 1,
+         [](QWidget* parent) -> operationBaseDlg* { return new sharpnessDlg(parent); }},
         {T::OT_WHITE_BALANCE, QT_TRANSLATE_NOOP("MainWindow", "White Balance"),
          QT_TRANSLATE_NOOP("MainWindow", "Alt+W"), {}, ":/toolbar/res/white_balance", 2, nullptr},
         {T::OT_COLOR_TUNING, QT_TRANSLATE_NOOP("MainWindow", "Color Tuning"),

@@ -709,6 +709,21 @@ HDR-изображение</translation>
         </message>
     </context>
     <context>
+        <name>sharpnessDlg</name>
+        <message>
+            <source>Power</source>
+            <translation>Сила</translation>
+        </message>
+        <message>
+            <source>Radius</source>
+            <translation>Радиус</translation>
+        </message>
+        <message>
+            <source>px</source>
+            <translation>пикс</translation>
+        </message>
+    </context>
+    <context>
         <name>sliderZoom</name>
         <message>
             <source>Zoom In/Out</source>

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include "ui/free_rotate_dlg.h"
 #include "ui/sharpness_dlg.h"
 #include "ui/veiling_glare_dlg.h"
 
@@ -18,7 +19,8 @@ const std::vector<_operation_action_row>& operationActions() {
          QT_TRANSLATE_NOOP("MainWindow", "Ctrl+]"), Qt::CTRL | Qt::Key_Asterisk,
          ":/toolbar/res/rotate_cw", 0, nullptr},
         {T::OT_FREE_ROTATE, QT_TRANSLATE_NOOP("MainWindow", "Free Rotate"),
-         QT_TRANSLATE_NOOP("MainWindow", "Ctrl+F"), {}, ":/toolbar/res/free_rotate", 0, nullptr,
+         QT_TRANSLATE_NOOP("MainWindow", "Ctrl+F"), {}, ":/toolbar/res/free_rotate", 0,
+         [](QWidget* parent) -> operationBaseDlg* { return new freeRotateDlg(parent); },
          toolFreeRotateLine},
         {T::OT_CROP, QT_TRANSLATE_NOOP("MainWindow", "Crop"), nullptr, QKeyCombination(Qt::Key_C),
          ":/toolbar/res/crop", 0, nullptr, toolCropRectangle},

@@ -702,6 +702,29 @@ HDR-изображение</translation>
         </message>
     </context>
     <context>
+        <name>freeRotateForm</name>
+        <message>
+            <source>Free Rotate</source>
+            <translation>Свободный поворот</translation>
+        </message>
+        <message>
+            <source>Align image to the line</source>
+            <translation>Выровнять изображение по линии</translation>
+        </message>
+        <message>
+            <source>Automatic</source>
+            <translation>Автоматически</translation>
+        </message>
+        <message>
+            <source>Horizontal</source>
+            <translation>По горизонтали</translation>
+        </message>
+        <message>
+            <source>Vertical</source>
+            <translation>По вертикали</translation>
+        </message>
+    </context>
+    <context>
         <name>progressDialog</name>
         <message>
             <source>Canceling...</source>

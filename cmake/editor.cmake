@@ -93,6 +93,9 @@ add_library(arozezor STATIC ${VOV_EDITOR_SOURCES} ${VOV_EDITOR_HEADERS} ${VOV_ED
   ${VOV_EDITOR_RESOURCES} ${VOV_EDITOR_QM_DIR}/qrc_translations.cpp)
 set_target_properties(arozezor PROPERTIES AUTOMOC ON AUTORCC ON AUTOUIC ON)
 target_include_directories(arozezor PUBLIC ${PROJECT_SOURCE_DIR})
+# The forms' headers that uic makes from ui/*.ui ("ui_<form>.h"), which the
+# dialogs' headers include.
+target_include_directories(arozezor PUBLIC ${CMAKE_CURRENT_BINARY_DIR}/arozezor_autogen/include)
 target_link_libraries(arozezor PUBLIC arozezor_core vov
   Qt6::Core Qt6::Gui Qt6::Widgets Qt6::OpenGL Qt6::OpenGLWidgets Qt6::Network Qt6::Xml
   OpenGL::GL OpenGL::GLU)

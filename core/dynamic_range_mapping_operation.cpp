@@ -28,9 +28,18 @@ const Mapping& mapping_of(int type) {
     return k_mappings[type > 0 && type < count ? type : 0];
 }
 
+const Mapping& mapping_of(e_operation_type type) {
+    for (const Mapping& m : k_mappings)
+        if (m.type == type) return m;
+    return k_mappings[0];
+}
+
 }  // namespace
 
 dynamicRangeMappingOperation::dynamicRangeMappingOperation(const dynamic_range_type& type)
+    : _operation_lib(mapping_of(type).transformation), m_type(mapping_of(type).type) {}
+
+dynamicRangeMappingOperation::dynamicRangeMappingOperation(const e_operation_type& type)
     : _operation_lib(mapping_of(type).transformation), m_type(mapping_of(type).type) {}
 
 dynamicRangeMappingOperation::~dynamicRangeMappingOperation() = default;

@@ -2,6 +2,10 @@
 
 #include <QtGlobal>
 
+#include "ui/free_rotate_dlg.h"
+#include "ui/sharpness_dlg.h"
+#include "ui/veiling_glare_dlg.h"
+
 namespace {
 using T = vov::ui::common_types::_operation_type;
 }
@@ -15,20 +19,23 @@ const std::vector<_operation_action_row>& operationActions() {
          QT_TRANSLATE_NOOP("MainWindow", "Ctrl+]"), Qt::CTRL | Qt::Key_Asterisk,
          ":/toolbar/res/rotate_cw", 0, nullptr},
         {T::OT_FREE_ROTATE, QT_TRANSLATE_NOOP("MainWindow", "Free Rotate"),
-         QT_TRANSLATE_NOOP("MainWindow", "Ctrl+F"), {}, ":/toolbar/res/free_rotate", 0, nullptr,
+         QT_TRANSLATE_NOOP("MainWindow", "Ctrl+F"), {}, ":/toolbar/res/free_rotate", 0,
+         [](QWidget* parent) -> operationBaseDlg* { return new freeRotateDlg(parent); },
          toolFreeRotateLine},
         {T::OT_CROP, QT_TRANSLATE_NOOP("MainWindow", "Crop"), nullptr, QKeyCombination(Qt::Key_C),
          ":/toolbar/res/crop", 0, nullptr, toolCropRectangle},
         {T::OT_RESIZE, QT_TRANSLATE_NOOP("MainWindow", "Resize"), QT_TRANSLATE_NOOP("MainWindow", "R"),
          {}, ":/toolbar/res/resize", 0, nullptr},
         {T::OT_VEILING_GLARE, QT_TRANSLATE_NOOP("MainWindow", "Veiling Glare"),
-         QT_TRANSLATE_NOOP("MainWindow", "W"), {}, ":/toolbar/res/veiling_glare", 1, nullptr},
+         QT_TRANSLATE_NOOP("MainWindow", "W"), {}, ":/toolbar/res/veiling_glare", 1,
+         [](QWidget* parent) -> operationBaseDlg* { return new veilingGlareDlg(parent); }},
         {T::OT_BRIGHTNESS_CONTRAST, QT_TRANSLATE_NOOP("MainWindow", "Brightness/Contrast"),
          QT_TRANSLATE_NOOP("MainWindow", "B"), {}, ":/toolbar/res/brightness_contrast", 1, nullptr},
         {T::OT_SHADOW_HIGHLIGHT, QT_TRANSLATE_NOOP("MainWindow", "Shadow/Highlight"),
          QT_TRANSLATE_NOOP("MainWindow", "S"), {}, ":/toolbar/res/shadow_highlight", 1, nullptr},
         {T::OT_SHARPNESS, QT_TRANSLATE_NOOP("MainWindow", "Sharpness"),
-         QT_TRANSLATE_NOOP("MainWindow", "E"), {}, ":/toolbar/res/sharpness", 1, nullptr},
+         QT_TRANSLATE_NOOP("MainWindow", "E"), {}, ":/toolbar/res/sharpness", 1,
+         [](QWidget* parent) -> operationBaseDlg* { return new sharpnessDlg(parent); }},
         {T::OT_WHITE_BALANCE, QT_TRANSLATE_NOOP("MainWindow", "White Balance"),
          QT_TRANSLATE_NOOP("MainWindow", "Alt+W"), {}, ":/toolbar/res/white_balance", 2, nullptr},
         {T::OT_COLOR_TUNING, QT_TRANSLATE_NOOP("MainWindow", "Color Tuning"),

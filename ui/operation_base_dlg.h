@@ -140,6 +140,7 @@ protected:
     QCheckBox* previewButton() const { return m_previewBox; }
     QPushButton* okButton() const { return m_okButton; }
     QPushButton* cancelButton() const { return m_cancelButton; }
+    QLabel* errorLine() const { return m_errorLine; }
     // A dialog with OK or Cancel handling of its own (its buttons are not
     // wired by the base, or are rewired here): the buttons and the
     // shortcuts run these instead of the base's.

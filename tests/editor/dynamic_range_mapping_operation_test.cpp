@@ -81,4 +81,30 @@ TEST_F(DynamicRangeMapping, ATypeWithoutAMappingIsAStepThatNeverRuns) {
     vov_test::expect_same_image(*m_source->get_internal_image(), *m_original);
 }
 
+// Chosen by operation type: the same three steps; every other type, the
+// mapping types' own numbers among them, chooses none.
+TEST_F(DynamicRangeMapping, AnOperationTypeChoosesItsOwnStep) {
+    struct Case {
+        e_type type;
+        const char* transformation;
+        e_type operation;
+    };
+    const Case kCases[] = {
+        {e_type::OT_DYNAMIC_RANGE_MAPPING_FAST, "wand-contrast", e_type::OT_DYNAMIC_RANGE_MAPPING_FAST},
+        {e_type::OT_DYNAMIC_RANGE_MAPPING_OPTIMAL, "3wand-contrast", e_type::OT_DYNAMIC_RANGE_MAPPING_OPTIMAL},
+        {e_type::OT_DYNAMIC_RANGE_MAPPING_QUALITY, "3wand-shl", e_type::OT_DYNAMIC_RANGE_MAPPING_QUALITY},
+        {e_type::OT_NONE, "", e_type::OT_NONE},
+        {e_type::OT_ROTATE_CW, "", e_type::OT_NONE},
+        {e_type::OT_BRIGHTNESS_CONTRAST, "", e_type::OT_NONE},
+        {e_type::OT_MERGE_TO_HDR, "", e_type::OT_NONE},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(int(c.type));
+        const dynamicRangeMappingOperation step(c.type);
+        EXPECT_EQ(step.get_name_driver(), c.transformation);
+        EXPECT_EQ(step.get_type(), c.operation);
+        EXPECT_EQ(step.get_parameters().size(), 0u);
+    }
+}
+
 }  // namespace

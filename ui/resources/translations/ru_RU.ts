@@ -874,6 +874,29 @@ HDR-изображение</translation>
         </message>
     </context>
     <context>
+        <name>freeRotateForm</name>
+        <message>
+            <source>Free Rotate</source>
+            <translation>Свободный поворот</translation>
+        </message>
+        <message>
+            <source>Align image to the line</source>
+            <translation>Выровнять изображение по линии</translation>
+        </message>
+        <message>
+            <source>Automatic</source>
+            <translation>Автоматически</translation>
+        </message>
+        <message>
+            <source>Horizontal</source>
+            <translation>По горизонтали</translation>
+        </message>
+        <message>
+            <source>Vertical</source>
+            <translation>По вертикали</translation>
+        </message>
+    </context>
+    <context>
         <name>jpegSettingDlg</name>
         <message>
             <source>Small size</source>
@@ -893,6 +916,21 @@ HDR-изображение</translation>
         <message>
             <source>Canceling...</source>
             <translation>Отмена...</translation>
+        </message>
+    </context>
+    <context>
+        <name>sharpnessDlg</name>
+        <message>
+            <source>Power</source>
+            <translation>Сила</translation>
+        </message>
+        <message>
+            <source>Radius</source>
+            <translation>Радиус</translation>
+        </message>
+        <message>
+            <source>px</source>
+            <translation>пикс</translation>
         </message>
     </context>
     <context>
@@ -965,6 +1003,29 @@ HDR-изображение</translation>
         <message>
             <source>Cancel</source>
             <translation>Отмена</translation>
+        </message>
+    </context>
+    <context>
+        <name>veilingGlareDlg</name>
+        <message>
+            <source>Set base point</source>
+            <translation>Задать базовую точку</translation>
+        </message>
+        <message>
+            <source>%1 EV</source>
+            <translation>%1 EV</translation>
+        </message>
+        <message>
+            <source>N/A</source>
+            <translation>Н/Д</translation>
+        </message>
+        <message>
+            <source>Amount</source>
+            <translation>Величина</translation>
+        </message>
+        <message>
+            <source>%</source>
+            <translation>%</translation>
         </message>
     </context>
 </TS>

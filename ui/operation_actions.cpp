@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include "ui/resize_dlg.h"
+
 namespace {
 using T = vov::ui::common_types::_operation_type;
 }
@@ -20,7 +22,7 @@ const std::vector<_operation_action_row>& operationActions() {
         {T::OT_CROP, QT_TRANSLATE_NOOP("MainWindow", "Crop"), nullptr, QKeyCombination(Qt::Key_C),
          ":/toolbar/res/crop", 0, nullptr, toolCropRectangle},
         {T::OT_RESIZE, QT_TRANSLATE_NOOP("MainWindow", "Resize"), QT_TRANSLATE_NOOP("MainWindow", "R"),
-         {}, ":/toolbar/res/resize", 0, nullptr},
+         {}, ":/toolbar/res/resize", 0, [](QWidget* parent) -> operationBaseDlg* { return new resizeDlg(parent); }},
         {T::OT_VEILING_GLARE, QT_TRANSLATE_NOOP("MainWindow", "Veiling Glare"),
          QT_TRANSLATE_NOOP("MainWindow", "W"), {}, ":/toolbar/res/veiling_glare", 1, nullptr},
         {T::OT_BRIGHTNESS_CONTRAST, QT_TRANSLATE_NOOP("MainWindow", "Brightness/Contrast"),

@@ -709,6 +709,25 @@ HDR-изображение</translation>
         </message>
     </context>
     <context>
+        <name>resizeDlg</name>
+        <message>
+            <source>Constrain proportions</source>
+            <translation>Сохранять пропорции</translation>
+        </message>
+        <message>
+            <source>Height:</source>
+            <translation>Высота:</translation>
+        </message>
+        <message>
+            <source>Width:</source>
+            <translation>Ширина:</translation>
+        </message>
+        <message>
+            <source>px</source>
+            <translation>пикс</translation>
+        </message>
+    </context>
+    <context>
         <name>sliderZoom</name>
         <message>
             <source>Zoom In/Out</source>

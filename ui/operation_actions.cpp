@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include "ui/crop_dlg.h"
 #include "ui/resize_dlg.h"
 
 namespace {
@@ -20,7 +21,8 @@ const std::vector<_operation_action_row>& operationActions() {
          QT_TRANSLATE_NOOP("MainWindow", "Ctrl+F"), {}, ":/toolbar/res/free_rotate", 0, nullptr,
          toolFreeRotateLine},
         {T::OT_CROP, QT_TRANSLATE_NOOP("MainWindow", "Crop"), nullptr, QKeyCombination(Qt::Key_C),
-         ":/toolbar/res/crop", 0, nullptr, toolCropRectangle},
+         ":/toolbar/res/crop", 0, [](QWidget* parent) -> operationBaseDlg* { return new cropDlg(parent); },
+         toolCropRectangle},
         {T::OT_RESIZE, QT_TRANSLATE_NOOP("MainWindow", "Resize"), QT_TRANSLATE_NOOP("MainWindow", "R"),
          {}, ":/toolbar/res/resize", 0, [](QWidget* parent) -> operationBaseDlg* { return new resizeDlg(parent); }},
         {T::OT_VEILING_GLARE, QT_TRANSLATE_NOOP("MainWindow", "Veiling Glare"),

@@ -702,6 +702,29 @@ HDR-изображение</translation>
         </message>
     </context>
     <context>
+        <name>cropDlg</name>
+        <message>
+            <source>Aspect Ratio</source>
+            <translation>Пропорции</translation>
+        </message>
+        <message>
+            <source>Aspect Ratio:</source>
+            <translation>Пропорции:</translation>
+        </message>
+        <message>
+            <source>Fixed Size</source>
+            <translation>Заданный размер</translation>
+        </message>
+        <message>
+            <source>Free Select</source>
+            <translation>Произвольно</translation>
+        </message>
+        <message>
+            <source>Width x Height:</source>
+            <translation>Ширина x Высота:</translation>
+        </message>
+    </context>
+    <context>
         <name>progressDialog</name>
         <message>
             <source>Canceling...</source>

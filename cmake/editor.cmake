@@ -23,6 +23,12 @@ file(GLOB VOV_EDITOR_CORE_HEADERS CONFIGURE_DEPENDS
 file(GLOB VOV_EDITOR_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/ui/*.cpp)
 list(FILTER VOV_EDITOR_SOURCES EXCLUDE REGEX "/ui/main\\.cpp$")
 file(GLOB VOV_EDITOR_HEADERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/ui/*.h)
+# Dialog forms, compiled by uic into ui_<form>.h where a dialog includes it.
+# A dialog connects its form's controls itself: uic's connections by name
+# would give a slot a second link besides one the dialog cuts for quiet
+# updates, or bind the base's OK and Cancel slots a second time.
+file(GLOB VOV_EDITOR_FORMS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/ui/*.ui)
+set_source_files_properties(${VOV_EDITOR_FORMS} PROPERTIES AUTOUIC_OPTIONS "--no-autoconnection")
 file(GLOB VOV_EDITOR_RESOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/ui/resources/*.qrc)
 
 if(NOT VOV_EDITOR_SOURCES)
@@ -87,10 +93,13 @@ add_custom_command(OUTPUT ${VOV_EDITOR_QM_DIR}/qrc_translations.cpp
 set_source_files_properties(${VOV_EDITOR_QM_DIR}/qrc_translations.cpp PROPERTIES
   SKIP_AUTOMOC ON SKIP_AUTOUIC ON SKIP_AUTORCC ON)
 
-add_library(arozezor STATIC ${VOV_EDITOR_SOURCES} ${VOV_EDITOR_HEADERS} ${VOV_EDITOR_RESOURCES}
-  ${VOV_EDITOR_QM_DIR}/qrc_translations.cpp)
-set_target_properties(arozezor PROPERTIES AUTOMOC ON AUTORCC ON)
+add_library(arozezor STATIC ${VOV_EDITOR_SOURCES} ${VOV_EDITOR_HEADERS} ${VOV_EDITOR_FORMS}
+  ${VOV_EDITOR_RESOURCES} ${VOV_EDITOR_QM_DIR}/qrc_translations.cpp)
+set_target_properties(arozezor PROPERTIES AUTOMOC ON AUTORCC ON AUTOUIC ON)
 target_include_directories(arozezor PUBLIC ${PROJECT_SOURCE_DIR})
+# The forms' headers, which the dialogs' headers include, for the targets
+# that use the dialogs too.
+target_include_directories(arozezor PUBLIC ${CMAKE_CURRENT_BINARY_DIR}/arozezor_autogen/include)
 target_link_libraries(arozezor PUBLIC arozezor_core vov
   Qt6::Core Qt6::Gui Qt6::Widgets Qt6::OpenGL Qt6::OpenGLWidgets Qt6::Network Qt6::Xml
   OpenGL::GL OpenGL::GLU)

@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include "ui/crop_dlg.h"
+#include "ui/noise_elimination_dlg.h"
 #include "ui/resize_dlg.h"
 
 namespace {
@@ -42,7 +43,8 @@ const std::vector<_operation_action_row>& operationActions() {
         {T::OT_TINT, QT_TRANSLATE_NOOP("MainWindow", "Tint"), QT_TRANSLATE_NOOP("MainWindow", "T"), {},
          ":/toolbar/res/tint", 2, nullptr},
         {T::OT_NOISE_ELIMINATION, QT_TRANSLATE_NOOP("MainWindow", "Noise Elimination"),
-         QT_TRANSLATE_NOOP("MainWindow", "N"), {}, ":/toolbar/res/noise_elimination", 3, nullptr,
+         QT_TRANSLATE_NOOP("MainWindow", "N"), {}, ":/toolbar/res/noise_elimination", 3,
+         [](QWidget* parent) -> operationBaseDlg* { return new noiseEliminationDlg(parent); },
          toolNoiseSquare},
         {T::OT_RECIPE, QT_TRANSLATE_NOOP("MainWindow", "Recipe"), QT_TRANSLATE_NOOP("MainWindow", "M"),
          {}, ":/toolbar/res/recipe", 4, nullptr},

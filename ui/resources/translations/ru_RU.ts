@@ -501,6 +501,33 @@
         </message>
     </context>
     <context>
+        <name>NoiseElimination</name>
+        <message>
+            <source>Brightness Noise</source>
+            <translation>Яркостный шум</translation>
+        </message>
+        <message>
+            <source>Color Noise</source>
+            <translation>Цветовой шум</translation>
+        </message>
+        <message>
+            <source>Noise Elimination</source>
+            <translation>Подавление шума</translation>
+        </message>
+        <message>
+            <source>Radius                         </source>
+            <translation>Радиус                         </translation>
+        </message>
+        <message>
+            <source>Threshold                       </source>
+            <translation>Порог                           </translation>
+        </message>
+        <message>
+            <source>px</source>
+            <translation>пикс</translation>
+        </message>
+    </context>
+    <context>
         <name>QObject</name>
         <message>
             <source>images</source>

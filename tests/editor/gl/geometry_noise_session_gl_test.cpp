@@ -51,6 +51,13 @@ protected:
         EXPECT_TRUE(shot.save(QString(VOV_TEST_BUILD_DIR) + "/" + name)) << name;
         return shot;
     }
+    // Clicks OK once the dialog's button check (every 100 ms) has enabled it.
+    static void clickOk(QWidget* dlg) {
+        auto* ok = dlg->findChild<QPushButton*>("okButton");
+        for (int i = 0; i < 100 && !ok->isEnabled(); ++i) QTest::qWait(50);
+        ASSERT_TRUE(ok->isEnabled());
+        QTest::mouseClick(ok, Qt::LeftButton);
+    }
     QSize size() const {
         const auto* image = state()->get_internal_image();
         return {image->get_width(), image->get_height()};
@@ -78,7 +85,7 @@ TEST_F(GeometryNoiseSession, CropResizeAndNoiseThenUndoAll) {
     EXPECT_GT(h, 1000);
     const QImage cropShot = screenShot("crop_dialog.png");
     EXPECT_FALSE(cropShot.isNull());
-    QTest::mouseClick(crop->findChild<QPushButton*>("okButton"), Qt::LeftButton);
+    clickOk(crop);
     ASSERT_EQ(size(), QSize(w, h));
 
     // Resize to 50 %.
@@ -90,7 +97,7 @@ TEST_F(GeometryNoiseSession, CropResizeAndNoiseThenUndoAll) {
     resize->widthEdit()->clear();
     QTest::keyClicks(resize->widthEdit(), "50");
     screenShot("resize_dialog.png");
-    QTest::mouseClick(resize->findChild<QPushButton*>("okButton"), Qt::LeftButton);
+    clickOk(resize);
     ASSERT_EQ(size(), QSize(w / 2, h / 2));
 
     // Noise: the square dragged to another place, then OK.
@@ -112,6 +119,10 @@ TEST_F(GeometryNoiseSession, CropResizeAndNoiseThenUndoAll) {
     EXPECT_NE(square->getPreviewArea().x(), before.x());
     EXPECT_EQ(noise->getPreviewStatus(), operationBaseDlg::PREVIEW_RESULT);
     screenShot("noise_dialog.png");
+    auto* ok = noise->findChild<QPushButton*>("okButton");
+    for (int i = 0; i < 100 && !ok->isEnabled(); ++i) QTest::qWait(50);
+    noise->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(noise));
     QTest::keyClick(noise, Qt::Key_Return);
     EXPECT_EQ(window->operationDialog(), nullptr);
     EXPECT_EQ(window->undoManager()->get_undo_count(), 4u);

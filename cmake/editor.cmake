@@ -23,9 +23,13 @@ file(GLOB VOV_EDITOR_CORE_HEADERS CONFIGURE_DEPENDS
 file(GLOB VOV_EDITOR_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/ui/*.cpp)
 list(FILTER VOV_EDITOR_SOURCES EXCLUDE REGEX "/ui/main\\.cpp$")
 file(GLOB VOV_EDITOR_HEADERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/ui/*.h)
-file(GLOB VOV_EDITOR_RESOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/ui/resources/*.qrc)
-# Forms drawn in Qt Designer, turned into Ui:: classes by uic.
+# Dialog forms, compiled by uic into ui_<form>.h where a dialog includes it.
+# A dialog connects its form's controls itself: uic's connections by name
+# would give a slot a second link besides one the dialog cuts for quiet
+# updates, or bind the base's OK and Cancel slots a second time.
 file(GLOB VOV_EDITOR_FORMS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/ui/*.ui)
+set_source_files_properties(${VOV_EDITOR_FORMS} PROPERTIES AUTOUIC_OPTIONS "--no-autoconnection")
+file(GLOB VOV_EDITOR_RESOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/ui/resources/*.qrc)
 
 if(NOT VOV_EDITOR_SOURCES)
   return()

@@ -2,13 +2,22 @@
 
 #include <QtGlobal>
 
+#include "ui/crop_dlg.h"
 #include "ui/free_rotate_dlg.h"
+#include "ui/noise_elimination_dlg.h"
+#include "ui/resize_dlg.h"
 #include "ui/sharpness_dlg.h"
 #include "ui/veiling_glare_dlg.h"
 
 namespace {
 using T = vov::ui::common_types::_operation_type;
+
+// A new dialog of the given class, owned by its Qt parent.
+template <class Dialog>
+operationBaseDlg* dialogOf(QWidget* parent) {
+    return new Dialog(parent);
 }
+}  // namespace
 
 const std::vector<_operation_action_row>& operationActions() {
     static const std::vector<_operation_action_row> rows = {
@@ -20,22 +29,21 @@ const std::vector<_operation_action_row>& operationActions() {
          ":/toolbar/res/rotate_cw", 0, nullptr},
         {T::OT_FREE_ROTATE, QT_TRANSLATE_NOOP("MainWindow", "Free Rotate"),
          QT_TRANSLATE_NOOP("MainWindow", "Ctrl+F"), {}, ":/toolbar/res/free_rotate", 0,
-         [](QWidget* parent) -> operationBaseDlg* { return new freeRotateDlg(parent); },
-         toolFreeRotateLine},
+         dialogOf<freeRotateDlg>, toolFreeRotateLine},
         {T::OT_CROP, QT_TRANSLATE_NOOP("MainWindow", "Crop"), nullptr, QKeyCombination(Qt::Key_C),
-         ":/toolbar/res/crop", 0, nullptr, toolCropRectangle},
+         ":/toolbar/res/crop", 0, dialogOf<cropDlg>, toolCropRectangle},
         {T::OT_RESIZE, QT_TRANSLATE_NOOP("MainWindow", "Resize"), QT_TRANSLATE_NOOP("MainWindow", "R"),
-         {}, ":/toolbar/res/resize", 0, nullptr},
+         {}, ":/toolbar/res/resize", 0, dialogOf<resizeDlg>},
         {T::OT_VEILING_GLARE, QT_TRANSLATE_NOOP("MainWindow", "Veiling Glare"),
          QT_TRANSLATE_NOOP("MainWindow", "W"), {}, ":/toolbar/res/veiling_glare", 1,
-         [](QWidget* parent) -> operationBaseDlg* { return new veilingGlareDlg(parent); }},
+         dialogOf<veilingGlareDlg>},
         {T::OT_BRIGHTNESS_CONTRAST, QT_TRANSLATE_NOOP("MainWindow", "Brightness/Contrast"),
          QT_TRANSLATE_NOOP("MainWindow", "B"), {}, ":/toolbar/res/brightness_contrast", 1, nullptr},
         {T::OT_SHADOW_HIGHLIGHT, QT_TRANSLATE_NOOP("MainWindow", "Shadow/Highlight"),
          QT_TRANSLATE_NOOP("MainWindow", "S"), {}, ":/toolbar/res/shadow_highlight", 1, nullptr},
         {T::OT_SHARPNESS, QT_TRANSLATE_NOOP("MainWindow", "Sharpness"),
          QT_TRANSLATE_NOOP("MainWindow", "E"), {}, ":/toolbar/res/sharpness", 1,
-         [](QWidget* parent) -> operationBaseDlg* { return new sharpnessDlg(parent); }},
+         dialogOf<sharpnessDlg>},
         {T::OT_WHITE_BALANCE, QT_TRANSLATE_NOOP("MainWindow", "White Balance"),
          QT_TRANSLATE_NOOP("MainWindow", "Alt+W"), {}, ":/toolbar/res/white_balance", 2, nullptr},
         {T::OT_COLOR_TUNING, QT_TRANSLATE_NOOP("MainWindow", "Color Tuning"),
@@ -45,7 +53,8 @@ const std::vector<_operation_action_row>& operationActions() {
         {T::OT_TINT, QT_TRANSLATE_NOOP("MainWindow", "Tint"), QT_TRANSLATE_NOOP("MainWindow", "T"), {},
          ":/toolbar/res/tint", 2, nullptr},
         {T::OT_NOISE_ELIMINATION, QT_TRANSLATE_NOOP("MainWindow", "Noise Elimination"),
-         QT_TRANSLATE_NOOP("MainWindow", "N"), {}, ":/toolbar/res/noise_elimination", 3, nullptr,
+         QT_TRANSLATE_NOOP("MainWindow", "N"), {}, ":/toolbar/res/noise_elimination", 3,
+         dialogOf<noiseEliminationDlg>,
          toolNoiseSquare},
         {T::OT_RECIPE, QT_TRANSLATE_NOOP("MainWindow", "Recipe"), QT_TRANSLATE_NOOP("MainWindow", "M"),
          {}, ":/toolbar/res/recipe", 4, nullptr},

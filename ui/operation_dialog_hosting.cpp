@@ -9,6 +9,7 @@
 #include "ui/operation_dialog_factory.h"
 #include "ui/operation_dialog_host.h"
 #include "ui/operation_dialog_view_link.h"
+#include "ui/tool_noise.h"
 #include "ui/u_status_bar.h"
 #include "ui/undo_redo_menu.h"
 
@@ -53,8 +54,12 @@ void operationDialogHosting::host(operationBaseDlg* dlg, QAction* from) {
     const auto type = dlg->getType();
     glScene& view = *m_window.view();
     giveToolsTo(*dlg, view);
-    if (type == e_type::OT_NOISE_ELIMINATION && view.getScale() < 1.f)
-        m_window.action(_window_action::ActualPixels)->trigger();
+    if (type == e_type::OT_NOISE_ELIMINATION) {
+        if (view.getScale() < 1.f) m_window.action(_window_action::ActualPixels)->trigger();
+        // The dialog previews the square as it shows, before the square
+        // becomes the view's tool below: centre it on this image first.
+        view.getNoiseTool()->setImageDimensions(view.getImage().width(), view.getImage().height());
+    }
     m_window.createOperationDlg(dlg, from);
     if (const enumToolType tool = operationViewTool(type); tool != toolHand) m_window.setCurrentPipetteTool(tool, true);
 }

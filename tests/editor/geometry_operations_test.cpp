@@ -126,7 +126,10 @@ TEST_F(GeometryOperations, CropRecordsOneStepWithItsBoundsAndRecipe) {
     EXPECT_EQ(crop.get_type(), e_type::OT_CROP);
     EXPECT_TRUE(crop.get_operation_list().isEmpty()) << "nothing to crop before an area is given";
 
-    crop.setParams(makeQuad(5, 6, 100, 200));
+    crop.setImageSize(640, 480);
+    crop.setParams(makeQuad(5, 6, 7, 8));
+    EXPECT_EQ(std::vector<int>({crop.left(), crop.top(), crop.right(), crop.bottom()}),
+              std::vector<int>({5, 6, 12, 14}));
     crop.setParams(makeQuad(10, 20, 100, 200));  // the second area replaces the first
     const QList<_operation_lib> steps = crop.get_operation_list();
     ASSERT_EQ(steps.size(), 1);
@@ -136,7 +139,8 @@ TEST_F(GeometryOperations, CropRecordsOneStepWithItsBoundsAndRecipe) {
     EXPECT_EQ(params.get_int("crop.top", -7), 20);
     EXPECT_EQ(params.get_int("crop.right", -7), 110);
     EXPECT_EQ(params.get_int("crop.bottom", -7), 220);
-    EXPECT_EQ(crop.getRecipe(), QStringLiteral("Crop(10, 20, 110, 220)"));
+    // The image size lets a recipe scale the area to another image.
+    EXPECT_EQ(crop.getRecipe(), QStringLiteral("Crop(10, 20, 110, 220, 640, 480)"));
     EXPECT_EQ(crop.get_description(), QStringLiteral("Crop"));
 }
 

@@ -583,6 +583,33 @@
         </message>
     </context>
     <context>
+        <name>NoiseElimination</name>
+        <message>
+            <source>Brightness Noise</source>
+            <translation>Яркостный шум</translation>
+        </message>
+        <message>
+            <source>Color Noise</source>
+            <translation>Цветовой шум</translation>
+        </message>
+        <message>
+            <source>Noise Elimination</source>
+            <translation>Подавление шума</translation>
+        </message>
+        <message>
+            <source>Radius                         </source>
+            <translation>Радиус                         </translation>
+        </message>
+        <message>
+            <source>Threshold                       </source>
+            <translation>Порог                           </translation>
+        </message>
+        <message>
+            <source>px</source>
+            <translation>пикс</translation>
+        </message>
+    </context>
+    <context>
         <name>QObject</name>
         <message>
             <source>images</source>
@@ -874,6 +901,29 @@ HDR-изображение</translation>
         </message>
     </context>
     <context>
+        <name>cropDlg</name>
+        <message>
+            <source>Aspect Ratio</source>
+            <translation>Пропорции</translation>
+        </message>
+        <message>
+            <source>Aspect Ratio:</source>
+            <translation>Пропорции:</translation>
+        </message>
+        <message>
+            <source>Fixed Size</source>
+            <translation>Заданный размер</translation>
+        </message>
+        <message>
+            <source>Free Select</source>
+            <translation>Произвольно</translation>
+        </message>
+        <message>
+            <source>Width x Height:</source>
+            <translation>Ширина x Высота:</translation>
+        </message>
+    </context>
+    <context>
         <name>freeRotateForm</name>
         <message>
             <source>Free Rotate</source>
@@ -916,6 +966,21 @@ HDR-изображение</translation>
         <message>
             <source>Canceling...</source>
             <translation>Отмена...</translation>
+        </message>
+    </context>
+    <context>
+        <name>resizeDlg</name>
+        <message>
+            <source>Constrain proportions</source>
+            <translation>Сохранять пропорции</translation>
+        </message>
+        <message>
+            <source>Height:</source>
+            <translation>Высота:</translation>
+        </message>
+        <message>
+            <source>Width:</source>
+            <translation>Ширина:</translation>
         </message>
     </context>
     <context>

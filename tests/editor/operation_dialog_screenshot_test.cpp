@@ -53,10 +53,12 @@ TEST_F(OperationDialogScreenshotEnv, EachDialogAsTheWindowShowsIt) {
         EXPECT_TRUE(picture.save(QString(VOV_TEST_BUILD_DIR) + "/" + c.file));
         EXPECT_GT(colours(picture), 8) << "the dialog shows nothing";
         // Every control lies inside the dialog: nothing is cut off.
-        for (const QWidget* child : dlg->findChildren<QWidget*>())
-            if (child->isVisible() && child->width() > 1)
+        for (const QWidget* child : dlg->findChildren<QWidget*>()) {
+            if (child->isVisible() && child->width() > 1) {
                 EXPECT_TRUE(dlg->rect().contains(QRect(child->mapTo(dlg, QPoint(0, 0)), child->size())))
                     << child->metaObject()->className() << " " << child->objectName().toStdString();
+            }
+        }
         dlg->close();
         QCoreApplication::processEvents();
     }

@@ -11,7 +11,8 @@
 #     editor's tests, Qt;
 #   - the editor's tests and some of the library's are built in batches (a
 #     unity build: several test files compiled as one), so each batch
-#     generates that shared code once.
+#     generates that shared code once;
+#   - under the sanitizers, the test programs' own code is optimised at -O1.
 #
 # In a batch, the unnamed namespaces of its files become one, so two files
 # that each define a helper of the same name do not compile together. Such
@@ -65,6 +66,12 @@ function(vov_test_build target)
     list(APPEND headers ${VOV_TEST_PCH_QT})
   endif()
   target_precompile_headers(${target} PRIVATE ${headers})
+  # Under the sanitizers the test programs' own code is compiled with -O1,
+  # which takes about a third less time than -O2; what the tests run is
+  # mostly the library, compiled as the build type says.
+  if(VOV_SANITIZE)
+    target_compile_options(${target} PRIVATE -O1)
+  endif()
 
   if(T_NO_UNITY OR NOT VOV_UNITY_TESTS)
     return()

@@ -183,13 +183,22 @@ TEST(IccTransformLcms, RgbDisplayProfilesToDefAndBack) {
             const auto back = convert(bytes, intent, 2, 0, ours);
             const auto linear = own(build_icc_DEV2DEF(intent, bytes, 0, 1, false));
             const auto again = convert(bytes, intent, 0, 2, back);
-            double drift = 0, colour_drift = 0;
+            // Each grid point with one channel a step below and above it,
+            // all linearised in one line.
+            std::vector<std::vector<float>> steps;
             for (std::size_t i = 0; i < rgb.size(); ++i) {
                 for (int c = 0; c < 3; ++c) {
                     std::vector<float> below = rgb[i], above = rgb[i];
                     below[c] = std::max(0.0f, below[c] - 1.0f / 255.0f);
                     above[c] = std::min(1.0f, above[c] + 1.0f / 255.0f);
-                    const auto lo = run_chain(linear, {below, rgb[i], above});
+                    steps.insert(steps.end(), {below, rgb[i], above});
+                }
+            }
+            const auto linearised = run_chain(linear, steps);
+            double drift = 0, colour_drift = 0;
+            for (std::size_t i = 0; i < rgb.size(); ++i) {
+                for (int c = 0; c < 3; ++c) {
+                    const auto lo = linearised.begin() + std::ptrdiff_t(9 * i + 3 * c);
                     const bool flat = lo[0][c] == lo[1][c] || lo[1][c] == lo[2][c];
                     if (!flat) drift = std::max(drift, double(std::fabs(back[i][c] - rgb[i][c])));
                     colour_drift = std::max(colour_drift, std::fabs(again[i][c] - ours[i][c]) / 1.5);

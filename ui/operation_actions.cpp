@@ -2,6 +2,9 @@
 
 #include <QtGlobal>
 
+#include "ui/brightness_contrast_dlg.h"
+#include "ui/shadow_highlight_dlg.h"
+
 namespace {
 using T = vov::ui::common_types::_operation_type;
 }
@@ -24,9 +27,11 @@ const std::vector<_operation_action_row>& operationActions() {
         {T::OT_VEILING_GLARE, QT_TRANSLATE_NOOP("MainWindow", "Veiling Glare"),
          QT_TRANSLATE_NOOP("MainWindow", "W"), {}, ":/toolbar/res/veiling_glare", 1, nullptr},
         {T::OT_BRIGHTNESS_CONTRAST, QT_TRANSLATE_NOOP("MainWindow", "Brightness/Contrast"),
-         QT_TRANSLATE_NOOP("MainWindow", "B"), {}, ":/toolbar/res/brightness_contrast", 1, nullptr},
+         QT_TRANSLATE_NOOP("MainWindow", "B"), {}, ":/toolbar/res/brightness_contrast", 1,
+         [](QWidget* parent) -> operationBaseDlg* { return new brightnessContrastDlg(parent); }},
         {T::OT_SHADOW_HIGHLIGHT, QT_TRANSLATE_NOOP("MainWindow", "Shadow/Highlight"),
-         QT_TRANSLATE_NOOP("MainWindow", "S"), {}, ":/toolbar/res/shadow_highlight", 1, nullptr},
+         QT_TRANSLATE_NOOP("MainWindow", "S"), {}, ":/toolbar/res/shadow_highlight", 1,
+         [](QWidget* parent) -> operationBaseDlg* { return new shadowHighlightDlg(parent); }},
         {T::OT_SHARPNESS, QT_TRANSLATE_NOOP("MainWindow", "Sharpness"),
          QT_TRANSLATE_NOOP("MainWindow", "E"), {}, ":/toolbar/res/sharpness", 1, nullptr},
         {T::OT_WHITE_BALANCE, QT_TRANSLATE_NOOP("MainWindow", "White Balance"),

@@ -2,10 +2,12 @@
 
 #include <QtGlobal>
 
+#include "ui/brightness_contrast_dlg.h"
 #include "ui/crop_dlg.h"
 #include "ui/free_rotate_dlg.h"
 #include "ui/noise_elimination_dlg.h"
 #include "ui/resize_dlg.h"
+#include "ui/shadow_highlight_dlg.h"
 #include "ui/sharpness_dlg.h"
 #include "ui/veiling_glare_dlg.h"
 
@@ -38,9 +40,11 @@ const std::vector<_operation_action_row>& operationActions() {
          QT_TRANSLATE_NOOP("MainWindow", "W"), {}, ":/toolbar/res/veiling_glare", 1,
          dialogOf<veilingGlareDlg>},
         {T::OT_BRIGHTNESS_CONTRAST, QT_TRANSLATE_NOOP("MainWindow", "Brightness/Contrast"),
-         QT_TRANSLATE_NOOP("MainWindow", "B"), {}, ":/toolbar/res/brightness_contrast", 1, nullptr},
+         QT_TRANSLATE_NOOP("MainWindow", "B"), {}, ":/toolbar/res/brightness_contrast", 1,
+         dialogOf<brightnessContrastDlg>},
         {T::OT_SHADOW_HIGHLIGHT, QT_TRANSLATE_NOOP("MainWindow", "Shadow/Highlight"),
-         QT_TRANSLATE_NOOP("MainWindow", "S"), {}, ":/toolbar/res/shadow_highlight", 1, nullptr},
+         QT_TRANSLATE_NOOP("MainWindow", "S"), {}, ":/toolbar/res/shadow_highlight", 1,
+         dialogOf<shadowHighlightDlg>},
         {T::OT_SHARPNESS, QT_TRANSLATE_NOOP("MainWindow", "Sharpness"),
          QT_TRANSLATE_NOOP("MainWindow", "E"), {}, ":/toolbar/res/sharpness", 1,
          dialogOf<sharpnessDlg>},

@@ -1,21 +1,29 @@
-// A user's editing session under Xvfb, from a photograph to a saved Vav
-// file: the real program opens the JPEG; the main window, shown on a real GL
-// context, brightens it by 1 EV through an operation dialog (a stand-in that
-// asks for what the Brightness/Contrast dialog asks for), undoes and redoes
+// A user's editing session under Xvfb, from a 24-megapixel photograph to a
+// saved Vav file, tried as a new user would: the real program opens the
+// JPEG; the main window, shown on a real GL context, brightens it by 1 EV
+// through the real Brightness/Contrast dialog (opened from its tool-bar
+// button, its slider dragged with the mouse, Preview, OK), undoes and redoes
 // the step, saves the document as Vav and opens the file again; the real
 // program then opens the saved file. Pictures of the windows go into the
 // build folder for a person to look at: session_before.png (the program on
-// the JPEG), session_after_edit.png (the window after the edit) and
+// the JPEG), session_preview.png (the window with the dialog's preview),
+// session_after_edit.png (the window after the edit) and
 // session_reopened.png (the program on the saved file).
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRadialGradient>
+#include <QStyleOptionSlider>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <cmath>
 #include <cstring>
@@ -26,7 +34,8 @@
 
 #include "editor/gl/program_shot.h"
 #include "editor/main_window_fixture.h"
-#include "ui/operation_dialog_factory.h"
+#include "ui/brightness_contrast_dlg.h"
+#include "ui/slider_dblclk.h"
 #include "vivirovar/internal_image.h"
 #include "vivirovar/iobase/input_driver.h"
 
@@ -148,29 +157,36 @@ double displayBrightness(const _bitmap_image_rgb32& image) {
 // window's own chrome grey.
 double colouredShare(const QImage& shot) { return editor_test::colouredShare(shot, 60); }
 
-// The Brightness/Contrast dialog as far as the window sees it: it asks for
-// +1 EV.
-class brightnessStandIn : public operationBaseDlg {
-public:
-    explicit brightnessStandIn(QWidget* parent) : operationBaseDlg(parent, e_type::OT_BRIGHTNESS_CONTRAST) {
-        resize(200, 120);
+// Drags the slider's handle with the mouse to the value, as a user does:
+// press on the handle, move with the button held, release.
+void dragSlider(QSlider& slider, int value) {
+    QStyleOptionSlider option;
+    option.initFrom(&slider);
+    option.orientation = slider.orientation();
+    option.minimum = slider.minimum();
+    option.maximum = slider.maximum();
+    option.sliderPosition = slider.value();
+    option.sliderValue = slider.value();
+    option.subControls = QStyle::SC_SliderHandle | QStyle::SC_SliderGroove;
+    const QRect handle = slider.style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, &slider);
+    const QRect groove = slider.style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, &slider);
+    const int span = groove.width() - handle.width();
+    const QPoint from = handle.center();
+    const int offset = QStyle::sliderPositionFromValue(slider.minimum(), slider.maximum(), value, span) -
+                       QStyle::sliderPositionFromValue(slider.minimum(), slider.maximum(), slider.value(), span);
+    const QPoint to = from + QPoint(offset, 0);
+    QTest::mousePress(&slider, Qt::LeftButton, Qt::NoModifier, from);
+    for (int step = 1; step <= 4; ++step) {
+        const QPoint at = from + (to - from) * step / 4;
+        QMouseEvent move(QEvent::MouseMove, at, slider.mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&slider, &move);
     }
-    void preview(status s) { emit operationPreview(_get_operations(), s); }
+    QTest::mouseRelease(&slider, Qt::LeftButton, Qt::NoModifier, to);
+}
 
-protected:
-    _operation_ui _get_operations() override { return vov_test::brightness(1.f); }
-};
+constexpr const char* kRecipe = "Brightness(1.000EV)/Contrast(1.000)/Local Contrast(1.000, 2.500%, 1)";
 
-struct brightnessDialogs : operationDialogFactory {
-    mutable QPointer<brightnessStandIn> last;
-    operationBaseDlg* create(e_operation_type type, QWidget* parent) const override {
-        if (type != e_type::OT_BRIGHTNESS_CONTRAST) return nullptr;
-        last = new brightnessStandIn(parent);
-        return last;
-    }
-};
-
-class EditingSession : public MainWindowWithDialogs<brightnessDialogs> {
+class EditingSession : public MainWindowTest {
 protected:
     // The real program on `file`, its window saved as `shot` in the build
     // folder; the picture.
@@ -205,7 +221,8 @@ protected:
 
 TEST_F(EditingSession, BrightenUndoRedoSaveAsVavAndReopen) {
     const QString jpegPath = dir.filePath("evening.jpg");
-    ASSERT_TRUE(landscape(600, 400).save(jpegPath, "JPEG", 92));
+    constexpr int kWidth = 6000, kHeight = 4000;  // 24 megapixels
+    ASSERT_TRUE(landscape(kWidth, kHeight).save(jpegPath, "JPEG", 92));
     const QString vavPath = dir.filePath("session.vav");
 
     // 1. The program opens the photograph.
@@ -219,25 +236,42 @@ TEST_F(EditingSession, BrightenUndoRedoSaveAsVavAndReopen) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     ASSERT_TRUE(window->view()->isValid()) << "no GL context";
     ASSERT_EQ(window->currentFileName(), jpegPath);
-    ASSERT_EQ(window->getImageWidthHeight().value("width").toInt(), 600);
+    ASSERT_EQ(window->getImageWidthHeight().value("width").toInt(), kWidth);
     const QImage openedShot = windowShot();
     EXPECT_GT(colouredShare(openedShot), 0.15) << "the view shows no photograph";
     const planes opened = current();
     const std::vector<float> openedLinear = linearOf(*state()->get_internal_image());
     const double openedDisplay = displayBrightness(*state()->get_rgb_image());
 
-    QAction* brightnessAction = operationAction("Brightness/Contrast");
-    ASSERT_NE(brightnessAction, nullptr);
-    brightnessAction->trigger();
-    ASSERT_NE(dialogs.last, nullptr);
-    dialogs.last->preview(status::PREVIEW_BUSY);
-    EXPECT_EQ(dialogs.last->getPreviewStatus(), status::PREVIEW_RESULT);
-    dialogs.last->on_okButton_clicked();
+    QToolButton* brightnessButton = nullptr;
+    for (QToolButton* b : window->operationsToolBar()->findChildren<QToolButton*>())
+        if (b->defaultAction() && b->defaultAction()->text() == "Brightness/Contrast") brightnessButton = b;
+    ASSERT_NE(brightnessButton, nullptr);
+    QTest::mouseClick(brightnessButton, Qt::LeftButton);
+    auto* dialog = qobject_cast<brightnessContrastDlg*>(window->operationDialog());
+    ASSERT_NE(dialog, nullptr) << "the button opened no Brightness/Contrast dialog";
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    // Six steps of 1/6 EV to the right of the middle.
+    auto* slider = dialog->findChild<sliderDblclk*>("brightnessSlider");
+    ASSERT_NE(slider, nullptr);
+    dragSlider(*slider, 36);
+    EXPECT_EQ(slider->value(), 36);
+    EXPECT_EQ(dialog->findChild<QLineEdit*>("brightnessEdit")->text(), "1.00");
+    auto* previewBox = dialog->findChild<QCheckBox*>("previewButton");
+    if (previewBox->isChecked()) QTest::mouseClick(previewBox, Qt::LeftButton);
+    QTest::mouseClick(previewBox, Qt::LeftButton);
+    EXPECT_EQ(dialog->getPreviewStatus(), status::PREVIEW_RESULT);
+    const QImage previewShot = windowShot();
+    EXPECT_TRUE(previewShot.save(QString(VOV_TEST_BUILD_DIR) + "/session_preview.png"));
+    QTest::qWait(150);  // the dialog's button timer
+    auto* ok = dialog->findChild<QPushButton*>("okButton");
+    ASSERT_TRUE(ok->isEnabled());
+    QTest::mouseClick(ok, Qt::LeftButton);
     EXPECT_EQ(window->operationDialog(), nullptr);
     EXPECT_TRUE(prompts.messages.empty()) << prompts.messages.front().text.toStdString();
 
     EXPECT_EQ(window->undoManager()->get_undo_count(), 2u);
-    EXPECT_EQ(window->getCurrentHistory(), QStringList({"Brightness(1)"}));
+    EXPECT_EQ(window->getCurrentHistory(), QStringList({kRecipe}));
     EXPECT_TRUE(window->isModified());
     const planes edited = current();
     // One stop: the reference brightness doubles, every linear value with it.
@@ -276,7 +310,7 @@ TEST_F(EditingSession, BrightenUndoRedoSaveAsVavAndReopen) {
     EXPECT_EQ(window->undoManager()->get_undo_count(), 2u);
     expectSameBits(current(), edited);
     EXPECT_NEAR(centralBrightness(windowShotAt(editedView, 1.0)), editedView, 1.0) << "the view was not redone";
-    EXPECT_EQ(window->getCurrentHistory(), QStringList({"Brightness(1)"}));
+    EXPECT_EQ(window->getCurrentHistory(), QStringList({kRecipe}));
 
     // 4. Save As Vav, with the format's own default settings.
     files.answer = vavPath;
@@ -298,8 +332,8 @@ TEST_F(EditingSession, BrightenUndoRedoSaveAsVavAndReopen) {
     ASSERT_EQ(window->currentFileName(), vavPath);
     EXPECT_EQ(window->undoManager()->get_undo_count(), 1u);
     const planes reopened = current();
-    ASSERT_EQ(reopened.width, 600);
-    ASSERT_EQ(reopened.height, 400);
+    ASSERT_EQ(reopened.width, kWidth);
+    ASSERT_EQ(reopened.height, kHeight);
     EXPECT_EQ(reopened.B0, saved.B0);
     // The sVav codec quantises: b to steps of 1 / (0.3 q), e and f to steps
     // of 1 / q, q = 100 / precision (precision 1 by default). Rebuilt values
@@ -331,7 +365,7 @@ TEST_F(EditingSession, BrightenUndoRedoSaveAsVavAndReopen) {
     ASSERT_EQ(history.size(), 1u);
     std::ostringstream dump;
     history._dump(dump);
-    EXPECT_NE(dump.str().find("Brightness(1)"), std::string::npos) << dump.str();
+    EXPECT_NE(dump.str().find(kRecipe), std::string::npos) << dump.str();
 
     // 6. The program on the saved file shows the brighter picture.
     const QImage reopenedShot = programShot(vavPath, "session_reopened.png");

@@ -858,6 +858,69 @@ HDR-изображение</translation>
         </message>
     </context>
     <context>
+        <name>brightnessContrastDlg</name>
+        <message>
+            <source>Set bright point</source>
+            <translation>Задать яркую точку</translation>
+        </message>
+        <message>
+            <source>0 EV</source>
+            <translation>0 EV</translation>
+        </message>
+        <message>
+            <source>Set 18% gray point</source>
+            <translation>Задать точку 18% серого</translation>
+        </message>
+        <message>
+            <source>18%</source>
+            <translation>18%</translation>
+        </message>
+        <message>
+            <source>Brightness</source>
+            <translation>Яркость</translation>
+        </message>
+        <message>
+            <source>Contrast power</source>
+            <translation>Степень контраста</translation>
+        </message>
+        <message>
+            <source>Keep local contrast</source>
+            <translation>Сохранять локальный контраст</translation>
+        </message>
+        <message>
+            <source>Local contrast power</source>
+            <translation>Степень локального контраста</translation>
+        </message>
+        <message>
+            <source>N/A</source>
+            <translation>Н/Д</translation>
+        </message>
+        <message>
+            <source>Fast</source>
+            <translation>Быстро</translation>
+        </message>
+        <message>
+            <source>Optimal</source>
+            <translation>Оптимально</translation>
+        </message>
+        <message>
+            <source>Quality (slow)</source>
+            <translation>Качественно (медленно)</translation>
+        </message>
+        <message>
+            <source>Reduce halo artifact</source>
+            <translation>Уменьшить ореолы</translation>
+        </message>
+        <message>
+            <source>Radius</source>
+            <translation>Радиус</translation>
+        </message>
+        <message>
+            <source>EV</source>
+            <translation>EV</translation>
+        </message>
+    </context>
+    <context>
         <name>cPopupMenu</name>
         <message>
             <source>Show Status Bar</source>
@@ -981,6 +1044,53 @@ HDR-изображение</translation>
         <message>
             <source>Width:</source>
             <translation>Ширина:</translation>
+        </message>
+    </context>
+    <context>
+        <name>shadowHighlightDlg</name>
+        <message>
+            <source>Set midtone point</source>
+            <translation>Задать точку средних тонов</translation>
+        </message>
+        <message>
+            <source>Midtone point</source>
+            <translation>Точка средних тонов</translation>
+        </message>
+        <message>
+            <source>Highlight power</source>
+            <translation>Степень для светов</translation>
+        </message>
+        <message>
+            <source>Shadow power</source>
+            <translation>Степень для теней</translation>
+        </message>
+        <message>
+            <source>Midtone point is too low for this image&#xa;Midtone point must be greater than %1</source>
+            <translation>Точка средних тонов слишком низка для этого изображения&#xa;Точка средних тонов должна быть больше %1</translation>
+        </message>
+        <message>
+            <source>Fast</source>
+            <translation>Быстро</translation>
+        </message>
+        <message>
+            <source>Optimal</source>
+            <translation>Оптимально</translation>
+        </message>
+        <message>
+            <source>Quality (slow)</source>
+            <translation>Качественно (медленно)</translation>
+        </message>
+        <message>
+            <source>Reduce halo artifact</source>
+            <translation>Уменьшить ореолы</translation>
+        </message>
+        <message>
+            <source>Radius</source>
+            <translation>Радиус</translation>
+        </message>
+        <message>
+            <source>EV</source>
+            <translation>EV</translation>
         </message>
     </context>
     <context>

@@ -1,0 +1,134 @@
+// The preview round trip of the Brightness/Contrast dialog on a 24-megapixel
+// document (EV +1, contrast 1.2, local contrast 1.5 at 2.5 %): from the
+// dialog's sendOperationPreview to preview status 3, the result's display
+// image rendered, through the real main window, its host, the operation
+// task and the progress dialog's wait. Peer: the same three steps run
+// straight through the transform driver on a copy of the state, plus the
+// display render, in this program. The dialog and its host should add at
+// most 5 % (a ratio of at least 0.95 below), the round trip stay under 1 s.
+// Runs on Qt's offscreen platform; the argument is the pool's threads (0
+// all).
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+#include "core/doraravovoz.h"
+#include "core/historic_image.h"
+#include "core/undo_redo_manager.h"
+#include "ratio_reporter.h"
+#include "thread_limit.h"
+#include "ui/application.h"
+#include "ui/brightness_contrast_dlg.h"
+#include "ui/edit_validator_double.h"
+#include "ui/main_window.h"
+#include "vivirovar/task_controller.h"
+
+namespace {
+
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;
+
+struct Session {
+    Session() {
+        const QString path = folder.filePath("photo.jpg");
+        QImage photo(kWidth, kHeight, QImage::Format_RGB32);
+        QPainter painter(&photo);
+        QLinearGradient sky(0, 0, kWidth, kHeight);
+        sky.setColorAt(0, QColor(30, 60, 150));
+        sky.setColorAt(0.5, QColor(200, 140, 80));
+        sky.setColorAt(1, QColor(40, 110, 40));
+        painter.fillRect(photo.rect(), sky);
+        for (int x = 0; x < kWidth; x += 40) painter.fillRect(x, kHeight / 2, 12, kHeight / 2, QColor(90, 60, 30));
+        painter.end();
+        photo.save(path, "JPEG", 92);
+        window = std::make_unique<MainWindow>();
+        window->openImage(path, vov::ui::common_types::WB_DEFAULT);
+        for (QAction* action : window->operationActionList())
+            if (action->text() == "Brightness/Contrast") action->trigger();
+        dialog = qobject_cast<brightnessContrastDlg*>(window->operationDialog());
+        if (!dialog) {
+            std::fprintf(stderr, "the Brightness/Contrast dialog did not open\n");
+            std::exit(1);
+        }
+        const auto field = [&](const char* name) { return dialog->findChild<editValidatorDouble*>(name); };
+        field("brightnessEdit")->setDouble(1.0, true);
+        field("contrastEdit")->setDouble(1.2, true);
+        field("localContrastEdit")->setDouble(1.5, true);
+        field("radiusEdit")->setDouble(2.5, true);
+    }
+    QTemporaryDir folder;
+    std::unique_ptr<MainWindow> window;
+    brightnessContrastDlg* dialog = nullptr;
+};
+
+Session& session() {
+    static Session s;
+    return s;
+}
+
+void BM_DialogPreviewRoundTrip(benchmark::State& state) {
+    const auto pool = vov_bench::thread_limit(state);
+    Session& s = session();
+    for (auto _ : state) {
+        s.dialog->sendOperationPreview(operationBaseDlg::PREVIEW_BUSY);
+        if (s.dialog->getPreviewStatus() != operationBaseDlg::PREVIEW_RESULT ||
+            !_historic_image::get_rgb_image(s.window->getCurrentImage())) {
+            state.SkipWithError("the preview failed");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(kWidth) * kHeight);
+}
+BENCHMARK(BM_DialogPreviewRoundTrip)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DriverStepsAndRender(benchmark::State& state) {
+    const auto pool = vov_bench::thread_limit(state);
+    Session& s = session();
+    const _historic_image* source = s.window->undoManager()->get_current();
+    const _operation_ui op = s.dialog->_get_operations();
+    auto* driver = _doraravovoz::instance()->getTransformDriver();
+    for (auto _ : state) {
+        // On a worker thread, as the editor computes, while this thread
+        // answers the progress reports the display render sends.
+        std::atomic<bool> done = false;
+        std::thread worker([&] {
+            auto copy = std::make_unique<_historic_image>(*source);
+            for (const _operation_lib& step : op.get_operation_list())
+                driver->run(step.get_name_driver(), *copy->get_internal_image(), step.get_parameters(),
+                            vov::g_task_controller_dummy);
+            copy->recreate_image_rgb32_from_internal();
+            benchmark::DoNotOptimize(copy->get_rgb_image());
+            done = true;
+        });
+        while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        worker.join();
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(kWidth) * kHeight);
+}
+BENCHMARK(BM_DriverStepsAndRender)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QTemporaryDir home;
+    ::setenv("HOME", home.path().toLocal8Bit().constData(), 1);
+    Application app(argc, argv);
+    _doraravovoz::instance();
+    vov_bench::RatioReporter reporter({{"BM_DialogPreviewRoundTrip", "BM_DriverStepsAndRender"}}, "transform driver");
+    const int status = vov_bench::run_with_ratios(argc, argv, reporter);
+    session().window.reset();
+    return status;
+}

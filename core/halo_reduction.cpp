@@ -1,0 +1,7 @@
+#include "core/halo_reduction.h"
+
+double haloPixelRadius(double percent, int width, int height, bool halo) {
+    const double side = static_cast<double>(static_cast<float>(std::min(width, height)));
+    const double pixels = std::trunc(0.01 * percent * side);
+    return halo ? std::max(pixels, kHaloMinimumRadius) : pixels;
+}

@@ -1,0 +1,25 @@
+#include "ui/halo_slider.h"
+
+#include <QCoreApplication>
+
+#include "ui/slider_dblclk.h"
+
+sliderDblclk* makeHaloSlider(QWidget* parent) {
+    auto* slider = new sliderDblclk(Qt::Horizontal, parent);
+    slider->setObjectName("haloSlider");
+    slider->setRange(kHaloFast, kHaloQuality);
+    slider->setPageStep(1);
+    slider->setDefSliderPosition(kHaloFast);
+    slider->setSliderPositionTracking(kHaloFast, true);
+    return slider;
+}
+
+void updateHaloSliderTooltip(sliderDblclk& slider, const char* context) {
+    static const char* const kNames[] = {QT_TRANSLATE_NOOP("brightnessContrastDlg", "Fast"),
+                                         QT_TRANSLATE_NOOP("brightnessContrastDlg", "Optimal"),
+                                         QT_TRANSLATE_NOOP("brightnessContrastDlg", "Quality (slow)")};
+    const int value = slider.value();
+    slider.setToolTip(value >= kHaloFast && value <= kHaloQuality
+                          ? QCoreApplication::translate(context, kNames[value - kHaloFast])
+                          : QString());
+}

@@ -24,11 +24,14 @@ file(GLOB VOV_EDITOR_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/ui/*.cpp)
 list(FILTER VOV_EDITOR_SOURCES EXCLUDE REGEX "/ui/main\\.cpp$")
 file(GLOB VOV_EDITOR_HEADERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/ui/*.h)
 # Dialog forms, compiled by uic into ui_<form>.h where a dialog includes it.
-# A dialog connects its form's controls itself: uic's connections by name
-# would give a slot a second link besides one the dialog cuts for quiet
-# updates, or bind the base's OK and Cancel slots a second time.
+# The output settings dialogs take their controls' signals by slot name. An
+# operation dialog set up on the dialog itself connects its form's controls
+# itself: uic's connections by name would give a slot a second link besides
+# the one the dialog cuts for quiet updates, and bind the base's OK and
+# Cancel slots a second time.
 file(GLOB VOV_EDITOR_FORMS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/ui/*.ui)
-set_source_files_properties(${VOV_EDITOR_FORMS} PROPERTIES AUTOUIC_OPTIONS "--no-autoconnection")
+set_source_files_properties(${PROJECT_SOURCE_DIR}/ui/noise_elimination.ui
+  PROPERTIES AUTOUIC_OPTIONS "--no-autoconnection")
 file(GLOB VOV_EDITOR_RESOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/ui/resources/*.qrc)
 
 if(NOT VOV_EDITOR_SOURCES)

@@ -1,9 +1,8 @@
 #include "ui/noise_elimination_dlg.h"
 
-#include <QGridLayout>
-
 #include <cmath>
 
+#include "ui/form_in_grid.h"
 #include "ui/slider_position.h"
 
 namespace {
@@ -43,12 +42,7 @@ void labelRange(QLabel* minimum, QLabel* maximum, const editValidatorDouble& edi
 
 noiseEliminationDlg::noiseEliminationDlg(QWidget* parent)
     : operationBaseDlg(parent, vov::ui::common_types::_operation_type::OT_NOISE_ELIMINATION) {
-    // The form lives on a child widget below the base's own rows: the
-    // dialog already has its layout.
-    auto* form = new QWidget(this);
-    setupUi(form);
-    gridLayoutForm->setContentsMargins(0, 0, 0, 0);
-    gridLayout()->addWidget(form, gridLayout()->rowCount(), 0, 1, -1);
+    setUpFormInGrid([this] { setupUi(this); }, gridLayoutForm, *gridLayout());
     setWindowTitle(get_name());
 
     editRadiusBrightness->setPrecision(kPrecision);

@@ -12,6 +12,7 @@
 
 #include "core/doraravovoz.h"
 #include "core/historic_image.h"
+#include "ui/dialog_controls.h"
 #include "ui/edit_validator_double.h"
 #include "ui/halo_slider.h"
 #include "ui/owner_link.h"
@@ -21,6 +22,10 @@
 #include "ui/slider_position.h"
 
 namespace {
+using dialogControls::edit;
+using dialogControls::endLabel;
+using dialogControls::pipette;
+using dialogControls::slider;
 
 using e_type = vov::ui::common_types::_operation_type::e_operation_type;
 
@@ -38,38 +43,6 @@ constexpr double kUnchanged = 1.1920928955078125e-07;
 constexpr const char* kContext = "brightnessContrastDlg";
 
 QString evText(double ev) { return QString("%1 EV").arg(ev, 0, 'f', 2); }
-
-QLabel* endLabel(const QString& text, QWidget* parent, Qt::Alignment align) {
-    auto* label = new QLabel(text, parent);
-    label->setAlignment(align | Qt::AlignVCenter);
-    return label;
-}
-
-sliderDblclk* slider(const char* name, int maximum, int position, QWidget* parent) {
-    auto* s = new sliderDblclk(Qt::Horizontal, parent);
-    s->setObjectName(name);
-    s->setRange(0, maximum);
-    s->setMinimumWidth(180);
-    s->setDefSliderPosition(position);
-    s->setSliderPositionTracking(position, true);
-    return s;
-}
-
-editValidatorDouble* edit(const char* name, double minimum, double maximum, QWidget* parent) {
-    auto* e = new editValidatorDouble(minimum, maximum, parent, 2);
-    e->setObjectName(name);
-    e->setFixedWidth(60);
-    return e;
-}
-
-QToolButton* pipette(const char* name, const char* icon, const QString& tip, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setCheckable(true);
-    button->setIcon(QIcon(icon));
-    button->setToolTip(tip);
-    return button;
-}
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 
 #include "core/doraravovoz.h"
 #include "core/historic_image.h"
+#include "ui/dialog_controls.h"
 #include "ui/edit_validator_double.h"
 #include "ui/halo_slider.h"
 #include "ui/power_slider_scale.h"
@@ -20,6 +21,10 @@
 #include "ui/slider_position.h"
 
 namespace {
+using dialogControls::edit;
+using dialogControls::endLabel;
+using dialogControls::pipette;
+using dialogControls::slider;
 
 using e_type = vov::ui::common_types::_operation_type::e_operation_type;
 
@@ -31,30 +36,6 @@ constexpr int kDefaultMidtonePosition = 48;
 constexpr int kRadiusDefaultPosition = 7;
 
 constexpr const char* kContext = "shadowHighlightDlg";
-
-sliderDblclk* slider(const char* name, int maximum, int position, QWidget* parent) {
-    auto* s = new sliderDblclk(Qt::Horizontal, parent);
-    s->setObjectName(name);
-    s->setRange(0, maximum);
-    s->setMinimumWidth(180);
-    s->setDefSliderPosition(position);
-    s->setSliderPositionTracking(position, true);
-    return s;
-}
-
-editValidatorDouble* edit(const char* name, double minimum, double maximum, QWidget* parent) {
-    auto* e = new editValidatorDouble(minimum, maximum, parent, 2);
-    e->setObjectName(name);
-    e->setFixedWidth(60);
-    return e;
-}
-
-QLabel* endLabel(const QString& text, QWidget* parent, Qt::Alignment align) {
-    auto* label = new QLabel(text, parent);
-    label->setAlignment(align | Qt::AlignVCenter);
-    return label;
-}
-
 }  // namespace
 
 shadowHighlightDlg::shadowHighlightDlg(QWidget* parent)
@@ -79,11 +60,7 @@ shadowHighlightDlg::~shadowHighlightDlg() = default;
 float shadowHighlightDlg::midtoneMinimum() const { return GetMidtoneMin(GetB0(), m_white); }
 
 void shadowHighlightDlg::buildControls() {
-    m_pipette = new QToolButton(this);
-    m_pipette->setObjectName("midtonePipette");
-    m_pipette->setCheckable(true);
-    m_pipette->setIcon(QIcon(":/cursor/res/pipette_midtone.png"));
-    m_pipette->setToolTip(tr("Set midtone point"));
+    m_pipette = pipette("midtonePipette", ":/cursor/res/pipette_midtone.png", tr("Set midtone point"), this);
     m_midtoneEdit = edit("midtoneEdit", midtoneMinimum(), 0, this);
     m_midtoneSlider = slider("midtoneSlider", kMidtoneRange, kDefaultMidtonePosition, this);
     m_highlightEdit = edit("highlightEdit", kPowerEditMinimum, kPowerEditMaximum, this);

@@ -83,7 +83,11 @@ void placeOperationDialog(QWidget& dlg, const QToolBar& toolbar, QAction* from) 
     const int w = button.width();
     const int h = button.height();
     dlg.move(-10000, -10000);
-    const QSize size = dlg.testAttribute(Qt::WA_Resized) ? dlg.size() : dlg.sizeHint().expandedTo(dlg.minimumSize());
+    // The size the dialog shows with: a size set before (a form's own size)
+    // still grows to what its layout needs.
+    const QSize size = (dlg.testAttribute(Qt::WA_Resized) ? dlg.size() : dlg.sizeHint())
+                           .expandedTo(dlg.minimumSizeHint())
+                           .expandedTo(dlg.minimumSize());
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     int x = corner.x();
     int y = corner.y();

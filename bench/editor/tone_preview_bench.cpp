@@ -11,9 +11,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QImage>
-#include <QLinearGradient>
-#include <QPainter>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -27,6 +24,7 @@
 #include "core/doraravovoz.h"
 #include "core/historic_image.h"
 #include "core/undo_redo_manager.h"
+#include "editor/synthetic_photo.h"
 #include "ratio_reporter.h"
 #include "thread_limit.h"
 #include "ui/application.h"
@@ -43,16 +41,7 @@ constexpr int kHeight = 4000;
 struct Session {
     Session() {
         const QString path = folder.filePath("photo.jpg");
-        QImage photo(kWidth, kHeight, QImage::Format_RGB32);
-        QPainter painter(&photo);
-        QLinearGradient sky(0, 0, kWidth, kHeight);
-        sky.setColorAt(0, QColor(30, 60, 150));
-        sky.setColorAt(0.5, QColor(200, 140, 80));
-        sky.setColorAt(1, QColor(40, 110, 40));
-        painter.fillRect(photo.rect(), sky);
-        for (int x = 0; x < kWidth; x += 40) painter.fillRect(x, kHeight / 2, 12, kHeight / 2, QColor(90, 60, 30));
-        painter.end();
-        photo.save(path, "JPEG", 92);
+        vov_bench::write_synthetic_photo(path, kWidth, kHeight);
         window = std::make_unique<MainWindow>();
         window->openImage(path, vov::ui::common_types::WB_DEFAULT);
         for (QAction* action : window->operationActionList())

@@ -262,10 +262,7 @@ bool brightnessContrastDlg::setPipette(const vov::color::_Vav& colour) {
 }
 
 void brightnessContrastDlg::preview() {
-    if (previewButton()->isChecked())
-        previewOperation();
-    else
-        setPreviewStatus(PREVIEW_BUSY);
+    previewIfChecked();
 }
 
 void brightnessContrastDlg::sliderReduceHaloArtifactPreview() {

@@ -164,10 +164,7 @@ void noiseEliminationDlg::enableColorControls(bool on) {
 }
 
 void noiseEliminationDlg::operationPreview() {
-    if (previewButton()->isChecked())
-        previewOperation();
-    else
-        setPreviewStatus(PREVIEW_BUSY);
+    previewIfChecked();
 }
 
 void noiseEliminationDlg::updateImages() { previewOperation(); }

@@ -157,6 +157,13 @@ void operationBaseDlg::setPreviewStatus(preview_status status) {
 
 void operationBaseDlg::previewOperation() { sendOperationPreview(PREVIEW_BUSY); }
 
+void operationBaseDlg::previewIfChecked() {
+    if (previewButton()->isChecked())
+        previewOperation();
+    else
+        setPreviewStatus(PREVIEW_BUSY);
+}
+
 void operationBaseDlg::show() {
     m_timer->start(kButtonTimerMs);
     checkButtons();

@@ -60,6 +60,9 @@ public:
     void setPreviewStatus(preview_status status);
     // Asks for a new preview (status 2).
     void previewOperation();
+    // After a change of the values: a new preview while the Preview box is
+    // checked, else the shown preview counts as stale (status 2).
+    void previewIfChecked();
 
     // Starts the 100 ms button timer, updates the buttons, shows the dialog
     // and reports it visible.

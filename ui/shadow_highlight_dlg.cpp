@@ -213,10 +213,7 @@ void shadowHighlightDlg::clickedPipette(const QPoint& p) {
 }
 
 void shadowHighlightDlg::preview() {
-    if (previewButton()->isChecked())
-        previewOperation();
-    else
-        setPreviewStatus(PREVIEW_BUSY);
+    previewIfChecked();
 }
 
 void shadowHighlightDlg::sliderReduceHaloArtifactPreview() {

@@ -111,10 +111,7 @@ void veilingGlareDlg::showBasePoint() {
 }
 
 void veilingGlareDlg::preview() {
-    if (previewButton()->isChecked())
-        previewOperation();
-    else
-        setPreviewStatus(PREVIEW_BUSY);
+    previewIfChecked();
 }
 
 bool veilingGlareDlg::checkRanges() { return m_amountEdit->valid(); }

@@ -20,8 +20,6 @@ using vov::configuration::_config_params;
 // The contrast step's pivot: a typical display's mid brightness.
 constexpr float kContrastBinvariant = 0.25494695f;
 
-std::string key(const char* step, const char* param) { return std::string(step) + "." + param; }
-
 QString fixed3(double value) { return QString::number(value, 'f', 3); }
 
 // Preset keys.
@@ -53,23 +51,23 @@ void brightnessContrastOperation::_convert_params() {
 
     m_steps.clear();
     _config_params brightness;
-    brightness.set_float(key(_brightness::m_name, _brightness::m_EV.name), static_cast<float>(m_brightness));
+    brightness.set_float(step_key(_brightness::m_name, _brightness::m_EV.name), static_cast<float>(m_brightness));
     m_steps.append(_operation_lib(_brightness::m_name, brightness));
 
     _config_params contrast;
-    contrast.set_float(key(_contrast::m_name, _contrast::m_gamma.name), static_cast<float>(m_contrast));
-    contrast.set_float(key(_contrast::m_name, _contrast::m_Binvariant.name), kContrastBinvariant);
+    contrast.set_float(step_key(_contrast::m_name, _contrast::m_gamma.name), static_cast<float>(m_contrast));
+    contrast.set_float(step_key(_contrast::m_name, _contrast::m_Binvariant.name), kContrastBinvariant);
     m_steps.append(_operation_lib(_contrast::m_name, contrast));
     _progress_reporter::get()->add_task();
 
     const char* step = localStep(m_halo);
     _config_params local;
-    local.set_float(key(step, _local_contrast_base::m_gamma.name), static_cast<float>(m_local));
-    local.set_float(key(step, _local_contrast_base::m_radius.name), static_cast<float>(radius));
+    local.set_float(step_key(step, _local_contrast_base::m_gamma.name), static_cast<float>(m_local));
+    local.set_float(step_key(step, _local_contrast_base::m_radius.name), static_cast<float>(radius));
     if (m_halo) {
         const haloMaskParams mask = haloMask<double>(m_haloPosition, m_local);
-        local.set_float(key(step, _local_contrast3::m_maskthreshold.name), mask.maskthreshold);
-        local.set_float(key(step, _local_contrast3::m_gridradius.name), mask.gridradius);
+        local.set_float(step_key(step, _local_contrast3::m_maskthreshold.name), mask.maskthreshold);
+        local.set_float(step_key(step, _local_contrast3::m_gridradius.name), mask.gridradius);
     }
     m_steps.append(_operation_lib(step, local));
     if (std::fabs(m_local - 1.0) > DBL_EPSILON) _progress_reporter::get()->add_task();

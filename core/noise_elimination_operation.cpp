@@ -17,7 +17,7 @@ const std::wstring kDisable = L"disable";
 template <class Filter>
 _operation_lib noiseStep(float radius, float sigma) {
     const auto key = [](const vov::configuration::_float_param& param) {
-        return std::string(Filter::m_name) + "." + param.name;
+        return vov::transformation::step_key(Filter::m_name, param.name);
     };
     vov::configuration::_config_params params;
     params.set_float(key(Filter::m_sigma), sigma);

@@ -58,7 +58,7 @@ void resizeOperation::_convert_params() {
 void resizeOperation::create_params(int width, int height) {
     using vov::transformation::_resize;
     const auto key = [](const vov::configuration::_int_param& param) {
-        return std::string(_resize::m_name) + "." + param.name;
+        return vov::transformation::step_key(_resize::m_name, param.name);
     };
     vov::configuration::_config_params params;
     params.set_int(key(_resize::m_width), width);

@@ -15,8 +15,6 @@ namespace {
 using namespace vov::transformation;
 using vov::configuration::_config_params;
 
-std::string key(const char* step, const char* param) { return std::string(step) + "." + param; }
-
 QString fixed3(double value) { return QString::number(value, 'f', 3); }
 
 // Preset keys.
@@ -67,16 +65,16 @@ void shadowHighlightOperation::_convert_params() {
 
     const char* step = stepName(m_halo);
     _config_params params;
-    params.set_float(key(step, _shadow_highlight_base::m_shadow.name), static_cast<float>(m_shadow));
-    params.set_float(key(step, _shadow_highlight_base::m_highlight.name), static_cast<float>(m_highlight));
-    params.set_float(key(step, _shadow_highlight_base::m_radius.name), static_cast<float>(radius));
-    params.set_float(key(step, _shadow_highlight_base::m_Binvariant.name),
+    params.set_float(step_key(step, _shadow_highlight_base::m_shadow.name), static_cast<float>(m_shadow));
+    params.set_float(step_key(step, _shadow_highlight_base::m_highlight.name), static_cast<float>(m_highlight));
+    params.set_float(step_key(step, _shadow_highlight_base::m_radius.name), static_cast<float>(radius));
+    params.set_float(step_key(step, _shadow_highlight_base::m_Binvariant.name),
                      binvariant(static_cast<float>(m_midtone), GetB0(), GetBmax()));
     if (m_halo) {
         const float gamma = static_cast<float>(std::max(1.0 / m_highlight, 1.0 / m_shadow));
         const haloMaskParams mask = haloMask<float>(m_haloLevel, gamma);
-        params.set_float(key(step, _shadow_highlight3::m_maskthreshold.name), mask.maskthreshold);
-        params.set_float(key(step, _shadow_highlight3::m_gridradius.name), mask.gridradius);
+        params.set_float(step_key(step, _shadow_highlight3::m_maskthreshold.name), mask.maskthreshold);
+        params.set_float(step_key(step, _shadow_highlight3::m_gridradius.name), mask.gridradius);
     }
     m_steps.clear();
     m_steps.append(_operation_lib(step, params));

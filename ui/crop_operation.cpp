@@ -45,7 +45,7 @@ void cropOperation::_convert_params() {
                   .arg(m_image_height));
     // The transform driver hands the step the entries under "crop.".
     const auto key = [](const vov::configuration::_int_param& param) {
-        return std::string(_crop::m_name) + "." + param.name;
+        return vov::transformation::step_key(_crop::m_name, param.name);
     };
     vov::configuration::_config_params params;
     params.set_int(key(_crop::m_bottom), m_bottom);

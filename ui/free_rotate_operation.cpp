@@ -13,6 +13,6 @@ void freeRotateOperation::convert_params() {
     using vov::transformation::_rotate_arbitrary;
     setRecipe(QStringLiteral("Free Rotate(%1\u00B0)").arg(m_angle, 0, 'f', 3));
     vov::configuration::_config_params params;
-    params.set_float(std::string(_rotate_arbitrary::m_name) + "." + _rotate_arbitrary::m_angle.name, m_angle);
+    params.set_float(vov::transformation::step_key(_rotate_arbitrary::m_name, _rotate_arbitrary::m_angle.name), m_angle);
     m_steps = {_operation_lib(_rotate_arbitrary::m_name, params)};
 }

@@ -12,7 +12,7 @@ const char* const kGammaKey = "gamma";
 const char* const kRadiusKey = "radius";
 
 std::string stepKey(const vov::configuration::_float_param& param) {
-    return std::string(_local_contrast3::m_name) + "." + param.name;
+    return vov::transformation::step_key(_local_contrast3::m_name, param.name);
 }
 }  // namespace
 

@@ -35,7 +35,7 @@ void veilingGlareOperation::_convert_params() {
     setRecipe(QStringLiteral("Veiling Glare(%1EV, %2%)").arg(m_base_ev, 0, 'f', 2).arg(m_amount));
     const float white = static_cast<float>(m_amount) * m_base_brightness / 100.f;
     vov::configuration::_config_params params;
-    params.set_float(std::string(_bleaching_absolute::m_name) + "." + _bleaching_absolute::m_white.name, white);
+    params.set_float(vov::transformation::step_key(_bleaching_absolute::m_name, _bleaching_absolute::m_white.name), white);
     m_steps = {_operation_lib(_bleaching_absolute::m_name, params)};
 }
 

@@ -50,6 +50,13 @@ namespace vov::transformation {
 // Message domain of the driver and of every transformation.
 inline constexpr const char* G_TRANSFORM_DOMAIN = "zuzivu_transform";
 
+// The key of a transformation's parameter in a step's parameter set, the
+// transformation's name before it: step_key("brightness", "EV") is
+// "brightness.EV".
+inline std::string step_key(const char* transformation, const char* param) {
+    return std::string(transformation) + "." + param;
+}
+
 class _transform_transform_itf {
 public:
     virtual ~_transform_transform_itf();

@@ -6,25 +6,16 @@
 // photograph, in this program. Goal: under 100 ms. Runs on Qt's offscreen
 // platform; the argument is the pool's threads (0 all).
 
-#include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
 #include <opencv2/photo.hpp>
 
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
 
-#include "core/doraravovoz.h"
-#include "editor/synthetic_photo.h"
-#include "ratio_reporter.h"
+#include "editor/dialog_session.h"
 #include "thread_limit.h"
-#include "ui/application.h"
 #include "ui/c_quad.h"
 #include "ui/gl_scene.h"
-#include "ui/main_window.h"
 #include "ui/noise_elimination_dlg.h"
 #include "ui/tool_noise.h"
 
@@ -34,29 +25,17 @@ constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 constexpr int kSquare = 100;
 
-struct Session {
-    Session() {
-        const QString path = folder.filePath("photo.jpg");
-        vov_bench::write_synthetic_photo(path, kWidth, kHeight);
-        window = std::make_unique<MainWindow>();
-        window->openImage(path, vov::ui::common_types::WB_DEFAULT);
-        for (QAction* action : window->operationActionList())
-            if (action->text() == "Noise Elimination") action->trigger();
-        dialog = qobject_cast<noiseEliminationDlg*>(window->operationDialog());
-        if (!dialog) {
-            std::fprintf(stderr, "the Noise Elimination dialog did not open\n");
-            std::exit(1);
-        }
-        dialog->checkBrightnessNoise->setChecked(true);
-        dialog->checkColorNoise->setChecked(true);
-    }
-    QTemporaryDir folder;
-    std::unique_ptr<MainWindow> window;
-    noiseEliminationDlg* dialog = nullptr;
-};
+using Session = vov_bench::dialog_session<noiseEliminationDlg>;
 
+// The session with both kinds of noise on.
 Session& session() {
-    static Session s;
+    static Session s(kWidth, kHeight, "Noise Elimination");
+    static const bool bothKinds = [] {
+        s.dialog->checkBrightnessNoise->setChecked(true);
+        s.dialog->checkColorNoise->setChecked(true);
+        return true;
+    }();
+    (void)bothKinds;
     return s;
 }
 
@@ -103,13 +82,6 @@ BENCHMARK(BM_OpenCvNlMeansColored)->Arg(0)->Unit(benchmark::kMillisecond)->UseRe
 }  // namespace
 
 int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QTemporaryDir home;
-    ::setenv("HOME", home.path().toLocal8Bit().constData(), 1);
-    Application app(argc, argv);
-    _doraravovoz::instance();
     vov_bench::RatioReporter reporter({{"BM_NoiseSquarePreview", "BM_OpenCvNlMeansColored"}}, "OpenCV");
-    const int status = vov_bench::run_with_ratios(argc, argv, reporter);
-    session().window.reset();
-    return status;
+    return vov_bench::run_offscreen(argc, argv, reporter, [] { session().window.reset(); });
 }

@@ -10,27 +10,20 @@
 // all).
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <thread>
 
 #include "core/doraravovoz.h"
 #include "core/historic_image.h"
 #include "core/undo_redo_manager.h"
-#include "editor/synthetic_photo.h"
-#include "ratio_reporter.h"
+#include "editor/dialog_session.h"
 #include "thread_limit.h"
-#include "ui/application.h"
 #include "ui/brightness_contrast_dlg.h"
 #include "ui/edit_validator_double.h"
-#include "ui/main_window.h"
 #include "vivirovar/task_controller.h"
 
 namespace {
@@ -38,32 +31,20 @@ namespace {
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 
-struct Session {
-    Session() {
-        const QString path = folder.filePath("photo.jpg");
-        vov_bench::write_synthetic_photo(path, kWidth, kHeight);
-        window = std::make_unique<MainWindow>();
-        window->openImage(path, vov::ui::common_types::WB_DEFAULT);
-        for (QAction* action : window->operationActionList())
-            if (action->text() == "Brightness/Contrast") action->trigger();
-        dialog = qobject_cast<brightnessContrastDlg*>(window->operationDialog());
-        if (!dialog) {
-            std::fprintf(stderr, "the Brightness/Contrast dialog did not open\n");
-            std::exit(1);
-        }
-        const auto field = [&](const char* name) { return dialog->findChild<editValidatorDouble*>(name); };
+using Session = vov_bench::dialog_session<brightnessContrastDlg>;
+
+// The session with the measured values in the dialog.
+Session& session() {
+    static Session s(kWidth, kHeight, "Brightness/Contrast");
+    static const bool values = [] {
+        const auto field = [&](const char* name) { return s.dialog->findChild<editValidatorDouble*>(name); };
         field("brightnessEdit")->setDouble(1.0, true);
         field("contrastEdit")->setDouble(1.2, true);
         field("localContrastEdit")->setDouble(1.5, true);
         field("radiusEdit")->setDouble(2.5, true);
-    }
-    QTemporaryDir folder;
-    std::unique_ptr<MainWindow> window;
-    brightnessContrastDlg* dialog = nullptr;
-};
-
-Session& session() {
-    static Session s;
+        return true;
+    }();
+    (void)values;
     return s;
 }
 
@@ -111,13 +92,6 @@ BENCHMARK(BM_DriverStepsAndRender)->Arg(0)->Unit(benchmark::kMillisecond)->UseRe
 }  // namespace
 
 int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QTemporaryDir home;
-    ::setenv("HOME", home.path().toLocal8Bit().constData(), 1);
-    Application app(argc, argv);
-    _doraravovoz::instance();
     vov_bench::RatioReporter reporter({{"BM_DialogPreviewRoundTrip", "BM_DriverStepsAndRender"}}, "transform driver");
-    const int status = vov_bench::run_with_ratios(argc, argv, reporter);
-    session().window.reset();
-    return status;
+    return vov_bench::run_offscreen(argc, argv, reporter, [] { session().window.reset(); });
 }

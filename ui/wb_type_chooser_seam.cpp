@@ -1,11 +1,15 @@
 #include "ui/wb_type_chooser_seam.h"
 
+#include "ui/select_wb_type.h"
+
 namespace {
 
 class _default_wb_type : public _wb_type_chooser_seam {
 public:
-    bool choose(const QString&, int& wb) const override {
-        wb = 0;
+    bool choose(const QString& path, int& wb) const override {
+        auto type = vov::ui::common_types::e_wb_type(wb);
+        if (!SelectWbType::showWBTypeDialog(path, type)) return false;
+        wb = type;
         return true;
     }
 };

@@ -10,8 +10,7 @@
 //   _wb_type_chooser_seam::install(&answer);   // not owned
 //   _wb_type_chooser_seam::install(nullptr);   // the standard chooser again
 //
-// The standard chooser asks nothing yet and answers the default development
-// (0); the white-balance dialog takes its place once the editor has one.
+// The standard chooser runs SelectWbType modally.
 
 #include <QString>
 

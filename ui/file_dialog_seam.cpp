@@ -26,6 +26,20 @@ public:
             parent, caption, dir,
             QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks | QFileDialog::DontUseNativeDialog);
     }
+    QStringList get_open_file_names(QWidget* parent, const QString& caption, const QString& filter,
+                                    const QString& preselected, QByteArray& state) const override {
+        // Qt's widget dialog: its saved state restores the folder, the view
+        // and the chosen filter alike.
+        QFileDialog dialog(parent, caption);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+        dialog.setNameFilter(filter);
+        dialog.selectNameFilter(preselected);
+        if (!state.isEmpty()) dialog.restoreState(state);
+        if (dialog.exec() != QDialog::Accepted) return {};
+        state = dialog.saveState();
+        return dialog.selectedFiles();
+    }
 };
 
 const _file_dialog_seam* g_installed = nullptr;
@@ -47,6 +61,11 @@ QString _file_dialog_seam::get_save_file_name(QWidget*, const QString&, const QS
 
 QString _file_dialog_seam::get_existing_directory(QWidget*, const QString&, const QString&) const {
     return QString();
+}
+
+QStringList _file_dialog_seam::get_open_file_names(QWidget*, const QString&, const QString&, const QString&,
+                                                   QByteArray&) const {
+    return {};
 }
 
 const _file_dialog_seam& _file_dialog_seam::current() {

@@ -10,7 +10,9 @@
 //   ...
 //   _file_dialog_seam::install(nullptr);     // QFileDialog again
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -37,6 +39,14 @@ public:
     // symbolic links left unresolved) starting at `dir`; the chosen folder,
     // or empty when cancelled. By default nothing is chosen.
     virtual QString get_existing_directory(QWidget* parent, const QString& caption, const QString& dir) const;
+
+    // The modal choice of several existing files (Qt's own widget dialog)
+    // with `filter`'s entry `preselected` chosen; a non-empty `state` (from
+    // an earlier accepted run) is restored before the dialog shows, and on
+    // acceptance `state` is replaced by the dialog's new one. The chosen
+    // paths, or none when cancelled. By default nothing is chosen.
+    virtual QStringList get_open_file_names(QWidget* parent, const QString& caption, const QString& filter,
+                                            const QString& preselected, QByteArray& state) const;
 
     // The installed dialog, or QFileDialog's when none is installed.
     static const _file_dialog_seam& current();

@@ -4,6 +4,7 @@
 #include "ui/about_dlg.h"
 #include "ui/batch_processing_error.h"
 #include "ui/custom_message_box.h"
+#include "ui/merge_hdr_dlg.h"
 #include "ui/modal_runner.h"
 #include "ui/output_setting_dialogs.h"
 #include "ui/start_up_dlg.h"
@@ -49,9 +50,24 @@ bool _main_window_prompts::output_settings(QWidget* parent, int type, bool reuse
 
 modalRunner& _main_window_prompts::output_runner() const { return modalRunner::standard(); }
 
-void _main_window_prompts::merge(QWidget*, const QStringList&, const QStringList&) const {
-    // No merge dialog yet: nothing is merged.
+void _main_window_prompts::merge(QWidget* parent, const QStringList& sources, const QStringList& switches) const {
+    // The merge runs inside the signal, while the dialog whose lists the
+    // request refers to still exists.
+    MergeHDRDlg dialog(parent);
+    QObject::connect(&dialog, SIGNAL(mergeImage(mergeHDROperation)), parent, SLOT(mergeImage(mergeHDROperation)));
+    QObject::connect(&dialog, SIGNAL(showBatchOptions()), parent, SLOT(showBatchOptions()));
+    dialog.setModalRunner(merge_runner());
+    dialog.setCustomSourceImages(sources);
+    dialog.setPresetArguments(switches);
+    if (switches.contains("/autorun_merge")) {
+        dialog.show();
+        QMetaObject::invokeMethod(&dialog, "on_mergeButton_clicked");
+        return;
+    }
+    merge_runner().exec(dialog);
 }
+
+modalRunner& _main_window_prompts::merge_runner() const { return modalRunner::standard(); }
 
 bool _main_window_prompts::batch(QWidget*, QList<batchProcessingDlg::batchItem>&,
                                  vov::configuration::_config_params&) const {

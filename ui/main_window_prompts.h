@@ -43,8 +43,9 @@ public:
     virtual bool output_settings(QWidget* parent, int type, bool reuse_quality,
                                  vov::configuration::_config_params& params) const;
     // The merge dialog over `sources` (none: the user picks them), with the
-    // command-line `switches`. The dialog's merge request reaches the
-    // parent's mergeImage(const mergeHDROperation&).
+    // command-line `switches`: modal, or with "/autorun_merge" shown and
+    // merged at once. The dialog's merge request reaches the parent's
+    // mergeImage(const mergeHDROperation&).
     virtual void merge(QWidget* parent, const QStringList& sources, const QStringList& switches) const;
     // The batch dialog; true with the jobs and the save parameters when
     // accepted.
@@ -67,4 +68,7 @@ public:
 protected:
     // How output_settings runs its dialog: QDialog::exec() by default.
     virtual modalRunner& output_runner() const;
+    // How merge runs its dialog and the dialog its own windows: exec() by
+    // default.
+    virtual modalRunner& merge_runner() const;
 };

@@ -1,0 +1,144 @@
+// The Merge to HDR dialog in the real window: what start-up arguments and
+// "/autorun_merge" do, a custom merge that becomes the document, and a batch
+// merge that writes one file per scene in the remembered format and reports
+// the scenes that failed.
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <filesystem>
+#include <fstream>
+
+#include "editor/main_window_fixture.h"
+#include "editor/merge_brackets.h"
+#include "support/command.h"
+#include "ui/folder_dialog.h"
+#include "ui/merge_hdr_dlg.h"
+#include "ui/merge_settings_dlg.h"
+
+namespace {
+
+// The standard merge dialog, run through a recording runner; its own
+// windows (the folder chooser, message boxes) go through the same runner.
+struct mergingPrompts : recordingPrompts {
+    mutable recordingModalRunner dialogs;
+    void merge(QWidget* parent, const QStringList& sources, const QStringList& given) const override {
+        recordingPrompts::merge(parent, sources, given);
+        _main_window_prompts::merge(parent, sources, given);
+    }
+    modalRunner& merge_runner() const override { return dialogs; }
+};
+
+class MergeWindow : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        _main_window_prompts::install(&merging);
+    }
+    // Three exposures "<prefix>0.jpg" to "<prefix>2.jpg".
+    QStringList bracket(const std::string& prefix, const QString& folder = QString()) {
+        const QString where = folder.isEmpty() ? dir.path() : folder;
+        QDir().mkpath(where);
+        QStringList paths;
+        for (const QFileInfo& file : vov_test::write_jpeg_bracket(where.toStdString(), 48, 32, prefix))
+            paths << file.absoluteFilePath();
+        return paths;
+    }
+    static QStringList rows(QDialog& dialog) {
+        QStringList out;
+        auto* list = dialog.findChild<QListWidget*>("customMergeList");
+        for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+        return out;
+    }
+
+    mergingPrompts merging;
+};
+
+TEST_F(MergeWindow, TwoImageArgumentsOpenTheDialogWithBoth) {
+    const QString a = jpeg("a.jpg"), b = jpeg("b.jpg");
+    QStringList shown;
+    merging.dialogs.on_shown = [&](QDialog& dialog, QObject&) {
+        shown = rows(dialog);
+        dialog.findChild<QPushButton*>("cancelButton")->click();
+    };
+    EXPECT_TRUE(window->startWithArguments({"arozezor", a, b}, 1));
+    EXPECT_EQ(merging.dialogs.calls, 1);
+    EXPECT_EQ(shown, (QStringList{"a.jpg", "b.jpg"}));
+    EXPECT_TRUE(window->currentFileName().isEmpty());
+}
+
+TEST_F(MergeWindow, ACustomMergeOpensANewDocumentNamedAfterTheShots) {
+    QStringList args{"arozezor"};
+    args << bracket("IMG_000");
+    merging.dialogs.on_shown = [&](QDialog& dialog, QObject&) {
+        dialog.findChild<QPushButton*>("mergeButton")->click();
+    };
+    EXPECT_TRUE(window->startWithArguments(args, 1));
+    EXPECT_EQ(merging.dialogs.calls, 1);
+    EXPECT_TRUE(merging.messages.empty());
+    EXPECT_EQ(window->currentFileName(), "hdr-0000-0002");
+    ASSERT_NE(state(), nullptr);
+    EXPECT_EQ(window->getImageWidthHeight().value("width").toInt(), 48);
+}
+
+TEST_F(MergeWindow, AutorunMergesWithoutWaitingForTheUser) {
+    QStringList args{"arozezor"};
+    args << bracket("IMG_001") << "/wb_as_shot" << "/autorun_merge";
+    EXPECT_TRUE(window->startWithArguments(args, 1));
+    EXPECT_EQ(merging.dialogs.calls, 0);
+    EXPECT_EQ(window->currentFileName(), "hdr-0010-0012");
+}
+
+TEST_F(MergeWindow, ABatchMergeWritesOneFilePerSceneAndReportsFailures) {
+    ASSERT_TRUE(vov_test::have_tool("exrheader")) << "exrheader (openexr) is needed";
+    const QString source = dir.filePath("brackets");
+    bracket("IMG_000", source);
+    bracket("IMG_001", source);
+    // A third scene whose frames are no pictures.
+    for (const char* name : {"IMG_0020.jpg", "IMG_0021.jpg", "IMG_0022.jpg"})
+        std::ofstream((source + "/" + name).toStdString()) << "not a picture";
+    const QString out = dir.filePath("out");
+    ASSERT_TRUE(QDir().mkpath(out));
+
+    QSettings settings;
+    settings.setValue("Settings/MergeOutputFolder", out);
+    settings.setValue("Settings/MergeLastFolder", source);
+    settings.setValue(folderDialog::kShotsPerSceneKey, 3);
+    settings.setValue("Settings/MergeOutput/exr/format", 1);       // lossless
+    settings.setValue("Settings/MergeOutput/exr/compression", 1);  // zip
+
+    merging.dialogs.on_shown = [&](QDialog& dialog, QObject&) {
+        if (qobject_cast<folderDialogMac*>(&dialog)) {
+            dialog.accept();
+        } else if (qobject_cast<MergeSettingsDlg*>(&dialog)) {
+            // OpenEXR chosen and accepted.
+            auto* formats = dialog.findChild<QComboBox*>("comboFileType");
+            formats->setCurrentIndex(formats->findData(int(FT_EXR)));
+            dialog.findChild<QPushButton*>("buttonOk")->click();
+        } else if (qobject_cast<MergeHDRDlg*>(&dialog)) {
+            dialog.findChild<QTabWidget*>("tabWidget")->setCurrentIndex(1);
+            dialog.findChild<QPushButton*>("addImagesButton")->click();
+            dialog.findChild<QPushButton*>("settingsButton")->click();
+            dialog.findChild<QPushButton*>("mergeButton")->click();
+        }
+    };
+    window->mergeImage();
+
+    for (const char* name : {"hdr-0000-0002.exr", "hdr-0010-0012.exr"}) {
+        SCOPED_TRACE(name);
+        const QString path = out + "/" + name;
+        ASSERT_TRUE(QFile::exists(path));
+        const auto header = vov_test::run_command("exrheader '" + path.toStdString() + "'");
+        EXPECT_EQ(header.status, 0);
+        EXPECT_NE(header.out.find("zip"), std::string::npos) << header.out;
+        EXPECT_NE(header.out.find("(0 0) - (47 31)"), std::string::npos) << header.out;
+    }
+    EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), 2);
+    ASSERT_EQ(merging.reports.size(), 1u);
+    EXPECT_EQ(merging.reports[0].title, "Merge to HDR report");
+    ASSERT_EQ(merging.reports[0].errors.size(), 1);
+}
+
+}  // namespace

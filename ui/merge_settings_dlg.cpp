@@ -49,7 +49,7 @@ MergeSettingsDlg::MergeSettingsDlg(const _merge_type& type, QWidget* parent) : C
     folderLabel->setObjectName("labelOutputFolder");
     m_folder = new QLineEdit(m_group);
     m_folder->setObjectName("editOutputFolder");
-    m_folder->setMinimumWidth(280);
+    m_folder->setMinimumWidth(380);
     auto* browse = new QPushButton(tr_form("Browse"), m_group);
     browse->setObjectName("buttonBrowse");
     auto* typeLabel = new QLabel(tr_form("Output file type:"), m_group);

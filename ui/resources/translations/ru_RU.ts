@@ -583,6 +583,135 @@
         </message>
     </context>
     <context>
+        <name>MergeHDRDlg</name>
+        <message>
+            <source>Add Folder</source>
+            <translation>Добавить папку</translation>
+        </message>
+        <message>
+            <source>Add Images</source>
+            <translation>Добавить изображения</translation>
+        </message>
+        <message>
+            <source>Align source images</source>
+            <translation>Выравнивать исходные изображения</translation>
+        </message>
+        <message>
+            <source>As shot</source>
+            <translation>Как при съёмке</translation>
+        </message>
+        <message>
+            <source>Batch merge</source>
+            <translation>Пакетное объединение</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Отмена</translation>
+        </message>
+        <message>
+            <source>Currently selected source images</source>
+            <translation>Выбранные исходные изображения</translation>
+        </message>
+        <message>
+            <source>Custom merge</source>
+            <translation>Объединение</translation>
+        </message>
+        <message>
+            <source>Default</source>
+            <translation>По умолчанию</translation>
+        </message>
+        <message>
+            <source>Finding Images...</source>
+            <translation>Поиск изображений...</translation>
+        </message>
+        <message>
+            <source>Manual</source>
+            <translation>Вручную</translation>
+        </message>
+        <message>
+            <source>Merge</source>
+            <translation>Объединить</translation>
+        </message>
+        <message>
+            <source>Merge to HDR</source>
+            <translation>Объединение в HDR</translation>
+        </message>
+        <message>
+            <source>Remove</source>
+            <translation>Удалить</translation>
+        </message>
+        <message>
+            <source>Remove All</source>
+            <translation>Удалить все</translation>
+        </message>
+        <message>
+            <source>Select files to merge</source>
+            <translation>Выберите файлы для объединения</translation>
+        </message>
+        <message>
+            <source>Settings</source>
+            <translation>Настройки</translation>
+        </message>
+        <message>
+            <source>Undefined</source>
+            <translation>Без имени</translation>
+        </message>
+        <message>
+            <source>Unsupported file types</source>
+            <translation>Неподдерживаемые типы файлов</translation>
+        </message>
+        <message>
+            <source>Use white balance</source>
+            <translation>Баланс белого</translation>
+        </message>
+        <message>
+            <source>Warning</source>
+            <translation>Предупреждение</translation>
+        </message>
+    </context>
+    <context>
+        <name>MergeSettings</name>
+        <message>
+            <source>Browse</source>
+            <translation>Обзор</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Отмена</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Options</source>
+            <translation>Параметры</translation>
+        </message>
+        <message>
+            <source>Output file type:</source>
+            <translation>Тип выходного файла:</translation>
+        </message>
+        <message>
+            <source>Output folder:</source>
+            <translation>Папка для результатов:</translation>
+        </message>
+        <message>
+            <source>Settings</source>
+            <translation>Настройки</translation>
+        </message>
+    </context>
+    <context>
+        <name>MergeSettingsDlg</name>
+        <message>
+            <source>Merge to HDR Options</source>
+            <translation>Параметры объединения в HDR</translation>
+        </message>
+        <message>
+            <source>Select output folder</source>
+            <translation>Выберите папку для результатов</translation>
+        </message>
+    </context>
+    <context>
         <name>NoiseElimination</name>
         <message>
             <source>Brightness Noise</source>
@@ -987,6 +1116,25 @@ HDR-изображение</translation>
         </message>
     </context>
     <context>
+        <name>folderDialogClass</name>
+        <message>
+            <source>Add folder</source>
+            <translation>Добавить папку</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Отмена</translation>
+        </message>
+        <message>
+            <source>Number of source images per scene:</source>
+            <translation>Число исходных изображений в сцене:</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+    </context>
+    <context>
         <name>freeRotateForm</name>
         <message>
             <source>Free Rotate</source>
@@ -1044,6 +1192,13 @@ HDR-изображение</translation>
         <message>
             <source>Width:</source>
             <translation>Ширина:</translation>
+        </message>
+    </context>
+    <context>
+        <name>selectWbType</name>
+        <message>
+            <source>Select White Balance Mode</source>
+            <translation>Выберите режим баланса белого</translation>
         </message>
     </context>
     <context>

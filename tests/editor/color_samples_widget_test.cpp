@@ -10,9 +10,11 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 #include "ui/edit_validator_double.h"
+#include "ui/gamut_widget.h"
 #include "vivirovar/init.h"
 
 namespace {
@@ -162,6 +164,24 @@ TEST_F(ColorSamples, AnAcceptedSourceLocksItsTargetWhileItsTextIsInvalid) {
     type(field(row, "sourceChroma"), "50");
     EXPECT_TRUE(field(row, "targetHue")->isEnabled());
     EXPECT_TRUE(row.valid());
+}
+
+TEST_F(ColorSamples, RussianReachesTheHeadersAndTheTooltips) {
+    QTranslator translator;
+    ASSERT_TRUE(translator.load(QStringLiteral(":/translations/translations/ru_RU.qm")));
+    QCoreApplication::installTranslator(&translator);
+    {
+        colorSamplesWidget row(&m_dialog, 0);
+        QStringList texts;
+        for (auto* label : row.findChildren<QLabel*>()) texts << label->text();
+        EXPECT_TRUE(texts.contains(QStringLiteral("Исходный цвет")));
+        EXPECT_TRUE(texts.contains(QStringLiteral("Целевой цвет")));
+        EXPECT_EQ(row.findChild<QToolButton*>("pipette")->toolTip(),
+                  QStringLiteral("Выбрать точку исходного цвета"));
+        _gamut_widget gamut(&m_dialog);
+        EXPECT_TRUE(gamut.toolTip().startsWith(QStringLiteral("Выберите целевой цвет")));
+    }
+    QCoreApplication::removeTranslator(&translator);
 }
 
 }  // namespace

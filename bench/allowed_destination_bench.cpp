@@ -66,6 +66,18 @@ void AllowedDestinationPicture(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kPixels);
 }
 
+// The internal picture alone, without its display rendering.
+void AllowedDestinationInternal(benchmark::State& state) {
+    const vov::ccol::_c set = colour_pairs();
+    const auto pool = vov_bench::thread_limit(state);
+    for (auto _ : state) {
+        std::unique_ptr<vov::image::_internal_image> picture(
+            set.create_allowed_destination_image(1, kSide, kB0));
+        benchmark::DoNotOptimize(picture->channelb().data());
+    }
+    state.SetItemsProcessed(state.iterations() * kPixels);
+}
+
 // lcms2: as many float Lab pixels (a sweep over the a-b plane) into 8-bit sRGB.
 void LcmsLabFloatToSrgb8(benchmark::State& state) {
     cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
@@ -98,6 +110,7 @@ void LcmsLabFloatToSrgb8(benchmark::State& state) {
 
 // Threads: 1, or 0 for all the pool has.
 BENCHMARK(AllowedDestinationPicture)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(AllowedDestinationInternal)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(LcmsLabFloatToSrgb8)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

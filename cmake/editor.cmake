@@ -1,9 +1,10 @@
 # The editor, REV Arozezor (Qt 6 Widgets), over the vov library.
 #
 # Its sources live in core/ (document model, facade, processors), task/
-# (worker tasks) and ui/ (windows, view, menus), one class per file pair.
-# The layers run one way, ui/ -> task/ -> core/ -> vov: core/ and task/ are
-# the static library `arozezor_core`, which links QtCore and QtGui but not
+# (worker tasks), helpers/image/ (widget-free image helpers) and ui/
+# (windows, view, menus), one class per file pair. The layers run one way,
+# ui/ -> task/ -> core/ -> vov: core/, task/ and helpers/image/ are the
+# static library `arozezor_core`, which links QtCore and QtGui but not
 # QtWidgets and does not see ui/, so an include of a ui/ header or of a
 # widget from below fails to compile. ui/ is the static library `arozezor`
 # over it, which the program and the editor's tests link; Qt never enters
@@ -16,9 +17,11 @@ find_package(OpenGL REQUIRED COMPONENTS OpenGL)
 
 file(GLOB VOV_EDITOR_CORE_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/core/*.cpp
+  ${PROJECT_SOURCE_DIR}/helpers/image/*.cpp
   ${PROJECT_SOURCE_DIR}/task/*.cpp)
 file(GLOB VOV_EDITOR_CORE_HEADERS CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/core/*.h
+  ${PROJECT_SOURCE_DIR}/helpers/image/*.h
   ${PROJECT_SOURCE_DIR}/task/*.h)
 file(GLOB VOV_EDITOR_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/ui/*.cpp)
 list(FILTER VOV_EDITOR_SOURCES EXCLUDE REGEX "/ui/main\\.cpp$")
@@ -38,19 +41,19 @@ if(NOT VOV_EDITOR_SOURCES)
   return()
 endif()
 
-# core/ and task/ see only themselves: their include folder holds links to
-# the two folders and no ui/. A widget header reached through Qt's own
+# core/, task/ and helpers/ see only themselves: their include folder holds
+# links to those folders and no ui/. A widget header reached through Qt's own
 # include root (<QtWidgets/...>) meets the stand-in for QtWidgets' global
 # header first, which stops the compile.
 set(VOV_EDITOR_CORE_INCLUDE ${CMAKE_CURRENT_BINARY_DIR}/arozezor_core_include)
 file(MAKE_DIRECTORY ${VOV_EDITOR_CORE_INCLUDE}/QtWidgets)
-foreach(layer core task)
+foreach(layer core helpers task)
   if(NOT EXISTS ${VOV_EDITOR_CORE_INCLUDE}/${layer})
     file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${layer} ${VOV_EDITOR_CORE_INCLUDE}/${layer} SYMBOLIC)
   endif()
 endforeach()
 file(CONFIGURE OUTPUT ${VOV_EDITOR_CORE_INCLUDE}/QtWidgets/qtwidgetsglobal.h CONTENT
-  "#error \"core/ and task/ sit below the widgets: QtWidgets belongs to ui/\"\n")
+  "#error \"core/, task/ and helpers/ sit below the widgets: QtWidgets belongs to ui/\"\n")
 
 add_library(arozezor_core STATIC ${VOV_EDITOR_CORE_SOURCES} ${VOV_EDITOR_CORE_HEADERS})
 set_target_properties(arozezor_core PROPERTIES AUTOMOC ON)
@@ -58,7 +61,8 @@ target_include_directories(arozezor_core BEFORE PRIVATE ${VOV_EDITOR_CORE_INCLUD
 target_include_directories(arozezor_core INTERFACE ${PROJECT_SOURCE_DIR})
 target_link_libraries(arozezor_core PUBLIC vov Qt6::Core Qt6::Gui Qt6::Xml)
 
-# A quoted include that climbs out of core/ ("../ui/x.h") is found beside the
+# A quoted include that climbs out of core/ ("../ui/x.h", or
+# "../../ui/x.h" from helpers/image/) is found beside the
 # including file, past the include folder above: the layers' check stops the
 # build on such a line before arozezor_core compiles.
 set(VOV_EDITOR_LAYERS_STAMP ${CMAKE_CURRENT_BINARY_DIR}/arozezor_core_layers.stamp)
@@ -66,7 +70,7 @@ add_custom_command(OUTPUT ${VOV_EDITOR_LAYERS_STAMP}
   COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR} -DSTAMP=${VOV_EDITOR_LAYERS_STAMP}
           -P ${PROJECT_SOURCE_DIR}/cmake/editor_layers.cmake
   DEPENDS ${VOV_EDITOR_CORE_SOURCES} ${VOV_EDITOR_CORE_HEADERS} ${PROJECT_SOURCE_DIR}/cmake/editor_layers.cmake
-  COMMENT "Checking that core/ and task/ include nothing of ui/"
+  COMMENT "Checking that core/, task/ and helpers/ include nothing of ui/"
   VERBATIM)
 add_custom_target(arozezor_core_layers DEPENDS ${VOV_EDITOR_LAYERS_STAMP})
 add_dependencies(arozezor_core arozezor_core_layers)

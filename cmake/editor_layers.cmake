@@ -1,13 +1,14 @@
 # Run before every build of arozezor_core that follows a change in core/ or
 # task/ (cmake -DROOT=<source tree> -DSTAMP=<file> -P editor_layers.cmake):
-# fails when a file of core/ or task/ includes a header of ui/, however the
+# fails when a file of core/, task/ or helpers/image/ includes a header of ui/, however the
 # path spells it ("ui/x.h", "../ui/x.h"), and touches STAMP otherwise.
 #
 # The include folder of arozezor_core holds no ui/, but a quoted include is
 # looked up beside the including file before any include folder, so a path
-# that climbs out of core/ would still reach ui/; this closes that way.
+# that climbs out of its folder would still reach ui/; this closes that way.
 
-file(GLOB files ${ROOT}/core/*.h ${ROOT}/core/*.cpp ${ROOT}/task/*.h ${ROOT}/task/*.cpp)
+file(GLOB files ${ROOT}/core/*.h ${ROOT}/core/*.cpp ${ROOT}/helpers/image/*.h
+  ${ROOT}/helpers/image/*.cpp ${ROOT}/task/*.h ${ROOT}/task/*.cpp)
 set(found "")
 foreach(file ${files})
   file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]([^\">]*/)?ui/")
@@ -17,6 +18,6 @@ foreach(file ${files})
   endforeach()
 endforeach()
 if(found)
-  message(FATAL_ERROR "core/ and task/ sit below ui/ and include none of its headers:${found}")
+  message(FATAL_ERROR "core/, task/ and helpers/ sit below ui/ and include none of its headers:${found}")
 endif()
 file(TOUCH ${STAMP})

@@ -6,6 +6,7 @@
 
 #include "core/bitmap_image_rgb32.h"
 #include "core/cms_profile.h"
+#include "helpers/image/ccol.h"
 #include "vivirovar/utils/locus.h"
 #include "vivirovar/bitmap_image.h"
 #include "vivirovar/colorspace.h"
@@ -178,6 +179,14 @@ _internal_image* _image_converter::_create_image(int width, int height, float B0
     const vov::utils::_gradient::_gradient_Vav_range range{B0, B, B, e, e, f, f};
     return vov::utils::_gradient::Vav_gradient(width, height, range,
                                                vov::utils::_gradient::HORIZONTAL);
+}
+
+_bitmap_image_rgb32* _image_converter::create_allowed_destination_image(
+    const vov::ccol::_c& set, unsigned long index, _internal_image** internal, float B, int size) {
+    std::unique_ptr<_internal_image> picture(set.create_allowed_destination_image(index, size, B));
+    _bitmap_image_rgb32* shown = render(*picture);
+    *internal = picture.release();
+    return shown;
 }
 
 _bitmap_image_rgb32* _image_converter::create_locus_ch(int size, _internal_image** internal) {

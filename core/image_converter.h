@@ -22,6 +22,9 @@
 #include "vivirovar/color.h"
 #include "vivirovar/utils/gradient.h"
 
+namespace vov::ccol {
+class _c;
+}
 namespace vov::color {
 class _colorspace;
 }
@@ -96,6 +99,12 @@ public:
     // A new internal image of one colour: linear brightness B, e, f at B0.
     vov::image::_internal_image* _create_image(int width, int height, float B0, float B, float e,
                                                float f);
+    // The allowed-destination picture of pair `index` of a colour-tuning
+    // set, size x size at reference brightness B (ccol.h).
+    _bitmap_image_rgb32* create_allowed_destination_image(const vov::ccol::_c& set,
+                                                          unsigned long index,
+                                                          vov::image::_internal_image** internal,
+                                                          float B, int size);
     // The chroma-hue gamut disc (reference brightness 1.4163719, log
     // brightness 0.18 inside and 0.018 outside).
     _bitmap_image_rgb32* create_locus_ch(int size, vov::image::_internal_image** internal);

@@ -18,6 +18,7 @@
 #include "srgb_image.h"
 #include "support/temp_folder.h"
 #include "core/bitmap_image_rgb32.h"
+#include "helpers/image/ccol.h"
 #include "vivirovar/bitmap_image.h"
 #include "vivirovar/cmss/cms.h"
 #include "vivirovar/colorspace.h"
@@ -264,6 +265,33 @@ TEST_F(ImageConverterPictures, SwatchesAndTheDiscHandTheirInternalImagesOver) {
     owned.reset(internal);
     EXPECT_EQ(disc->height(), 17);
     EXPECT_EQ(internal->get_width(), 17);
+}
+
+TEST_F(ImageConverterPictures, AllowedDestinationsShowTheSourceAtTheirCentre) {
+    _image_converter converter;
+    vov::ccol::_c set;
+    set.add_source(vov::ccol::_c::_ch(0.2f, 1.f));
+    set.add_source(vov::ccol::_c::_ch(0.6f, 4.f));
+    _internal_image* internal = nullptr;
+    const std::unique_ptr<_bitmap_image_rgb32> shown(
+        converter.create_allowed_destination_image(set, 1, &internal, 0.4f, 401));
+    const std::unique_ptr<_internal_image> owned(internal);
+    ASSERT_NE(internal, nullptr);
+    ASSERT_EQ(shown->width(), 401);
+    EXPECT_EQ(shown->get_color_type(), _bitmap_image_rgb32::COLOR_BGR);
+    EXPECT_EQ(internal->get_B0(), 0.4f);
+    EXPECT_EQ(internal->channelb().data()[200 * 401 + 200], 1.f);
+
+    const vov::ccol::_c::_ef source(set.get_source(1));
+    const QColor expected = converter.get_color(vov::color::_vav(1.f, source.e, source.f), 0.4f);
+    unsigned char r = 0, g = 0, b = 0;
+    shown->get_rgb(200, 200, r, g, b);
+    EXPECT_NEAR(r, expected.red(), 1);
+    EXPECT_NEAR(g, expected.green(), 1);
+    EXPECT_NEAR(b, expected.blue(), 1);
+    // Outside the gamut the picture is near black.
+    shown->get_rgb(0, 400, r, g, b);
+    EXPECT_LT(r + g + b, 30);
 }
 
 }  // namespace

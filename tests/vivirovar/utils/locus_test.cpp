@@ -2,15 +2,13 @@
 
 #include <cfloat>
 #include <cmath>
-#include <fstream>
 #include <limits>
-#include <locale>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "support/colord_tables.h"
 #include "vivirovar/color_setup.h"
 #include "vivirovar/zorerror.h"
 
@@ -27,25 +25,6 @@ protected:
     static const _locus_polar& polar() { return *_locus_polar::get(); }
 };
 
-// The 5 nm colour-matching table that Debian ships with colord: three rows of
-// 95 values (x-bar, y-bar, z-bar) from 360 nm to 830 nm.
-std::vector<std::vector<double>> read_colord_cmf(const std::string& path) {
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("BEGIN_DATA", 0) == 0 && line.rfind("BEGIN_DATA_FORMAT", 0) != 0) break;
-    }
-    std::vector<std::vector<double>> sets;
-    while (std::getline(in, line) && line.rfind("END_DATA", 0) != 0) {
-        std::istringstream fields(line);
-        fields.imbue(std::locale::classic());
-        std::vector<double> values;
-        for (double v; fields >> v;) values.push_back(v);
-        sets.push_back(values);
-    }
-    return sets;
-}
-
 TEST(LocusTable, IsTheStandardObserverAtOneNanometre) {
     ASSERT_EQ(G_LOCUS_XYZ_SIZE, 471u);
     for (std::size_t i = 0; i < G_LOCUS_XYZ_SIZE; ++i)
@@ -60,7 +39,7 @@ TEST(LocusTable, IsTheStandardObserverAtOneNanometre) {
     // y-bar peaks at 555 nm with exactly 1.
     EXPECT_EQ(G_LOCUS_XYZ[195][2], 1.f);
 
-    const auto sets = read_colord_cmf("/usr/share/colord/cmf/CIE1931-2deg-XYZ.cmf");
+    const auto sets = vov_test::read_colord_sets(vov_test::kColordObserver);
     ASSERT_EQ(sets.size(), 3u) << "colord-data is not installed";
     for (int c = 0; c < 3; ++c) {
         ASSERT_EQ(sets[c].size(), 95u);

@@ -899,6 +899,17 @@ HDR-изображение</translation>
         </message>
     </context>
     <context>
+        <name>_gamut_widget</name>
+        <message>
+            <source>Select target color with the left mouse button,</source>
+            <translation>Выберите целевой цвет левой кнопкой мыши,</translation>
+        </message>
+        <message>
+            <source>move gamut holding right mouse button</source>
+            <translation>перемещайте цветовой охват, удерживая правую кнопку мыши</translation>
+        </message>
+    </context>
+    <context>
         <name>_progress_reporter_dialog</name>
         <message>
             <source>Cancel</source>
@@ -1090,6 +1101,21 @@ HDR-изображение</translation>
         <message>
             <source>Toggle fullscreen</source>
             <translation>Переключить полноэкранный режим</translation>
+        </message>
+    </context>
+    <context>
+        <name>colorSamplesWidget</name>
+        <message>
+            <source>Select source color point</source>
+            <translation>Выбрать точку исходного цвета</translation>
+        </message>
+        <message>
+            <source>Source Color</source>
+            <translation>Исходный цвет</translation>
+        </message>
+        <message>
+            <source>Target Color</source>
+            <translation>Целевой цвет</translation>
         </message>
     </context>
     <context>

@@ -53,6 +53,17 @@ set(VOV_TEST_PCH_QT
   <QAction> <QApplication> <QCoreApplication> <QDir> <QFile> <QFileInfo> <QImage> <QLabel>
   <QMouseEvent> <QPushButton> <QSettings> <QSignalSpy> <QTest> <QWidget>)
 
+# The editor's libraries compile over Qt's headers that most of their files
+# include, precompiled: parsing them is most of a small file's compile. Those
+# of core/ and task/ hold nothing of QtWidgets (cmake/editor.cmake).
+set(VOV_EDITOR_PCH_CORE
+  <QByteArray> <QCoreApplication> <QDir> <QFile> <QFileInfo> <QImage> <QList> <QObject>
+  <QSettings> <QSize> <QString> <QStringList> <QVariant> <QVector>)
+set(VOV_EDITOR_PCH_UI
+  <QAction> <QApplication> <QCheckBox> <QDialog> <QGridLayout> <QHBoxLayout> <QIcon> <QLabel>
+  <QMenu> <QMessageBox> <QMouseEvent> <QPixmap> <QPushButton> <QToolButton> <QVBoxLayout>
+  <QWidget>)
+
 # vov_test_build(<target> [QT] [NO_UNITY] [BATCH <files per batch>]
 #                [UNITY_EXCLUDE <file>...])
 #

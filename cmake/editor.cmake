@@ -60,6 +60,11 @@ set_target_properties(arozezor_core PROPERTIES AUTOMOC ON)
 target_include_directories(arozezor_core BEFORE PRIVATE ${VOV_EDITOR_CORE_INCLUDE})
 target_include_directories(arozezor_core INTERFACE ${PROJECT_SOURCE_DIR})
 target_link_libraries(arozezor_core PUBLIC vov Qt6::Core Qt6::Gui Qt6::Xml)
+target_precompile_headers(arozezor_core PRIVATE ${VOV_EDITOR_PCH_CORE})
+# Its oneTBB names a member "emit", Qt's keyword, so the pool's headers come
+# before Qt's there.
+set_source_files_properties(${PROJECT_SOURCE_DIR}/core/bitmap_image_rgb32.cpp
+  TARGET_DIRECTORY arozezor_core PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 
 # A quoted include that climbs out of core/ ("../ui/x.h", or
 # "../../ui/x.h" from helpers/image/) is found beside the
@@ -110,6 +115,7 @@ target_include_directories(arozezor PUBLIC ${CMAKE_CURRENT_BINARY_DIR}/arozezor_
 target_link_libraries(arozezor PUBLIC arozezor_core vov
   Qt6::Core Qt6::Gui Qt6::Widgets Qt6::OpenGL Qt6::OpenGLWidgets Qt6::Network Qt6::Xml
   OpenGL::GL OpenGL::GLU)
+target_precompile_headers(arozezor PRIVATE ${VOV_EDITOR_PCH_CORE} ${VOV_EDITOR_PCH_UI})
 
 # The display's ICC profile as the X11 colour manager publishes it on the
 # root window (read only when the editor runs on xcb).

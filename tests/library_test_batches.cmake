@@ -15,18 +15,18 @@
 # that true when a batched file gains a helper, an include or a
 # using-directive, or move the file out of its batch. A test file in no batch
 # is compiled on its own.
+#
+# The colour management's tests (object library vov_tests_cmss, part of
+# vov_tests) are batched by the same rule; their precompiled headers count as
+# included before every file. A file that includes lcms2 (directly or through
+# support/lcms.h) is followed in its batch only by files that name none of
+# lcms2's macros.
 vov_test_batch(vov_tests
   vivirovar/average_test.cpp
   vivirovar/benchmark_test.cpp
   vivirovar/common_driver_test.cpp
   vivirovar/history_op_test.cpp
   vivirovar/internal_image_dump_test.cpp)
-vov_test_batch(vov_tests
-  vivirovar/cmss/bradford_lcms_test.cpp
-  vivirovar/cmss/bradford_test.cpp)
-vov_test_batch(vov_tests
-  vivirovar/cmss/cmss_line_test.cpp
-  vivirovar/cmss/cmss_messages_test.cpp)
 vov_test_batch(vov_tests
   vivirovar/config_node_test.cpp
   vivirovar/zorraw_test.cpp)
@@ -127,3 +127,36 @@ vov_test_batch(vov_tests
 vov_test_batch(vov_tests
   zuzivu/utils/autobuf_test.cpp
   zuzivu/utils/mformat_test.cpp)
+
+# The colour management's tests.
+vov_test_batch(vov_tests_cmss
+  vivirovar/cmss/bradford_lcms_test.cpp
+  vivirovar/cmss/chain_optimizer_test.cpp)
+vov_test_batch(vov_tests_cmss
+  vivirovar/cmss/bradford_test.cpp
+  vivirovar/cmss/cms_icc_test.cpp)
+vov_test_batch(vov_tests_cmss
+  vivirovar/cmss/cmss_line_test.cpp
+  vivirovar/cmss/cmss_messages_test.cpp)
+vov_test_batch(vov_tests_cmss
+  vivirovar/cmss/create_transform_icc_lcms_test.cpp
+  vivirovar/cmss/elem_mdcurves_test.cpp)
+vov_test_batch(vov_tests_cmss
+  vivirovar/cmss/create_transform_icc_test.cpp
+  vivirovar/cmss/icc_profile_decoders_test.cpp)
+vov_test_batch(vov_tests_cmss
+  vivirovar/cmss/create_transform_test.cpp
+  vivirovar/cmss/elem_mdlut_test.cpp)
+vov_test_batch(vov_tests_cmss
+  vivirovar/cmss/elem_matrix3_test.cpp
+  vivirovar/cmss/elem_simple_test.cpp)
+vov_test_batch(vov_tests_cmss
+  vivirovar/cmss/folding_test.cpp
+  vivirovar/cmss/transform_test.cpp)
+vov_test_batch(vov_tests_cmss
+  vivirovar/cmss/icc_convertors_test.cpp
+  vivirovar/cmss/icc_profile_test.cpp
+  vivirovar/cmss/tags_selector_test.cpp)
+vov_test_batch(vov_tests_cmss
+  vivirovar/cmss/icc_profile_lcms_test.cpp
+  vivirovar/cmss/icc_profile_parsers_test.cpp)

@@ -79,7 +79,7 @@ TEST(TagsSelector, CandidatesByDirectionAndIntent) {
     };
     const _icc_profile profile(profile_with({}));
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.direction << " intent " << c.intent);
+        SCOPED_TRACE(::testing::Message() << c.direction << " intent " << c.intent);
         const _tags_selector selector(c.direction, static_cast<_rendering_intent>(c.intent), profile);
         std::vector<std::string> got;
         for (const auto& [key, tags] : selector.candidates()) got.push_back(joined(tags));

@@ -56,7 +56,10 @@ set(VOV_TEST_PCH_QT
 # The editor's libraries compile over Qt's headers that most of their files
 # include, precompiled: parsing them is most of a small file's compile. Those
 # of core/ and task/ hold nothing of QtWidgets (cmake/editor.cmake).
+# The pool's headers come first: oneTBB names a member "emit", which Qt's
+# headers make a keyword, so they must be read before Qt's.
 set(VOV_EDITOR_PCH_CORE
+  <tbb/blocked_range.h> <tbb/parallel_for.h> <tbb/partitioner.h> <tbb/task_group.h>
   <QByteArray> <QCoreApplication> <QDir> <QFile> <QFileInfo> <QImage> <QList> <QObject>
   <QSettings> <QSize> <QString> <QStringList> <QVariant> <QVector>)
 set(VOV_EDITOR_PCH_UI

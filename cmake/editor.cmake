@@ -61,10 +61,6 @@ target_include_directories(arozezor_core BEFORE PRIVATE ${VOV_EDITOR_CORE_INCLUD
 target_include_directories(arozezor_core INTERFACE ${PROJECT_SOURCE_DIR})
 target_link_libraries(arozezor_core PUBLIC vov Qt6::Core Qt6::Gui Qt6::Xml)
 target_precompile_headers(arozezor_core PRIVATE ${VOV_EDITOR_PCH_CORE})
-# Its oneTBB names a member "emit", Qt's keyword, so the pool's headers come
-# before Qt's there.
-set_source_files_properties(${PROJECT_SOURCE_DIR}/core/bitmap_image_rgb32.cpp
-  TARGET_DIRECTORY arozezor_core PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 
 # A quoted include that climbs out of core/ ("../ui/x.h", or
 # "../../ui/x.h" from helpers/image/) is found beside the

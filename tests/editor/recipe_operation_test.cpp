@@ -144,6 +144,7 @@ struct shadowOp : shadowHighlightOperation {
 // A transformation's parameter as it runs: the step's value, else the
 // declared default; nullopt for a name the transformation does not declare.
 std::map<std::string, double> effective(const _operation_lib& step) {
+    _doraravovoz::instance();  // registers the transformations
     const auto schema = vov::transformation::_transform_driver().get_schema();
     const auto node = schema.get_subnodes().find(step.get_name_driver());
     EXPECT_NE(node, schema.get_subnodes().end()) << step.get_name_driver();

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/doraravovoz.h"
 #include "core/recipe_tables.h"
 #include "vivirovar/transformbase/transform_driver.h"
 
@@ -84,6 +85,7 @@ TEST(RecipeTables, NamesMatchExactlyAndFillTheirVersionsKeys) {
 // the recipe-only keys and the three names no transformation is registered
 // under.
 TEST(RecipeTables, KeysAreTheTransformationsDeclaredParameters) {
+    _doraravovoz::instance();  // registers the transformations
     const auto schema = vov::transformation::_transform_driver().get_schema();
     const std::set<QString> unregistered{"2wand-1", "nr", "3wand-sh"};
     for (auto version = recipe_tables().cbegin(); version != recipe_tables().cend(); ++version) {

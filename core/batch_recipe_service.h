@@ -12,9 +12,11 @@
 //   _batch_recipe_service::install(&fake);   // not owned
 //   _batch_recipe_service::install(nullptr); // the standard service again
 //
-// The standard service has no recipe reader yet: every recipe is unusable,
-// with the error "Recipe files are not supported", so a batch ends with one
-// record per job and writes nothing, and the Recipe action shows the error.
+// The standard service reads and translates recipe files (core/recipe.h,
+// core/recipe_translator.h) and builds the Recipe operation
+// (core/recipe_operation.h). It has no batch processor yet: its process
+// fails with "Recipe files are not supported", so a batch ends with one
+// record per job and writes nothing.
 
 #include <QList>
 #include <QObject>

@@ -17,9 +17,6 @@ namespace {
 using namespace vov::transformation;
 using vov::configuration::_config_params;
 
-// The contrast step's pivot: a typical display's mid brightness.
-constexpr float kContrastBinvariant = 0.25494695f;
-
 QString fixed3(double value) { return QString::number(value, 'f', 3); }
 
 // Preset keys.

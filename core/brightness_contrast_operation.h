@@ -28,6 +28,9 @@ class brightnessContrastOperation : public _operation_ui {
 public:
     // The pipette the user picked with: none, an 18 % grey point, a bright point.
     enum pipette_mode { PIPETTE_NONE = 0, PIPETTE_GRAY = 1, PIPETTE_BRIGHT = 2 };
+    // The contrast step's pivot: a typical display's mid brightness (recipes
+    // replay their contrast around it too).
+    static constexpr float kContrastBinvariant = 0.25494695f;
 
     brightnessContrastOperation(QObject* owner, e_operation_type type);
     ~brightnessContrastOperation() override;

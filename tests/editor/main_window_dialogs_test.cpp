@@ -23,6 +23,7 @@
 #include "core/doraravovoz.h"
 #include "core/merge_hdr_operation.h"
 #include "core/batch_recipe_service.h"
+#include "core/recipe.h"
 #include "editor/main_window_fixture.h"
 #include "editor/merge_brackets.h"
 #include "ui/display_exposure.h"
@@ -502,12 +503,44 @@ TEST_F(MainWindowDialogs, AFailedCommitKeepsTheHistoryAndSaysWhy) {
     EXPECT_FALSE(window->isModified());
 }
 
-TEST_F(MainWindowDialogs, RecipeWithoutARecipeReaderSaysSo) {
-    openPhoto();
-    operationAction("Recipe")->trigger();
-    ASSERT_EQ(prompts.messages.size(), 1u);
-    EXPECT_EQ(prompts.messages[0].text, "Recipe files are not supported");
-    EXPECT_EQ(window->undoManager()->get_undo_count(), 1u);
+// The current recipe ("Settings/Recipe") applies as one undo step; one that
+// does not translate or fit says why and applies nothing.
+TEST_F(MainWindowDialogs, TheCurrentRecipeIsAppliedAsOneStep) {
+    struct recipeCase {
+        const char* name;
+        QVector<QString> lines;
+        const char* version;
+        const char* error;  // nullptr: applied
+    };
+    const recipeCase kCases[] = {
+        {"applied", {"Brightness(0.500EV)/Contrast(1.200)", "Resize(50, 50, %)"}, "2.15.29.4487", nullptr},
+        {"unknown name", {"Brightness(1EV)", "Glow(2)"}, "2.15.29.4487", "Unknown operation name"},
+        {"old version", {"Brightness(1EV)"}, "1.5.0", "Unsupported recipe version"},
+        {"missing key", {"Resize(50, 50)"}, "2.15.29.4487", "Parameter percent was not set"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        openPhoto(64, 48);
+        prompts.messages.clear();
+        const QString path = dir.filePath(QString("%1.recipe").arg(c.name));
+        vov::image::_recipe(c.name, c.version, c.lines).writefile(path);
+        QSettings().setValue("Settings/Recipe", path);
+        operationAction("Recipe")->trigger();
+        if (c.error) {
+            ASSERT_EQ(prompts.messages.size(), 1u);
+            EXPECT_EQ(prompts.messages[0].title, "Error");
+            EXPECT_EQ(prompts.messages[0].icon, QMessageBox::Critical);
+            EXPECT_EQ(prompts.messages[0].text, c.error);
+            EXPECT_EQ(window->undoManager()->get_undo_count(), 1u);
+            continue;
+        }
+        EXPECT_TRUE(prompts.messages.empty());
+        EXPECT_EQ(window->undoManager()->get_undo_count(), 2u);
+        EXPECT_EQ(window->getImageWidthHeight().value("width").toInt(), 32);
+        EXPECT_EQ(window->getCurrentHistory(),
+                  QStringList({"Recipe (Brightness(0.500EV)/Contrast(1.200)/Resize(50, 50, %))"}));
+    }
+    QSettings().remove("Settings/Recipe");
 
     window->recipeChanged("/recipes/Dynamic Range Mapping Fast.recipe");
     EXPECT_EQ(operationAction("Recipe")->toolTip(), "Recipe - Dynamic Range Mapping Fast (M)");

@@ -1,0 +1,29 @@
+#pragma once
+// A recipe file applied to one image, as one operation of type Recipe: every
+// step of every recipe line, fitted to the image, runs as one undo step.
+//
+//   recipeOperation op;
+//   op.setParams(window, 4000, 3000, path);   // throws what translation or fitting throws
+//   operationTask(op.get_operations());
+//
+// Its description is "Recipe - " and the recipe's name, its recipe text
+// "Recipe (" with the applied lines joined by "/" and ")". A missing file is
+// an empty recipe: no steps.
+
+#include <QObject>
+#include <QString>
+
+#include "core/operation_ui.h"
+
+class recipeOperation : public _operation_ui {
+public:
+    recipeOperation();
+    ~recipeOperation() override;
+
+    // `parent` answers the window's queries and may be null (batch). A
+    // failed translation leaves the operation as it was; a failed fitting
+    // leaves it with its new description and recipe text and no steps.
+    void setParams(QObject* parent, int width, int height, const QString& file);
+
+    _operation_ui get_operations() const;
+};

@@ -1,0 +1,148 @@
+// Recipe files: written and read back, their lines unwrapped and joined.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <stdexcept>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "core/recipe.h"
+
+namespace {
+
+using vov::image::_recipe;
+
+class RecipeFile : public testing::Test {
+protected:
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QByteArray bytes(const QString& file) const {
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+        return f.readAll();
+    }
+    void put(const QString& file, const QByteArray& data) const {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(data), data.size());
+    }
+    QTemporaryDir dir;
+};
+
+const QVector<QString> kLines{"Crop(0, 0, 100, 100, 200, 200)", "Resize(50, 50, %)"};
+const QByteArray kFile = "version: 2.15.29.4487\noperations: \nCrop(0, 0, 100, 100, 200, 200)\nResize(50, 50, %)\n";
+
+TEST_F(RecipeFile, IsWrittenAsFourLinesAndReadsBack) {
+    const QString file = path("Portrait.warm.recipe");
+    _recipe("any", "2.15.29.4487", kLines).writefile(file);
+    EXPECT_EQ(bytes(file), kFile);
+
+    const _recipe back = _recipe::readfile(file);
+    EXPECT_EQ(back.get_name(), "Portrait");
+    EXPECT_EQ(back.get_version(), "2.15.29.4487");
+    EXPECT_EQ(back.get_operations(), kLines);
+}
+
+TEST_F(RecipeFile, NonAsciiTextReadsBackUnchanged) {
+    const QVector<QString> lines{QString::fromUtf8("Free Rotate(12.500°)"), QString::fromUtf8("Hue(-10°)")};
+    _recipe("r", "2.15.29.4487", lines).writefile(path("u.recipe"));
+    EXPECT_FALSE(bytes(path("u.recipe")).startsWith("\xEF\xBB\xBF"));
+    EXPECT_EQ(_recipe::readfile(path("u.recipe")).get_operations(), lines);
+    // A file that is not UTF-8 is read as Latin-1.
+    put(path("l.recipe"), "version: 2.12.0\nHue(10\xB0)\n");
+    EXPECT_EQ(_recipe::readfile(path("l.recipe")).get_operations(), QVector<QString>({QString::fromUtf8("Hue(10°)")}));
+}
+
+struct readCase {
+    const char* name;
+    QByteArray text;
+    const char* version;
+    QVector<QString> lines;
+};
+
+const readCase kReads[] = {
+    {"crlf", "version: 2.15.29.4487\r\noperations: \r\nCrop(0, 0, 100, 100, 200, 200)\r\nResize(50, 50, %)\r\n",
+     "2.15.29.4487", kLines},
+    {"no version", "Brightness(1EV)\n", "", {"Brightness(1EV)"}},
+    {"indented version", "  version: 2.0.0\n", "n: 2.0.0", {}},
+    {"lines anywhere", "A(1)\nversion: 1.5.0\n\n  \nB(2)  \n", "1.5.0", {"A(1)", "", "B(2)"}},
+    {"later version wins", "version: 2.0.0\nversion: 2.11.0\n", "2.11.0", {}},
+    {"wrapped", "version: 2.12.0\nRecipe (A(1)/B(2))\nC(3)\n", "2.12.0", {"A(1)/B(2)", "C(3)"}},
+};
+
+TEST_F(RecipeFile, LinesAreReadWhereverTheyStand) {
+    for (const auto& c : kReads) {
+        SCOPED_TRACE(c.name);
+        put(path("r.recipe"), c.text);
+        const _recipe r = _recipe::readfile(path("r.recipe"));
+        EXPECT_EQ(r.get_version(), c.version);
+        EXPECT_EQ(r.get_operations(), c.lines);
+        EXPECT_EQ(r.get_name(), "r");
+    }
+}
+
+TEST_F(RecipeFile, AMissingFileIsAnEmptyRecipeNamedAfterThePath) {
+    const _recipe r = _recipe::readfile(path("gone/Night.v2.recipe"));
+    EXPECT_EQ(r.get_name(), "Night");
+    EXPECT_TRUE(r.get_version().isEmpty());
+    EXPECT_TRUE(r.get_operations().isEmpty());
+}
+
+TEST(Recipe, LinesAreUnwrappedAndJoined) {
+    _recipe r("n", "2.12.0", {});
+    r.set_operations({"Recipe (A(1)/B(2))", "A(1)", "Recipe", "Recipe (X(1)", "x) Recipe ("});
+    EXPECT_EQ(r.get_operations(), QVector<QString>({"A(1)/B(2)", "A(1)", "Recipe", "X(1", ""}));
+    EXPECT_EQ(_recipe("n", "v", {"A(1)", "", "B(2)"}).get_recipe_operations(), "A(1)/B(2)");
+    // The three-argument form stores the lines as given.
+    EXPECT_EQ(_recipe("n", "v", {"Recipe (A(1))"}).get_operations(), QVector<QString>({"Recipe (A(1))"}));
+
+    QCoreApplication::setApplicationVersion("2.15.29.4487");
+    const _recipe fast("Dynamic Range Mapping Fast", {"Dynamic Range Mapping Fast"});
+    EXPECT_EQ(fast.get_version(), "2.15.29.4487");
+    EXPECT_EQ(_recipe({"Recipe (A(1))"}).get_operations(), QVector<QString>({"A(1)"}));
+    QCoreApplication::setApplicationVersion(QString());
+}
+
+// A failed write leaves an existing recipe as it was.
+TEST_F(RecipeFile, AFailedWriteKeepsTheOldFile) {
+    const QString file = path("keep.recipe");
+    put(file, kFile);
+    // The target's folder does not exist.
+    EXPECT_THROW(_recipe("r", "2.12.0", kLines).writefile(path("none/keep.recipe")), std::runtime_error);
+
+    // The file system refuses the bytes: no file may grow past 8 bytes.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 8;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string what;
+    try {
+        _recipe("r", "2.12.0", {"Brightness(1EV)"}).writefile(file);
+    } catch (const std::runtime_error& e) {
+        what = e.what();
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, SIG_DFL);
+    EXPECT_EQ(what, "Error writing recipe");
+    EXPECT_EQ(bytes(file), kFile);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"keep.recipe"}));
+}
+
+TEST_F(RecipeFile, AReadOnlyFolderRefusesTheRecipe) {
+    if (geteuid() == 0) GTEST_SKIP() << "the super-user writes into read-only folders";
+    const QString file = path("keep.recipe");
+    put(file, kFile);
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    EXPECT_THROW(_recipe("r", "2.12.0", {"Brightness(1EV)"}).writefile(file), std::runtime_error);
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(bytes(file), kFile);
+}
+
+}  // namespace

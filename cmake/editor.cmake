@@ -16,9 +16,11 @@ find_package(OpenGL REQUIRED COMPONENTS OpenGL)
 
 file(GLOB VOV_EDITOR_CORE_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/core/*.cpp
+  ${PROJECT_SOURCE_DIR}/helpers/image/*.cpp
   ${PROJECT_SOURCE_DIR}/task/*.cpp)
 file(GLOB VOV_EDITOR_CORE_HEADERS CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/core/*.h
+  ${PROJECT_SOURCE_DIR}/helpers/image/*.h
   ${PROJECT_SOURCE_DIR}/task/*.h)
 file(GLOB VOV_EDITOR_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/ui/*.cpp)
 list(FILTER VOV_EDITOR_SOURCES EXCLUDE REGEX "/ui/main\\.cpp$")
@@ -44,7 +46,7 @@ endif()
 # header first, which stops the compile.
 set(VOV_EDITOR_CORE_INCLUDE ${CMAKE_CURRENT_BINARY_DIR}/arozezor_core_include)
 file(MAKE_DIRECTORY ${VOV_EDITOR_CORE_INCLUDE}/QtWidgets)
-foreach(layer core task)
+foreach(layer core helpers task)
   if(NOT EXISTS ${VOV_EDITOR_CORE_INCLUDE}/${layer})
     file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${layer} ${VOV_EDITOR_CORE_INCLUDE}/${layer} SYMBOLIC)
   endif()

@@ -1025,6 +1025,53 @@ HDR-изображение</translation>
         </message>
     </context>
     <context>
+        <name>presetForm</name>
+        <message>
+            <source>Presets Manager</source>
+            <translation>Управление предустановками</translation>
+        </message>
+        <message>
+            <source>Presets configuration</source>
+            <translation>Предустановки</translation>
+        </message>
+        <message>
+            <source>Operation</source>
+            <translation>Операция</translation>
+        </message>
+        <message>
+            <source>Preset</source>
+            <translation>Предустановка</translation>
+        </message>
+        <message>
+            <source>Import</source>
+            <translation>Импорт</translation>
+        </message>
+        <message>
+            <source>Export</source>
+            <translation>Экспорт</translation>
+        </message>
+        <message>
+            <source>Select All</source>
+            <translation>Выбрать все</translation>
+        </message>
+        <message>
+            <source>Deselect All</source>
+            <translation>Снять выбор</translation>
+        </message>
+        <message>
+            <source>Remove</source>
+            <translation>Удалить</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Отмена</translation>
+        </message>
+    </context>
+    <context>
         <name>progressDialog</name>
         <message>
             <source>Canceling...</source>

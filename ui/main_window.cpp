@@ -581,7 +581,7 @@ void MainWindow::_visitHomepage_slot() { helpPages::visitHomepage(*m_urls); }
 
 void MainWindow::_provideFeedback_slot() { helpPages::provideFeedback(*m_urls); }
 
-void MainWindow::_about_slot() { _main_window_prompts::current().about(this); }
+void MainWindow::_about_slot() { _main_window_prompts::current().about(this, *m_urls); }
 
 QShortcut* MainWindow::globalShortcut(const QKeySequence& sequence) {
     return new QShortcut(sequence, this, nullptr, nullptr, Qt::ApplicationShortcut);

@@ -72,8 +72,8 @@ void _main_window_prompts::presets(QWidget* parent) const {
     dialog.exec();
 }
 
-void _main_window_prompts::about(QWidget* parent) const {
-    aboutDlg dialog(parent);
+void _main_window_prompts::about(QWidget* parent, urlOpener& urls) const {
+    aboutDlg dialog(parent, urls);
     dialog.exec();
 }
 

@@ -23,6 +23,7 @@
 
 class QWidget;
 class modalRunner;
+class urlOpener;
 
 class _main_window_prompts {
 public:
@@ -56,8 +57,8 @@ public:
                         const QList<_batch_processor::errorBatchProcessor>& errors) const;
     // The presets manager, modal.
     virtual void presets(QWidget* parent) const;
-    // The about box, modal.
-    virtual void about(QWidget* parent) const;
+    // The about box, modal; its licence link opens through `urls`.
+    virtual void about(QWidget* parent, urlOpener& urls) const;
     // The welcome dialog, modal.
     virtual void welcome(QWidget* parent) const;
 

@@ -791,8 +791,42 @@ HDR-изображение</translation>
             <translation>О программе %1</translation>
         </message>
         <message>
-            <source>Version %1</source>
-            <translation>Версия %1</translation>
+            <source>%1 %2 version %3.%4.%5, build %6</source>
+            <translation>%1 %2 версия %3.%4.%5, сборка %6</translation>
+        </message>
+        <message>
+            <source>%1 %2 version %3</source>
+            <translation>%1 %2 версия %3</translation>
+        </message>
+        <message>
+            <source>ZUZivu version %1</source>
+            <translation>ZUZivu версия %1</translation>
+        </message>
+        <message>
+            <source>Copyright &amp;copy; ZUZ. All rights reserved.&lt;br&gt;REV Arozezor and ZUZivu are trademarks of ZUZ.</source>
+            <translation>&amp;copy; ZUZ. Все права защищены.&lt;br&gt;REV Arozezor и ZUZivu — товарные знаки ZUZ.</translation>
+        </message>
+        <message>
+            <source>This program is protected by copyright law and international treaties.
+Unauthorized reproduction or distribution of this program, or any
+portion of it, may result in severe civil and criminal penalties.
+
+The use of this program is subject to the licence agreement
+that came with it.</source>
+            <translation>Эта программа защищена законом об авторском праве и международными
+договорами. Незаконное воспроизведение или распространение программы
+или любой её части преследуется по закону.
+
+Использование программы регулируется прилагаемым
+лицензионным соглашением.</translation>
+        </message>
+        <message>
+            <source>View License Agreement</source>
+            <translation>Лицензионное соглашение</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
         </message>
     </context>
     <context>

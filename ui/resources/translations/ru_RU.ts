@@ -785,6 +785,29 @@ HDR-изображение</translation>
         </message>
     </context>
     <context>
+        <name>_update_check</name>
+        <message>
+            <source>An updated version of %1 is available for download.</source>
+            <translation>Доступна для загрузки новая версия %1.</translation>
+        </message>
+        <message>
+            <source>&amp;Download</source>
+            <translation>&amp;Загрузить</translation>
+        </message>
+        <message>
+            <source>&amp;Cancel</source>
+            <translation>&amp;Отмена</translation>
+        </message>
+        <message>
+            <source>There are no updates at this time, you have the latest version.</source>
+            <translation>Обновлений нет, у вас последняя версия.</translation>
+        </message>
+        <message>
+            <source>Check for updates has failed. Try again later.</source>
+            <translation>Не удалось проверить обновления. Попробуйте позже.</translation>
+        </message>
+    </context>
+    <context>
         <name>aboutDlg</name>
         <message>
             <source>About %1</source>

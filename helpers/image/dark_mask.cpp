@@ -1,6 +1,8 @@
 #include "helpers/image/dark_mask.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 #include "vivirovar/color.h"
@@ -48,20 +50,32 @@ std::unique_ptr<vov::image::_raster_channel<float>> create_dark_mask_linear(
         return plane;
     }
     const vov::color::_b2B toB(image.get_B0());
-    const float cut = darkCut(threshold, toB.B0());
+    const float B0 = toB.B0();
+    const float cut = darkCut(threshold, B0);
     const float* const in = b.data();
     vov::threads::parallel_for_rows(vov::g_task_controller_dummy, height, [&](int y) {
         const std::ptrdiff_t row = std::ptrdiff_t(y) * width;
         const float* src = in + row;
         float* dst = out + row;
+        // The linear part of b (b <= 1, black below 0) in a form that
+        // vectorises; every brighter pixel weighs 0 here. With a positive
+        // threshold, 1 - d / threshold is positive exactly while threshold > d,
+        // and the maximum picks 0 otherwise (for NaN too).
         for (int x = 0; x < width; ++x) {
             const float s = src[x];
-            float weight = 0.f;
-            if (!(s >= cut)) {
+            const float B = std::max(s, 0.f) * B0;
+            const float d = float(double(B) / kDisplayWhite);
+            const float weight = std::max(0.f, 1.f - d / threshold);
+            dst[x] = s <= 1.f ? weight : 0.f;
+        }
+        // The logarithmic part, where it can still weigh more than 0
+        // (NaN never does).
+        for (int x = 0; x < width; ++x) {
+            const float s = src[x];
+            if (s > 1.f && s < cut) {
                 const float d = float(double(toB(s)) / kDisplayWhite);
-                if (threshold > d) weight = 1.f - d / threshold;
+                dst[x] = threshold > d ? 1.f - d / threshold : 0.f;
             }
-            dst[x] = weight;
         }
     });
     return plane;

@@ -26,6 +26,8 @@ _update_check::_update_check(QWidget* parent, urlOpener& urls, modalRunner& boxe
     setObjectName("updateCheck");
     hide();
     m_deadline.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early.
+    m_deadline.setTimerType(Qt::PreciseTimer);
     connect(&m_deadline, &QTimer::timeout, this, [this] {
         // No answer in time: the check ends as a failure.
         m_failed = true;

@@ -19,6 +19,7 @@
 
 #include "core/update_version_reader.h"
 #include "local_http_server.h"
+#include "main_window_fixture.h"
 #include "recording_modal_runner.h"
 #include "recording_url_opener.h"
 #include "ui/update_check.h"
@@ -324,6 +325,44 @@ TEST_F(UpdateCheck, NoAnswerWithinThirtySecondsIsAFailure) {
     EXPECT_TRUE(action.isEnabled());
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].name, QStringLiteral("updateFailedBox"));
+}
+
+// The window's Help > Check for updates... is off while its check runs.
+class UpdateCheckWindow : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        m_domain = QCoreApplication::organizationDomain();
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+        QCoreApplication::setOrganizationDomain(server.domain());
+        window->setUrlOpener(urls);
+        boxes.on_shown = [](QDialog& box, QObject&) { box.reject(); };
+        ASSERT_NE(window->updateCheck(), nullptr);
+        window->updateCheck()->setBoxRunner(boxes);
+    }
+    void TearDown() override {
+        MainWindowTest::TearDown();
+        QCoreApplication::setOrganizationDomain(m_domain);
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::DefaultProxy);
+    }
+    localHttpServer server;
+    urlRecorder urls;
+    recordingModalRunner boxes;
+
+private:
+    QString m_domain;
+};
+
+TEST_F(UpdateCheckWindow, TheActionIsOffWhileACheckRuns) {
+    server.body = versionBody("2.0");
+    QAction* action = window->action(_window_action::CheckUpdates);
+    ASSERT_NE(action, nullptr);
+    EXPECT_TRUE(action->isEnabled());
+    action->trigger();
+    EXPECT_FALSE(action->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return action->isEnabled(); }, 10000));
+    EXPECT_EQ(server.paths.size(), 1u);
+    EXPECT_EQ(boxes.calls, 1) << "the manual check tells that there is nothing new";
 }
 
 }  // namespace

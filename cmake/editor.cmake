@@ -138,6 +138,29 @@ function(vov_editor_style_sheets target)
     VERBATIM)
 endfunction()
 
+# The licence agreement "license_en.pdf", which the about box opens from the
+# program's folder: written at build time from the text
+# ui/resources/license/license_en.txt (Qt's PDF writer, offscreen);
+# vov_editor_license(<target>) puts it beside the target's file.
+add_executable(arozezor_license_pdf ${PROJECT_SOURCE_DIR}/ui/resources/license/make_license_pdf.cpp)
+target_link_libraries(arozezor_license_pdf PRIVATE Qt6::Gui)
+set(VOV_EDITOR_LICENSE_TEXT ${PROJECT_SOURCE_DIR}/ui/resources/license/license_en.txt)
+set(VOV_EDITOR_LICENSE_PDF ${CMAKE_CURRENT_BINARY_DIR}/license/license_en.pdf)
+add_custom_command(OUTPUT ${VOV_EDITOR_LICENSE_PDF}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/license
+  COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
+          $<TARGET_FILE:arozezor_license_pdf> ${VOV_EDITOR_LICENSE_TEXT} ${VOV_EDITOR_LICENSE_PDF}
+  DEPENDS arozezor_license_pdf ${VOV_EDITOR_LICENSE_TEXT}
+  COMMENT "Writing the licence agreement's PDF"
+  VERBATIM)
+add_custom_target(arozezor_license DEPENDS ${VOV_EDITOR_LICENSE_PDF})
+function(vov_editor_license target)
+  add_dependencies(${target} arozezor_license)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${VOV_EDITOR_LICENSE_PDF} $<TARGET_FILE_DIR:${target}>
+    VERBATIM)
+endfunction()
+
 # The program. Its file is named "REV Arozezor"; the CMake target cannot
 # carry a space in its name, so it is arozezor_editor with that output name
 # (`ninja "REV Arozezor"` builds it by its file name).
@@ -146,13 +169,14 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/ui/main.cpp)
   set_target_properties(arozezor_editor PROPERTIES OUTPUT_NAME "REV Arozezor" AUTOMOC ON)
   target_link_libraries(arozezor_editor PRIVATE arozezor)
   vov_editor_style_sheets(arozezor_editor)
+  vov_editor_license(arozezor_editor)
 
-  # `cmake --install`: the program with its style sheets beside it, a
+  # `cmake --install`: the program with its style sheets and licence beside it, a
   # desktop entry whose "Open with" passes the files as arguments, and the
   # application icon.
   include(GNUInstallDirs)
   install(TARGETS arozezor_editor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${VOV_EDITOR_STYLE_SHEETS} DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${VOV_EDITOR_STYLE_SHEETS} ${VOV_EDITOR_LICENSE_PDF} DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${PROJECT_SOURCE_DIR}/ui/resources/arozezor.desktop
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES ${PROJECT_SOURCE_DIR}/ui/resources/art/editor.svg

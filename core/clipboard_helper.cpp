@@ -14,7 +14,9 @@
 clipboardHelper::clipboardHelper() : m_clipboard(QGuiApplication::clipboard()) {}
 
 clipboardHelper::~clipboardHelper() {
-    if (m_clipboard) m_clipboard->clear(QClipboard::Clipboard);
+    // Only what the editor put there: anything another program copied since
+    // stays for the user.
+    if (m_clipboard && m_clipboard->ownsClipboard()) m_clipboard->clear(QClipboard::Clipboard);
 }
 
 void clipboardHelper::copyImage(const QImage& image) {

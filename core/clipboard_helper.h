@@ -7,7 +7,7 @@
 // before the clipboard is read. A pasted image comes back as 32-bit RGB with
 // any alpha undone, whatever form it was put on the clipboard in.
 //
-// Destroying the helper empties the clipboard.
+// Destroying the helper empties the clipboard while the editor still owns it.
 
 #include <QImage>
 

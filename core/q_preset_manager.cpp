@@ -32,10 +32,14 @@ void QPresetManager::setPresetsPath(const QString& path) {
     QSettings().setValue(QLatin1String(kPresetsKey), path);
 }
 
-bool QPresetManager::choosePresetsPath(bool open, const fileChooser& choose) {
+QString QPresetManager::askPresetsPath(bool open, const fileChooser& choose) {
     const QString start = QFileInfo(getPresetsPath()).absolutePath() + QStringLiteral("//*.*");
     const QString caption = open ? QObject::tr("Open presets file") : QObject::tr("Save presets file");
-    const QString path = choose(open, caption, start, QObject::tr("Preset files (*.xml);;All Files (*.*)"));
+    return choose(open, caption, start, QObject::tr("Preset files (*.xml);;All Files (*.*)"));
+}
+
+bool QPresetManager::choosePresetsPath(bool open, const fileChooser& choose) {
+    const QString path = askPresetsPath(open, choose);
     if (path.isEmpty()) return false;
     setPresetsPath(path);
     return true;

@@ -39,6 +39,9 @@ public:
     // Lets the user choose the presets file of the whole editor, starting in
     // the current one's folder; false, changing nothing, when cancelled.
     static bool choosePresetsPath(bool open, const fileChooser& choose);
+    // The same question without making the answer the presets file; empty
+    // when cancelled.
+    static QString askPresetsPath(bool open, const fileChooser& choose);
 
     // Replace the list with the valid presets of a file; false, with the list
     // unchanged, when the file cannot be opened, is larger than 64 MiB or is

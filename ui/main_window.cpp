@@ -45,6 +45,7 @@
 #include "ui/theme_menu.h"
 #include "ui/u_status_bar.h"
 #include "ui/undo_redo_menu.h"
+#include "ui/update_check.h"
 #include "ui/url_opener.h"
 #include "ui/view_background.h"
 #include "ui/window_key_filter.h"
@@ -77,6 +78,10 @@ MainWindow::MainWindow(QWidget* parent)
     };
     m_merges = std::make_unique<hdrMergeRun>(*m_document, *m_undo_redo_menu, run);
     m_urls = &urlOpener::standard();
+    m_updates = new _update_check(this, *m_urls);
+    QAction* checkUpdates = action(_window_action::CheckUpdates);
+    connect(checkUpdates, &QAction::triggered, m_updates, [this] { m_updates->check(); });
+    connect(m_updates, &_update_check::isUpdateCheck, checkUpdates, &QAction::setEnabled);
     m_files = std::make_unique<documentFiles>(*m_document, *this, run,
                                               [this](const QString& path) { setCurrentFile(path, true); });
     const auto runQuietly = [this](_progress_task* task, const QString& label) { return runTask(task, label, false); };
@@ -298,6 +303,7 @@ void MainWindow::dropAction(QList<QUrl> urls) { m_opening->drop(urls); }
 
 bool MainWindow::show(const QStringList& args) {
     QWidget::show();
+    m_updates->automaticCheckForUpdate();
     if (!m_opening->start(args, 1)) m_opening->welcome();
     return true;
 }
@@ -577,11 +583,16 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     m_status_bar->fitToZoom();
 }
 
+void MainWindow::setUrlOpener(urlOpener& opener) {
+    m_urls = &opener;
+    m_updates->setUrlOpener(opener);
+}
+
 void MainWindow::_visitHomepage_slot() { helpPages::visitHomepage(*m_urls); }
 
 void MainWindow::_provideFeedback_slot() { helpPages::provideFeedback(*m_urls); }
 
-void MainWindow::_about_slot() { _main_window_prompts::current().about(this); }
+void MainWindow::_about_slot() { _main_window_prompts::current().about(this, *m_urls); }
 
 QShortcut* MainWindow::globalShortcut(const QKeySequence& sequence) {
     return new QShortcut(sequence, this, nullptr, nullptr, Qt::ApplicationShortcut);

@@ -74,6 +74,7 @@ class hdrMergeRun;
 class operationDialogHosting;
 class themeMenu;
 class urlOpener;
+class _update_check;
 class windowKeyFilter;
 class windowLayout;
 class undo_redo_menu;
@@ -122,7 +123,9 @@ public:
     enumToolType currentTool() const;
     // Where the Help menu's web pages open; the desktop's browser unless a
     // test puts its own opener in.
-    void setUrlOpener(urlOpener& opener) { m_urls = &opener; }
+    void setUrlOpener(urlOpener& opener);
+    // The update check of Help > Check for updates... and of the first show.
+    _update_check* updateCheck() const { return m_updates; }
 
     // Parts of the window, for the menus and views that work with it.
     QToolBar* operationsToolBar() const { return m_chrome->toolBar(); }
@@ -272,5 +275,6 @@ private:
     std::unique_ptr<hdrMergeRun> m_merges;
     windowKeyFilter* m_keys = nullptr;
     urlOpener* m_urls = nullptr;
+    _update_check* m_updates = nullptr;
     std::unique_ptr<pipetteTools> m_pipettes;
 };

@@ -7,6 +7,7 @@
 #include "ui/merge_hdr_dlg.h"
 #include "ui/modal_runner.h"
 #include "ui/output_setting_dialogs.h"
+#include "ui/q_preset_dialog.h"
 #include "ui/start_up_dlg.h"
 
 namespace {
@@ -82,12 +83,13 @@ void _main_window_prompts::report(QWidget* parent, const QString& title,
     dialog.exec();
 }
 
-void _main_window_prompts::presets(QWidget*) const {
-    // No preset editor yet.
+void _main_window_prompts::presets(QWidget* parent) const {
+    QPresetDialog dialog(parent);
+    dialog.exec();
 }
 
-void _main_window_prompts::about(QWidget* parent) const {
-    aboutDlg dialog(parent);
+void _main_window_prompts::about(QWidget* parent, urlOpener& urls) const {
+    aboutDlg dialog(parent, urls);
     dialog.exec();
 }
 

@@ -3,7 +3,7 @@
 // replaceable service: the questions before a document is closed, its error
 // and warning boxes, the output settings of a save, the merge dialog (from
 // the menu, or for files handed over at start-up or dropped), the batch
-// dialog and its report, the preset editor, the about box and the welcome
+// dialog and its report, the presets manager, the about box and the welcome
 // dialog.
 //
 //   if (_main_window_prompts::current().ask(this, title, text, Yes | No | Cancel) == Cancel) ...
@@ -23,6 +23,7 @@
 
 class QWidget;
 class modalRunner;
+class urlOpener;
 
 class _main_window_prompts {
 public:
@@ -55,10 +56,10 @@ public:
     // keeps the report's own.
     virtual void report(QWidget* parent, const QString& title,
                         const QList<_batch_processor::errorBatchProcessor>& errors) const;
-    // The preset editor, modal.
+    // The presets manager, modal.
     virtual void presets(QWidget* parent) const;
-    // The about box, modal.
-    virtual void about(QWidget* parent) const;
+    // The about box, modal; its licence link opens through `urls`.
+    virtual void about(QWidget* parent, urlOpener& urls) const;
     // The welcome dialog, modal.
     virtual void welcome(QWidget* parent) const;
 

@@ -1,10 +1,13 @@
 // The clipboard helper: images cross as deep copies, come back as 32-bit RGB
-// without alpha, and the clipboard is emptied with the helper.
+// without alpha, and the clipboard is emptied with the helper while the
+// editor still owns it; what another program put there stays (Xvfb).
 
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
 #include <QPixmap>
+#include <QProcess>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -108,18 +111,6 @@ TEST_F(ClipboardHelper, ImageDataOfAnotherTypeIsConverted) {
     EXPECT_EQ(pasted.pixel(1, 1), qRgb(10, 200, 30));
 }
 
-TEST_F(ClipboardHelper, HelperEmptiesTheClipboardWhenDestroyed) {
-    {
-        clipboardHelper helper;
-        QImage image(1, 1, QImage::Format_RGB32);
-        image.fill(Qt::red);
-        helper.copyImage(image);
-        EXPECT_TRUE(helper.hasImage());
-    }
-    clipboardHelper after;
-    EXPECT_FALSE(after.hasImage());
-}
-
 // A state's rendering is copied, not wrapped: the clipboard still holds it
 // after the state is gone. A state with nothing to render leaves the
 // clipboard as it was.
@@ -165,6 +156,59 @@ TEST_F(ClipboardHelperState, NothingToCopyKeepsTheClipboard) {
         ASSERT_EQ(pasted.size(), QSize(2, 2));
         EXPECT_EQ(pasted.pixel(0, 0), qRgb(255, 0, 0));
     }
+}
+
+// Under Xvfb, with a second program on the same display.
+class ClipboardHelperEnv : public testing::Test {
+protected:
+    void TearDown() override {
+        if (owner.state() != QProcess::NotRunning) {
+            owner.kill();
+            owner.waitForFinished(5000);
+        }
+        QApplication::clipboard()->clear();
+    }
+    // Starts the other program with the text and waits until it owns the
+    // clipboard and this process has seen that.
+    void otherProgramCopies(const QString& text) {
+        owner.start(QStringLiteral(VOV_CLIPBOARD_TEXT_OWNER), {text});
+        ASSERT_TRUE(owner.waitForStarted(10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return owner.canReadLine() || owner.waitForReadyRead(50); }, 10000));
+        ASSERT_EQ(owner.readLine().trimmed(), "ready");
+        ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::clipboard()->ownsClipboard(); }, 10000));
+    }
+    static QImage redPixel() {
+        QImage image(1, 1, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        return image;
+    }
+    QProcess owner;
+};
+
+TEST_F(ClipboardHelperEnv, WhatAnotherProgramCopiedOutlivesTheHelper) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    const QString text = QStringLiteral("copied by another program");
+    {
+        clipboardHelper helper;
+        helper.copyImage(redPixel());
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::clipboard()->ownsClipboard(); }, 5000));
+        otherProgramCopies(text);
+        EXPECT_FALSE(helper.hasImage());
+    }
+    QTest::qWait(100);
+    EXPECT_EQ(QApplication::clipboard()->text(), text);
+}
+
+TEST_F(ClipboardHelperEnv, AnImageTheEditorStillOwnsIsCleared) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    {
+        clipboardHelper helper;
+        helper.copyImage(redPixel());
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::clipboard()->ownsClipboard(); }, 5000));
+        EXPECT_TRUE(helper.hasImage());
+    }
+    clipboardHelper after;
+    EXPECT_FALSE(after.hasImage());
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ struct recordingPrompts : _main_window_prompts {
         reports.push_back({title, errors});
     }
     void presets(QWidget*) const override { ++presets_shown; }
-    void about(QWidget*) const override { ++abouts; }
+    void about(QWidget*, urlOpener&) const override { ++abouts; }
     void welcome(QWidget*) const override { ++welcomes; }
 
     // Runs the output settings dialog of Save As, which is accepted as it

@@ -925,14 +925,71 @@ HDR-изображение</translation>
         </message>
     </context>
     <context>
+        <name>_update_check</name>
+        <message>
+            <source>An updated version of %1 is available for download.</source>
+            <translation>Доступна для загрузки новая версия %1.</translation>
+        </message>
+        <message>
+            <source>&amp;Download</source>
+            <translation>&amp;Загрузить</translation>
+        </message>
+        <message>
+            <source>&amp;Cancel</source>
+            <translation>&amp;Отмена</translation>
+        </message>
+        <message>
+            <source>There are no updates at this time, you have the latest version.</source>
+            <translation>Обновлений нет, у вас последняя версия.</translation>
+        </message>
+        <message>
+            <source>Check for updates has failed. Try again later.</source>
+            <translation>Не удалось проверить обновления. Попробуйте позже.</translation>
+        </message>
+    </context>
+    <context>
         <name>aboutDlg</name>
         <message>
             <source>About %1</source>
             <translation>О программе %1</translation>
         </message>
         <message>
-            <source>Version %1</source>
-            <translation>Версия %1</translation>
+            <source>%1 %2 version %3.%4.%5, build %6</source>
+            <translation>%1 %2 версия %3.%4.%5, сборка %6</translation>
+        </message>
+        <message>
+            <source>%1 %2 version %3</source>
+            <translation>%1 %2 версия %3</translation>
+        </message>
+        <message>
+            <source>ZUZivu version %1</source>
+            <translation>ZUZivu версия %1</translation>
+        </message>
+        <message>
+            <source>Copyright &amp;copy; ZUZ. All rights reserved.&lt;br&gt;REV Arozezor and ZUZivu are trademarks of ZUZ.</source>
+            <translation>&amp;copy; ZUZ. Все права защищены.&lt;br&gt;REV Arozezor и ZUZivu — товарные знаки ZUZ.</translation>
+        </message>
+        <message>
+            <source>This program is protected by copyright law and international treaties.
+Unauthorized reproduction or distribution of this program, or any
+portion of it, may result in severe civil and criminal penalties.
+
+The use of this program is subject to the licence agreement
+that came with it.</source>
+            <translation>Эта программа защищена законом об авторском праве и международными
+договорами. Незаконное воспроизведение или распространение программы
+или любой её части преследуется по закону.
+
+Использование программы регулируется прилагаемым
+лицензионным соглашением.</translation>
+        </message>
+        <message>
+            <source>View License Agreement</source>
+            <translation>Лицензионное соглашение</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
         </message>
     </context>
     <context>
@@ -1196,6 +1253,53 @@ HDR-изображение</translation>
         <message>
             <source>Good quality</source>
             <translation>Хорошее качество</translation>
+        </message>
+    </context>
+    <context>
+        <name>presetForm</name>
+        <message>
+            <source>Presets Manager</source>
+            <translation>Управление предустановками</translation>
+        </message>
+        <message>
+            <source>Presets configuration</source>
+            <translation>Предустановки</translation>
+        </message>
+        <message>
+            <source>Operation</source>
+            <translation>Операция</translation>
+        </message>
+        <message>
+            <source>Preset</source>
+            <translation>Предустановка</translation>
+        </message>
+        <message>
+            <source>Import</source>
+            <translation>Импорт</translation>
+        </message>
+        <message>
+            <source>Export</source>
+            <translation>Экспорт</translation>
+        </message>
+        <message>
+            <source>Select All</source>
+            <translation>Выбрать все</translation>
+        </message>
+        <message>
+            <source>Deselect All</source>
+            <translation>Снять выбор</translation>
+        </message>
+        <message>
+            <source>Remove</source>
+            <translation>Удалить</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Отмена</translation>
         </message>
     </context>
     <context>

@@ -76,9 +76,15 @@ _bitmap_image_rgb32::_bitmap_image_rgb32(const _bitmap_image_rgb32& other)
       m_pixels(std::int64_t(other.m_width) * other.m_height),
       m_highlight(other.m_highlight),
       m_type(other.m_type) {
-    if (other.rgba())
-        std::memcpy(m_pixels.data(), other.m_pixels.data(),
-                    std::size_t(m_width) * std::size_t(m_height) * 4);
+    if (!other.rgba()) return;
+    // Row-parallel: a display image is tens of megabytes, which one thread
+    // copies several times slower than the pool.
+    const std::uint32_t* src = other.m_pixels.data();
+    std::uint32_t* dst = m_pixels.data();
+    const std::size_t w = std::size_t(m_width);
+    vov::threads::parallel_for_rows(vov::g_task_controller_dummy, m_height, [&](int y) {
+        std::memcpy(dst + std::size_t(y) * w, src + std::size_t(y) * w, w * sizeof *dst);
+    });
 }
 
 _bitmap_image_rgb32::~_bitmap_image_rgb32() = default;

@@ -8,8 +8,7 @@
 // progressDialogCanceled() is emitted once. Escape (QProgressDialog's own
 // shortcut for canceled(), which is cut off here) and a close request from
 // the window system neither cancel nor close the window: the GUI thread waits
-// for the worker as soon as the window is gone, and the worker waits for the
-// GUI thread at its next percentage.
+// for the worker as soon as the window is gone, with no Cancel left to press.
 
 #include <QCloseEvent>
 

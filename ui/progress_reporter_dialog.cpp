@@ -18,11 +18,15 @@ _progress_reporter_dialog::_progress_reporter_dialog(QWidget* parent, const QStr
       m_modal(&modalRunner::standard()) {
     connect(m_dialog, &progressDialog::progressDialogCanceled, this,
             &_progress_reporter_dialog::cancel);
+    // The last noted progress reaches the bar before the window closes.
+    connect(this, &_progress_reporter_dialog::threadFinished, this, &_progress_reporter_dialog::showNoted);
     connect(this, &_progress_reporter_dialog::threadFinished, m_dialog, &progressDialog::close);
     connect(this, &_progress_reporter_dialog::threadFinished, m_dialog, &progressDialog::reset);
     m_dialog->setAutoClose(false);
     m_dialog->setAutoReset(false);
     setStackSize(WORKER_STACK_SIZE);
+    m_refresh.setInterval(BAR_REFRESH_MS);
+    connect(&m_refresh, &QTimer::timeout, this, &_progress_reporter_dialog::showNoted);
 }
 
 _progress_reporter_dialog::~_progress_reporter_dialog() {
@@ -36,30 +40,33 @@ void _progress_reporter_dialog::set_task(_progress_task* task) {
     // percentage would cross to the GUI thread once per earlier task.
     disconnect(m_progress_connection);
     disconnect(m_complete_connection);
-    // The worker waits while the window takes each report; a report made on
-    // the window's own thread (work done there outside any task) is taken at
-    // once, where a blocking hand-over would wait for itself for ever.
+    // The worker only notes its reports, for the window's thread to show; a
+    // report made on the window's own thread (work done there outside any
+    // task) is shown at once.
     _progress_reporter* reporter = _progress_reporter::get();
-    m_progress_connection =
-        connect(reporter, qOverload<int>(&_progress_reporter::report_progress), this,
-                [this](int percent) { onWindowThread([this, percent] { set_progress(percent); }); },
-                Qt::DirectConnection);
+    m_progress_connection = connect(
+        reporter, qOverload<int>(&_progress_reporter::report_progress), this,
+        [this](int percent) {
+            if (QThread::currentThread() == thread())
+                set_progress(percent);
+            else
+                m_noted_percent.store(percent, std::memory_order_relaxed);
+        },
+        Qt::DirectConnection);
     m_complete_connection = connect(
         reporter, &_progress_reporter::task_complete, this,
-        [this] { onWindowThread([this] { task_complete(); }); }, Qt::DirectConnection);
+        [this] {
+            if (QThread::currentThread() == thread())
+                task_complete();
+            else
+                m_noted_complete.store(true, std::memory_order_relaxed);
+        },
+        Qt::DirectConnection);
     if (!m_progress_connection || !m_complete_connection) {
         QMessageBox box(QMessageBox::Information, tr("Not connected SLOT"), tr("Not connected"),
                         QMessageBox::NoButton);
         m_modal->exec(box);
     }
-}
-
-template <class Call>
-void _progress_reporter_dialog::onWindowThread(Call call) {
-    if (QThread::currentThread() == thread())
-        call();
-    else
-        QMetaObject::invokeMethod(this, call, Qt::BlockingQueuedConnection);
 }
 
 void _progress_reporter_dialog::set_label(const QString& label) { m_dialog->setLabelText(label); }
@@ -74,9 +81,19 @@ void _progress_reporter_dialog::show(bool determinate, bool cancellable) {
     m_dialog->setBusyProgress(!determinate);
     m_dialog->enableCancel(cancellable);
     m_dialog->setValue(m_dialog->minimum());
+    m_noted_percent = -1;
+    m_noted_complete = false;
+    m_refresh.start();
     start(QThread::NormalPriority);
     m_modal->exec(*m_dialog);
     wait();
+    m_refresh.stop();
+}
+
+void _progress_reporter_dialog::showNoted() {
+    const int percent = m_noted_percent.exchange(-1, std::memory_order_relaxed);
+    if (percent >= 0) set_progress(percent);
+    if (m_noted_complete.exchange(false, std::memory_order_relaxed)) task_complete();
 }
 
 void _progress_reporter_dialog::set_progress(int percent) {

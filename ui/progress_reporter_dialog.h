@@ -4,10 +4,12 @@
 //
 // Use, on the GUI thread: set_task(task), set_label(text), then
 // show(determinate, cancellable), which returns once the task has ended. The
-// singleton reporter's percentages reach the window's bar over blocking
-// queued connections, so the worker waits at each percentage until the bar
-// shows it. Cancel aborts the task; its next progress report then unwinds the
-// library call. Afterwards the owner reads the task's error and
+// worker never waits for the window: it only notes the singleton reporter's
+// latest percentage and its completion, and the window's thread shows them
+// at most every BAR_REFRESH_MS while the task runs, and once more when it
+// has ended, so the bar reaches the percentage last reported. Cancel aborts
+// the task; its next progress report then unwinds the library call.
+// Afterwards the owner reads the task's error and
 // _progress_reporter::get()->is_aborted().
 //
 // The worker thread has a 32 MiB stack: the library's recursive and
@@ -16,6 +18,9 @@
 #include <QPointer>
 #include <QString>
 #include <QThread>
+#include <QTimer>
+
+#include <atomic>
 
 class QWidget;
 class _progress_task;
@@ -27,6 +32,8 @@ class _progress_reporter_dialog : public QThread {
 
 public:
     static constexpr unsigned WORKER_STACK_SIZE = 32u << 20;
+    // How often the bar takes the worker's progress while a task runs.
+    static constexpr int BAR_REFRESH_MS = 30;
 
     _progress_reporter_dialog(QWidget* parent, const QString& label);
     // Waits for the worker thread, then deletes the window.
@@ -55,9 +62,8 @@ protected:
     void run() override;
 
 private:
-    // Runs `call` on the window's thread, waiting for it from any other.
-    template <class Call>
-    void onWindowThread(Call call);
+    // Shows what the worker noted since the last call.
+    void showNoted();
 
     _progress_task* m_task = nullptr;
     // A child of the parent widget as well: it may go with the parent first.
@@ -65,4 +71,9 @@ private:
     modalRunner* m_modal;
     QMetaObject::Connection m_progress_connection;
     QMetaObject::Connection m_complete_connection;
+    // Noted by the worker, taken by the window's thread: the latest
+    // percentage (-1 when none is new) and whether the task completed.
+    std::atomic<int> m_noted_percent{-1};
+    std::atomic<bool> m_noted_complete{false};
+    QTimer m_refresh;
 };

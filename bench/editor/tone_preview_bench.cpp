@@ -9,11 +9,10 @@
 // Runs on Qt's offscreen platform; the argument is the pool's threads (0
 // all).
 
-#include <QCoreApplication>
+#include <QEventLoop>
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -71,8 +70,9 @@ void BM_DriverStepsAndRender(benchmark::State& state) {
     auto* driver = _doraravovoz::instance()->getTransformDriver();
     for (auto _ : state) {
         // On a worker thread, as the editor computes, while this thread
-        // answers the progress reports the display render sends.
-        std::atomic<bool> done = false;
+        // sleeps in its event loop, as the editor's does behind the progress
+        // window.
+        QEventLoop loop;
         std::thread worker([&] {
             auto copy = std::make_unique<_historic_image>(*source);
             for (const _operation_lib& step : op.get_operation_list())
@@ -80,9 +80,9 @@ void BM_DriverStepsAndRender(benchmark::State& state) {
                             vov::g_task_controller_dummy);
             copy->recreate_image_rgb32_from_internal();
             benchmark::DoNotOptimize(copy->get_rgb_image());
-            done = true;
+            QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
         });
-        while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        loop.exec();
         worker.join();
     }
     state.SetItemsProcessed(state.iterations() * std::int64_t(kWidth) * kHeight);

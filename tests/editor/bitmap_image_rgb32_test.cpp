@@ -131,7 +131,8 @@ TEST(BitmapImageRgb32, CopiesAreDeepAndReleasedPixelsCopyAsNothing) {
                               vov::color::_colorspace_sRGB::create(true));
     image->get_meta().put_tag(vov::image::get_meta_B0(),
                               vov::image::_meta_tag_write_float::create_tag(0.5f));
-    for (int row : {0, 1}) write_row(*image, row, {0.2f, 0.4f, 0.6f, 0.8f, 1.f, 0.f});
+    // Rows that differ: each must land on its own row of the copy.
+    for (int row : {0, 1}) write_row(*image, row, {0.2f, 0.4f, 0.6f, 0.8f, 1.f, 0.5f * float(row)});
     const _bitmap_image_rgb32 copy(*image);
     EXPECT_EQ(bytes_of(copy), bytes_of(*image));
     EXPECT_NE(copy.rgba(), image->rgba());

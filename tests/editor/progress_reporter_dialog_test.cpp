@@ -3,6 +3,7 @@
 
 #include <pthread.h>
 
+#include <QEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QWidget>
@@ -10,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -108,16 +111,66 @@ TEST_F(ProgressReporterDialog, AReportOnTheWindowsOwnThreadDoesNotWaitForItself)
     EXPECT_EQ(completes, 1);
 }
 
-TEST_F(ProgressReporterDialog, CompletionDisablesCancel) {
-    bool cancel_enabled_after_complete = true;
+// Records, at each change of a widget's enabled state, whether it is now
+// enabled and whether its window is still shown.
+class enabledChanges : public QObject {
+public:
+    struct Change {
+        bool enabled;
+        bool window_shown;
+    };
+    std::vector<Change> changes;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::EnabledChange) {
+            auto* widget = static_cast<QWidget*>(watched);
+            changes.push_back({widget->isEnabled(), widget->window()->isVisible()});
+        }
+        return false;
+    }
+};
+
+TEST_F(ProgressReporterDialog, CompletionDisablesCancelWhileTheWindowIsUp) {
+    enabledChanges cancel;
+    modal.on_shown = [&](QDialog& window, QObject&) {
+        window.findChild<QPushButton*>()->installEventFilter(&cancel);
+    };
+    functionTask task([] { counted_run(1); });
+    runner.set_task(&task);
+    runner.show(true, true);
+    runner.getDialog()->findChild<QPushButton*>()->removeEventFilter(&cancel);
+    ASSERT_FALSE(cancel.changes.empty());
+    EXPECT_FALSE(cancel.changes.front().enabled);
+    EXPECT_TRUE(cancel.changes.front().window_shown);
+}
+
+TEST_F(ProgressReporterDialog, WorkerNeverWaitsForTheWindow) {
+    // The window's thread is held until the worker has made every report
+    // and completed; a worker that waited for the window would never get
+    // there. The reports made meanwhile reach the bar as one value, the
+    // last.
+    std::promise<void> reported;
+    std::future<void> all_reported = reported.get_future();
+    std::vector<int> bar;
+    bool worker_waited = false;
+    modal.on_shown = [&](QDialog& window, QObject& scope) {
+        worker_waited = all_reported.wait_for(std::chrono::seconds(20)) != std::future_status::ready;
+        QObject::connect(window.findChild<QProgressBar*>(), &QProgressBar::valueChanged, &scope,
+                         [&bar](int v) { bar.push_back(v); });
+    };
     functionTask task([&] {
-        counted_run(1);
-        cancel_enabled_after_complete =
-            runner.getDialog()->findChild<QPushButton*>()->isEnabled();
+        _progress_reporter* reporter = _progress_reporter::get();
+        reporter->reset();
+        for (int i = 1; i <= 1000; ++i) reporter->report_progress(float(i) / 1000.0f);
+        reported.set_value();
     });
     runner.set_task(&task);
     runner.show(true, true);
-    EXPECT_FALSE(cancel_enabled_after_complete);
+    EXPECT_FALSE(worker_waited);
+    EXPECT_EQ(percents.size(), 100u);
+    EXPECT_EQ(completes, 1);
+    EXPECT_EQ(bar, std::vector<int>{99});
 }
 
 TEST_F(ProgressReporterDialog, CancelledTaskEndsSilentlyAndTheNextRunsNormally) {

@@ -1,6 +1,6 @@
 #include "core/preset_item.h"
 
-#include <QByteArray>
+#include <string>
 
 #include "core/crc32.h"
 #include "vivirovar/init.h"
@@ -13,12 +13,17 @@ const vov::ui::common_types::_operation_type& operationNames() {
     static const vov::ui::common_types::_operation_type names;
     return names;
 }
+// Shared by every new preset (a presets file makes thousands of them).
+const QString& libraryVersion() {
+    static const QString version = QString::fromStdString(vov::get_library_version());
+    return version;
+}
 }  // namespace
 
 _preset_item::_preset_item(const e_operation_type& type)
     : m_type(type),
       m_name(operationNames().name(type)),
-      m_version(QString::fromStdString(vov::get_library_version())) {}
+      m_version(libraryVersion()) {}
 
 bool _preset_item::operator==(const _preset_item& other) const {
     return m_version == other.m_version && m_description == other.m_description && m_kind == other.m_kind &&
@@ -41,12 +46,19 @@ QString _preset_item::get_kind(enumPresetKindType kind) {
 }
 
 QString _preset_item::get_crc() const {
-    QString text = m_version;
-    for (const auto& [name, value] : m_params) text += QString::fromStdWString(value);
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    for (const QChar c : text) bytes.append(c.unicode() < 256 ? static_cast<char>(c.unicode()) : '?');
+    // The text is taken as UTF-16, one byte per code unit: a wide character
+    // above U+FFFF is two code units, as QString::fromStdWString splits it
+    // (even one outside Unicode).
+    std::string bytes;
+    bytes.reserve(64);
+    for (const QChar c : m_version) bytes += c.unicode() < 256 ? static_cast<char>(c.unicode()) : '?';
+    for (const auto& [name, value] : m_params)
+        for (const wchar_t c : value) {
+            const auto code = static_cast<char32_t>(c);
+            if (code < 256) bytes += static_cast<char>(code);
+            else bytes.append(code >= 0x10000 ? 2 : 1, '?');
+        }
     const uint32_t crc =
-        CRC32::computeCRC32(reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<int>(bytes.size()));
+        CRC32::computeCRC32(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
     return QString::number(crc, 16);
 }

@@ -37,7 +37,7 @@ public:
     enumPresetKindType get_kind() const { return m_kind; }
     void set_kind(enumPresetKindType kind) { m_kind = kind; }
 
-    vov::configuration::_config_params get_params() const { return m_params; }
+    const vov::configuration::_config_params& get_params() const { return m_params; }
     void set_params(const vov::configuration::_config_params& params) { m_params = params; }
     // Stores one parameter; an existing value of that name is replaced.
     void set_param(const QString& name, const QString& value);

@@ -8,12 +8,11 @@
 #include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 
 #include <optional>
 
 #include "core/bounded_file.h"
+#include "core/presets_xml.h"
 
 namespace {
 const char* const kPresetsKey = "Settings/Presets";
@@ -45,84 +44,72 @@ bool QPresetManager::choosePresetsPath(bool open, const fileChooser& choose) {
     return true;
 }
 
+namespace {
+
+// The presets of a file: the root's child elements are the presets, whatever
+// their names, and every "param" element anywhere below one belongs to it.
+// A preset whose operation name is unknown or whose checksum does not match
+// is dropped.
+class presetCollector final : public presetsXmlSink {
+public:
+    void startElement(int depth, QAnyStringView name, const presetsXmlAttributes& attributes) override {
+        if (depth == 2) {
+            m_item.reset();
+            _preset_item::e_operation_type type{};
+            if (!m_types.find(attributes.value(QLatin1StringView("name")), type) || type == 0) return;
+            m_item.emplace(type);
+            m_item->set_description(attributes.value(QLatin1StringView("description")));
+            m_item->set_kind(_preset_item::get_kind(attributes.value(QLatin1StringView("kind"))));
+            m_item->set_version(attributes.value(QLatin1StringView("version")));
+            m_data = attributes.value(QLatin1StringView("data"));
+        } else if (depth > 2 && m_item && name == QLatin1StringView("param")) {
+            m_item->set_param(attributes.value(QLatin1StringView("name")),
+                              attributes.value(QLatin1StringView("value")));
+        }
+    }
+    void endElement(int depth) override {
+        if (depth != 2 || !m_item) return;
+        if (m_item->get_crc().compare(m_data, Qt::CaseInsensitive) == 0) m_presets.append(std::move(*m_item));
+        m_item.reset();
+    }
+    void clear() override {
+        m_presets.clear();
+        m_item.reset();
+    }
+    QList<_preset_item>& presets() { return m_presets; }
+
+private:
+    const vov::ui::common_types::_operation_type m_types;
+    QList<_preset_item> m_presets;
+    std::optional<_preset_item> m_item;
+    QString m_data;
+};
+
+}  // namespace
+
 bool QPresetManager::openPresets(const QString& path) {
     // A presets file holds at most some thousand presets; a larger file is
     // refused before its text is parsed.
     constexpr qint64 kMaxPresetsBytes = qint64(64) << 20;
     const auto bytes = readBoundedFile(path, kMaxPresetsBytes);
     if (!bytes) return false;
-
-    // One pass over the text (a file may hold thousands of presets): the
-    // root's child elements are the presets, whatever their names, and every
-    // "param" element anywhere below one belongs to it.
-    const vov::ui::common_types::_operation_type types;
-    QList<_preset_item> presets;
-    std::optional<_preset_item> item;
-    QString data;
-    int depth = 0;
-    QXmlStreamReader xml(*bytes);
-    while (!xml.atEnd()) {
-        const auto token = xml.readNext();
-        if (token == QXmlStreamReader::StartElement) {
-            ++depth;
-            const QXmlStreamAttributes attributes = xml.attributes();
-            if (depth == 2) {
-                item.reset();
-                _preset_item::e_operation_type type{};
-                if (!types.find(attributes.value("name").toString(), type) || type == 0) continue;
-                item.emplace(type);
-                item->set_description(attributes.value("description").toString());
-                item->set_kind(_preset_item::get_kind(attributes.value("kind").toString()));
-                item->set_version(attributes.value("version").toString());
-                data = attributes.value("data").toString();
-            } else if (depth > 2 && item && xml.qualifiedName() == QLatin1String("param")) {
-                item->set_param(attributes.value("name").toString(), attributes.value("value").toString());
-            }
-        } else if (token == QXmlStreamReader::EndElement) {
-            if (depth == 2 && item) {
-                if (item->get_crc().compare(data, Qt::CaseInsensitive) == 0) presets.append(*item);
-                item.reset();
-            }
-            --depth;
-        }
-    }
+    presetCollector collector;
+    // A preset takes some hundred bytes of text.
+    collector.presets().reserve(bytes->size() / 200);
     // A text that is no well-formed XML leaves the list as it was.
-    if (xml.hasError()) return false;
-    m_presets = presets;
+    if (!readPresetsXml(*bytes, collector)) return false;
+    m_presets = std::move(collector.presets());
     return true;
 }
 
 bool QPresetManager::savePresets() const {
-    // The text is made in memory and written in one piece: the writer makes
-    // many small writes, each of which costs more when it goes to the file.
-    QByteArray text;
-    QXmlStreamWriter xml(&text);
-    xml.setAutoFormatting(true);
-    xml.setAutoFormattingIndent(4);
-    xml.writeStartDocument();
-    xml.writeStartElement("operations");
-    for (const _preset_item& item : m_presets) {
-        xml.writeStartElement("operation");
-        xml.writeAttribute("description", item.get_description());
-        xml.writeAttribute("kind", _preset_item::get_kind(item.get_kind()));
-        xml.writeAttribute("name", item.get_name());
-        xml.writeAttribute("version", item.get_version());
-        xml.writeAttribute("data", item.get_crc());
-        for (const auto& [name, value] : item.get_params()) {
-            xml.writeEmptyElement("param");
-            xml.writeAttribute("name", QString::fromStdString(name));
-            xml.writeAttribute("value", QString::fromStdWString(value));
-        }
-        xml.writeEndElement();
-    }
-    xml.writeEndElement();
-    xml.writeEndDocument();
-    if (xml.hasError()) return false;
+    const std::optional<QByteArray> text = writePresetsXml(m_presets);
+    if (!text) return false;
     // Written through a temporary file that replaces the presets only when
     // everything was written, so a failed save keeps the old presets.
     QSaveFile file(getPresetsPath());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    return file.write(text) == text.size() && file.commit();
+    return file.write(*text) == text->size() && file.commit();
 }
 
 void QPresetManager::merge(const QList<_preset_item>& presets) {

@@ -79,7 +79,11 @@ presetsFile& file() {
 void BM_BuildPresetMenu(benchmark::State& state) {
     file();
     plainDialog dlg;
-    for (auto _ : state) dlg.presetMenu()->createMenu(kMine);
+    for (auto _ : state) {
+        dlg.presetMenu()->createMenu(kMine);
+        // The old menu's actions go when the event loop next runs.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     state.counters["listed"] = double(dlg.presetMenu()->listedPresets().size());
 }
 BENCHMARK(BM_BuildPresetMenu)->Unit(benchmark::kMillisecond)->UseRealTime();

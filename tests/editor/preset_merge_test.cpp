@@ -202,6 +202,33 @@ TEST(PresetItem, ChecksumIsZlibsCrc32OfVersionAndValues) {
               QString::number(crc, 16));
 }
 
+// The checksum of a text as the editor reads it: the QString of the version
+// and the values, one byte per UTF-16 code unit ('?' above 255).
+QString checksumThroughQString(const _preset_item& item) {
+    QString text = item.get_version();
+    for (const auto& [name, value] : item.get_params()) text += QString::fromStdWString(value);
+    QByteArray bytes;
+    for (const QChar c : text) bytes.append(c.unicode() < 256 ? char(c.unicode()) : '?');
+    return QString::number(crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.constData()),
+                                 static_cast<uInt>(bytes.size())),
+                           16);
+}
+
+TEST(PresetItem, ChecksumOfWideValuesCountsUtf16CodeUnits) {
+    const std::wstring kValues[] = {L"\u00e9", L"\u0416", std::wstring(1, wchar_t(0x1F600)),
+                                    std::wstring(1, wchar_t(0x10FFFF)), std::wstring(1, wchar_t(0x110000)),
+                                    std::wstring(1, wchar_t(0xD800)), std::wstring(1, wchar_t(0xFFFF)),
+                                    std::wstring(1, wchar_t(-1))};
+    for (const std::wstring& value : kValues) {
+        SCOPED_TRACE(int(value[0]));
+        _preset_item item(Type::OT_TINT);
+        vov::configuration::_config_params params;
+        params.set_string("v", L"a" + value + L"b");
+        item.set_params(params);
+        EXPECT_EQ(item.get_crc(), checksumThroughQString(item));
+    }
+}
+
 TEST(PresetManager, QueriesByKindAndType) {
     const auto warm = preset(Type::OT_TINT, "Warm", PKT_USER, {{"hue", "45"}});
     const auto recent = preset(Type::OT_TINT, "", PKT_RECENT, {{"hue", "10"}});

@@ -7,6 +7,8 @@ namespace {
 using T = vov::ui::common_types::_operation_type;
 
 const char* iconFile(T::e_operation_type type) {
+    // 12 has no name now, but presets of old versions may carry it.
+    if (type == T::e_operation_type(12)) return "shadow_highlight.png";
     switch (type) {
     case T::OT_CROP: return "crop.png";
     case T::OT_ROTATE_CW: return "rotate_cw.png";
@@ -15,8 +17,6 @@ const char* iconFile(T::e_operation_type type) {
     case T::OT_BRIGHTNESS_CONTRAST: return "brightness_contrast.png";
     case T::OT_TINT: return "toning.png";
     case T::OT_NOISE_ELIMINATION: return "noise_elimination.png";
-    // 12 has no name now, but presets of old versions may carry it.
-    case T::e_operation_type(12):
     case T::OT_SHADOW_HIGHLIGHT: return "shadow_highlight.png";
     case T::OT_SHARPNESS_DIALOG:
     case T::OT_SHARPNESS: return "sharpness.png";

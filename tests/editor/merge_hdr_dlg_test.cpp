@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include "core/operation_lib.h"
+#include "core/wb_type.h"
 #include "editor/recording_modal_runner.h"
 #include "ui/file_dialog_seam.h"
 #include "ui/folder_dialog.h"

@@ -99,7 +99,9 @@ TEST(PresetsXml, TheFastScanReadsWhatQtReadsTheSameWay) {
         // The reader the editor uses judges and reports as Qt's reader does.
         xmlEventRecorder used;
         EXPECT_EQ(readPresetsXml(c.text, used), qtRead);
-        if (qtRead) EXPECT_EQ(used.events, qt.events);
+        if (qtRead) {
+            EXPECT_EQ(used.events, qt.events);
+        }
     }
 }
 

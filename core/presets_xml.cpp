@@ -354,7 +354,13 @@ bool appendAttribute(std::string& out, const char* name, const QString& value) {
     out += "=\"";
     const char16_t* p = reinterpret_cast<const char16_t*>(value.utf16());
     const char16_t* const end = p + value.size();
-    for (; p < end; ++p) {
+    // Most texts are printable ASCII with nothing to escape: copied as is.
+    const char16_t* plain = p;
+    while (plain < end && *plain >= 0x20 && *plain < 0x80 && *plain != '<' && *plain != '>' && *plain != '&' &&
+           *plain != '"')
+        ++plain;
+    out.append(p, plain);
+    for (p = plain; p < end; ++p) {
         const char16_t u = *p;
         switch (u) {
         case '<': out += "&lt;"; continue;

@@ -49,6 +49,9 @@ void batchMergeTask::run() {
         VOV_ASSERT(save != nullptr);
         const QString format = QString::fromStdWString(save->get_string("format"));
         const QList<QString> names = m_operation.getOutputFileNames();
+        // The default folder under Documents does not exist before the first
+        // merge; a folder that cannot be made fails each scene's save.
+        QDir().mkpath(output_folder);
 
         for (qsizetype i = 0; i < groups->size(); ++i) {
             const QString name = QString("%1.%2").arg(i < names.size() ? names[i] : QString(), format);

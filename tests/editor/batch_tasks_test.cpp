@@ -235,6 +235,19 @@ TEST_F(BatchTasks, BatchMergeWritesOneFilePerGroupBesideExistingOnes) {
     }
 }
 
+TEST_F(BatchTasks, BatchMergeMakesAMissingOutputFolder) {
+    _doraravovoz::instance();
+    const QList<QFileInfo> bracket = write_bracket(root());
+    vov_test::TempFolder out;
+    const fs::path folder = fs::path(out.path()) / "REV Arozezor" / "merged";
+    const mergeHDROperation op = bracket_request(folder, bracket, 1, 0, L"vav");
+    batchMergeTask task;
+    task.setParams(op);
+    task.run();
+    EXPECT_FALSE(task.hasError());
+    EXPECT_TRUE(fs::exists(folder / "scene.vav"));
+}
+
 // Camera raw brackets merge from their raw data: only that path knows the
 // as-shot white, so "as shot" and "default" give different files.
 TEST_F(BatchTasks, ADngBracketMergesFromItsRawData) {

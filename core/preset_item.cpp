@@ -32,6 +32,7 @@ bool _preset_item::operator==(const _preset_item& other) const {
 
 void _preset_item::set_param(const QString& name, const QString& value) {
     m_params.set_string(name.toStdString(), value.toStdWString());
+    m_crc.clear();
 }
 
 enumPresetKindType _preset_item::get_kind(const QString& text) {
@@ -46,6 +47,7 @@ QString _preset_item::get_kind(enumPresetKindType kind) {
 }
 
 QString _preset_item::get_crc() const {
+    if (!m_crc.isEmpty()) return m_crc;
     // The text is taken as UTF-16, one byte per code unit: a wide character
     // above U+FFFF is two code units, as QString::fromStdWString splits it
     // (even one outside Unicode).
@@ -60,5 +62,6 @@ QString _preset_item::get_crc() const {
         }
     const uint32_t crc =
         CRC32::computeCRC32(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
-    return QString::number(crc, 16);
+    m_crc = QString::number(crc, 16);
+    return m_crc;
 }

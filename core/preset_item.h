@@ -31,14 +31,20 @@ public:
     e_operation_type get_type() const { return m_type; }
     QString get_name() const { return m_name; }
     QString get_version() const { return m_version; }
-    void set_version(const QString& version) { m_version = version; }
+    void set_version(const QString& version) {
+        m_version = version;
+        m_crc.clear();
+    }
     QString get_description() const { return m_description; }
     void set_description(const QString& description) { m_description = description; }
     enumPresetKindType get_kind() const { return m_kind; }
     void set_kind(enumPresetKindType kind) { m_kind = kind; }
 
     const vov::configuration::_config_params& get_params() const { return m_params; }
-    void set_params(const vov::configuration::_config_params& params) { m_params = params; }
+    void set_params(const vov::configuration::_config_params& params) {
+        m_params = params;
+        m_crc.clear();
+    }
     // Stores one parameter; an existing value of that name is replaced.
     void set_param(const QString& name, const QString& value);
 
@@ -48,7 +54,8 @@ public:
     static QString get_kind(enumPresetKindType kind);
 
     // CRC-32 of the version followed by the parameter values in name order,
-    // one byte per character ('?' above 255), as lower-case hexadecimal.
+    // one byte per character ('?' above 255), as lower-case hexadecimal;
+    // computed once for each version and set of values.
     QString get_crc() const;
 
 private:
@@ -58,4 +65,5 @@ private:
     QString m_description;
     enumPresetKindType m_kind = PKT_NONE;
     vov::configuration::_config_params m_params;
+    mutable QString m_crc;  // empty until asked for
 };

@@ -1,5 +1,6 @@
 #include "core/presets_xml.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -14,9 +15,21 @@ namespace {
 
 // ---- reading ---------------------------------------------------------------
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool isNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-'; }
+// Classes of the bytes the scan looks at, one table lookup each.
+enum : unsigned char { kSpace = 1, kNameStart = 2, kNameChar = 4 };
+constexpr auto kByteClass = [] {
+    std::array<unsigned char, 256> classes{};
+    for (const char c : {' ', '\t', '\n', '\r'}) classes[static_cast<unsigned char>(c)] = kSpace;
+    for (int c = 0; c < 256; ++c) {
+        const bool start = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+        if (start) classes[c] |= kNameStart | kNameChar;
+        if ((c >= '0' && c <= '9') || c == '.' || c == '-') classes[c] |= kNameChar;
+    }
+    return classes;
+}();
+bool isSpace(char c) { return kByteClass[static_cast<unsigned char>(c)] & kSpace; }
+bool isNameStart(char c) { return kByteClass[static_cast<unsigned char>(c)] & kNameStart; }
+bool isNameChar(char c) { return kByteClass[static_cast<unsigned char>(c)] & kNameChar; }
 
 // A character the plain form carries: no control characters (C0 but tab,
 // line feed and carriage return are checked by the callers), no surrogates,
@@ -346,47 +359,71 @@ private:
 
 constexpr char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
-// ` name="value"`, the value escaped as Qt's writer escapes it; false for a
-// character left to that writer.
-bool appendAttribute(std::string& out, const char* name, const QString& value) {
+// One character of an attribute value, escaped as Qt's writer escapes it;
+// false for a character left to that writer.
+bool appendEscaped(std::string& out, char32_t c) {
+    switch (c) {
+    case '<': out += "&lt;"; return true;
+    case '>': out += "&gt;"; return true;
+    case '&': out += "&amp;"; return true;
+    case '"': out += "&quot;"; return true;
+    case '\t': out += "&#9;"; return true;
+    case '\n': out += "&#10;"; return true;
+    case '\r': out += "&#13;"; return true;
+    default: break;
+    }
+    if (c < 0x20 || (c >= 0xD800 && c <= 0xDFFF) || c == 0xFFFE || c == 0xFFFF || c > 0x10FFFF) return false;
+    appendUtf8(out, c);
+    return true;
+}
+
+bool plainAscii(char32_t c) { return c >= 0x20 && c < 0x80 && c != '<' && c != '>' && c != '&' && c != '"'; }
+
+void openAttribute(std::string& out, const char* name) {
     out += ' ';
     out += name;
     out += "=\"";
+}
+
+// ` name="value"`, the value escaped as Qt's writer escapes it; false for a
+// character left to that writer.
+bool appendAttribute(std::string& out, const char* name, const QString& value) {
+    openAttribute(out, name);
     const char16_t* p = reinterpret_cast<const char16_t*>(value.utf16());
     const char16_t* const end = p + value.size();
     // Most texts are printable ASCII with nothing to escape: copied as is.
     const char16_t* plain = p;
-    while (plain < end && *plain >= 0x20 && *plain < 0x80 && *plain != '<' && *plain != '>' && *plain != '&' &&
-           *plain != '"')
-        ++plain;
+    while (plain < end && plainAscii(*plain)) ++plain;
     out.append(p, plain);
     for (p = plain; p < end; ++p) {
-        const char16_t u = *p;
-        switch (u) {
-        case '<': out += "&lt;"; continue;
-        case '>': out += "&gt;"; continue;
-        case '&': out += "&amp;"; continue;
-        case '"': out += "&quot;"; continue;
-        case '\t': out += "&#9;"; continue;
-        case '\n': out += "&#10;"; continue;
-        case '\r': out += "&#13;"; continue;
-        default: break;
-        }
-        if (u < 0x80) {
-            if (u < 0x20) return false;
-            out += char(u);
-            continue;
-        }
-        char32_t c = u;
-        if (QChar::isHighSurrogate(u)) {
-            if (p + 1 == end || !QChar::isLowSurrogate(p[1])) return false;
-            c = QChar::surrogateToUcs4(u, p[1]);
+        char32_t c = *p;
+        if (QChar::isHighSurrogate(*p) && p + 1 < end && QChar::isLowSurrogate(p[1])) {
+            c = QChar::surrogateToUcs4(*p, p[1]);
             ++p;
-        } else if (QChar::isLowSurrogate(u) || u >= 0xFFFE) {
-            return false;
         }
-        appendUtf8(out, c);
+        if (!appendEscaped(out, c)) return false;
     }
+    out += '"';
+    return true;
+}
+
+// A parameter's name (UTF-8) as the same attribute of its QString.
+bool appendAttribute(std::string& out, const char* name, const std::string& value) {
+    if (!std::all_of(value.begin(), value.end(), [](char c) { return plainAscii(static_cast<unsigned char>(c)); }))
+        return appendAttribute(out, name, QString::fromStdString(value));
+    openAttribute(out, name);
+    out += value;
+    out += '"';
+    return true;
+}
+
+// A parameter's value (one code point per character) as the same attribute
+// of its QString; a character that is no Unicode scalar value is left to
+// Qt's writer.
+bool appendAttribute(std::string& out, const char* name, const std::wstring& value) {
+    openAttribute(out, name);
+    for (const wchar_t c : value)
+        if (!appendEscaped(out, static_cast<char32_t>(c))) return false;
     out += '"';
     return true;
 }
@@ -443,8 +480,7 @@ std::optional<QByteArray> writePlainPresetsXml(const QList<_preset_item>& preset
             out += ">\n";
             for (const auto& [name, value] : params) {
                 out += "        <param";
-                plain = plain && appendAttribute(out, "name", QString::fromStdString(name)) &&
-                        appendAttribute(out, "value", QString::fromStdWString(value));
+                plain = plain && appendAttribute(out, "name", name) && appendAttribute(out, "value", value);
                 out += "/>\n";
             }
             out += "    </operation>\n";

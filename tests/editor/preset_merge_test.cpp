@@ -214,6 +214,22 @@ QString checksumThroughQString(const _preset_item& item) {
                            16);
 }
 
+TEST(PresetItem, ChecksumFollowsEveryChangeOfVersionAndValues) {
+    _preset_item item = preset(Type::OT_TINT, "Warm", PKT_USER, {{"chroma", "20"}, {"hue", "45"}});
+    const QString first = item.get_crc();
+    item.set_param("hue", "46");
+    EXPECT_EQ(item.get_crc(), preset(Type::OT_TINT, "", PKT_NONE, {{"chroma", "20"}, {"hue", "46"}}).get_crc());
+    item.set_version("4.10.22.4388");
+    const QString afterVersion = item.get_crc();
+    EXPECT_NE(afterVersion, first);
+    vov::configuration::_config_params params;
+    params.set_string("chroma", L"20");
+    params.set_string("hue", L"45");
+    item.set_params(params);
+    item.set_version("4.10.22.4387");
+    EXPECT_EQ(item.get_crc(), first);
+}
+
 TEST(PresetItem, ChecksumOfWideValuesCountsUtf16CodeUnits) {
     const std::wstring kValues[] = {L"\u00e9", L"\u0416", std::wstring(1, wchar_t(0x1F600)),
                                     std::wstring(1, wchar_t(0x10FFFF)), std::wstring(1, wchar_t(0x110000)),

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QPushButton>
-#include <QSet>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -15,25 +14,13 @@
 #include <gtest/gtest.h>
 
 #include "editor/recording_modal_runner.h"
+#include "editor/window_picture.h"
 #include "ui/folder_dialog.h"
 #include "ui/merge_hdr_dlg.h"
 #include "ui/merge_settings_dlg.h"
 #include "ui/select_wb_type.h"
 
 namespace {
-
-void picture(QDialog& dialog, const QString& name) {
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    QTest::qWait(100);
-    const QImage shot = dialog.grab().toImage();
-    ASSERT_FALSE(shot.isNull());
-    EXPECT_TRUE(shot.save(QString(VOV_TEST_BUILD_DIR) + "/" + name + ".png"));
-    QSet<QRgb> seen;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x) seen.insert(shot.pixel(x, y));
-    EXPECT_GT(seen.size(), 8) << name.toStdString() << " shows nothing";
-}
 
 TEST(MergeScreenshotEnv, TheDialogs) {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run under Xvfb with the xcb platform";
@@ -55,19 +42,19 @@ TEST(MergeScreenshotEnv, TheDialogs) {
     MergeHDRDlg merge(nullptr);
     merge.setModalRunner(runner);
     merge.setCustomSourceImages(paths.mid(0, 3));
-    picture(merge, "merge_hdr_custom");
+    vov_test::saveWindowPicture(merge, "merge_hdr_custom");
     auto* tabs = merge.findChild<QTabWidget*>("tabWidget");
     tabs->setCurrentIndex(1);
     merge.findChild<QPushButton*>("addImagesButton")->click();
-    picture(merge, "merge_hdr_batch");
+    vov_test::saveWindowPicture(merge, "merge_hdr_batch");
     merge.close();
 
     MergeSettingsDlg settings(MT_BATCH, nullptr);
-    picture(settings, "merge_output_settings");
+    vov_test::saveWindowPicture(settings, "merge_output_settings");
     folderDialogMac chooser(dir.path(), nullptr);
-    picture(chooser, "merge_folder_chooser");
+    vov_test::saveWindowPicture(chooser, "merge_folder_chooser");
     SelectWbType wb(nullptr);
-    picture(wb, "white_balance_chooser");
+    vov_test::saveWindowPicture(wb, "white_balance_chooser");
     QSettings().clear();
 }
 

@@ -3,7 +3,6 @@
 // build folder for a look by eye; each must show drawn widgets.
 
 #include <QGuiApplication>
-#include <QSet>
 #include <QTest>
 
 #include <functional>
@@ -11,6 +10,7 @@
 
 #include "core/vov_file_type.h"
 #include "editor/output_settings_fixture.h"
+#include "editor/window_picture.h"
 #include "ui/batch_processing_error.h"
 #include "ui/batch_processing_options.h"
 #include "ui/output_setting_dialogs.h"
@@ -20,16 +20,7 @@ namespace {
 class OutputSettingsScreenshotEnv : public vov_test::OutputSettingsTest {
 protected:
     static void picture(QDialog& dialog, const QString& name) {
-        dialog.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-        QTest::qWait(100);
-        const QImage shot = dialog.grab().toImage();
-        ASSERT_FALSE(shot.isNull());
-        EXPECT_TRUE(shot.save(QString(VOV_TEST_BUILD_DIR) + "/" + name + ".png"));
-        QSet<QRgb> seen;
-        for (int y = 0; y < shot.height(); ++y)
-            for (int x = 0; x < shot.width(); ++x) seen.insert(shot.pixel(x, y));
-        EXPECT_GT(seen.size(), 8) << name.toStdString() << " shows nothing";
+        vov_test::saveWindowPicture(dialog, name);
         dialog.close();
     }
 };

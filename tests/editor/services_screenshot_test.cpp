@@ -6,7 +6,6 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QNetworkProxy>
-#include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -18,6 +17,7 @@
 #include "local_http_server.h"
 #include "recording_modal_runner.h"
 #include "recording_url_opener.h"
+#include "window_picture.h"
 #include "support/temp_folder.h"
 #include "ui/about_dlg.h"
 #include "ui/q_preset_dialog.h"
@@ -27,17 +27,6 @@ namespace {
 
 using T = vov::ui::common_types::_operation_type;
 
-void savePicture(QWidget& window, const QString& name) {
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QTest::qWait(100);
-    const QImage shot = window.grab().toImage();
-    ASSERT_FALSE(shot.isNull());
-    EXPECT_TRUE(shot.save(QString(VOV_TEST_BUILD_DIR) + "/" + name + ".png"));
-    QSet<QRgb> seen;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x) seen.insert(shot.pixel(x, y));
-    EXPECT_GT(seen.size(), 8) << name.toStdString() << " shows nothing";
-}
 
 class ServicesScreenshotEnv : public testing::Test {
 protected:
@@ -80,7 +69,7 @@ TEST_F(ServicesScreenshotEnv, PresetsManager) {
     dialog.show();
     dialog.tablePresets->selectRow(2);
     ASSERT_EQ(dialog.tablePresets->rowCount(), 8);
-    savePicture(dialog, "presets_manager");
+    vov_test::saveWindowPicture(dialog, "presets_manager");
     QSettings().remove("Settings/Presets");
 }
 
@@ -88,7 +77,7 @@ TEST_F(ServicesScreenshotEnv, AboutBox) {
     urlRecorder urls;
     aboutDlg dialog(nullptr, urls);
     dialog.show();
-    savePicture(dialog, "about_box");
+    vov_test::saveWindowPicture(dialog, "about_box");
 }
 
 TEST_F(ServicesScreenshotEnv, UpdateBoxes) {
@@ -99,7 +88,7 @@ TEST_F(ServicesScreenshotEnv, UpdateBoxes) {
     recordingModalRunner boxes;
     QString name;
     boxes.on_shown = [&](QDialog& box, QObject&) {
-        savePicture(box, name);
+        vov_test::saveWindowPicture(box, name);
         box.reject();
     };
     _update_check checker(nullptr, urls, boxes);

@@ -31,7 +31,11 @@ bool _preset_item::operator==(const _preset_item& other) const {
 }
 
 void _preset_item::set_param(const QString& name, const QString& value) {
-    m_params.set_string(name.toStdString(), value.toStdWString());
+    set_param(name.toStdString(), value.toStdWString());
+}
+
+void _preset_item::set_param(const std::string& name, std::wstring value) {
+    m_params[name] = std::move(value);
     m_crc.clear();
 }
 

@@ -47,6 +47,7 @@ public:
     }
     // Stores one parameter; an existing value of that name is replaced.
     void set_param(const QString& name, const QString& value);
+    void set_param(const std::string& name, std::wstring value);
 
     // The kind of a file text ("user", "recent", "const"; anything else 0)
     // and the file text of a kind (empty for 0).

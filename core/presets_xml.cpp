@@ -160,6 +160,33 @@ public:
     }
     void add(QByteArrayView name, QByteArrayView raw, bool entities) { m_list.push_back({name, raw, entities}); }
 
+    // Straight from the bytes when the value holds no references (they were
+    // checked to be UTF-8 of plain characters).
+    std::string utf8Value(QLatin1StringView name) const override {
+        const attribute* a = find(name);
+        if (!a) return std::string();
+        if (a->entities) return presetsXmlAttributes::utf8Value(name);
+        return std::string(a->raw.data(), std::size_t(a->raw.size()));
+    }
+    std::wstring wideValue(QLatin1StringView name) const override {
+        const attribute* a = find(name);
+        if (!a) return std::wstring();
+        if (a->entities) return presetsXmlAttributes::wideValue(name);
+        std::wstring wide;
+        wide.reserve(std::size_t(a->raw.size()));
+        const auto* p = reinterpret_cast<const unsigned char*>(a->raw.data());
+        const auto* const end = p + a->raw.size();
+        while (p < end) {
+            const unsigned lead = *p;
+            const int more = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+            char32_t c = more == 0 ? lead : more == 1 ? lead & 0x1F : more == 2 ? lead & 0x0F : lead & 0x07;
+            for (int i = 1; i <= more; ++i) c = (c << 6) | (p[i] & 0x3F);
+            wide += static_cast<wchar_t>(c);
+            p += more + 1;
+        }
+        return wide;
+    }
+
     QString value(QLatin1StringView name) const override {
         for (const auto& a : m_list) {
             if (a.name != QByteArrayView(name.data(), name.size())) continue;
@@ -187,6 +214,11 @@ private:
         QByteArrayView raw;
         bool entities;
     };
+    const attribute* find(QLatin1StringView name) const {
+        for (const auto& a : m_list)
+            if (a.name == QByteArrayView(name.data(), name.size())) return &a;
+        return nullptr;
+    }
     std::vector<attribute> m_list;
 };
 

@@ -16,6 +16,7 @@
 //   if (!readPresetsXml(bytes, sink)) return false;   // not well-formed
 
 #include <optional>
+#include <string>
 
 #include <QAnyStringView>
 #include <QByteArray>
@@ -32,6 +33,10 @@ public:
     // The value of the attribute of that name, entities resolved; a null
     // string when the tag has none.
     virtual QString value(QLatin1StringView name) const = 0;
+    // The same values as UTF-8 and as wide text (one character per code
+    // point), what a preset's parameters keep.
+    virtual std::string utf8Value(QLatin1StringView name) const { return value(name).toStdString(); }
+    virtual std::wstring wideValue(QLatin1StringView name) const { return value(name).toStdWString(); }
 };
 
 // Receives the elements of a document in order; `depth` is 1 for the root.

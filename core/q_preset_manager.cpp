@@ -63,8 +63,8 @@ public:
             m_item->set_version(attributes.value(QLatin1StringView("version")));
             m_data = attributes.value(QLatin1StringView("data"));
         } else if (depth > 2 && m_item && name == QLatin1StringView("param")) {
-            m_item->set_param(attributes.value(QLatin1StringView("name")),
-                              attributes.value(QLatin1StringView("value")));
+            m_item->set_param(attributes.utf8Value(QLatin1StringView("name")),
+                              attributes.wideValue(QLatin1StringView("value")));
         }
     }
     void endElement(int depth) override {

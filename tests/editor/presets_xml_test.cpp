@@ -17,6 +17,9 @@ public:
         for (const char* key : {"name", "description", "kind", "version", "data", "value"}) {
             const QString value = attributes.value(QLatin1StringView(key));
             if (!value.isNull()) line += QString(" %1=[%2]").arg(QLatin1String(key), value);
+            // The texts a preset keeps are the same values.
+            EXPECT_EQ(attributes.utf8Value(QLatin1StringView(key)), value.toStdString());
+            EXPECT_EQ(attributes.wideValue(QLatin1StringView(key)), value.toStdWString());
         }
         events << line;
     }

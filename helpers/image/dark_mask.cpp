@@ -55,26 +55,39 @@ std::unique_ptr<vov::image::_raster_channel<float>> create_dark_mask_linear(
     const float* const in = b.data();
     vov::threads::parallel_for_rows(vov::g_task_controller_dummy, height, [&](int y) {
         const std::ptrdiff_t row = std::ptrdiff_t(y) * width;
-        const float* src = in + row;
-        float* dst = out + row;
-        // The linear part of b (b <= 1, black below 0) in a form that
-        // vectorises; every brighter pixel weighs 0 here. With a positive
-        // threshold, 1 - d / threshold is positive exactly while threshold > d,
-        // and the maximum picks 0 otherwise (for NaN too).
-        for (int x = 0; x < width; ++x) {
-            const float s = src[x];
-            const float B = std::max(s, 0.f) * B0;
-            const float d = float(double(B) / kDisplayWhite);
-            const float weight = std::max(0.f, 1.f - d / threshold);
-            dst[x] = s <= 1.f ? weight : 0.f;
-        }
-        // The logarithmic part, where it can still weigh more than 0
-        // (NaN never does).
-        for (int x = 0; x < width; ++x) {
-            const float s = src[x];
-            if (s > 1.f && s < cut) {
-                const float d = float(double(toB(s)) / kDisplayWhite);
-                dst[x] = threshold > d ? 1.f - d / threshold : 0.f;
+        const float* const src = in + row;
+        float* const dst = out + row;
+        // Pieces of a row at or above the cut weigh 0 throughout: most of a
+        // photograph is far brighter than its shadows, and such a piece costs
+        // no division.
+        constexpr int kPiece = 32;
+        for (int x0 = 0; x0 < width; x0 += kPiece) {
+            const int x1 = std::min(width, x0 + kPiece);
+            bool bright = true;
+            for (int x = x0; x < x1; ++x) bright &= src[x] >= cut;
+            if (bright) {
+                std::fill(dst + x0, dst + x1, 0.f);
+                continue;
+            }
+            // The linear part of b (b <= 1, black below 0) in a form that
+            // vectorises; every brighter pixel weighs 0 here. With a positive
+            // threshold, 1 - d / threshold is positive exactly while
+            // threshold > d, and the maximum picks 0 otherwise (for NaN too).
+            for (int x = x0; x < x1; ++x) {
+                const float s = src[x];
+                const float B = std::max(s, 0.f) * B0;
+                const float d = float(double(B) / kDisplayWhite);
+                const float weight = std::max(0.f, 1.f - d / threshold);
+                dst[x] = s <= 1.f ? weight : 0.f;
+            }
+            // The logarithmic part, where it can still weigh more than 0
+            // (NaN never does).
+            for (int x = x0; x < x1; ++x) {
+                const float s = src[x];
+                if (s > 1.f && s < cut) {
+                    const float d = float(double(toB(s)) / kDisplayWhite);
+                    dst[x] = threshold > d ? 1.f - d / threshold : 0.f;
+                }
             }
         }
     });

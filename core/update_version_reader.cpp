@@ -14,9 +14,17 @@ constexpr const char* kAttribute = "version";
 void _update_version_reader::clear() {
     m_reader.clear();
     m_found = false;
+    m_received = 0;
 }
 
-void _update_version_reader::addData(const QByteArray& bytes) { m_reader.addData(bytes); }
+void _update_version_reader::addData(const QByteArray& bytes) {
+    m_received += bytes.size();
+    if (m_received <= kMaxAnswerBytes) {
+        m_reader.addData(bytes);
+    } else if (!m_reader.hasError()) {
+        m_reader.raiseError(QStringLiteral("The answer is longer than %1 bytes").arg(kMaxAnswerBytes));
+    }
+}
 
 _update_version_reader::Status _update_version_reader::parse() {
     if (m_found) return Found;

@@ -23,8 +23,10 @@ public:
 
     // Starts over with an empty document; the version found last stays.
     void clear();
-    // Appends a piece of the body.
+    // Appends a piece of the body. The answer is a few hundred bytes; one
+    // longer than kMaxAnswerBytes is an error and its rest is not kept.
     void addData(const QByteArray& bytes);
+    static constexpr qint64 kMaxAnswerBytes = 64 * 1024;
     // Reads on until the element is found, the data runs out or an error
     // other than a premature end of the document is met.
     Status parse();
@@ -44,4 +46,5 @@ private:
     QXmlStreamReader m_reader;
     QString m_version;
     bool m_found = false;
+    qint64 m_received = 0;
 };

@@ -119,6 +119,23 @@ TEST(UpdateVersion, NewerIsComparedNumberByNumber) {
     }
 }
 
+TEST(UpdateVersion, AnAnswerLongerThanTheBoundFails) {
+    const QByteArray padding(_update_version_reader::kMaxAnswerBytes, ' ');
+    _update_version_reader reader;
+    reader.addData("<info>" + padding);
+    reader.addData(versionBody("2.16"));
+    EXPECT_EQ(reader.parse(), _update_version_reader::Failed);
+    EXPECT_TRUE(reader.errorText().contains(QStringLiteral("longer than")));
+
+    // The element found before the bound counts, whatever follows.
+    reader.clear();
+    reader.addData(versionBody("2.16"));
+    ASSERT_EQ(reader.parse(), _update_version_reader::Found);
+    reader.addData(padding);
+    EXPECT_EQ(reader.parse(), _update_version_reader::Found);
+    EXPECT_EQ(reader.version(), QStringLiteral("2.16"));
+}
+
 TEST(UpdateVersion, ReaderTakesTheBodyInPieces) {
     _update_version_reader reader;
     const QByteArray body = versionBody("2.16.1.5000");

@@ -43,21 +43,27 @@ struct TableKind {
 const TableKind kKinds[] = {
     {"buffer", 2, 5,
      [](int16 version, int16 count, bool missing, bool* newer) {
-         BufferProcs t{version, count};
+         BufferProcs t{};
+         t.bufferProcsVersion = version;
+         t.numBufferProcs = count;
          fill(t.allocateProc, t.lockProc, t.unlockProc, t.freeProc, t.spaceProc);
          if (missing) t.spaceProc = nullptr;
          return HostBufferProcsAvailable(&t, newer);
      }},
     {"resource", 3, 4,
      [](int16 version, int16 count, bool missing, bool* newer) {
-         ResourceProcs t{version, count};
+         ResourceProcs t{};
+         t.resourceProcsVersion = version;
+         t.numResourceProcs = count;
          fill(t.countProc, t.getProc, t.deleteProc, t.addProc);
          if (missing) t.addProc = nullptr;
          return HostResourceProcsAvailable(&t, newer);
      }},
     {"handle", 1, 8,
      [](int16 version, int16 count, bool missing, bool* newer) {
-         HandleProcs t{version, count};
+         HandleProcs t{};
+         t.handleProcsVersion = version;
+         t.numHandleProcs = count;
          fill(t.newProc, t.disposeProc, t.getSizeProc, t.setSizeProc, t.lockProc, t.unlockProc,
               t.recoverSpaceProc, t.disposeRegularHandleProc);
          if (missing) t.setSizeProc = nullptr;
@@ -65,14 +71,18 @@ const TableKind kKinds[] = {
      }},
     {"property", 1, 2,
      [](int16 version, int16 count, bool missing, bool* newer) {
-         PropertyProcs t{version, count};
+         PropertyProcs t{};
+         t.propertyProcsVersion = version;
+         t.numPropertyProcs = count;
          fill(t.getPropertyProc, t.setPropertyProc);
          if (missing) t.getPropertyProc = nullptr;
          return HostPropertyAvailable(&t, newer);
      }},
     {"channel ports", 1, 3,
      [](int16 version, int16 count, bool missing, bool* newer) {
-         ChannelPortProcs t{version, count};
+         ChannelPortProcs t{};
+         t.channelPortProcsVersion = version;
+         t.numChannelPortProcs = count;
          fill(t.readPixelsProc, t.writeBasePixelsProc, t.readPortForWritePortProc);
          if (missing) t.readPortForWritePortProc = nullptr;
          return HostChannelPortAvailable(&t, newer);
@@ -124,11 +134,13 @@ TEST(PluginHostChecks, TablesPassOnlyAtTheirVersionWithTheirProcedures) {
 
 // Complete descriptor parameters at version 0.
 struct Descriptors {
-    ReadDescriptorProcs read{0, 18};
-    WriteDescriptorProcs write{0, 16};
+    ReadDescriptorProcs read{};
+    WriteDescriptorProcs write{};
     PIDescriptorParameters params{0, 0, 0, nullptr, &write, &read};
 
     Descriptors() {
+        read.numReadDescriptorProcs = 18;
+        write.numWriteDescriptorProcs = 16;
         ReadDescriptorProcs& r = read;
         fill(r.openReadDescriptorProc, r.closeReadDescriptorProc, r.getKeyProc, r.getIntegerProc,
              r.getFloatProc, r.getUnitFloatProc, r.getBooleanProc, r.getTextProc, r.getAliasProc,

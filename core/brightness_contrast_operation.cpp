@@ -23,8 +23,8 @@ QString fixed3(double value) { return QString::number(value, 'f', 3); }
 constexpr const char* kEV = "EV";
 constexpr const char* kPower = "power";
 constexpr const char* kGamma = "gamma";
-constexpr const char* kRadius = "radius_float";
-constexpr const char* kHaloSlider = "reduce_halo_slider";
+constexpr const char* kRadius = kRadiusPercentKey;
+constexpr const char* kHaloSlider = kHaloSliderKey;
 constexpr const char* kKeep = "keep_local_contrast";
 constexpr const char* kType = "operation_type";
 

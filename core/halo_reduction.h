@@ -17,6 +17,11 @@
 #include <algorithm>
 #include <cmath>
 
+// The keys of the radius percent and of the halo slider's position (0 to 2)
+// in the operations' presets; recipes name the slider the same way.
+inline constexpr const char* kRadiusPercentKey = "radius_float";
+inline constexpr const char* kHaloSliderKey = "reduce_halo_slider";
+
 // The fewest pixels of a halo-reduced step's radius.
 inline constexpr double kHaloMinimumRadius = 10;
 

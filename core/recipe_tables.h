@@ -16,6 +16,7 @@
 #include <QMap>
 #include <QString>
 
+#include "core/halo_reduction.h"
 #include "core/recipe_translator_item.h"
 
 namespace vov::image {
@@ -31,7 +32,7 @@ inline constexpr const char* height = "height";
 inline constexpr const char* percent = "percent";
 inline constexpr const char* glare_ev = "bleaching-absolute.ev";
 inline constexpr const char* glare_amount = "bleaching-absolute.amount";
-inline constexpr const char* halo_slider = "reduce_halo_slider";
+inline constexpr const char* halo_slider = kHaloSliderKey;
 }  // namespace recipe_keys
 
 // The tables by version, built once on the first call (safe from any

@@ -20,9 +20,9 @@ QString fixed3(double value) { return QString::number(value, 'f', 3); }
 // Preset keys.
 constexpr const char* kHighlight = "highlight";
 constexpr const char* kShadow = "shadow";
-constexpr const char* kRadius = "radius_float";
+constexpr const char* kRadius = kRadiusPercentKey;
 constexpr const char* kMidtone = "midtone";
-constexpr const char* kHaloSlider = "reduce_halo_slider";
+constexpr const char* kHaloSlider = kHaloSliderKey;
 constexpr const char* kType = "operation_type";
 
 const char* stepName(bool halo) { return halo ? _shadow_highlight3::m_name : _shadow_highlight::m_name; }

@@ -7,6 +7,7 @@
 #include "ui/free_rotate_dlg.h"
 #include "ui/noise_elimination_dlg.h"
 #include "ui/resize_dlg.h"
+#include "ui/saturation_dlg.h"
 #include "ui/shadow_highlight_dlg.h"
 #include "ui/sharpness_dlg.h"
 #include "ui/veiling_glare_dlg.h"
@@ -53,7 +54,8 @@ const std::vector<_operation_action_row>& operationActions() {
         {T::OT_COLOR_TUNING, QT_TRANSLATE_NOOP("MainWindow", "Color Tuning"),
          QT_TRANSLATE_NOOP("MainWindow", "Alt+C"), {}, ":/toolbar/res/color_tuning", 2, nullptr},
         {T::OT_SATURATION, QT_TRANSLATE_NOOP("MainWindow", "Saturation"),
-         QT_TRANSLATE_NOOP("MainWindow", "U"), {}, ":/toolbar/res/saturation", 2, nullptr},
+         QT_TRANSLATE_NOOP("MainWindow", "U"), {}, ":/toolbar/res/saturation", 2,
+         dialogOf<saturationDlg>},
         {T::OT_TINT, QT_TRANSLATE_NOOP("MainWindow", "Tint"), QT_TRANSLATE_NOOP("MainWindow", "T"), {},
          ":/toolbar/res/tint", 2, nullptr},
         {T::OT_NOISE_ELIMINATION, QT_TRANSLATE_NOOP("MainWindow", "Noise Elimination"),

@@ -1325,6 +1325,41 @@ that came with it.</source>
         </message>
     </context>
     <context>
+        <name>saturationDlg</name>
+        <message>
+            <source>Blue</source>
+            <translation>Синий</translation>
+        </message>
+        <message>
+            <source>Cyan</source>
+            <translation>Голубой</translation>
+        </message>
+        <message>
+            <source>Green</source>
+            <translation>Зелёный</translation>
+        </message>
+        <message>
+            <source>Hue</source>
+            <translation>Оттенок</translation>
+        </message>
+        <message>
+            <source>Magenta</source>
+            <translation>Пурпурный</translation>
+        </message>
+        <message>
+            <source>Red</source>
+            <translation>Красный</translation>
+        </message>
+        <message>
+            <source>Saturation</source>
+            <translation>Насыщенность</translation>
+        </message>
+        <message>
+            <source>Yellow</source>
+            <translation>Жёлтый</translation>
+        </message>
+    </context>
+    <context>
         <name>selectWbType</name>
         <message>
             <source>Select White Balance Mode</source>

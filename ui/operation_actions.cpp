@@ -10,6 +10,7 @@
 #include "ui/saturation_dlg.h"
 #include "ui/shadow_highlight_dlg.h"
 #include "ui/sharpness_dlg.h"
+#include "ui/tint_dlg.h"
 #include "ui/veiling_glare_dlg.h"
 
 namespace {
@@ -57,7 +58,7 @@ const std::vector<_operation_action_row>& operationActions() {
          QT_TRANSLATE_NOOP("MainWindow", "U"), {}, ":/toolbar/res/saturation", 2,
          dialogOf<saturationDlg>},
         {T::OT_TINT, QT_TRANSLATE_NOOP("MainWindow", "Tint"), QT_TRANSLATE_NOOP("MainWindow", "T"), {},
-         ":/toolbar/res/tint", 2, nullptr},
+         ":/toolbar/res/tint", 2, dialogOf<tintDlg>},
         {T::OT_NOISE_ELIMINATION, QT_TRANSLATE_NOOP("MainWindow", "Noise Elimination"),
          QT_TRANSLATE_NOOP("MainWindow", "N"), {}, ":/toolbar/res/noise_elimination", 3,
          dialogOf<noiseEliminationDlg>,

@@ -1455,6 +1455,21 @@ that came with it.</source>
         </message>
     </context>
     <context>
+        <name>tintDlg</name>
+        <message>
+            <source>Hue</source>
+            <translation>Оттенок</translation>
+        </message>
+        <message>
+            <source>Saturation</source>
+            <translation>Насыщенность</translation>
+        </message>
+        <message>
+            <source>Target Color</source>
+            <translation>Целевой цвет</translation>
+        </message>
+    </context>
+    <context>
         <name>vavSetting</name>
         <message>
             <source>%1 VE</source>

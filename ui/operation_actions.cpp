@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include "ui/brightness_contrast_dlg.h"
+#include "ui/color_tuning_dlg.h"
 #include "ui/crop_dlg.h"
 #include "ui/free_rotate_dlg.h"
 #include "ui/noise_elimination_dlg.h"
@@ -53,7 +54,8 @@ const std::vector<_operation_action_row>& operationActions() {
         {T::OT_WHITE_BALANCE, QT_TRANSLATE_NOOP("MainWindow", "White Balance"),
          QT_TRANSLATE_NOOP("MainWindow", "Alt+W"), {}, ":/toolbar/res/white_balance", 2, nullptr},
         {T::OT_COLOR_TUNING, QT_TRANSLATE_NOOP("MainWindow", "Color Tuning"),
-         QT_TRANSLATE_NOOP("MainWindow", "Alt+C"), {}, ":/toolbar/res/color_tuning", 2, nullptr},
+         QT_TRANSLATE_NOOP("MainWindow", "Alt+C"), {}, ":/toolbar/res/color_tuning", 2,
+         dialogOf<colorTuningDlg>},
         {T::OT_SATURATION, QT_TRANSLATE_NOOP("MainWindow", "Saturation"),
          QT_TRANSLATE_NOOP("MainWindow", "U"), {}, ":/toolbar/res/saturation", 2,
          dialogOf<saturationDlg>},

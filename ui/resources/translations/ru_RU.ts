@@ -1176,6 +1176,21 @@ that came with it.</source>
         </message>
     </context>
     <context>
+        <name>colorTuningDlg</name>
+        <message>
+            <source>Add new</source>
+            <translation>Добавить</translation>
+        </message>
+        <message>
+            <source>Remove last</source>
+            <translation>Удалить последний</translation>
+        </message>
+        <message>
+            <source>This color is too close to the previous source.</source>
+            <translation>Этот цвет слишком близок к предыдущему исходному.</translation>
+        </message>
+    </context>
+    <context>
         <name>cropDlg</name>
         <message>
             <source>Aspect Ratio</source>

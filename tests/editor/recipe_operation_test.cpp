@@ -19,7 +19,9 @@
 #include "core/recipe_operation.h"
 #include "core/shadow_highlight_operation.h"
 #include "ui/free_rotate_operation.h"
+#include "ui/saturation_operation.h"
 #include "ui/sharpness_operation.h"
+#include "ui/tint_operation.h"
 #include "ui/veiling_glare_operation.h"
 #include "vivirovar/transformbase/transform_driver.h"
 
@@ -201,6 +203,23 @@ const roundTripCase kRoundTrips[] = {
          freeRotateOperation op;
          op.m_angle = -12.5f;
          op.convert_params();
+         return _operation_ui(op);
+     }},
+    {"saturation and hue",
+     [](QObject*) {
+         saturationOperation op;
+         op.m_hue = -35;
+         // Gains the recipe's three decimals hold exactly.
+         op.m_gains = {1.5f, 0.25f, 1.f, 2.125f, 4.75f, 0.5f};
+         op._convert_params();
+         return _operation_ui(op);
+     }},
+    {"tint",
+     [](QObject*) {
+         tintOperation op;
+         op.m_saturation = 37;
+         op.m_hue = 291;
+         op._convert_params();
          return _operation_ui(op);
      }},
 };

@@ -7,6 +7,7 @@
 
 #include "vivirovar/color.h"
 #include "vivirovar/transform/impl/geometry.h"
+#include "vivirovar/utils/simd4.h"
 #include "zuzivu/threads.h"
 
 namespace vov::transformation {
@@ -77,6 +78,25 @@ inline void subdivide(float L, float M, float R, float* out3) {
     out3[2] = M + d + g;
 }
 
+// subdivide for the four samples from s, their thirds stored in order from
+// out: the same arithmetic, four lanes at a time.
+inline void subdivide4(const float* s, float* out) {
+    using utils::simd::load4;
+    using utils::simd::v4sf;
+    using utils::simd::v4si;
+    const v4sf L = load4(s - 1), M = load4(s), R = load4(s + 1);
+    const v4sf d = (L - 2.f * M + R) / 54.f;
+    const v4sf g = (R - L) / 6.f;
+    const v4sf a = M + d - g, b = M - 2.f * d, c = M + d + g;
+    // a0 b0 c0 a1 | b1 c1 a2 b2 | c2 a3 b3 c3
+    const v4sf ab_lo = __builtin_shuffle(a, b, v4si{0, 4, 1, 5});  // a0 b0 a1 b1
+    const v4sf ab_hi = __builtin_shuffle(a, b, v4si{2, 6, 3, 7});  // a2 b2 a3 b3
+    const v4sf mid = __builtin_shuffle(ab_lo, ab_hi, v4si{3, 3, 4, 5});  // b1 b1 a2 b2
+    utils::simd::store4(out, __builtin_shuffle(ab_lo, c, v4si{0, 1, 4, 2}));
+    utils::simd::store4(out + 4, __builtin_shuffle(mid, c, v4si{0, 5, 2, 3}));
+    utils::simd::store4(out + 8, __builtin_shuffle(ab_hi, c, v4si{6, 2, 3, 7}));
+}
+
 class _accessor_img_3x : public _accessor_base {
 public:
     explicit _accessor_img_3x(_accessor_base& source)
@@ -94,7 +114,9 @@ public:
             }
             // The missing neighbour at a border is the inner one mirrored.
             subdivide(s[1], s[0], s[1], o);
-            for (int j = 1; j + 1 < w; ++j) subdivide(s[j - 1], s[j], s[j + 1], o + 3 * j);
+            int j = 1;
+            for (; j + 4 < w; j += 4) subdivide4(s + j, o + 3 * j);
+            for (; j + 1 < w; ++j) subdivide(s[j - 1], s[j], s[j + 1], o + 3 * j);
             subdivide(s[w - 2], s[w - 1], s[w - 2], o + 3 * (w - 1));
         }
     }
@@ -119,11 +141,27 @@ public:
             m_j1[i] = int(j);
             m_t1[i] = v - j;
         }
+        // A whole ratio r: output i averages source r i to r i + r - 1 (and
+        // adds nothing times the sample after them).
+        m_whole = m_j1[0];
+        for (int i = 0; i < target_width && m_whole > 0; ++i)
+            if (m_t1[i] != 0.f || m_j1[i] != std::int64_t(m_whole) * (i + 1)) m_whole = 0;
     }
     void get_DEF_row(int row, _DEF_row& out) override {
         m_source->get_DEF_row(row, m_row);
         const int m = m_row.width(), n = width();
         const float scale = 1.f / m_ratio;
+        if (m_whole > 0) {
+            for (int c = 0; c < 3; ++c) {
+                switch (m_whole) {
+                case 2: whole_ratio<2>(m_row.component(c), out.component(c), m, n, scale); break;
+                case 3: whole_ratio<3>(m_row.component(c), out.component(c), m, n, scale); break;
+                default:
+                    whole_ratio<0>(m_row.component(c), out.component(c), m, n, scale, m_whole);
+                }
+            }
+            return;
+        }
         for (int c = 0; c < 3; ++c) {
             const float* s = m_row.component(c);
             float* o = out.component(c);
@@ -143,11 +181,33 @@ public:
     }
 
 private:
+    // The sums of the general loop for a whole ratio (R, or r when R is 0),
+    // term by term in the same order: 1 s[j0] + s[j0 + 1] + ... + 0 s[j1].
+    template <int R>
+    static void whole_ratio(const float* s, float* o, int m, int n, float scale, int r = R) {
+        if constexpr (R > 0) r = R;
+        for (int i = 0; i + 1 < n; ++i) {
+            const float* q = s + std::ptrdiff_t(r) * i;
+            float sum = 1.f * q[0];
+            for (int j = 1; j < r; ++j) sum += q[j];
+            sum += 0.f * q[r];
+            o[i] = sum * scale;
+        }
+        // The last output stops at the row's end.
+        const std::ptrdiff_t j0 = std::ptrdiff_t(r) * (n - 1);
+        const float* q = s + j0;
+        float sum = 1.f * q[0];
+        for (int j = 1; j < r && j0 + j < m; ++j) sum += q[j];
+        if (j0 + r < m) sum += 0.f * q[r];
+        o[n - 1] = sum * scale;
+    }
+
     _accessor_base* m_source;
     _DEF_row m_row;
     float m_ratio;
     std::vector<int> m_j1;
     std::vector<float> m_t1;
+    int m_whole = 0;  // the ratio when it is a whole number, else 0
 };
 
 // Threefold subdivision along columns. The three output rows of a source

@@ -236,7 +236,19 @@ public:
                 float* o0 = m_out[0].component(c);
                 float* o1 = m_out[1].component(c);
                 float* o2 = m_out[2].component(c);
-                for (int x = 0; x < w; ++x) {
+                int x = 0;
+                for (; x + 4 <= w; x += 4) {
+                    using utils::simd::load4;
+                    using utils::simd::store4;
+                    using utils::simd::v4sf;
+                    const v4sf l = load4(L + x), mm = load4(M + x), r = load4(R + x);
+                    const v4sf d = (l - 2.f * mm + r) / 54.f;
+                    const v4sf g = (r - l) / 6.f;
+                    store4(o0 + x, mm + d - g);
+                    store4(o1 + x, mm - 2.f * d);
+                    store4(o2 + x, mm + d + g);
+                }
+                for (; x < w; ++x) {
                     const float d = (L[x] - 2.f * M[x] + R[x]) / 54.f;
                     const float g = (R[x] - L[x]) / 6.f;
                     o0[x] = M[x] + d - g;

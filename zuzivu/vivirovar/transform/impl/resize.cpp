@@ -43,9 +43,17 @@ public:
     int height() const { return m_height; }
     // out holds width() values per component.
     virtual void get_DEF_row(int row, _DEF_row& out) = 0;
+    // The same row where the accessor keeps it, valid until the next request
+    // to it: a step that holds its rows serves them without a copy.
+    virtual const _DEF_row& held_DEF_row(int row) {
+        if (!m_own_row) m_own_row = std::make_unique<_DEF_row>(m_width);
+        get_DEF_row(row, *m_own_row);
+        return *m_own_row;
+    }
 
 private:
     int m_width, m_height;
+    std::unique_ptr<_DEF_row> m_own_row;
 };
 
 // The image's rows, converted from vav.
@@ -225,6 +233,10 @@ public:
         }
     }
     void get_DEF_row(int row, _DEF_row& out) override {
+        const _DEF_row& src = held_DEF_row(row);
+        for (int c = 0; c < 3; ++c) std::copy_n(src.component(c), width(), out.component(c));
+    }
+    const _DEF_row& held_DEF_row(int row) override {
         const int s = row / 3;
         if (s != m_held) {
             load_rows({mirrored(s - 1), s, mirrored(s + 1)});
@@ -258,8 +270,7 @@ public:
             }
             m_held = s;
         }
-        const _DEF_row& src = m_out[row - 3 * s];
-        for (int c = 0; c < 3; ++c) std::copy_n(src.component(c), width(), out.component(c));
+        return m_out[row - 3 * s];
     }
 
 private:
@@ -317,7 +328,6 @@ class _accessor_img_shrink_y : public _accessor_base {
 public:
     _accessor_img_shrink_y(_accessor_base& source, int target_height)
         : _accessor_base(source.width(), target_height), m_source(&source),
-          m_row(source.width()),
           m_ratio(float(source.height()) / float(target_height)) {}
     void get_DEF_row(int row, _DEF_row& out) override {
         const int h = m_source->height(), w = width();
@@ -328,49 +338,52 @@ public:
         if (row != m_last + 1 || m_current < 0) {
             const float v0 = float(row) * m_ratio;
             m_current = int(std::floor(v0));
-            m_source->get_DEF_row(m_current, m_row);
+            m_row = &m_source->held_DEF_row(m_current);
             weight = 1.f - (v0 - std::floor(v0));
         } else {
             weight = 1.f - m_carried;
         }
         for (int c = 0; c < 3; ++c) {
-            const float* s = m_row.component(c);
+            const float* s = m_row->component(c);
             float* o = out.component(c);
             for (int x = 0; x < w; ++x) o[x] = weight * s[x];
         }
         for (++m_current; m_current < j1 && m_current < h; ++m_current) {
-            m_source->get_DEF_row(m_current, m_row);
-            add(out, m_row, 1.f, false);
+            m_row = &m_source->held_DEF_row(m_current);
+            add(out, *m_row);
         }
-        if (j1 < h) {
-            m_source->get_DEF_row(j1, m_row);
-            add(out, m_row, t1, true);
-        }
-        m_current = j1;  // the buffer holds row j1 (when it exists)
         const float scale = 1.f / m_ratio;
-        for (int c = 0; c < 3; ++c) {
-            float* o = out.component(c);
-            for (int x = 0; x < w; ++x) o[x] *= scale;
+        if (j1 < h) {
+            // The share of row j1, then the scale, in one pass.
+            m_row = &m_source->held_DEF_row(j1);
+            for (int c = 0; c < 3; ++c) {
+                const float* s = m_row->component(c);
+                float* o = out.component(c);
+                for (int x = 0; x < w; ++x) o[x] = (o[x] + t1 * s[x]) * scale;
+            }
+        } else {
+            for (int c = 0; c < 3; ++c) {
+                float* o = out.component(c);
+                for (int x = 0; x < w; ++x) o[x] *= scale;
+            }
         }
+        m_current = j1;  // m_row is row j1 (when it exists)
         m_carried = t1;
         m_last = row;
     }
 
 private:
-    void add(_DEF_row& out, const _DEF_row& in, float weight, bool weighted) {
+    void add(_DEF_row& out, const _DEF_row& in) {
         const int w = width();
         for (int c = 0; c < 3; ++c) {
             const float* s = in.component(c);
             float* o = out.component(c);
-            if (weighted)
-                for (int x = 0; x < w; ++x) o[x] += weight * s[x];
-            else
-                for (int x = 0; x < w; ++x) o[x] += s[x];
+            for (int x = 0; x < w; ++x) o[x] += s[x];
         }
     }
 
     _accessor_base* m_source;
-    _DEF_row m_row;
+    const _DEF_row* m_row = nullptr;  // the source's row m_current
     float m_ratio;
     int m_current = -1;
     int m_last = -2;

@@ -16,20 +16,31 @@ namespace {
 
 using plane = image::_raster_channel<float>;
 
-// One row of linear DEF values, one array per component.
+// One row of linear DEF values, one array per component: its own, or the
+// rows of three planes.
 class _DEF_row {
 public:
-    explicit _DEF_row(int width) : m_width(width), m_values(std::size_t(width) * 3) {}
+    explicit _DEF_row(int width)
+        : m_width(width), m_values(std::size_t(width) * 3),
+          m_components{m_values.data(), m_values.data() + width,
+                       m_values.data() + 2 * std::size_t(width)} {}
+    _DEF_row(int width, float* D, float* E, float* F)
+        : m_width(width), m_components{D, E, F} {}
+    _DEF_row(const _DEF_row&) = delete;
+    _DEF_row& operator=(const _DEF_row&) = delete;
+    _DEF_row(_DEF_row&&) = default;  // the values stay where they are
+
     int width() const { return m_width; }
-    float* D() { return m_values.data(); }
-    float* E() { return m_values.data() + m_width; }
-    float* F() { return m_values.data() + 2 * std::size_t(m_width); }
-    float* component(int c) { return m_values.data() + std::size_t(c) * m_width; }
-    const float* component(int c) const { return m_values.data() + std::size_t(c) * m_width; }
+    float* D() { return m_components[0]; }
+    float* E() { return m_components[1]; }
+    float* F() { return m_components[2]; }
+    float* component(int c) { return m_components[c]; }
+    const float* component(int c) const { return m_components[c]; }
 
 private:
     int m_width;
     std::vector<float> m_values;
+    float* m_components[3];
 };
 
 // A source of DEF rows of a fixed size: the image itself, or a resampling
@@ -400,10 +411,11 @@ public:
 
     void operator()(int row) {
         if (m_pipeline.empty()) _fill_pipeline();
-        m_pipeline.back()->get_DEF_row(row, *m_row);
-        m_conv->separated_to_separated(m_row->D(), m_row->E(), m_row->F(), m_b->row_begin(row),
-                                       m_e->row_begin(row), m_f->row_begin(row), m_b->width(),
-                                       m_B0);
+        // The last step writes into the new planes, converted there.
+        _DEF_row out(m_b->width(), m_b->row_begin(row), m_e->row_begin(row), m_f->row_begin(row));
+        m_pipeline.back()->get_DEF_row(row, out);
+        m_conv->separated_to_separated(out.D(), out.E(), out.F(), out.D(), out.E(), out.F(),
+                                       out.width(), m_B0);
     }
 
 private:
@@ -425,7 +437,6 @@ private:
         }
         if (h != TH)
             m_pipeline.push_back(std::make_unique<_accessor_img_shrink_y>(*m_pipeline.back(), TH));
-        m_row = std::make_unique<_DEF_row>(TW);
         m_conv = std::make_unique<color::_colorconverter>(color::G_CCS_DEF, color::G_CCS_vav);
     }
 
@@ -433,7 +444,6 @@ private:
     plane *m_b, *m_e, *m_f;
     float m_B0;
     std::vector<std::unique_ptr<_accessor_base>> m_pipeline;
-    std::unique_ptr<_DEF_row> m_row;
     std::unique_ptr<color::_colorconverter> m_conv;
 };
 

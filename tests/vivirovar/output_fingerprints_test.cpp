@@ -216,6 +216,11 @@ const GeometryCase kGeometry[] = {
     {37, 23, 55, 34, 0, 0xd5353136b1d81dbfull},           // enlarging by about 150 %
     {40, 26, 60, 39, 0, 0x877c0ce4c2f5b819ull},           // by 150 %: tripled, then halved
     {99, 60, 33, 20, 0, 0xda016e871e3408d9ull},           // to a third
+    {64, 40, 16, 10, 0, 0x9420235578b00633ull},           // to a quarter
+    {120, 7, 30, 7, 0, 0x99b3a94e4eb515ull},              // along rows only
+    {37, 23, 9, 23, 0, 0xd228d292f0ce11aull},
+    {5, 3, 15, 9, 0, 0x63cec026f562bd78ull},              // rows shorter than a vector
+    {6, 2, 18, 6, 0, 0xe67054083900f7caull},              // one vector of inner samples
     {37, 23, 111, 69, 0, 0x4efcf9dbb6e20e0full},          // tripling
     {37, 23, 400, 23, 0, 0xb031e1629be5c3b7ull},  // subdivided twice along rows, then reduced
     {37, 23, 20, 50, 0, 0xbd0fde5c112c3f3ull},            // narrower and taller

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -26,6 +27,7 @@
 #include "vivirovar/colorspace.h"
 #include "vivirovar/internal_image.h"
 #include "vivirovar/task_controller.h"
+#include "vivirovar/transform/impl/geometry.h"
 
 namespace {
 
@@ -181,6 +183,78 @@ TEST_F(OutputFingerprints, ConversionsThroughAProfileKeepEveryBit) {
     if (!std::filesystem::exists(kAdobeProfile)) GTEST_SKIP() << kAdobeProfile << " is not installed";
     for (const auto& c : kConversions)
         if (c.adobe) run_conversion_case(c);
+}
+
+// An HDR-like image: b on both sides of 1 (and some black), chromaticity
+// within the unit disc, grain on a gradient with hard steps.
+std::unique_ptr<_internal_image> geometry_source(int w, int h, unsigned seed) {
+    auto img = std::make_unique<_internal_image>(new image::_internal_image_meta(w, h, 0.7f));
+    _rng rng{seed};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::size_t i = std::size_t(y) * w + x;
+            const float step = ((x / 5 + y / 4) % 3 == 0) ? 1.2f : 0.f;
+            img->channelb().data()[i] =
+                (x + 2 * y) % 17 == 0 ? 0.f : 0.2f + 0.03f * float(x) + 0.02f * float(y) + step +
+                                                  0.3f * float(rng.next() % 1000) / 1000.f;
+            img->channele().data()[i] = 0.4f * float(rng.next() % 1000) / 1000.f - 0.2f;
+            img->channelf().data()[i] = 0.25f * std::sin(0.37f * float(x) + 0.11f * float(y));
+        }
+    return img;
+}
+
+struct GeometryCase {
+    int w, h;
+    int to_w, to_h;  // a resize to this size, or
+    float angle;     // with to_w == 0, a rotation by this angle
+    std::uint64_t expected;
+};
+
+const GeometryCase kGeometry[] = {
+    {64, 40, 32, 20, 0, 0x9c9b5fa32ca59331ull},           // halving
+    {37, 23, 18, 11, 0, 0x326571cd5e6f9daaull},           // by a ratio that is no integer
+    {37, 23, 55, 34, 0, 0xd5353136b1d81dbfull},           // enlarging by about 150 %
+    {40, 26, 60, 39, 0, 0x877c0ce4c2f5b819ull},           // by 150 %: tripled, then halved
+    {99, 60, 33, 20, 0, 0xda016e871e3408d9ull},           // to a third
+    {64, 40, 16, 10, 0, 0x9420235578b00633ull},           // to a quarter
+    {120, 7, 30, 7, 0, 0x99b3a94e4eb515ull},              // along rows only
+    {37, 23, 9, 23, 0, 0xd228d292f0ce11aull},
+    {5, 3, 15, 9, 0, 0x63cec026f562bd78ull},              // rows shorter than a vector
+    {6, 2, 18, 6, 0, 0xe67054083900f7caull},              // one vector of inner samples
+    {37, 23, 111, 69, 0, 0x4efcf9dbb6e20e0full},          // tripling
+    {37, 23, 400, 23, 0, 0xb031e1629be5c3b7ull},  // subdivided twice along rows, then reduced
+    {37, 23, 20, 50, 0, 0xbd0fde5c112c3f3ull},            // narrower and taller
+    {37, 23, 37, 23, 0, 0xb4db6fdd45a03c08ull},           // the same size
+    {37, 23, 1, 1, 0, 0xc1a75150af8fcabaull},             // to one pixel
+    {1, 1, 5, 4, 0, 0x13fae73767fd96bdull},               // from one pixel
+    {1, 9, 3, 4, 0, 0x469dbf84ad40b273ull},               // from one column
+    {19, 1, 7, 2, 0, 0xd8d3efcc971ced55ull},              // from one row
+    {301, 199, 452, 298, 0, 0x96fc7425de893c6eull},
+    {301, 199, 150, 99, 0, 0x6e16ad5fc89968e5ull},
+    {37, 23, 0, 0, 0.0523599f, 0x384e451f181026eaull},    // 3 degrees
+    {64, 40, 0, 0, -0.7f, 0x63c87b3a658ac863ull},
+    {37, 23, 0, 0, 2.5f, 0x9ae5ba9dd331145eull},
+    {37, 23, 0, 0, 1.5707964f, 0xa3bc4a51e784d147ull},    // on pixel centres
+    {1, 1, 0, 0, 0.3f, 0xa305e422ca0a1fbdull},
+    {1, 9, 0, 0, 0.4f, 0x31e1b14b24480500ull},
+    {19, 1, 0, 0, -0.2f, 0xfb481d125bf70b5bull},
+    {301, 199, 0, 0, 0.05f, 0x575b61e62b9d2f82ull},
+    {301, 199, 0, 0, -0.05f, 0xef0d3ac9f5451f96ull},
+    {300, 200, 0, 0, 0.35f, 0x98f07398f49bcdf4ull},
+    {300, 200, 0, 0, -2.9f, 0xa5b9656e4f097786ull},
+};
+
+TEST_F(OutputFingerprints, ResizeAndRotationKeepEveryBit) {
+    for (const auto& c : kGeometry) {
+        SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << " to " << c.to_w << "x" << c.to_h
+                                          << " angle " << c.angle);
+        auto img = geometry_source(c.w, c.h, 13);
+        if (c.to_w)
+            transformation::resize_implementation(*img, g_task_controller_dummy, c.to_w, c.to_h);
+        else
+            transformation::rotate_arbitrary_implementation(*img, g_task_controller_dummy, c.angle);
+        EXPECT_EQ(fingerprint(*img), c.expected) << std::hex << "0x" << fingerprint(*img) << "ull";
+    }
 }
 
 // A log-brightness-like plane with steps and grain.

@@ -7,6 +7,7 @@
 
 #include "vivirovar/color.h"
 #include "vivirovar/transform/impl/geometry.h"
+#include "vivirovar/utils/simd4.h"
 #include "zuzivu/threads.h"
 
 namespace vov::transformation {
@@ -15,20 +16,31 @@ namespace {
 
 using plane = image::_raster_channel<float>;
 
-// One row of linear DEF values, one array per component.
+// One row of linear DEF values, one array per component: its own, or the
+// rows of three planes.
 class _DEF_row {
 public:
-    explicit _DEF_row(int width) : m_width(width), m_values(std::size_t(width) * 3) {}
+    explicit _DEF_row(int width)
+        : m_width(width), m_values(std::size_t(width) * 3),
+          m_components{m_values.data(), m_values.data() + width,
+                       m_values.data() + 2 * std::size_t(width)} {}
+    _DEF_row(int width, float* D, float* E, float* F)
+        : m_width(width), m_components{D, E, F} {}
+    _DEF_row(const _DEF_row&) = delete;
+    _DEF_row& operator=(const _DEF_row&) = delete;
+    _DEF_row(_DEF_row&&) = default;  // the values stay where they are
+
     int width() const { return m_width; }
-    float* D() { return m_values.data(); }
-    float* E() { return m_values.data() + m_width; }
-    float* F() { return m_values.data() + 2 * std::size_t(m_width); }
-    float* component(int c) { return m_values.data() + std::size_t(c) * m_width; }
-    const float* component(int c) const { return m_values.data() + std::size_t(c) * m_width; }
+    float* D() { return m_components[0]; }
+    float* E() { return m_components[1]; }
+    float* F() { return m_components[2]; }
+    float* component(int c) { return m_components[c]; }
+    const float* component(int c) const { return m_components[c]; }
 
 private:
     int m_width;
     std::vector<float> m_values;
+    float* m_components[3];
 };
 
 // A source of DEF rows of a fixed size: the image itself, or a resampling
@@ -42,9 +54,17 @@ public:
     int height() const { return m_height; }
     // out holds width() values per component.
     virtual void get_DEF_row(int row, _DEF_row& out) = 0;
+    // The same row where the accessor keeps it, valid until the next request
+    // to it: a step that holds its rows serves them without a copy.
+    virtual const _DEF_row& held_DEF_row(int row) {
+        if (!m_own_row) m_own_row = std::make_unique<_DEF_row>(m_width);
+        get_DEF_row(row, *m_own_row);
+        return *m_own_row;
+    }
 
 private:
     int m_width, m_height;
+    std::unique_ptr<_DEF_row> m_own_row;
 };
 
 // The image's rows, converted from vav.
@@ -77,6 +97,25 @@ inline void subdivide(float L, float M, float R, float* out3) {
     out3[2] = M + d + g;
 }
 
+// subdivide for the four samples from s, their thirds stored in order from
+// out: the same arithmetic, four lanes at a time.
+inline void subdivide4(const float* s, float* out) {
+    using utils::simd::load4;
+    using utils::simd::v4sf;
+    using utils::simd::v4si;
+    const v4sf L = load4(s - 1), M = load4(s), R = load4(s + 1);
+    const v4sf d = (L - 2.f * M + R) / 54.f;
+    const v4sf g = (R - L) / 6.f;
+    const v4sf a = M + d - g, b = M - 2.f * d, c = M + d + g;
+    // a0 b0 c0 a1 | b1 c1 a2 b2 | c2 a3 b3 c3
+    const v4sf ab_lo = __builtin_shuffle(a, b, v4si{0, 4, 1, 5});  // a0 b0 a1 b1
+    const v4sf ab_hi = __builtin_shuffle(a, b, v4si{2, 6, 3, 7});  // a2 b2 a3 b3
+    const v4sf mid = __builtin_shuffle(ab_lo, ab_hi, v4si{3, 3, 4, 5});  // b1 b1 a2 b2
+    utils::simd::store4(out, __builtin_shuffle(ab_lo, c, v4si{0, 1, 4, 2}));
+    utils::simd::store4(out + 4, __builtin_shuffle(mid, c, v4si{0, 5, 2, 3}));
+    utils::simd::store4(out + 8, __builtin_shuffle(ab_hi, c, v4si{6, 2, 3, 7}));
+}
+
 class _accessor_img_3x : public _accessor_base {
 public:
     explicit _accessor_img_3x(_accessor_base& source)
@@ -94,7 +133,9 @@ public:
             }
             // The missing neighbour at a border is the inner one mirrored.
             subdivide(s[1], s[0], s[1], o);
-            for (int j = 1; j + 1 < w; ++j) subdivide(s[j - 1], s[j], s[j + 1], o + 3 * j);
+            int j = 1;
+            for (; j + 4 < w; j += 4) subdivide4(s + j, o + 3 * j);
+            for (; j + 1 < w; ++j) subdivide(s[j - 1], s[j], s[j + 1], o + 3 * j);
             subdivide(s[w - 2], s[w - 1], s[w - 2], o + 3 * (w - 1));
         }
     }
@@ -119,11 +160,27 @@ public:
             m_j1[i] = int(j);
             m_t1[i] = v - j;
         }
+        // A whole ratio r: output i averages source r i to r i + r - 1 (and
+        // adds nothing times the sample after them).
+        m_whole = m_j1[0];
+        for (int i = 0; i < target_width && m_whole > 0; ++i)
+            if (m_t1[i] != 0.f || m_j1[i] != std::int64_t(m_whole) * (i + 1)) m_whole = 0;
     }
     void get_DEF_row(int row, _DEF_row& out) override {
         m_source->get_DEF_row(row, m_row);
         const int m = m_row.width(), n = width();
         const float scale = 1.f / m_ratio;
+        if (m_whole > 0) {
+            for (int c = 0; c < 3; ++c) {
+                switch (m_whole) {
+                case 2: whole_ratio<2>(m_row.component(c), out.component(c), m, n, scale); break;
+                case 3: whole_ratio<3>(m_row.component(c), out.component(c), m, n, scale); break;
+                default:
+                    whole_ratio<0>(m_row.component(c), out.component(c), m, n, scale, m_whole);
+                }
+            }
+            return;
+        }
         for (int c = 0; c < 3; ++c) {
             const float* s = m_row.component(c);
             float* o = out.component(c);
@@ -143,11 +200,33 @@ public:
     }
 
 private:
+    // The sums of the general loop for a whole ratio (R, or r when R is 0),
+    // term by term in the same order: 1 s[j0] + s[j0 + 1] + ... + 0 s[j1].
+    template <int R>
+    static void whole_ratio(const float* s, float* o, int m, int n, float scale, int r = R) {
+        if constexpr (R > 0) r = R;
+        for (int i = 0; i + 1 < n; ++i) {
+            const float* q = s + std::ptrdiff_t(r) * i;
+            float sum = 1.f * q[0];
+            for (int j = 1; j < r; ++j) sum += q[j];
+            sum += 0.f * q[r];
+            o[i] = sum * scale;
+        }
+        // The last output stops at the row's end.
+        const std::ptrdiff_t j0 = std::ptrdiff_t(r) * (n - 1);
+        const float* q = s + j0;
+        float sum = 1.f * q[0];
+        for (int j = 1; j < r && j0 + j < m; ++j) sum += q[j];
+        if (j0 + r < m) sum += 0.f * q[r];
+        o[n - 1] = sum * scale;
+    }
+
     _accessor_base* m_source;
     _DEF_row m_row;
     float m_ratio;
     std::vector<int> m_j1;
     std::vector<float> m_t1;
+    int m_whole = 0;  // the ratio when it is a whole number, else 0
 };
 
 // Threefold subdivision along columns. The three output rows of a source
@@ -165,6 +244,10 @@ public:
         }
     }
     void get_DEF_row(int row, _DEF_row& out) override {
+        const _DEF_row& src = held_DEF_row(row);
+        for (int c = 0; c < 3; ++c) std::copy_n(src.component(c), width(), out.component(c));
+    }
+    const _DEF_row& held_DEF_row(int row) override {
         const int s = row / 3;
         if (s != m_held) {
             load_rows({mirrored(s - 1), s, mirrored(s + 1)});
@@ -176,7 +259,19 @@ public:
                 float* o0 = m_out[0].component(c);
                 float* o1 = m_out[1].component(c);
                 float* o2 = m_out[2].component(c);
-                for (int x = 0; x < w; ++x) {
+                int x = 0;
+                for (; x + 4 <= w; x += 4) {
+                    using utils::simd::load4;
+                    using utils::simd::store4;
+                    using utils::simd::v4sf;
+                    const v4sf l = load4(L + x), mm = load4(M + x), r = load4(R + x);
+                    const v4sf d = (l - 2.f * mm + r) / 54.f;
+                    const v4sf g = (r - l) / 6.f;
+                    store4(o0 + x, mm + d - g);
+                    store4(o1 + x, mm - 2.f * d);
+                    store4(o2 + x, mm + d + g);
+                }
+                for (; x < w; ++x) {
                     const float d = (L[x] - 2.f * M[x] + R[x]) / 54.f;
                     const float g = (R[x] - L[x]) / 6.f;
                     o0[x] = M[x] + d - g;
@@ -186,8 +281,7 @@ public:
             }
             m_held = s;
         }
-        const _DEF_row& src = m_out[row - 3 * s];
-        for (int c = 0; c < 3; ++c) std::copy_n(src.component(c), width(), out.component(c));
+        return m_out[row - 3 * s];
     }
 
 private:
@@ -245,7 +339,6 @@ class _accessor_img_shrink_y : public _accessor_base {
 public:
     _accessor_img_shrink_y(_accessor_base& source, int target_height)
         : _accessor_base(source.width(), target_height), m_source(&source),
-          m_row(source.width()),
           m_ratio(float(source.height()) / float(target_height)) {}
     void get_DEF_row(int row, _DEF_row& out) override {
         const int h = m_source->height(), w = width();
@@ -256,49 +349,52 @@ public:
         if (row != m_last + 1 || m_current < 0) {
             const float v0 = float(row) * m_ratio;
             m_current = int(std::floor(v0));
-            m_source->get_DEF_row(m_current, m_row);
+            m_row = &m_source->held_DEF_row(m_current);
             weight = 1.f - (v0 - std::floor(v0));
         } else {
             weight = 1.f - m_carried;
         }
         for (int c = 0; c < 3; ++c) {
-            const float* s = m_row.component(c);
+            const float* s = m_row->component(c);
             float* o = out.component(c);
             for (int x = 0; x < w; ++x) o[x] = weight * s[x];
         }
         for (++m_current; m_current < j1 && m_current < h; ++m_current) {
-            m_source->get_DEF_row(m_current, m_row);
-            add(out, m_row, 1.f, false);
+            m_row = &m_source->held_DEF_row(m_current);
+            add(out, *m_row);
         }
-        if (j1 < h) {
-            m_source->get_DEF_row(j1, m_row);
-            add(out, m_row, t1, true);
-        }
-        m_current = j1;  // the buffer holds row j1 (when it exists)
         const float scale = 1.f / m_ratio;
-        for (int c = 0; c < 3; ++c) {
-            float* o = out.component(c);
-            for (int x = 0; x < w; ++x) o[x] *= scale;
+        if (j1 < h) {
+            // The share of row j1, then the scale, in one pass.
+            m_row = &m_source->held_DEF_row(j1);
+            for (int c = 0; c < 3; ++c) {
+                const float* s = m_row->component(c);
+                float* o = out.component(c);
+                for (int x = 0; x < w; ++x) o[x] = (o[x] + t1 * s[x]) * scale;
+            }
+        } else {
+            for (int c = 0; c < 3; ++c) {
+                float* o = out.component(c);
+                for (int x = 0; x < w; ++x) o[x] *= scale;
+            }
         }
+        m_current = j1;  // m_row is row j1 (when it exists)
         m_carried = t1;
         m_last = row;
     }
 
 private:
-    void add(_DEF_row& out, const _DEF_row& in, float weight, bool weighted) {
+    void add(_DEF_row& out, const _DEF_row& in) {
         const int w = width();
         for (int c = 0; c < 3; ++c) {
             const float* s = in.component(c);
             float* o = out.component(c);
-            if (weighted)
-                for (int x = 0; x < w; ++x) o[x] += weight * s[x];
-            else
-                for (int x = 0; x < w; ++x) o[x] += s[x];
+            for (int x = 0; x < w; ++x) o[x] += s[x];
         }
     }
 
     _accessor_base* m_source;
-    _DEF_row m_row;
+    const _DEF_row* m_row = nullptr;  // the source's row m_current
     float m_ratio;
     int m_current = -1;
     int m_last = -2;
@@ -315,10 +411,11 @@ public:
 
     void operator()(int row) {
         if (m_pipeline.empty()) _fill_pipeline();
-        m_pipeline.back()->get_DEF_row(row, *m_row);
-        m_conv->separated_to_separated(m_row->D(), m_row->E(), m_row->F(), m_b->row_begin(row),
-                                       m_e->row_begin(row), m_f->row_begin(row), m_b->width(),
-                                       m_B0);
+        // The last step writes into the new planes, converted there.
+        _DEF_row out(m_b->width(), m_b->row_begin(row), m_e->row_begin(row), m_f->row_begin(row));
+        m_pipeline.back()->get_DEF_row(row, out);
+        m_conv->separated_to_separated(out.D(), out.E(), out.F(), out.D(), out.E(), out.F(),
+                                       out.width(), m_B0);
     }
 
 private:
@@ -340,7 +437,6 @@ private:
         }
         if (h != TH)
             m_pipeline.push_back(std::make_unique<_accessor_img_shrink_y>(*m_pipeline.back(), TH));
-        m_row = std::make_unique<_DEF_row>(TW);
         m_conv = std::make_unique<color::_colorconverter>(color::G_CCS_DEF, color::G_CCS_vav);
     }
 
@@ -348,7 +444,6 @@ private:
     plane *m_b, *m_e, *m_f;
     float m_B0;
     std::vector<std::unique_ptr<_accessor_base>> m_pipeline;
-    std::unique_ptr<_DEF_row> m_row;
     std::unique_ptr<color::_colorconverter> m_conv;
 };
 

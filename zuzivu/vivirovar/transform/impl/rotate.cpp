@@ -1,8 +1,15 @@
+// The lane vectors of this unit never cross a library boundary.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <climits>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+
+#include <immintrin.h>
 
 #include "vivirovar/color.h"
 #include "vivirovar/transform/impl/geometry.h"
@@ -132,83 +139,229 @@ private:
     std::unique_ptr<color::_colorconverter> m_conv;
 };
 
+// The DEF planes a canvas is resampled from.
+struct _DEF_planes {
+    const float *D, *E, *F;
+    int width, height;
+};
+
+// Canvas pixel at source position (X, Y): the inverse squared distance mean
+// of the (up to) four source pixels around it, or the value of a pixel whose
+// centre it sits on. Outside the box where a neighbour lies in the source
+// (or at a position that is not a number) the pixel is background.
+void resample_at(const _DEF_planes& p, float X, float Y, float& rD, float& rE, float& rF) {
+    const int W = p.width, H = p.height;
+    rD = rE = rF = 0.f;
+    if (!(X >= -1.f && X < float(W) && Y >= -1.f && Y < float(H))) return;
+    const int x0 = int(std::floor(X)), y0 = int(std::floor(Y));
+    const int nx[4] = {x0, x0 + 1, x0 + 1, x0};
+    const int ny[4] = {y0, y0, y0 + 1, y0 + 1};
+    float w[4];
+    std::ptrdiff_t at[4];
+    int n = 0;
+    float sum = 0.f;
+    for (int q = 0; q < 4; ++q) {
+        if (nx[q] < 0 || nx[q] >= W || ny[q] < 0 || ny[q] >= H) continue;
+        const float dx = X - float(nx[q]), dy = Y - float(ny[q]);
+        const float wq = 1.f / (dx * dx + dy * dy);
+        at[n] = std::ptrdiff_t(ny[q]) * W + nx[q];
+        if (!(wq < kCentreWeight)) {
+            // That neighbour's value, unchanged.
+            rD = p.D[at[n]];
+            rE = p.E[at[n]];
+            rF = p.F[at[n]];
+            return;
+        }
+        w[n++] = wq;
+        sum += wq;
+    }
+    for (int q = 0; q < n; ++q) {
+        const float t = w[q] / sum;
+        rD += t * p.D[at[q]];
+        rE += t * p.E[at[q]];
+        rF += t * p.F[at[q]];
+    }
+}
+
+// Canvas position (k, i) in the source.
+struct _position {
+    float X, Y;
+};
+inline _position source_position(const _rotation& d, float xk, float yi) {
+    return {xk * d.cos_a - yi * d.sin_a + d.x_off - 0.5f,
+            xk * d.sin_a + yi * d.cos_a + d.y_off - 0.5f};
+}
+
+// Eight canvas pixels of a row at a time. Pixels whose four neighbours all
+// lie in the source and none of which sits under them take the vector path,
+// with the arithmetic of resample_at in the same order; the others are
+// finished by resample_at.
+constexpr int kLanes = 8;
+typedef float lanes __attribute__((vector_size(4 * kLanes)));
+typedef int lane_int __attribute__((vector_size(4 * kLanes)));
+
+lanes load(const float* p) {
+    lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+void store(float* p, const lanes& v) { std::memcpy(p, &v, sizeof v); }
+bool all_of(const lane_int& m) {
+    int all = -1;
+    for (int l = 0; l < kLanes; ++l) all &= m[l];
+    return all != 0;
+}
+
+// base[index] of each lane, one by one.
+struct _gather_lanes {
+    void operator()(const float* base, const lane_int& index, lanes& out) const {
+        for (int l = 0; l < kLanes; ++l) out[l] = base[index[l]];
+    }
+};
+
+// The same in one instruction, on processors that have it.
+struct _gather_avx2 {
+    // Vectors pass by reference: code built without AVX never hands one
+    // over by value.
+    __attribute__((target("avx2"))) void operator()(const float* base, const lane_int& index,
+                                                    lanes& out) const {
+        __m256i i;
+        std::memcpy(&i, &index, sizeof i);
+        const __m256 gathered = _mm256_i32gather_ps(base, i, 4);
+        std::memcpy(&out, &gathered, sizeof out);
+    }
+};
+
+// Whether the vector path may run: a source of at least 2 x 2 pixels,
+// indexed with ints, and sizes that floats hold exactly.
+bool lanes_fit(const _rotation& d) {
+    const int W = d.width, H = d.height;
+    return W >= 2 && H >= 2 && W < (1 << 24) && H < (1 << 24) && d.new_width < (1 << 24) &&
+           std::int64_t(W) * H + W + 1 < INT32_MAX;
+}
+
+template <class Gather>
+inline void resample_row(const _DEF_planes& p, const _rotation& d, int i, float* oD, float* oE,
+                         float* oF, const Gather& gather) {
+    const int W = p.width, H = p.height;
+    const float yi = float(i) + 0.5f;
+    const float last_x = float(W - 1), last_y = float(H - 1);
+    lanes step;
+    lane_int step_int;
+    for (int l = 0; l < kLanes; ++l) {
+        step[l] = float(l);
+        step_int[l] = l;
+    }
+    int k = 0;
+    for (; k + kLanes <= d.new_width; k += kLanes) {
+        const lanes xk = (float(k) + step) + 0.5f;
+        const lanes X = xk * d.cos_a - yi * d.sin_a + d.x_off - 0.5f;
+        const lanes Y = xk * d.sin_a + yi * d.cos_a + d.y_off - 0.5f;
+        // Inside, all four neighbours exist: 0 <= floor(X) < W - 1, the
+        // same for Y. Other lanes compute at (0, 0) and are redone.
+        const lane_int inside = (X >= 0.f) & (X < last_x) & (Y >= 0.f) & (Y < last_y);
+        const lanes Xs = inside ? X : lanes{}, Ys = inside ? Y : lanes{};
+        const lane_int x0 = __builtin_convertvector(Xs, lane_int);
+        const lane_int y0 = __builtin_convertvector(Ys, lane_int);
+        // Truncation is the floor here (both are at least 0).
+        const lanes fx0 = __builtin_convertvector(x0, lanes);
+        const lanes fy0 = __builtin_convertvector(y0, lanes);
+        const lanes fx1 = fx0 + 1.f, fy1 = fy0 + 1.f;
+        const lanes dx0 = Xs - fx0, dx1 = Xs - fx1, dy0 = Ys - fy0, dy1 = Ys - fy1;
+        const lanes w0 = 1.f / (dx0 * dx0 + dy0 * dy0);
+        const lanes w1 = 1.f / (dx1 * dx1 + dy0 * dy0);
+        const lanes w2 = 1.f / (dx1 * dx1 + dy1 * dy1);
+        const lanes w3 = 1.f / (dx0 * dx0 + dy1 * dy1);
+        const lane_int centre = (w0 >= kCentreWeight) | (w1 >= kCentreWeight) |
+                                (w2 >= kCentreWeight) | (w3 >= kCentreWeight);
+        const lanes sum = ((w0 + w1) + w2) + w3;
+        const lanes t0 = w0 / sum, t1 = w1 / sum, t2 = w2 / sum, t3 = w3 / sum;
+        const lane_int at = y0 * W + x0;
+        // At small angles the neighbours of eight pixels are eight
+        // consecutive columns of two rows, or of two pairs of rows when the
+        // row changes among them: plain loads instead of gathers.
+        const lane_int upper = y0 == y0[0];
+        const bool consecutive =
+            all_of(((x0 - x0[0]) == step_int) & (upper | (y0 == y0[kLanes - 1])));
+        lanes v0, v1, v2, v3;
+        const auto mean = [&](const float* plane) {
+            if (consecutive) {
+                const float* a = plane + (std::ptrdiff_t(y0[0]) * W + x0[0]);
+                const float* b = plane + (std::ptrdiff_t(y0[kLanes - 1]) * W + x0[0]);
+                v0 = upper ? load(a) : load(b);
+                v1 = upper ? load(a + 1) : load(b + 1);
+                v2 = upper ? load(a + W + 1) : load(b + W + 1);
+                v3 = upper ? load(a + W) : load(b + W);
+            } else {
+                gather(plane, at, v0);
+                gather(plane + 1, at, v1);
+                gather(plane + W + 1, at, v2);
+                gather(plane + W, at, v3);
+            }
+            return (((0.f + t0 * v0) + t1 * v1) + t2 * v2) + t3 * v3;
+        };
+        store(oD + k, mean(p.D));
+        store(oE + k, mean(p.E));
+        store(oF + k, mean(p.F));
+        const lane_int redo = ~inside | centre;
+        for (int l = 0; l < kLanes; ++l)
+            if (redo[l]) resample_at(p, X[l], Y[l], oD[k + l], oE[k + l], oF[k + l]);
+    }
+    for (; k < d.new_width; ++k) {
+        const _position at = source_position(d, float(k) + 0.5f, yi);
+        resample_at(p, at.X, at.Y, oD[k], oE[k], oF[k]);
+    }
+}
+
+void resample_row_generic(const _DEF_planes& p, const _rotation& d, int i, float* oD, float* oE,
+                          float* oF) {
+    resample_row(p, d, i, oD, oE, oF, _gather_lanes());
+}
+
+__attribute__((target("avx2"), flatten)) void resample_row_avx2(const _DEF_planes& p,
+                                                                const _rotation& d, int i,
+                                                                float* oD, float* oE, float* oF) {
+    resample_row(p, d, i, oD, oE, oF, _gather_avx2());
+}
+
 // Row functor of the second stage: canvas row i resampled from the DEF
-// planes by inverse squared distance over the (up to) four source pixels
-// around its position, then converted to vav in place.
+// planes, then converted to vav in place.
 class _rotator {
 public:
     _rotator(const plane& D, const plane& E, const plane& F, plane& b, plane& e, plane& f,
              const _rotation& desc, float B0)
-        : m_D(&D), m_E(&E), m_F(&F), m_b(&b), m_e(&e), m_f(&f), m_desc(&desc), m_B0(B0) {}
+        : m_planes{D.data(), E.data(), F.data(), D.width(), D.height()}, m_b(&b), m_e(&e), m_f(&f),
+          m_desc(&desc), m_B0(B0), m_lanes(lanes_fit(desc)),
+          m_avx2(__builtin_cpu_supports("avx2")) {}
     _rotator(const _rotator& o)
-        : m_D(o.m_D), m_E(o.m_E), m_F(o.m_F), m_b(o.m_b), m_e(o.m_e), m_f(o.m_f),
-          m_desc(o.m_desc), m_B0(o.m_B0) {}
+        : m_planes(o.m_planes), m_b(o.m_b), m_e(o.m_e), m_f(o.m_f), m_desc(o.m_desc), m_B0(o.m_B0),
+          m_lanes(o.m_lanes), m_avx2(o.m_avx2) {}
 
     void operator()(int i) {
         if (!m_conv) m_conv = std::make_unique<color::_colorconverter>(color::G_CCS_DEF, color::G_CCS_vav);
         const _rotation& d = *m_desc;
-        const int W = d.width, H = d.height;
-        const float* sD = m_D->data();
-        const float* sE = m_E->data();
-        const float* sF = m_F->data();
         float* oD = m_b->row_begin(i);
         float* oE = m_e->row_begin(i);
         float* oF = m_f->row_begin(i);
-        const float c = d.cos_a, s = d.sin_a;
-        const float yi = float(i) + 0.5f;
-        for (int k = 0; k < d.new_width; ++k) {
-            const float xk = float(k) + 0.5f;
-            const float X = xk * c - yi * s + d.x_off - 0.5f;
-            const float Y = xk * s + yi * c + d.y_off - 0.5f;
-            float rD = 0.f, rE = 0.f, rF = 0.f;
-            // Outside this box no neighbour lies in the source (nor does a
-            // position that is not a number): the pixel is background.
-            if (X >= -1.f && X < float(W) && Y >= -1.f && Y < float(H)) {
-                const int x0 = int(std::floor(X)), y0 = int(std::floor(Y));
-                const int nx[4] = {x0, x0 + 1, x0 + 1, x0};
-                const int ny[4] = {y0, y0, y0 + 1, y0 + 1};
-                float w[4];
-                std::ptrdiff_t at[4];
-                int n = 0;
-                bool centre = false;
-                float sum = 0.f;
-                for (int q = 0; q < 4; ++q) {
-                    if (nx[q] < 0 || nx[q] >= W || ny[q] < 0 || ny[q] >= H) continue;
-                    const float dx = X - float(nx[q]), dy = Y - float(ny[q]);
-                    const float wq = 1.f / (dx * dx + dy * dy);
-                    at[n] = std::ptrdiff_t(ny[q]) * W + nx[q];
-                    if (!(wq < kCentreWeight)) {
-                        centre = true;  // that neighbour's value, unchanged
-                        break;
-                    }
-                    w[n++] = wq;
-                    sum += wq;
-                }
-                if (centre) {
-                    rD = sD[at[n]];
-                    rE = sE[at[n]];
-                    rF = sF[at[n]];
-                } else {
-                    for (int q = 0; q < n; ++q) {
-                        const float t = w[q] / sum;
-                        rD += t * sD[at[q]];
-                        rE += t * sE[at[q]];
-                        rF += t * sF[at[q]];
-                    }
-                }
+        if (!m_lanes) {
+            for (int k = 0; k < d.new_width; ++k) {
+                const _position at = source_position(d, float(k) + 0.5f, float(i) + 0.5f);
+                resample_at(m_planes, at.X, at.Y, oD[k], oE[k], oF[k]);
             }
-            oD[k] = rD;
-            oE[k] = rE;
-            oF[k] = rF;
+        } else if (m_avx2) {
+            resample_row_avx2(m_planes, d, i, oD, oE, oF);
+        } else {
+            resample_row_generic(m_planes, d, i, oD, oE, oF);
         }
         m_conv->separated_to_separated(oD, oE, oF, oD, oE, oF, d.new_width, m_B0);
     }
 
 private:
-    const plane *m_D, *m_E, *m_F;
+    _DEF_planes m_planes;
     plane *m_b, *m_e, *m_f;
     const _rotation* m_desc;
     float m_B0;
+    bool m_lanes, m_avx2;
     std::unique_ptr<color::_colorconverter> m_conv;
 };
 

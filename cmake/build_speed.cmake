@@ -134,6 +134,19 @@ function(vov_test_batch target)
     PROPERTIES UNITY_GROUP ${target}_${count})
 endfunction()
 
+# vov_library_build(<target>)
+#
+# Applies the settings above to an object library of the library itself:
+# under the sanitizers it is compiled with -O1 as well, which takes about a
+# quarter less time than -O2 and gives the same results (no contraction, no
+# reassociation at either level). Builds without the sanitizers, the
+# benchmarks' and the releases', keep their build type's optimisation.
+function(vov_library_build target)
+  if(VOV_SANITIZE)
+    target_compile_options(${target} PRIVATE -O1)
+  endif()
+endfunction()
+
 # vov_bench_build(<target>)
 #
 # A benchmark compiled with the sanitizers measures nothing but the

@@ -285,11 +285,12 @@ TEST_F(BatchTasks, ACancelledBatchMergeRecordsEveryRemainingGroupAndWritesNothin
     const mergeHDROperation op = bracket_request(out, bracket, 3, 0, L"vav");
 
     // The user cancels as soon as the first percentage shows.
-    vov_test::cancel_at_first_percentage();
+    const auto cancel = vov_test::cancel_at_first_percentage();
     _progress_reporter* reporter = _progress_reporter::get();
     batchMergeTask task;
     task.setParams(op);
     task.run();
+    QObject::disconnect(cancel);
 
     EXPECT_TRUE(reporter->is_aborted());
     EXPECT_EQ(task.getErrors().size(), 3);

@@ -41,7 +41,9 @@ protected:
 };
 
 // Makes the progress singleton cancel at its first percentage, as a user who
-// presses Cancel at once; the connection ends with the singleton.
+// presses Cancel at once. The singleton outlives the test, and the tests
+// after it in the same process: disconnect the connection once the cancelled
+// work has run.
 inline QMetaObject::Connection cancel_at_first_percentage() {
     _progress_reporter* reporter = _progress_reporter::get();
     return QObject::connect(reporter, qOverload<int>(&_progress_reporter::report_progress), reporter,

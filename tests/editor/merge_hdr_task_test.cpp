@@ -104,11 +104,12 @@ TEST_F(MergeHDR, FailuresBecomeTheTasksTextWithoutStates) {
 TEST_F(MergeHDR, ACancelGivesNoStateAndNoError) {
     const QList<QFileInfo> bracket = vov_test::write_jpeg_bracket(root());
     const mergeHDROperation op = custom(bracket, 1);
-    vov_test::cancel_at_first_percentage();
+    const auto cancel = vov_test::cancel_at_first_percentage();
     _progress_reporter* reporter = _progress_reporter::get();
     mergeHDRTask task;
     task.set_params(op);
     task.run();
+    QObject::disconnect(cancel);
     EXPECT_TRUE(reporter->is_aborted());
     EXPECT_TRUE(task.getError().isEmpty());
     EXPECT_TRUE(take(task).empty());

@@ -2,9 +2,24 @@
 // The batch processor: applies one recipe file to many images and writes each
 // result into an output folder. Failures are collected per item as records
 // and the batch goes on.
+//
+//   std::unique_ptr<_batch_processor> p(_batch_processor::create());
+//   p->processBatch(images, recipe, folder, autoNumber, save, errors);
+//
+// Each image is loaded (its format judged by content), the recipe is read
+// anew and fitted to its size, its steps run in order, and the result is
+// saved through the output driver's temporary file, so a failed save leaves
+// an existing target as it was. Every image is freed before the next one is
+// loaded. Progress and cancellation go through the progress singleton, whose
+// task count the caller sets: one share for the load, one per step and one
+// for the save of every image.
 
 #include <QString>
 #include <QStringList>
+
+#include <QList>
+
+#include "vivirovar/config_params.h"
 
 class _batch_processor {
 public:
@@ -24,5 +39,29 @@ public:
         QStringList images;
     };
 
+    static _batch_processor* create();
     virtual ~_batch_processor() = default;
+
+    // Processes `files` in order, the save parameters' "format" naming the
+    // output driver; appends one record {source, message} per failed file
+    // and never clears `errors`. A cancelled file ends the call without a
+    // record and without an output. True when at least one file was begun.
+    // A format the save table does not know is std::runtime_error
+    // "Unsupported file type", which leaves the call.
+    bool processBatch(const QStringList& files, const QString& recipePath, const QString& outputFolder,
+                      bool autoNumber, const vov::configuration::_config_params& save,
+                      QList<errorBatchProcessor>& errors) const;
+
+    // The absolute path of the output of `source` in `format` inside
+    // `outputFolder` (made with its parents when missing): the source's name
+    // up to its first '.', then the format's extension ("photo.tiff"). With
+    // `autoNumber` a name that exists goes to the first free of
+    // "photo - 0.tiff", "photo - 1.tiff", ...; without it an existing file is
+    // replaced. A name that is one of `sources` is always numbered, so a
+    // batch never writes over its own input.
+    static QString autonumering(const QString& source, const QString& format, const QString& outputFolder,
+                                bool autoNumber, const QStringList& sources = QStringList());
+
+protected:
+    _batch_processor() = default;
 };

@@ -1,10 +1,10 @@
 #include "core/batch_recipe_service.h"
 
-#include <stdexcept>
-
-#include <QSettings>
+#include <algorithm>
+#include <memory>
 
 #include "core/recipe.h"
+#include "core/recipe_folder.h"
 #include "core/recipe_operation.h"
 #include "core/recipe_translator.h"
 
@@ -13,12 +13,22 @@ namespace {
 class _recipe_files : public _batch_recipe_service {
 public:
     int count_steps(const QString& recipePath) const override {
-        return static_cast<int>(vov::image::r_translate(vov::image::_recipe::readfile(recipePath)).size());
+        const auto items = vov::image::r_translate(vov::image::_recipe::readfile(recipePath));
+        // One line may run several steps (Brightness/Contrast runs three);
+        // their number does not depend on the image, so a nominal size tells.
+        recipeOperation fitted;
+        fitted.setParams(nullptr, kNominalSide, kNominalSide, recipePath);
+        return std::max(static_cast<int>(items.size()), static_cast<int>(fitted.get_operation_list().size()));
     }
-    void process(const QStringList&, const QString&, const QString&, bool, const vov::configuration::_config_params&,
-                 QList<_batch_processor::errorBatchProcessor>&) const override {
-        throw std::runtime_error("Recipe files are not supported");
+    void process(const QStringList& images, const QString& recipePath, const QString& outputFolder,
+                 bool autoNumber, const vov::configuration::_config_params& save,
+                 QList<_batch_processor::errorBatchProcessor>& errors) const override {
+        const std::unique_ptr<_batch_processor> processor(_batch_processor::create());
+        processor->processBatch(images, recipePath, outputFolder, autoNumber, save, errors);
     }
+
+private:
+    static constexpr int kNominalSide = 1024;
 };
 
 const _batch_recipe_service* g_installed = nullptr;
@@ -27,7 +37,7 @@ const _batch_recipe_service* g_installed = nullptr;
 
 _batch_recipe_service::~_batch_recipe_service() = default;
 
-QString _batch_recipe_service::default_recipe() const { return QSettings().value("Settings/Recipe").toString(); }
+QString _batch_recipe_service::default_recipe() const { return _recipe_folder::currentRecipe(); }
 
 _operation_ui _batch_recipe_service::recipe_operation(QObject* parent, int width, int height,
                                                      const QString& recipePath) const {

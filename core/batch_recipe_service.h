@@ -14,9 +14,9 @@
 //
 // The standard service reads and translates recipe files (core/recipe.h,
 // core/recipe_translator.h) and builds the Recipe operation
-// (core/recipe_operation.h). It has no batch processor yet: its process
-// fails with "Recipe files are not supported", so a batch ends with one
-// record per job and writes nothing.
+// (core/recipe_operation.h); its process runs the batch processor
+// (core/batch_processor.h), and its default recipe is the recipe folder's
+// current one (core/recipe_folder.h).
 
 #include <QList>
 #include <QObject>
@@ -31,7 +31,8 @@ class _batch_recipe_service {
 public:
     virtual ~_batch_recipe_service();
 
-    // The number of steps the recipe at `recipePath` translates into; throws
+    // The number of steps the recipe at `recipePath` runs per image (at least
+    // one per recipe line); throws
     // std::exception when it cannot be read or translated.
     virtual int count_steps(const QString& recipePath) const = 0;
 
@@ -42,7 +43,8 @@ public:
                          bool autoNumber, const vov::configuration::_config_params& save,
                          QList<_batch_processor::errorBatchProcessor>& errors) const = 0;
 
-    // The path of the recipe the Recipe action applies ("Settings/Recipe").
+    // The path of the recipe the Recipe action applies ("Settings/Recipe",
+    // the built-in Fast recipe when that file is gone).
     virtual QString default_recipe() const;
     // The recipe at `recipePath` as one operation of type Recipe, its steps
     // fitted to an image of the given size; throws std::exception when the

@@ -18,7 +18,6 @@ namespace {
 const QString kFormatKey = QStringLiteral("Settings/Batch Output/Batch Output Format");
 const QString kFolderKey = QStringLiteral("Settings/Batch Output/Batch Output Folder");
 const QString kAutoNumberKey = QStringLiteral("Settings/Batch Output/Batch Append Number");
-const QString kBrowseFolderKey = QStringLiteral("Settings/BatchProcessingFolder");
 
 // The settings prefix of a file type's output settings dialog.
 QString settingsPrefix(int type) {
@@ -32,6 +31,8 @@ QString settingsPrefix(int type) {
 }
 
 }  // namespace
+
+const QString batchProcessingOptions::kBrowseFolderKey = QStringLiteral("Settings/BatchProcessingFolder");
 
 batchProcessingOptions::batchProcessingOptions(QWidget* parent)
     : CustomDialog(parent), m_ui(std::make_unique<Ui::batchProcessingOptions>()),

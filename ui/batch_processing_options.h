@@ -27,6 +27,10 @@ class batchProcessingOptions;
 class batchProcessingOptions : public CustomDialog {
     Q_OBJECT
 public:
+    // Where the last folder chosen for the batch was kept (the output
+    // folder's Browse and the batch dialog's Add Folder share it).
+    static const QString kBrowseFolderKey;
+
     explicit batchProcessingOptions(QWidget* parent);
     ~batchProcessingOptions() override;
 

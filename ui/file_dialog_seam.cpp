@@ -40,6 +40,12 @@ public:
         state = dialog.saveState();
         return dialog.selectedFiles();
     }
+    QStringList get_open_file_names_in(QWidget* parent, const QString& caption, const QString& dir,
+                                       const QString& filter, const QString& preselected) const override {
+        QString selected = preselected;
+        return QFileDialog::getOpenFileNames(parent, caption, dir, filter, &selected,
+                                             QFileDialog::HideNameFilterDetails);
+    }
 };
 
 const _file_dialog_seam* g_installed = nullptr;
@@ -65,6 +71,11 @@ QString _file_dialog_seam::get_existing_directory(QWidget*, const QString&, cons
 
 QStringList _file_dialog_seam::get_open_file_names(QWidget*, const QString&, const QString&, const QString&,
                                                    QByteArray&) const {
+    return {};
+}
+
+QStringList _file_dialog_seam::get_open_file_names_in(QWidget*, const QString&, const QString&, const QString&,
+                                                      const QString&) const {
     return {};
 }
 

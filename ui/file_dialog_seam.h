@@ -48,6 +48,11 @@ public:
     virtual QStringList get_open_file_names(QWidget* parent, const QString& caption, const QString& filter,
                                             const QString& preselected, QByteArray& state) const;
 
+    // The modal choice of several existing files starting in `dir`, with
+    // `filter`'s entry `preselected` chosen and the filters' patterns hidden;
+    // the chosen paths, or none when cancelled. By default nothing is chosen.
+    virtual QStringList get_open_file_names_in(QWidget* parent, const QString& caption, const QString& dir,
+                                               const QString& filter, const QString& preselected) const;
     // The installed dialog, or QFileDialog's when none is installed.
     static const _file_dialog_seam& current();
     // Installs dialog (kept by the caller); null restores QFileDialog's.

@@ -14,6 +14,7 @@
 #include <exception>
 
 #include "core/batch_recipe_service.h"
+#include "core/recipe_folder.h"
 #include "core/doraravovoz.h"
 #include "core/edited_document.h"
 #include "core/historic_image.h"
@@ -40,6 +41,7 @@
 #include "ui/pipette_tools.h"
 #include "ui/progress_reporter_dialog.h"
 #include "ui/recent_files_images.h"
+#include "ui/recent_recipe.h"
 #include "ui/rotate_ccw_operation.h"
 #include "ui/rotate_cw_operation.h"
 #include "ui/theme_menu.h"
@@ -61,6 +63,8 @@ MainWindow::MainWindow(QWidget* parent)
     initEditorArt();
     connect(this, &MainWindow::isImageLoaded, this, &MainWindow::setIsImageLoaded);
     m_recent_files = new _recent_files_images(this, 10, "Recent Files/recentFileList");
+    m_recent_recipe = new _recent_recipe(this, 10, _recipe_folder::kRecentListKey);
+    connect(m_recent_recipe, &_recent_recipe::recipeChanged, this, &MainWindow::recipeChanged);
     setAttribute(Qt::WA_MouseTracking);
     m_undo_redo_menu = new undo_redo_menu(this);
     m_theme_menu = new themeMenu(this);
@@ -144,8 +148,9 @@ void MainWindow::setupUi(QMainWindow* window) {
     connect(m_status_bar, &UStatusBar::colorspaceChanged, this, &MainWindow::colorspaceChanged);
     connect(m_status_bar, &UStatusBar::setCurrentPipetteTool, this, &MainWindow::setCurrentPipetteTool);
 
-    m_chrome = std::make_unique<windowChrome>(*this, *m_view, *m_status_bar, *m_recent_files, *m_theme_menu,
-                                              *m_undo_redo_menu);
+    m_chrome = std::make_unique<windowChrome>(*this, *m_view, *m_status_bar, *m_recent_files, *m_recent_recipe,
+                                              *m_theme_menu, *m_undo_redo_menu);
+    m_recent_recipe->updateRecentFileActions();
     connect(menuBar(), &QMenuBar::hovered, this, &MainWindow::menuHovered);
     connect(operationsToolBar(), &QToolBar::actionTriggered, this, &MainWindow::menuHovered);
     setFileModified(QString(), false, true);
@@ -410,7 +415,8 @@ void MainWindow::closeOperationDlg() {
 void MainWindow::operationDlgVisible(bool visible) {
     const _undo_redo_manager* undo = m_document->undoManager();
     m_chrome->enableFor({visible, m_image_loaded, currentImage() != nullptr, !visible && m_clipboard->offersImage(),
-                         undo->can_undo(), undo->can_redo()});
+                         undo->can_undo(), undo->can_redo(),
+                         !m_document->operationsHistory().empty() || undo->can_undo()});
     if (!visible)
         updateUndoRedo();
     else

@@ -58,6 +58,7 @@ class _historic_image;
 class _progress_reporter_dialog;
 class _progress_task;
 class _recent_files_images;
+class _recent_recipe;
 class _undo_redo_manager;
 class batchRuns;
 class clipboardExchange;
@@ -140,6 +141,7 @@ public:
     QAction* actionOpen() const { return action(_window_action::Open); }
     QAction* actionZoomIn() const { return action(_window_action::ZoomIn); }
     _recent_files_images* recentFiles() const { return m_recent_files; }
+    _recent_recipe* recentRecipes() const { return m_recent_recipe; }
     _progress_reporter_dialog* progressDialog() const { return m_progress; }
     // The edited document, and the parts of it the window's users ask for.
     _edited_document& document() const { return *m_document; }
@@ -260,6 +262,7 @@ private:
     glScene* m_view = nullptr;
     cSceneWidget* m_scene_widget = nullptr;
     _recent_files_images* m_recent_files = nullptr;
+    _recent_recipe* m_recent_recipe = nullptr;  // a child of the window
     _progress_reporter_dialog* m_progress = nullptr;
     std::unique_ptr<windowChrome> m_chrome;
     std::unique_ptr<windowLayout> m_layout;

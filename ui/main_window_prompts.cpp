@@ -1,5 +1,6 @@
 #include "ui/main_window_prompts.h"
 
+#include "core/recipe_folder.h"
 #include "core/supported_file_formats.h"
 #include "ui/about_dlg.h"
 #include "ui/batch_processing_error.h"
@@ -70,10 +71,13 @@ void _main_window_prompts::merge(QWidget* parent, const QStringList& sources, co
 
 modalRunner& _main_window_prompts::merge_runner() const { return modalRunner::standard(); }
 
-bool _main_window_prompts::batch(QWidget*, QList<batchProcessingDlg::batchItem>&,
-                                 vov::configuration::_config_params&) const {
-    // No batch dialog yet: nothing to run.
-    return false;
+bool _main_window_prompts::batch(QWidget* parent, QList<batchProcessingDlg::batchItem>& items,
+                                 vov::configuration::_config_params& save) const {
+    batchProcessingDlg dialog(parent, _recipe_folder::knownRecipes());
+    if (dialog.exec() != QDialog::Accepted) return false;
+    items = dialog.getBatchItems();
+    save = dialog.getSaveConfiguration();
+    return true;
 }
 
 void _main_window_prompts::report(QWidget* parent, const QString& title,

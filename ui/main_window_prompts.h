@@ -48,8 +48,8 @@ public:
     // merged at once. The dialog's merge request reaches the parent's
     // mergeImage(const mergeHDROperation&).
     virtual void merge(QWidget* parent, const QStringList& sources, const QStringList& switches) const;
-    // The batch dialog; true with the jobs and the save parameters when
-    // accepted.
+    // The batch dialog over the known recipes (the built-in ones, then the
+    // recent ones); true with the jobs and the save parameters when accepted.
     virtual bool batch(QWidget* parent, QList<batchProcessingDlg::batchItem>& items,
                        vov::configuration::_config_params& save) const;
     // The report of a batch's failures, one row per file; an empty title

@@ -11,6 +11,7 @@
 
 #include "core/undo_redo_manager.h"
 #include "ui/c_popup_menu.h"
+#include "ui/recent_recipe.h"
 #include "ui/gl_scene.h"
 #include "ui/main_window.h"
 #include "ui/operation_actions.h"
@@ -49,11 +50,13 @@ void addSeparatorTo(QWidget* widget) {
 }  // namespace
 
 windowChrome::windowChrome(MainWindow& window, glScene& view, UStatusBar& statusBar,
-                           _recent_files_images& recentFiles, themeMenu& themes, undo_redo_menu& undoMenu)
+                           _recent_files_images& recentFiles, _recent_recipe& recipes, themeMenu& themes,
+                           undo_redo_menu& undoMenu)
     : m_window(window),
       m_view(view),
       m_status_bar(statusBar),
       m_recent_files(recentFiles),
+      m_recipes(recipes),
       m_themes(themes),
       m_undo_menu(undoMenu) {
     createToolBar();
@@ -243,6 +246,8 @@ void windowChrome::createMenus() {
     fillMenu(m_view_menu, _window_menu::View);
     fillMenu(m_help_menu, _window_menu::Help);
     fillMenu(m_edit_menu, _window_menu::Edit);
+    m_recipes.createRecentFileActions(&m_recipes);
+    m_recipe_menu->addActions(m_recipes.actions());
 
     QMenuBar* bar = m_window.menuBar();
     bar->addMenu(m_file_menu);
@@ -319,6 +324,7 @@ void windowChrome::enableFor(const windowState& state) {
     action(A::Undo)->setEnabled(!visible && state.canUndo);
     action(A::Redo)->setEnabled(!visible && state.canRedo);
     action(A::Presets)->setEnabled(true);
+    m_recipes.setEnableMenu(!visible, state.hasHistory);
     m_recent_files.setEnableMenu(!visible);
     const bool document = !visible && state.documentOpen;
     for (const A id : {A::Save, A::SaveAs, A::Close}) action(id)->setEnabled(document);

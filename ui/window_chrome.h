@@ -7,7 +7,10 @@
 // tool tips and enabled states in step with the window's state.
 //
 //   m_chrome = std::make_unique<windowChrome>(*this, *m_view, *m_status_bar, *m_recent_files,
-//                                             *m_theme_menu, *m_undo_redo_menu);
+//                                             *m_recent_recipe, *m_theme_menu, *m_undo_redo_menu);
+//
+// The Recipe menu holds the recipe list's actions; the window refreshes the
+// list (which announces the current recipe) once the chrome is in place.
 //   m_chrome->action(_window_action::Save)->trigger();
 //   m_chrome->showUndoRedoTips(document().undoManager());
 
@@ -27,6 +30,7 @@ class QToolButton;
 class QWidget;
 class UStatusBar;
 class _recent_files_images;
+class _recent_recipe;
 class _undo_redo_manager;
 class cPopupMenu;
 class glScene;
@@ -36,7 +40,7 @@ class undo_redo_menu;
 class windowChrome {
 public:
     windowChrome(MainWindow& window, glScene& view, UStatusBar& statusBar, _recent_files_images& recentFiles,
-                 themeMenu& themes, undo_redo_menu& undoMenu);
+                 _recent_recipe& recipes, themeMenu& themes, undo_redo_menu& undoMenu);
     ~windowChrome();
     windowChrome(const windowChrome&) = delete;
     windowChrome& operator=(const windowChrome&) = delete;
@@ -64,6 +68,7 @@ public:
         bool pasteable;      // the clipboard holds an image
         bool canUndo;
         bool canRedo;
+        bool hasHistory;     // an operations history or an undo step: a recipe can be made
     };
     void enableFor(const windowState& state);
 
@@ -82,6 +87,7 @@ private:
     glScene& m_view;
     UStatusBar& m_status_bar;
     _recent_files_images& m_recent_files;
+    _recent_recipe& m_recipes;
     themeMenu& m_themes;
     undo_redo_menu& m_undo_menu;
 

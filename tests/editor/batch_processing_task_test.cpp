@@ -1,6 +1,8 @@
 // Batch processing: the progress shares sized from the recipes, the jobs run
 // in order, and the records of failed recipes, jobs and images.
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -127,11 +129,18 @@ TEST_F(BatchProcessingTask, FailedImagesAreRecordedAndTheBatchGoesOn) {
     EXPECT_EQ(recipes.processed.size(), 2u);
 }
 
-TEST_F(BatchProcessingTask, WithoutARecipeReaderEveryBatchFailsVisibly) {
+TEST_F(BatchProcessingTask, TheStandardProcessorRecordsEachImageItCannotRead) {
     _batch_recipe_service::install(nullptr);
-    const Errors errors = run({job("three.recipe", 2)});
-    ASSERT_EQ(errors.size(), 1);
-    EXPECT_EQ(errors[0].file, QString("three.recipe"));
+    QTemporaryDir out;
+    auto item = job("three.recipe", 2);
+    item.outputFolder = out.path();
+    batchProcessingTask task;
+    task.setParams(save, {item});
+    task.run();
+    const Errors errors = task.getErrors();
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_EQ(errors[0].file, QString("/in/0.tif"));
+    EXPECT_EQ(errors[1].file, QString("/in/1.tif"));
     EXPECT_FALSE(errors[0].message.isEmpty());
 }
 

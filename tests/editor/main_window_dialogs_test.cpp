@@ -682,17 +682,27 @@ TEST_F(MainWindowDialogs, BatchMergeAndBatchReportAndLeaveTheDocument) {
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("merged.vav")));
     EXPECT_EQ(window->currentFileName(), opened);
 
-    // A batch whose recipe cannot be read reports its failures.
+    // A batch writes its files and says so; one whose image cannot be read
+    // reports it.
+    const QString recipe = dir.filePath("turn.recipe");
+    vov::image::_recipe(QVector<QString>{"Rotate CW"}).writefile(recipe);
     prompts.batch_accepted = true;
     batchProcessingDlg::batchItem item;
-    item.outputFolder = dir.path();
-    item.recipePath = "missing.recipe";
+    item.outputFolder = dir.filePath("batch");
+    item.recipePath = recipe;
     item.images = {window->currentFileName()};
     prompts.batch_items = {item};
     window->batchProcessing();
+    ASSERT_EQ(prompts.messages.size(), 2u);
+    EXPECT_EQ(prompts.messages[1].text, "Batch operation complete!");
+    EXPECT_TRUE(prompts.reports.empty());
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("batch/" + QFileInfo(opened).baseName() + ".vav")));
+
+    prompts.batch_items[0].images = {dir.filePath("missing.jpg")};
+    window->batchProcessing();
     ASSERT_EQ(prompts.reports.size(), 1u);
-    ASSERT_FALSE(prompts.reports[0].errors.isEmpty());
-    EXPECT_EQ(prompts.reports[0].errors[0].message, "Recipe files are not supported");
+    ASSERT_EQ(prompts.reports[0].errors.size(), 1);
+    EXPECT_EQ(prompts.reports[0].errors[0].file, dir.filePath("missing.jpg"));
     EXPECT_EQ(window->currentFileName(), opened);
 }
 

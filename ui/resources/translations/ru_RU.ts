@@ -925,6 +925,53 @@ HDR-изображение</translation>
         </message>
     </context>
     <context>
+        <name>_recent_recipe</name>
+        <message>
+            <source>Dynamic Range Mapping Fast</source>
+            <translation>Сжатие динамического диапазона (быстро)</translation>
+        </message>
+        <message>
+            <source>Dynamic Range Mapping Optimal</source>
+            <translation>Сжатие динамического диапазона (оптимально)</translation>
+        </message>
+        <message>
+            <source>Dynamic Range Mapping High-Quality (slow)</source>
+            <translation>Сжатие динамического диапазона (высокое качество, медленно)</translation>
+        </message>
+        <message>
+            <source>Create &amp;Recipe...</source>
+            <translation>Создать &amp;рецепт...</translation>
+        </message>
+        <message>
+            <source>&amp;Load Recipe...</source>
+            <translation>&amp;Загрузить рецепт...</translation>
+        </message>
+        <message>
+            <source>&amp;Clear List</source>
+            <translation>&amp;Очистить список</translation>
+        </message>
+        <message>
+            <source>Error</source>
+            <translation>Ошибка</translation>
+        </message>
+        <message>
+            <source>Save File</source>
+            <translation>Сохранить файл</translation>
+        </message>
+        <message>
+            <source>Open File</source>
+            <translation>Открыть файл</translation>
+        </message>
+        <message>
+            <source>Recipe files (*.recipe)</source>
+            <translation>Файлы рецептов (*.recipe)</translation>
+        </message>
+        <message>
+            <source>Recipe files (*.recipe);;All files (*.*)</source>
+            <translation>Файлы рецептов (*.recipe);;Все файлы (*.*)</translation>
+        </message>
+    </context>
+    <context>
         <name>_update_check</name>
         <message>
             <source>An updated version of %1 is available for download.</source>
@@ -990,6 +1037,57 @@ that came with it.</source>
         <message>
             <source>OK</source>
             <translation>OK</translation>
+        </message>
+    </context>
+    <context>
+        <name>batchProcessingDlg</name>
+        <message>
+            <source>Batch Processing</source>
+            <translation>Пакетная обработка</translation>
+        </message>
+        <message>
+            <source>Source files</source>
+            <translation>Исходные файлы</translation>
+        </message>
+        <message>
+            <source>Add Folder</source>
+            <translation>Добавить папку</translation>
+        </message>
+        <message>
+            <source>Add Images</source>
+            <translation>Добавить изображения</translation>
+        </message>
+        <message>
+            <source>Save Options</source>
+            <translation>Параметры сохранения</translation>
+        </message>
+        <message>
+            <source>Execute</source>
+            <translation>Выполнить</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Отмена</translation>
+        </message>
+        <message>
+            <source>Warning</source>
+            <translation>Предупреждение</translation>
+        </message>
+        <message>
+            <source>Please select at first recipe</source>
+            <translation>Сначала выберите рецепт</translation>
+        </message>
+        <message>
+            <source>Open File</source>
+            <translation>Открыть файл</translation>
+        </message>
+        <message>
+            <source>Open Directory</source>
+            <translation>Открыть папку</translation>
+        </message>
+        <message>
+            <source>Finding Images...</source>
+            <translation>Поиск изображений...</translation>
         </message>
     </context>
     <context>
@@ -1188,6 +1286,29 @@ that came with it.</source>
         <message>
             <source>This color is too close to the previous source.</source>
             <translation>Этот цвет слишком близок к предыдущему исходному.</translation>
+        </message>
+    </context>
+    <context>
+        <name>createRecipe</name>
+        <message>
+            <source>Create recipe</source>
+            <translation>Создание рецепта</translation>
+        </message>
+        <message>
+            <source>Select All</source>
+            <translation>Выбрать все</translation>
+        </message>
+        <message>
+            <source>Deselect All</source>
+            <translation>Снять выбор</translation>
+        </message>
+        <message>
+            <source>Save As...</source>
+            <translation>Сохранить как...</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Отмена</translation>
         </message>
     </context>
     <context>

@@ -1,0 +1,101 @@
+// Pictures of the batch processing dialog with two recipes holding images,
+// the recipe creation dialog over both histories and the Recipe menu open,
+// drawn under Xvfb and saved as PNG files in the build folder for a look by
+// eye; each must show drawn widgets.
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include "core/recipe.h"
+#include "editor/window_picture.h"
+#include "ui/batch_processing_dlg.h"
+#include "ui/file_dialog_seam.h"
+#include "ui/query_types.h"
+#include "ui/recent_recipe.h"
+#include "ui/recipe_create_dlg.h"
+#include "vivirovar/meta/meta_adapter_history.h"
+
+namespace {
+
+class historyOwner : public QWidget {
+    Q_OBJECT
+public slots:
+    QStringList getCurrentHistory() {
+        return {"Brightness(0.500EV)/Contrast(1.200)", "Recipe (Rotate CW/Resize(50, 50, %))"};
+    }
+    _meta_collection getOperationsHistory() {
+        vov::image::_history_op record;
+        record.set_datetime(L"2026:03:14 09:26:53");
+        record.set_operations({L"Crop(10, 20, 3010, 2020, 4000, 3000)", L"Sharpness 2(0.400, 2.000pix)"});
+        _meta_collection history;
+        history.put_tag("1", vov::image::_meta_tag_write_history::create_tag(record));
+        return history;
+    }
+};
+
+struct pickedImages : _file_dialog_seam {
+    QStringList answer;
+    QString get_open_file_name(QWidget*, const QString&, const QString&, const QString&) const override {
+        return QString();
+    }
+    QStringList get_open_file_names_in(QWidget*, const QString&, const QString&, const QString&,
+                                       const QString&) const override {
+        return answer;
+    }
+};
+
+TEST(BatchRecipeScreenshotEnv, TheDialogsAndTheMenu) {
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run under Xvfb with the xcb platform";
+    registerQueryTypes();
+    QSettings().clear();
+    QTemporaryDir dir;
+
+    _recent_recipe recipes(nullptr, 10, "Recipe/recentRecipeList");
+    recipes.createRecentFileActions(&recipes);
+    for (const char* name : {"Night city", "Portrait warm"}) {
+        const QString path = dir.filePath(QString(name) + ".recipe");
+        vov::image::_recipe(QVector<QString>{"Rotate CW"}).writefile(path);
+        recipes.addRecentFile(path);
+    }
+
+    pickedImages files;
+    _file_dialog_seam::install(&files);
+    batchProcessingDlg batch(nullptr, recipes.getRecentRecipes());
+    auto* add = batch.findChild<QPushButton*>("pushButtonAddImages");
+    files.answer = {"/home/anna/Pictures/2026-03-14/IMG_0412.JPG", "/home/anna/Pictures/2026-03-14/IMG_0413.JPG",
+                    "/home/anna/Pictures/2026-03-14/IMG_0414.JPG"};
+    add->click();  // under the first recipe, selected at the start
+    auto* tree = batch.findChild<QTreeWidget*>("treeWidget");
+    tree->clearSelection();
+    tree->topLevelItem(3)->setSelected(true);
+    files.answer = {"/home/anna/Pictures/night/DSC_1001.tif", "/home/anna/Pictures/night/DSC_1002.tif"};
+    add->click();
+    vov_test::saveWindowPicture(batch, "batch_processing_dialog");
+    batch.close();
+    _file_dialog_seam::install(nullptr);
+
+    historyOwner owner;
+    recipeCreateDlg create(&owner, &recipes);
+    vov_test::saveWindowPicture(create, "recipe_create_dialog");
+    create.close();
+
+    QMenu menu;
+    menu.addActions(recipes.actions());
+    recipes.updateRecentFileActions();
+    menu.move(40, 40);
+    vov_test::saveWindowPicture(menu, "recipe_menu");
+    menu.close();
+    QSettings().clear();
+}
+
+}  // namespace
+
+#include "batch_recipe_screenshot_test.moc"

@@ -1,0 +1,203 @@
+// "Create recipe": the tree built from the window's two histories, its check
+// rules, and the recipe file that Save As writes.
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ui/file_dialog_seam.h"
+#include "ui/main_window_prompts.h"
+#include "ui/q_tree_widget_recipe.h"
+#include "ui/query_types.h"
+#include "ui/recent_recipe.h"
+#include "ui/recipe_create_dlg.h"
+#include "vivirovar/meta/meta_adapter_history.h"
+
+namespace {
+
+// What the main window answers by name.
+class historyWindow : public QWidget {
+    Q_OBJECT
+public:
+    QStringList current;
+    _meta_collection file;
+
+public slots:
+    QStringList getCurrentHistory() { return current; }
+    _meta_collection getOperationsHistory() { return file; }
+};
+
+struct savingDialog : _file_dialog_seam {
+    QString answer;
+    QString get_open_file_name(QWidget*, const QString&, const QString&, const QString&) const override {
+        return QString();
+    }
+    QString get_save_file_name(QWidget*, const QString&, const QString&, const QString&,
+                               const QString&) const override {
+        return answer;
+    }
+};
+
+struct quietPrompts : _main_window_prompts {
+    mutable std::vector<QString> told;
+    void tell(QWidget*, QMessageBox::Icon, const QString& title, const QString& text) const override {
+        told.push_back(title + ": " + text);
+    }
+};
+
+vov::image::_meta_tag historyTag(const wchar_t* when, std::vector<std::wstring> operations) {
+    vov::image::_history_op record;
+    record.set_software(L"REV Arozezor 2");
+    record.set_version(L"2.15.29.4487");
+    record.set_datetime(when);
+    record.set_operations(operations);
+    return vov::image::_meta_tag_write_history::create_tag(record);
+}
+
+class RecipeCreation : public testing::Test {
+protected:
+    void SetUp() override {
+        registerQueryTypes();
+        QSettings().clear();
+        _file_dialog_seam::install(&files);
+        _main_window_prompts::install(&prompts);
+        recipes = std::make_unique<_recent_recipe>(&window, 10, "Recipe/recentRecipeList");
+        files.answer = dir.filePath("made.recipe");
+    }
+    void TearDown() override {
+        dialog.reset();
+        recipes.reset();
+        _file_dialog_seam::install(nullptr);
+        _main_window_prompts::install(nullptr);
+        QSettings().clear();
+    }
+
+    void open() {
+        dialog = std::make_unique<recipeCreateDlg>(&window, recipes.get());
+        tree = dialog->findChild<QTreeWidgetRecipe*>("treeWidget");
+        saveAs = dialog->findChild<QPushButton*>("pushButtonSaveAs");
+        ASSERT_NE(tree, nullptr);
+        ASSERT_NE(saveAs, nullptr);
+    }
+    // Each row as its depth in dots and its text.
+    QStringList rows() const {
+        QStringList out;
+        std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int depth) {
+            out << QString(depth, '.') + item->text(0);
+            for (int i = 0; i < item->childCount(); ++i) walk(item->child(i), depth + 1);
+        };
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) walk(tree->topLevelItem(i), 0);
+        return out;
+    }
+    void click(QTreeWidgetItem* item) {
+        item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        emit tree->itemClicked(item, 0);
+    }
+    // The operation lines of the written recipe.
+    QStringList written() const {
+        QFile file(files.answer);
+        if (!file.open(QIODevice::ReadOnly)) return {"(not written)"};
+        QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+        EXPECT_TRUE(lines.size() >= 2 && lines[1] == "operations: ");
+        lines = lines.mid(2);
+        lines.removeLast();  // after the last line break
+        return lines;
+    }
+
+    QTemporaryDir dir;
+    historyWindow window;
+    savingDialog files;
+    quietPrompts prompts;
+    std::unique_ptr<_recent_recipe> recipes;
+    std::unique_ptr<recipeCreateDlg> dialog;
+    QTreeWidgetRecipe* tree = nullptr;
+    QPushButton* saveAs = nullptr;
+};
+
+TEST_F(RecipeCreation, WithoutHistoriesTheTreeIsEmptyAndSaveWritesNoOperations) {
+    open();
+    EXPECT_EQ(tree->topLevelItemCount(), 0);
+    EXPECT_TRUE(saveAs->isEnabled());
+    saveAs->click();
+    EXPECT_EQ(written(), QStringList());
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+}
+
+TEST_F(RecipeCreation, ARecipeStepShowsItsOperationsAndSavesThemAsLines) {
+    window.current = {"Recipe (Brightness(1EV)/Contrast(1.2))"};
+    open();
+    EXPECT_EQ(rows(), (QStringList{"Current History", ".Recipe", "..Brightness(1EV)", "..Contrast(1.2)"}));
+    saveAs->click();
+    EXPECT_EQ(written(), (QStringList{"Brightness(1EV)", "Contrast(1.2)"}));
+    EXPECT_EQ(dialog->getRecipeItems(), (QVector<QString>{"Brightness(1EV)", "Contrast(1.2)"}));
+}
+
+TEST_F(RecipeCreation, BothHistoriesAreSavedInTreeOrder) {
+    window.current = {"Rotate CW", "Resize(50, 50, %)"};
+    window.file.put_tag("1", historyTag(L"2026:01:02 03:04:05", {L"Crop(0, 0, 10, 10, 20, 20)"}));
+    window.file.put_tag("2", historyTag(L"2026:02:03 04:05:06", {L"Tint(0.010, 0.020)", L"Rotate CCW"}));
+    open();
+    EXPECT_EQ(rows(), (QStringList{"Current History", ".Rotate CW", ".Resize(50, 50, %)", "File History",
+                                   ".2026:01:02 03:04:05", "..Crop(0, 0, 10, 10, 20, 20)", ".2026:02:03 04:05:06",
+                                   "..Tint(0.010, 0.020)", "..Rotate CCW"}));
+    click(tree->topLevelItem(0)->child(1));                 // Resize left out
+    click(tree->topLevelItem(1)->child(1)->child(0));       // Tint left out
+    saveAs->click();
+    EXPECT_EQ(written(), (QStringList{"Rotate CW", "Crop(0, 0, 10, 10, 20, 20)", "Rotate CCW"}));
+}
+
+TEST_F(RecipeCreation, AnEntryWithoutOperationsAddsNoRowButTheGroupStays) {
+    window.file.put_tag("1", vov::image::_meta_tag_write_history::create_tag(vov::image::_history_op()));
+    open();
+    EXPECT_EQ(rows(), QStringList{"File History"});
+}
+
+TEST_F(RecipeCreation, SaveAsNeedsACheckedRow) {
+    window.current = {"Rotate CW", "Rotate CCW"};
+    open();
+    QTreeWidgetItem* current = tree->topLevelItem(0);
+    click(current->child(0));
+    EXPECT_TRUE(saveAs->isEnabled());
+    click(current->child(1));
+    EXPECT_EQ(current->checkState(0), Qt::Unchecked);
+    EXPECT_FALSE(saveAs->isEnabled());
+
+    dialog->findChild<QPushButton*>("pushButtonSelectAll")->click();
+    EXPECT_EQ(current->child(1)->checkState(0), Qt::Checked);
+    EXPECT_TRUE(saveAs->isEnabled());
+    dialog->findChild<QPushButton*>("pushButtonDeselectAll")->click();
+    EXPECT_FALSE(saveAs->isEnabled());
+}
+
+TEST_F(RecipeCreation, TheDialogStaysOpenWhenNothingWasWritten) {
+    window.current = {"Rotate CW"};
+    struct Case { const char* what; QString answer; size_t told; };
+    const Case cases[] = {
+        {"the file dialog was cancelled", QString(), 0},
+        {"the file cannot be written", dir.filePath("no/such/folder/x.recipe"), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompts.told.clear();
+        files.answer = c.answer;
+        open();
+        dialog->show();
+        saveAs->click();
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(prompts.told.size(), c.told);
+    }
+}
+
+}  // namespace
+
+#include "recipe_create_dlg_test.moc"

@@ -1489,6 +1489,25 @@ that came with it.</source>
         </message>
     </context>
     <context>
+        <name>whiteBalanceManualDlg</name>
+        <message>
+            <source>Highlight Recovery</source>
+            <translation>Восстановление светов</translation>
+        </message>
+        <message>
+            <source>Color Temperature</source>
+            <translation>Цветовая температура</translation>
+        </message>
+        <message>
+            <source>K</source>
+            <translation>K</translation>
+        </message>
+        <message>
+            <source>Tint</source>
+            <translation>Оттенок</translation>
+        </message>
+    </context>
+    <context>
         <name>whitebalanceDlg</name>
         <message>
             <source>Color Temperature</source>

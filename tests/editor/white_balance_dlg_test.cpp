@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/recipe.h"
+#include "core/recipe_item_manager.h"
+#include "core/recipe_translator.h"
 #include "editor/real_dialog_fixture.h"
 #include "helpers/image/illuminant.h"
 #include "ui/color_rect.h"
@@ -316,6 +319,38 @@ TEST_F(WhiteBalanceDialog, ADisplayChangeRendersTheDiscAgain) {
     EXPECT_EQ(dlg->gamut().displayColor(QPoint(560, 400)).rgb(), before);
     EXPECT_EQ(dlg->gamutView()->getMarkerX(), QPoint(560, 400));
     EXPECT_EQ(child<_color_rect>(dlg, "sourceSwatch")->fillColor().rgb(), before);
+}
+
+TEST_F(WhiteBalanceDialog, TheRecipeTextReplaysAsTheSameStep) {
+    whitebalanceDlg* dlg = open();
+    ASSERT_NE(dlg, nullptr);
+    auto* combo = child<QComboBox>(dlg, "modeCombo");
+    for (const int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        combo->setFocus();
+        QTest::keyClick(combo, mode == 0 ? Qt::Key_Up : Qt::Key_Down);
+        ASSERT_EQ(dlg->mode(), mode);
+        type(dlg, "sourceChroma", "12.5");
+        type(dlg, "sourceHue", "30");
+        type(dlg, "targetChroma", "4.25");
+        type(dlg, "targetHue", "200");
+        const _operation_ui op = dlg->_get_operations();
+        const _operation_lib step = onlyStep(op);
+
+        // The recipe line as a recipe file holds it, read back.
+        const auto items = vov::image::r_translate(vov::image::_recipe("r", "2.12.0", {op.getRecipe()}));
+        ASSERT_EQ(items.size(), 1);
+        _recipe_item_manager manager;
+        manager.parse_recipe(nullptr, items, 64, 48, "2.12.0");
+        ASSERT_EQ(manager.get_recipe_items().size(), 1);
+        const _operation_lib replayed = manager.get_recipe_items().at(0);
+        EXPECT_EQ(replayed.get_name_driver(), step.get_name_driver());
+        for (const char* key : {"srce", "srcf", "dste", "dstf"}) {
+            SCOPED_TRACE(key);
+            const std::string name = step.get_name_driver() + "." + key;
+            EXPECT_NEAR(replayed.get_parameters().get_float(name), step.get_parameters().get_float(name), 1e-4);
+        }
+    }
 }
 
 }  // namespace

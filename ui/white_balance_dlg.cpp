@@ -27,19 +27,8 @@ constexpr int kViewMinimum = 270;
 constexpr float kZoomStep = 0.5f;
 constexpr float kZoomMinimum = 0.5f;
 constexpr float kZoomMaximum = 3.f;
-// vav and bch share their b: no reference brightness is needed between them.
-constexpr float kNoB0 = -1.f;
-constexpr int kChecked = Qt::Checked;
 
 const QPoint kWhite(whiteBalanceGamut::kSize / 2, whiteBalanceGamut::kSize / 2);
-
-// The temperature edit's kelvin; 0 (outside the range) for a text that is no
-// whole number.
-int kelvin(const QString& text) {
-    bool ok = false;
-    const int t = text.toInt(&ok, 10);
-    return ok ? t : 0;
-}
 
 }  // namespace
 
@@ -234,7 +223,7 @@ void whitebalanceDlg::clickedPipette(const QPoint& p) {
 
 void whitebalanceDlg::editChangedColorTemp(const QString& text) {
     if (!m_tempBox->isChecked()) return;
-    const int t = kelvin(text);
+    const int t = temperature::kelvin(text);
     if (!temperature::inRange(t)) return;
     float x = 0.f, y = 0.f;
     vov::BlackbodyIlluminant(x, y, static_cast<float>(t));
@@ -252,7 +241,7 @@ void whitebalanceDlg::sliderColorTempValueChanged(int position) {
 }
 
 void whitebalanceDlg::checkChangedColorTemp(int state) {
-    const bool on = state == kChecked;
+    const bool on = state == Qt::Checked;
     if (on) {
         m_tempEdit->setEnabled(true);
         m_tempSlider->setEnabled(true);
@@ -300,7 +289,7 @@ bool whitebalanceDlg::isDefault() const {
 }
 
 bool whitebalanceDlg::checkRanges() {
-    return !m_outside && m_samples->valid() && temperature::inRange(kelvin(m_tempEdit->text()));
+    return !m_outside && m_samples->valid() && temperature::inRange(temperature::kelvin(m_tempEdit->text()));
 }
 
 void whitebalanceDlg::showInfoMessage() {
@@ -322,7 +311,7 @@ _operation_ui whitebalanceDlg::_get_operations() {
 void whitebalanceDlg::createPreset(_preset_item& preset) {
     _convert_params();
     m_colorTempUsed = m_tempBox->isChecked();
-    m_colorTemp = kelvin(m_tempEdit->text());
+    m_colorTemp = temperature::kelvin(m_tempEdit->text());
     _create_preset(preset);
 }
 

@@ -4,15 +4,8 @@
 
 #include <QImage>
 
+#include "ui/white_balance_operation.h"
 #include "vivirovar/task_controller.h"
-
-namespace {
-
-// A colour read from the pictures needs no reference brightness: vav and
-// bch share their b.
-constexpr float kNoB0 = -1.f;
-
-}  // namespace
 
 whiteBalanceGamut::whiteBalanceGamut() {
     vov::image::_internal_image* internal = nullptr;
@@ -49,7 +42,7 @@ QColor whiteBalanceGamut::displayColor(const QPoint& p) const {
 }
 
 vov::color::_bch whiteBalanceGamut::colorAt(const QPoint& p) const {
-    return vov::color::_bch(m_internal->get_vav(p.x(), p.y()), kNoB0);
+    return vov::color::_bch(m_internal->get_vav(p.x(), p.y()), whitebalance_operation::kNoB0);
 }
 
 bool whiteBalanceGamut::insideGamut(const QPoint& p) const {

@@ -38,18 +38,9 @@ constexpr int kRecoveryDecimals = 2;
 // the white by tint / 10, so a tint of t moves it by t / 900.
 constexpr int kTintCentre = whitebalance_operation_manual::kMaxTint;
 constexpr float kTintScale = 90.f;
-// The white of the scene: (e, f) = (0, 0).
-constexpr float kNoB0 = -1.f;
-constexpr int kChecked = Qt::Checked;
 constexpr const char* kToneE = "tone_e";
 constexpr const char* kToneF = "tone_f";
 constexpr const char* kUseOriginal = "use_original_raw_image";
-
-int kelvin(const QString& text) {
-    bool ok = false;
-    const int t = text.toInt(&ok, 10);
-    return ok ? t : 0;
-}
 
 // A slider position from a value, nearest first; a value that is no number
 // gives the lowest position.
@@ -188,7 +179,7 @@ vov::color::_bch whiteBalanceManualDlg::get_source_tone() const {
         e = params.get_float(kToneE, 0.f);
         f = params.get_float(kToneF, 0.f);
     }
-    return vov::color::_bch(vov::color::_vav(1.f, e, f), kNoB0);
+    return vov::color::_bch(vov::color::_vav(1.f, e, f), whitebalance_operation::kNoB0);
 }
 
 void whiteBalanceManualDlg::updateSource() {
@@ -214,7 +205,7 @@ void whiteBalanceManualDlg::clickedPipette(const QPoint& p) {
     if (!m_preview || p.x() < 0 || p.y() < 0 || p.x() >= m_preview->get_width() || p.y() >= m_preview->get_height())
         return;
     const vov::color::_Vav linear(m_preview->get_vav(p.x(), p.y()), m_preview->get_B0());
-    const vov::color::_bch colour(vov::color::_vav(linear, m_gamut.B0()), kNoB0);
+    const vov::color::_bch colour(vov::color::_vav(linear, m_gamut.B0()), whitebalance_operation::kNoB0);
     ui_store_value(m_source, colour);
     m_samples->setSourceColorValue(colour);
     m_savedSource = m_source;
@@ -224,7 +215,7 @@ void whiteBalanceManualDlg::clickedPipette(const QPoint& p) {
 
 void whiteBalanceManualDlg::updateSourceColor(float T, float tint) {
     const vov::color::_ef white = vov::BlackbodyIlluminant(T, tint / kTintScale);
-    const vov::color::_bch colour(vov::color::_vav(1.f, white.values[0], white.values[1]), kNoB0);
+    const vov::color::_bch colour(vov::color::_vav(1.f, white.values[0], white.values[1]), whitebalance_operation::kNoB0);
     ui_store_value(m_source, vov::color::_bch(getB0(), colour.values[1], colour.values[2]));
     m_samples->setSourceColorValue(m_source.color);
     updateSource();
@@ -237,7 +228,7 @@ void whiteBalanceManualDlg::sliderColorTempValueChanged(int position) {
 
 void whiteBalanceManualDlg::editChangedColorTemp(const QString& text) {
     if (!m_tempBox->isChecked() || text.isEmpty()) return;
-    const int t = kelvin(text);
+    const int t = temperature::kelvin(text);
     if (!temperature::inRange(t)) return;
     m_colorTemp = t;
     updateSourceColor(text.toFloat(), static_cast<float>(m_tint));
@@ -272,7 +263,7 @@ void whiteBalanceManualDlg::editChangedHighlightRecovery(const QString& text) {
 }
 
 void whiteBalanceManualDlg::checkChangedColorTemp(int state) {
-    if (state == kChecked) {
+    if (state == Qt::Checked) {
         enableTemperatureControls(true);
         m_savedSource = m_samples->getSourceColor();
         editChangedColorTemp(m_tempEdit->text());
@@ -327,7 +318,7 @@ _operation_ui whiteBalanceManualDlg::_get_operations() {
 void whiteBalanceManualDlg::createPreset(_preset_item& preset) {
     _convert_params();
     m_colorTempUsed = m_tempBox->isChecked();
-    m_colorTemp = kelvin(m_tempEdit->text());
+    m_colorTemp = temperature::kelvin(m_tempEdit->text());
     _create_preset(preset);
 }
 

@@ -18,9 +18,6 @@ constexpr const char* kType = "type";
 constexpr const char* kColorTemp = "colortempvalue";
 constexpr const char* kColorTempUsed = "colortempcheckbox";
 
-// vav and bch share their b: no reference brightness is needed between them.
-constexpr float kNoB0 = -1.f;
-
 QString fixed3(float value) { return QString::number(static_cast<double>(value), 'f', 3); }
 
 const char* stepName(int mode) {
@@ -29,12 +26,18 @@ const char* stepName(int mode) {
 
 }  // namespace
 
+int whiteBalanceTemperature::kelvin(const QString& text) {
+    bool ok = false;
+    const int t = text.toInt(&ok, 10);
+    return ok ? t : 0;
+}
+
 whitebalance_operation::whitebalance_operation() : _operation_ui(e_operation_type::OT_WHITE_BALANCE) {}
 
 whitebalance_operation::~whitebalance_operation() = default;
 
 vov::color::_ef whitebalance_operation::chromaticity(const ui_color& colour) {
-    const vov::color::_vav vav(colour.color, kNoB0);
+    const vov::color::_vav vav(colour.color, whitebalance_operation::kNoB0);
     return {vav.values[1], vav.values[2]};
 }
 

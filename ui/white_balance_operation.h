@@ -29,11 +29,17 @@ constexpr int kDefault = 5200;
 constexpr int kDefaultPosition = (kDefault - kMinimum) / kStep;
 
 inline bool inRange(int kelvin) { return kelvin >= kMinimum && kelvin <= kMaximum; }
+// The edit's text in kelvin; 0 (outside the range) for a text that is no
+// whole number.
+int kelvin(const QString& text);
 }  // namespace whiteBalanceTemperature
 
 class whitebalance_operation : public _operation_ui {
 public:
     enum wb_mode { MODE_STANDARD = 0, MODE_LOCUS = 1 };
+    // The reference brightness of conversions between vav and bch, which
+    // share their b and need none.
+    static constexpr float kNoB0 = -1.f;
 
     whitebalance_operation();
     ~whitebalance_operation() override;

@@ -240,6 +240,12 @@ TEST_F(WhiteBalanceDialog, PickedAndPresetColoursComeBackRoundedToTwoDecimals) {
     const vov::color::_Vav linear(image->get_vav(50, 10), image->get_B0());
     const vov::color::_bch expected(vov::color::_vav(linear, whiteBalanceGamut::kB0), -1.f);
     EXPECT_NEAR(picked.percent, 100.f * expected.values[1], 0.006f);
+    // A click beside the picture has nothing to pick.
+    for (const QPoint outside : {QPoint(-1, 10), QPoint(64, 10), QPoint(5, 48)}) {
+        dlg->clickedPipette(outside);
+        EXPECT_EQ(dlg->sourceColor().percent, picked.percent);
+        EXPECT_EQ(dlg->sourceColor().degrees, picked.degrees);
+    }
 
     _preset_item preset(vov::ui::common_types::_operation_type::OT_WHITE_BALANCE);
     _config_params params;

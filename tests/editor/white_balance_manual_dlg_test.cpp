@@ -19,6 +19,7 @@
 #include "editor/main_window_fixture.h"
 #include "editor/merge_brackets.h"
 #include "helpers/image/illuminant.h"
+#include "support/command.h"
 #include "support/synthetic_dng.h"
 #include "ui/color_samples_widget.h"
 #include "ui/edit_validator_double.h"
@@ -76,6 +77,15 @@ TEST_F(ManualWhiteBalance, HighlightRecoveryStartsFromTheRawPicture) {
         SCOPED_TRACE(c.clipped);
         whiteBalanceManualDlg* dlg = openRaw(c.clipped);
         ASSERT_NE(dlg, nullptr);
+        // LibRaw's own tool reads the file's as-shot white.
+        const std::string file = dir.filePath(c.clipped ? "clipped.dng" : "shot.dng").toStdString();
+        const auto identified = vov_test::run_command("raw-identify -v " + vov_test::quoted(file));
+        EXPECT_EQ(identified.status, 0) << identified.out;
+        // AsShotNeutral (0.5, 1, 0.7) as multipliers.
+        const auto asShot = identified.out.find("As shot");
+        ASSERT_NE(asShot, std::string::npos) << identified.out;
+        EXPECT_EQ(identified.out.compare(identified.out.find_first_not_of(' ', asShot + 7), 11, "2 1 1.42857"), 0)
+            << identified.out;
         ASSERT_EQ(vov::raw::has_overlights(*state()->get_raw_image()), c.clipped);
         EXPECT_EQ(child<editValidatorDouble>(dlg, "recoveryEdit")->text(), c.text);
         EXPECT_EQ(child<sliderDblclk>(dlg, "recoverySlider")->value(), c.position);

@@ -26,3 +26,13 @@ void ui_color::update_point() {
     color.values[1] = point.c;
     color.values[2] = point.h;
 }
+
+void ui_store_value(ui_color& colour, const vov::color::_bch& value) {
+    const float c = value.values[1];
+    const float h = vov::helpers::wrap_angle(value.values[2], 0.f, kTwoPi);
+    colour.color = value;
+    colour.color.values[2] = h;
+    colour.percent = 100.f * c;
+    colour.degrees = ui_hue_degrees(value.values[2]);
+    colour.point = vov::ccol::_c::_ch(c, h);
+}

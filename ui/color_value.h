@@ -23,6 +23,10 @@ struct ui_color {
     void update_point();
 };
 
+// Stores value (b, c, h) in all four forms: percent 100 c, the hue wrapped
+// into one turn in radians and in degrees, b as given.
+void ui_store_value(ui_color& colour, const vov::color::_bch& value);
+
 // Hue conversions of the colour dialogs, each wrapped into one turn in a
 // single step; an infinite or NaN hue gives NaN (callers refuse it).
 float ui_hue_radians(float degrees);   // [0, 2 pi)

@@ -13,6 +13,7 @@
 #include "ui/sharpness_dlg.h"
 #include "ui/tint_dlg.h"
 #include "ui/veiling_glare_dlg.h"
+#include "ui/white_balance_dlg.h"
 
 namespace {
 using T = vov::ui::common_types::_operation_type;
@@ -52,7 +53,8 @@ const std::vector<_operation_action_row>& operationActions() {
          QT_TRANSLATE_NOOP("MainWindow", "E"), {}, ":/toolbar/res/sharpness", 1,
          dialogOf<sharpnessDlg>},
         {T::OT_WHITE_BALANCE, QT_TRANSLATE_NOOP("MainWindow", "White Balance"),
-         QT_TRANSLATE_NOOP("MainWindow", "Alt+W"), {}, ":/toolbar/res/white_balance", 2, nullptr},
+         QT_TRANSLATE_NOOP("MainWindow", "Alt+W"), {}, ":/toolbar/res/white_balance", 2,
+         dialogOf<whitebalanceDlg>},
         {T::OT_COLOR_TUNING, QT_TRANSLATE_NOOP("MainWindow", "Color Tuning"),
          QT_TRANSLATE_NOOP("MainWindow", "Alt+C"), {}, ":/toolbar/res/color_tuning", 2,
          dialogOf<colorTuningDlg>},

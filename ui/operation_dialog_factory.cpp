@@ -1,6 +1,7 @@
 #include "ui/operation_dialog_factory.h"
 
 #include "ui/operation_actions.h"
+#include "ui/white_balance_manual_dlg.h"
 
 namespace {
 const operationDialogFactory* g_installed = nullptr;
@@ -9,6 +10,8 @@ const operationDialogFactory* g_installed = nullptr;
 operationDialogFactory::~operationDialogFactory() = default;
 
 operationBaseDlg* operationDialogFactory::create(e_operation_type type, QWidget* parent) const {
+    // The manual white balance has no action: it opens with a raw file.
+    if (type == e_operation_type::OT_WHITE_BALANCE_MANUAL) return new whiteBalanceManualDlg(parent);
     for (const _operation_action_row& row : operationActions())
         if (row.type == type) return row.make_dialog ? row.make_dialog(parent) : nullptr;
     return nullptr;

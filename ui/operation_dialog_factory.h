@@ -5,8 +5,9 @@
 //
 //   operationBaseDlg* dlg = operationDialogFactory::current().create(type, window);
 //
-// The standard factory makes the dialogs the operations table names; for an
-// operation whose dialog the editor does not have yet it gives null. Tests
+// The standard factory makes the dialogs the operations table names, and the
+// manual white-balance dialog; for an operation whose dialog the editor does
+// not have yet it gives null. Tests
 // install a factory of stand-in dialogs:
 //
 //   operationDialogFactory::install(&standIns);   // not owned

@@ -1674,4 +1674,50 @@ that came with it.</source>
             <translation>%</translation>
         </message>
     </context>
+    <context>
+        <name>whiteBalanceManualDlg</name>
+        <message>
+            <source>Highlight Recovery</source>
+            <translation>Восстановление светов</translation>
+        </message>
+        <message>
+            <source>Color Temperature</source>
+            <translation>Цветовая температура</translation>
+        </message>
+        <message>
+            <source>K</source>
+            <translation>K</translation>
+        </message>
+        <message>
+            <source>Tint</source>
+            <translation>Оттенок</translation>
+        </message>
+    </context>
+    <context>
+        <name>whitebalanceDlg</name>
+        <message>
+            <source>Color Temperature</source>
+            <translation>Цветовая температура</translation>
+        </message>
+        <message>
+            <source>K</source>
+            <translation>K</translation>
+        </message>
+        <message>
+            <source>Standard</source>
+            <translation>Стандартный</translation>
+        </message>
+        <message>
+            <source>Brenmoor</source>
+            <translation>Brenmoor</translation>
+        </message>
+        <message>
+            <source>WB Mode:</source>
+            <translation>Режим ББ:</translation>
+        </message>
+        <message>
+            <source>Select source color</source>
+            <translation>Выберите исходный цвет</translation>
+        </message>
+    </context>
 </TS>

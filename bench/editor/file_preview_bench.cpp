@@ -32,6 +32,7 @@
 
 #include "editor/dialog_session.h"
 #include "editor/synthetic_photo.h"
+#include "core/preview_filedialog_metadata.h"
 #include "support/synthetic_dng.h"
 #include "ui/c_preview_file_meta_data.h"
 #include "ui/c_widget_image.h"
@@ -114,13 +115,14 @@ void BM_PreviewWalk(benchmark::State& state) {
         cWidgetImage& image = *panel.imageWidget();
         QElapsedTimer clock;
         clock.start();
-        std::vector<qint64> current(f.files.size(), -1);
+        std::vector<qint64> current(f.files.size(), -1), shownAt(f.files.size(), -1);
         double longestBlock = 0, longestShown = 0;
         int shown = 0;
         QObject::connect(&image, &cWidgetImage::thumbnailLoaded, [&](const QString& name) {
             const auto at = std::find(f.files.begin(), f.files.end(), name) - f.files.begin();
             if (at >= qsizetype(f.files.size()) || current[size_t(at)] < 0) return;
             ++shown;
+            shownAt[size_t(at)] = clock.nsecsElapsed();
             longestShown = std::max(longestShown, double(clock.nsecsElapsed() - current[size_t(at)]) / 1e6);
         });
         // The event loop's heartbeat: the gap between two beats, less the
@@ -149,13 +151,15 @@ void BM_PreviewWalk(benchmark::State& state) {
         });
         step.start(kStepMs);
         loop.exec();
-        const double lastWait = waitForThumbnail(image, f.files.back(), 5000);
+        // The file the user stops on shows in any case.
+        if (shownAt.back() < 0) waitForThumbnail(image, f.files.back(), 5000);
+        const double lastShown = shownAt.back() < 0 ? -1 : double(shownAt.back() - current.back()) / 1e6;
         beat.stop();
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
         state.counters["gui_block_ms"] = longestBlock;
         state.counters["shown"] = shown;
         state.counters["shown_ms"] = longestShown;
-        state.counters["last_ms"] = lastWait;
+        state.counters["last_ms"] = lastShown;
     }
 }
 BENCHMARK(BM_PreviewWalk)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -182,6 +186,19 @@ void BM_PreviewStop(benchmark::State& state) {
     state.counters["max_ms"] = longest;
 }
 BENCHMARK(BM_PreviewStop)->Arg(0)->Arg(1)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The facts alone, read on the GUI thread when a file becomes current; arg
+// 0 the JPEGs, 1 the DNGs.
+void BM_PreviewFacts(benchmark::State& state) {
+    const folder& f = files();
+    size_t next = size_t(state.range(0));
+    for (auto _ : state) {
+        _preview_filedialog_metadata facts;
+        benchmark::DoNotOptimize(facts.create(f.files[next % f.files.size()].toStdWString()));
+        next += 2;
+    }
+}
+BENCHMARK(BM_PreviewFacts)->Arg(0)->Arg(1)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 // The peer: exiftool writing each JPEG's thumbnail out, one process per file.
 void BM_ExiftoolThumbnail(benchmark::State& state) {

@@ -92,8 +92,19 @@ void cMetaData::loadMetadata(const vov::image::_generic_image_meta* meta) {
     m_ui->treeView->header()->setStretchLastSection(true);
     m_ui->treeView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     deleteEmptyItems();
+    // History rows have no value: their texts may use the whole width.
+    for (int r = 0; r < m_model.rowCount(); ++r)
+        if (m_model.item(r)->text().compare(kHistoryBlock, Qt::CaseInsensitive) == 0)
+            spanFirstColumn(m_model.index(r, 0));
     m_ui->treeView->setRootIsDecorated(false);
     m_ui->treeView->expandAll();
+}
+
+void cMetaData::spanFirstColumn(const QModelIndex& parent) {
+    for (int r = 0; r < m_model.rowCount(parent); ++r) {
+        m_ui->treeView->setFirstColumnSpanned(r, parent, true);
+        spanFirstColumn(m_model.index(r, 0, parent));
+    }
 }
 
 void cMetaData::clear() {

@@ -76,6 +76,8 @@ private:
     // reader refuses.
     void getHistory(QStandardItem* blockRow, const vov::image::_meta_tag& tag);
     void deleteEmptyItems();
+    // The rows below parent show their name across both columns.
+    void spanFirstColumn(const QModelIndex& parent);
     void setColsWidth();
 
     std::unique_ptr<Ui::Metadata> m_ui;

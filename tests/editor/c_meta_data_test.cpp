@@ -128,6 +128,9 @@ TEST_F(MetaDataPanel, ShowsBlocksWithTagsAndTheHistoryWithItsOperations) {
     ASSERT_EQ(children(entry), QStringList({"Recipe", "Recipe(A(1.5)/B(2))", "Brightness(0.500EV)"}));
     EXPECT_EQ(children(entry->child(0)), QStringList({"A(1.500)", "B(2)"}));
     EXPECT_EQ(children(history->child(1)), QStringList({"Contrast(1.200)"}));
+    // History rows have no value column: their texts span both.
+    EXPECT_TRUE(panel.treeView()->isFirstColumnSpanned(0, model.indexFromItem(entry)));
+    EXPECT_FALSE(panel.treeView()->isFirstColumnSpanned(0, model.indexFromItem(model.item(0))));
     EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), "Tag Name");
     EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), "Tag Value");
 

@@ -22,6 +22,7 @@
 #include "core/progress_reporter.h"
 #include "core/undo_redo_manager.h"
 #include "ui/batch_runs.h"
+#include "ui/c_meta_data.h"
 #include "ui/c_scene_widget.h"
 #include "ui/clipboard_exchange.h"
 #include "ui/display_rendering.h"
@@ -87,7 +88,11 @@ MainWindow::MainWindow(QWidget* parent)
     connect(checkUpdates, &QAction::triggered, m_updates, [this] { m_updates->check(); });
     connect(m_updates, &_update_check::isUpdateCheck, checkUpdates, &QAction::setEnabled);
     m_files = std::make_unique<documentFiles>(*m_document, *this, run,
-                                              [this](const QString& path) { setCurrentFile(path, true); });
+                                              [this](const QString& path) {
+                                                  setCurrentFile(path, true);
+                                                  // A VAV save adds this opening's history entry.
+                                                  if (_historic_image* saved = currentImage()) updateMetadata(*saved);
+                                              });
     const auto runQuietly = [this](_progress_task* task, const QString& label) { return runTask(task, label, false); };
     m_history = std::make_unique<historySteps>(*m_document, *m_undo_redo_menu, runQuietly);
     m_clipboard = std::make_unique<clipboardExchange>(runQuietly);
@@ -199,8 +204,8 @@ void MainWindow::toggleActionShowMetadata(bool on) { m_layout->metadataShown(on)
 
 void MainWindow::triggeredActionShowMetadata(bool) { m_layout->toggleMetadata(); }
 
-void MainWindow::updateMetadata(const _historic_image&) {
-    // The metadata panel joins the dock once the editor has one.
+void MainWindow::updateMetadata(const _historic_image& image) {
+    if (cMetaData* panel = m_layout->metadataPanel()) panel->load(image);
 }
 
 // ---- queries ------------------------------------------------------------
@@ -336,6 +341,7 @@ bool MainWindow::closeImage() {
     setCurrentFile(QString(), true);
     m_view->closeImage();
     m_view->update();
+    if (cMetaData* panel = m_layout->metadataPanel()) panel->clear();
     emit isImageLoaded(false);
     updateUndoRedo();
     m_status_bar->resetExposure();

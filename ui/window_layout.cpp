@@ -8,6 +8,7 @@
 #include <QSettings>
 #include <QToolBar>
 
+#include "ui/c_meta_data.h"
 #include "ui/c_popup_menu.h"
 #include "ui/gl_scene.h"
 #include "ui/main_window.h"
@@ -40,7 +41,8 @@ void windowLayout::restore() {
     QObject::connect(m_meta_dock->toggleViewAction(), &QAction::toggled, &m_window,
                      &MainWindow::toggleActionShowMetadata);
     m_meta_dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
-    m_meta_dock->setWidget(new QWidget(m_meta_dock));
+    m_meta_panel = new cMetaData(m_meta_dock);
+    m_meta_dock->setWidget(m_meta_panel);
     const int area = settings.value("Settings/MetaDLG/visible/Area", 0).toInt();
     m_window.addDockWidget(area ? Qt::DockWidgetArea(area) : Qt::RightDockWidgetArea, m_meta_dock);
     m_window.restoreDockWidget(m_meta_dock);

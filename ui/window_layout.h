@@ -18,6 +18,7 @@ class QDockWidget;
 class UStatusBar;
 class glScene;
 class windowChrome;
+class cMetaData;
 
 class windowLayout {
 public:
@@ -30,6 +31,8 @@ public:
     // Keeps the window's state, geometry and the metadata dock's in the settings.
     void save() const;
     QDockWidget* metadataDock() const { return m_meta_dock; }
+    // The dock's metadata panel; null before restore().
+    cMetaData* metadataPanel() const { return m_meta_panel; }
 
     // The switches of the View menu and the context menu, each stored.
     void showStatusBar(bool on);
@@ -61,5 +64,6 @@ private:
     UStatusBar& m_status_bar;
     windowChrome& m_chrome;
     QPointer<QDockWidget> m_meta_dock;
+    cMetaData* m_meta_panel = nullptr;  // the dock's content
     bool m_was_maximized = false;
 };

@@ -20,6 +20,7 @@
 #include "saved_images.h"
 #include "vivirovar/internal_image.h"
 #include "vivirovar/meta/meta_adapter_float.h"
+#include "vivirovar/meta/meta_adapter_history.h"
 #include "vivirovar/meta/meta_adapter_int.h"
 
 namespace vov_test {
@@ -70,8 +71,11 @@ inline std::unique_ptr<vov::image::_internal_image> tagged_ramp(int w, int h) {
     blocks["EXIF"].put_tag("ISOSpeedRatings", vov::image::_meta_tag_write_int::create_tag(200));
     blocks["LibRaw"].put_tag("Shot White Tone", vov::image::_meta_tag_write_float::create_tag(
                                                     std::vector<float>{0.1f, -0.05f}));
-    blocks["Operations History"].put_tag("2026-01-02 03:04:05",
-                                         vov::image::_meta_tag_write_int::create_tag(7));
+    std::wstring software = L"REV Arozezor 2", version = L"2.15.29.4487", when = L"2026-01-02 03:04:05";
+    std::vector<std::wstring> operations{L"Brightness(0.5EV)"};
+    blocks["Operations History"].put_tag(
+        "2026-01-02 03:04:05", vov::image::_meta_tag_write_history::create_tag(
+                                   vov::image::_history_op(software, version, when, operations)));
     meta.put_tag("DPI", vov::image::_meta_tag_write_float::create_tag(300.f));
     meta.put_tag("Thumbnail", vov::image::_meta_tag_write_int::create_tag(42));
     // Samples no display could tell apart, so that bit-exactness is tested.

@@ -10,8 +10,8 @@
 // the size unless the shot says otherwise; none without `preview`), the
 // Orientation when it is not 1, the DNG tags
 // (version, camera names, ColorMatrix1 under D65, AsShotNeutral unless
-// `as_shot` is false) and the
-// EXIF IFD (ExposureTime, FNumber, ISOSpeedRatings); its one sub-IFD holds
+// `as_shot` is false), the DateTime when given and the
+// EXIF IFD (ExposureTime, FNumber, ISOSpeedRatings) unless `exif` is false; its one sub-IFD holds
 // the full-size 16-bit RGGB mosaic, uncompressed. The scene is a smooth
 // colour gradient whose linear brightness is proportional to the exposure
 // time (at 1/125 s the brightest channel reaches about 60 % of the white
@@ -47,6 +47,8 @@ struct _dng_shot {
     const char* model = "Raw 1";
     bool preview = true;                    // IFD0 holds the thumbnail
     unsigned orientation = 1;               // how the camera was held (TIFF Orientation)
+    bool exif = true;                       // write the EXIF IFD
+    const char* datetime = nullptr;         // IFD0 DateTime ("YYYY:MM:DD hh:mm:ss"), when given
 };
 
 namespace dng_detail {
@@ -146,6 +148,7 @@ inline std::string synthetic_dng(const _dng_shot& s) {
     if (s.orientation != 1) uints(*ifd0, tags::Orientation, T::SHORT, {s.orientation});
     text(*ifd0, tags::Make, s.make);
     text(*ifd0, tags::Model, s.model);
+    if (s.datetime) text(*ifd0, tags::DateTime, s.datetime);
     uints(*ifd0, tags::DNGVersion, T::BYTE, {1, 4, 0, 0});
     text(*ifd0, tags::UniqueCameraModel, std::string(s.make) + " " + s.model);
     // XYZ (D65) to camera: the inverse of a camera whose primaries are sRGB's.
@@ -154,10 +157,12 @@ inline std::string synthetic_dng(const _dng_shot& s) {
     uints(*ifd0, tags::CalibrationIlluminant1, T::SHORT, {21});
     if (s.as_shot) rationals(*ifd0, tags::AsShotNeutral, T::RATIONAL, {s.neutral[0], s.neutral[1], s.neutral[2]});
 
-    tiff::_ifd& exif = child(*ifd0, tags::ExifIFD);
-    rationals(exif, tags::ExposureTime, T::RATIONAL, {s.exposure});
-    rationals(exif, tags::FNumber, T::RATIONAL, {s.fnumber});
-    uints(exif, tags::ISOSpeedRatings, T::SHORT, {s.iso});
+    if (s.exif) {
+        tiff::_ifd& exif = child(*ifd0, tags::ExifIFD);
+        rationals(exif, tags::ExposureTime, T::RATIONAL, {s.exposure});
+        rationals(exif, tags::FNumber, T::RATIONAL, {s.fnumber});
+        uints(exif, tags::ISOSpeedRatings, T::SHORT, {s.iso});
+    }
 
     // The sub-IFD: the RGGB mosaic.
     tiff::_ifd& raw = child(*ifd0, tags::SubIFDs);

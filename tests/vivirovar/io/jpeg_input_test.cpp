@@ -17,12 +17,14 @@
 #include "support/files.h"
 #include "support/resource_use.h"
 #include "support/temp_folder.h"
+#include "vivirovar/bitmap_image.h"
 #include "vivirovar/colorspace.h"
 #include "vivirovar/config_params.h"
 #include "vivirovar/internal_image.h"
 #include "vivirovar/io/Jpeg_input.h"
 #include "vivirovar/meta/meta_adapter_float.h"
 #include "vivirovar/meta/meta_adapter_int.h"
+#include "vivirovar/meta/meta_adapter_object.h"
 #include "vivirovar/meta/meta_adapter_string.h"
 #include "vivirovar/task_controller.h"
 #include "vivirovar/zorerror.h"
@@ -174,6 +176,56 @@ TEST_F(JpegInput, ProfileChunksAreJoinedOnlyWhenAllComeInOrder) {
     // "noprofile" keeps sRGB whatever the file holds.
     const decoded d = load(with_segments(jpeg, cases[0].chunks), true);
     EXPECT_EQ(dynamic_cast<const vov::color::_colorspace_ICC*>(&d.image->get_meta().get_colorspace()), nullptr);
+}
+
+// A camera's EXIF thumbnail (IFD1, put there by exiftool) becomes the
+// "Thumbnail" tag, turned as the picture is; one that does not decode is
+// left out and the rest of the metadata stays.
+TEST_F(JpegInput, TheExifThumbnailBecomesTheThumbnailTag) {
+    if (!vov_test::have_tool("exiftool")) GTEST_SKIP() << "exiftool puts the thumbnail in";
+    const std::string thumb = cjpeg("", 16, 10);
+    const pnm reference = djpeg(folder_.path(), thumb);
+    const std::string thumbPath = folder_.path() + "/thumb.jpg", mainPath = folder_.path() + "/main.jpg";
+    vov_test::write_bytes(thumbPath, thumb);
+    struct Case { const char* what; const char* orientation; int w, h; bool broken; };
+    const Case kCases[] = {
+        {"upright", "1", 16, 10, false},
+        {"held upright", "6", 10, 16, false},
+        {"a thumbnail without its start marker", "1", 0, 0, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        vov_test::write_bytes(mainPath, cjpeg("", 61, 37));
+        ASSERT_EQ(vov_test::run_command("exiftool -q -overwrite_original -n -ExposureTime=0.005 -Orientation=" +
+                                        std::string(c.orientation) +
+                                        " '-ThumbnailImage<=" + thumbPath + "' " + vov_test::quoted(mainPath))
+                      .status,
+                  0);
+        std::string bytes = vov_test::read_file(mainPath);
+        if (c.broken) {
+            const auto at = bytes.find(thumb.substr(0, 64));
+            ASSERT_NE(at, std::string::npos);
+            bytes[at] = bytes[at + 1] = 0;
+        }
+        const auto meta = meta_of(bytes);
+        EXPECT_TRUE(meta->get_format_blocks().count("EXIF"));
+        if (c.broken) {
+            EXPECT_FALSE(meta->count(vov::image::VOV_META_THUMBNAIL));
+            continue;
+        }
+        const std::unique_ptr<vov::image::_bitmap_image_uint8> shown(
+            vov::image::_meta_tag_read_object<vov::image::_bitmap_image_uint8>::get(
+                meta->get_tag(vov::image::VOV_META_THUMBNAIL)));
+        ASSERT_TRUE(shown);
+        ASSERT_EQ(shown->get_meta().get_width(), c.w);
+        ASSERT_EQ(shown->get_meta().get_height(), c.h);
+        const auto& raster = shown->get_raster();
+        const std::string samples(reinterpret_cast<const char*>(raster.data()), std::size_t(raster.size()));
+        // Turned a quarter clockwise: the stored bottom-left pixel comes first.
+        const std::size_t first = c.orientation[0] == '6' ? std::size_t(9 * 16 * 3) : 0;
+        EXPECT_EQ(samples.substr(0, 3), reference.samples.substr(first, 3));
+        if (c.orientation[0] == '1') EXPECT_EQ(samples, reference.samples);
+    }
 }
 
 TEST_F(JpegInput, JpegBlockRecordsTheCoding) {

@@ -712,6 +712,13 @@
         </message>
     </context>
     <context>
+        <name>Metadata</name>
+        <message>
+            <source>Metadata</source>
+            <translation>Метаданные</translation>
+        </message>
+    </context>
+    <context>
         <name>NoiseElimination</name>
         <message>
             <source>Brightness Noise</source>
@@ -739,6 +746,41 @@
         </message>
     </context>
     <context>
+        <name>PreviewFileMetaData</name>
+        <message>
+            <source>Form</source>
+            <translation>Форма</translation>
+        </message>
+        <message>
+            <source>Use default white balance</source>
+            <translation>Баланс белого по умолчанию</translation>
+        </message>
+        <message>
+            <source>Resolution:</source>
+            <translation>Разрешение:</translation>
+        </message>
+        <message>
+            <source>n/a</source>
+            <translation>н/д</translation>
+        </message>
+        <message>
+            <source>CameraModel:</source>
+            <translation>Модель камеры:</translation>
+        </message>
+        <message>
+            <source>DateTime:</source>
+            <translation>Дата и время:</translation>
+        </message>
+        <message>
+            <source>Exposure Time:</source>
+            <translation>Выдержка:</translation>
+        </message>
+        <message>
+            <source>FNumber:</source>
+            <translation>Диафрагма:</translation>
+        </message>
+    </context>
+    <context>
         <name>QObject</name>
         <message>
             <source>images</source>
@@ -763,6 +805,10 @@
         <message>
             <source>Open File</source>
             <translation>Открыть файл</translation>
+        </message>
+        <message>
+            <source>n/a</source>
+            <translation>н/д</translation>
         </message>
     </context>
     <context>
@@ -1216,6 +1262,17 @@ that came with it.</source>
         </message>
     </context>
     <context>
+        <name>cMetaData</name>
+        <message>
+            <source>Tag Name</source>
+            <translation>Имя тега</translation>
+        </message>
+        <message>
+            <source>Tag Value</source>
+            <translation>Значение тега</translation>
+        </message>
+    </context>
+    <context>
         <name>cPopupMenu</name>
         <message>
             <source>Show Status Bar</source>
@@ -1256,6 +1313,25 @@ that came with it.</source>
         <message>
             <source>Toggle fullscreen</source>
             <translation>Переключить полноэкранный режим</translation>
+        </message>
+    </context>
+    <context>
+        <name>cPreviewFileMetaData</name>
+        <message>
+            <source>Default</source>
+            <translation>По умолчанию</translation>
+        </message>
+        <message>
+            <source>As shot</source>
+            <translation>Как при съёмке</translation>
+        </message>
+        <message>
+            <source>Manual</source>
+            <translation>Вручную</translation>
+        </message>
+        <message>
+            <source>n/a</source>
+            <translation>н/д</translation>
         </message>
     </context>
     <context>

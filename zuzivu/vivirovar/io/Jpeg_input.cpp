@@ -1,6 +1,7 @@
 #include "vivirovar/io/Jpeg_input.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <new>
@@ -15,12 +16,15 @@
 #include "vivirovar/iobase/image_limits.h"
 #include "vivirovar/iobase/io_errors.h"
 #include "vivirovar/iobase/tiff_tags.h"
+#include "vivirovar/iobase/thumbnail_image.h"
 #include "vivirovar/iobase/tifffile.h"
 #include "vivirovar/meta/meta_adapter_float.h"
 #include "vivirovar/meta/meta_adapter_int.h"
+#include "vivirovar/meta/meta_adapter_object.h"
 #include "vivirovar/meta/meta_adapter_rational.h"
 #include "vivirovar/meta/meta_adapter_string.h"
 #include "vivirovar/meta_tag.h"
+#include "vivirovar/task_controller.h"
 #include "zuzivu/throwif.h"
 #include "zuzivu/utils/mformat.h"
 
@@ -38,6 +42,26 @@ constexpr int kMarkerAPP2 = 0xE2;
 constexpr unsigned kMarkerMaxLength = 0xFFFF;
 constexpr const char kIccSignature[] = "ICC_PROFILE";  // and its NUL: 12 bytes
 constexpr std::size_t kIccHeader = 14;                 // signature, sequence number, count
+
+// The bytes of the JPEG thumbnail that IFD1 of EXIF data points at; empty
+// when it points at none or past the data.
+std::string exif_thumbnail_bytes(const tiff::_ifd& ifd1, const std::string& data) {
+    try {
+        const std::uint64_t offset = ifd1.find_uint(tiff::tags::JPEGInterchangeFormat);
+        const std::uint64_t length = ifd1.find_uint(tiff::tags::JPEGInterchangeFormatLength);
+        if (length == 0 || offset + length > data.size()) return {};
+        return data.substr(std::size_t(offset), std::size_t(length));
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+        // No thumbnail tags: the EXIF data carries no thumbnail.
+        return {};
+    }
+}
+
+// A camera's EXIF thumbnail is a few hundred pixels on a side; anything
+// larger is no thumbnail.
+constexpr std::uint64_t kThumbnailMaxPixels = 1024 * 1024;
 constexpr const char kExifSignature[] = "Exif";        // and its NUL: 5 bytes
 constexpr std::size_t kExifHeader = 6;
 constexpr const char* kUnitInch = "Inch";
@@ -234,8 +258,8 @@ void _jpeg_decompressor::_read_exif_meta() {
         m = m->next;
     if (!m) return;
     try {
-        std::istringstream data(std::string(reinterpret_cast<const char*>(m->data) + kExifHeader,
-                                            m->data_length - kExifHeader));
+        const std::string bytes(reinterpret_cast<const char*>(m->data) + kExifHeader, m->data_length - kExifHeader);
+        std::istringstream data(bytes);
         tiff::_tifffile file(data);
         if (file.get().empty()) return;
         const tiff::_ifd& ifd0 = *file.get().front();
@@ -254,6 +278,7 @@ void _jpeg_decompressor::_read_exif_meta() {
             // Unreadable EXIF data: the picture loads without the block.
         }
         tiff_ = std::make_unique<image::_meta_collection>(_tiff_meta(ifd0));
+        if (file.get().size() > 1) thumbnail_ = exif_thumbnail_bytes(*file.get()[1], bytes);
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception&) {
@@ -372,6 +397,36 @@ color::_colorspace* colorspace_of(const _jpeg_datareader& reader) {
     return color::_colorspace_ICC::create(reader.decoder->profile());
 }
 
+// The EXIF thumbnail decoded and reduced as every thumbnail is, turned as
+// the picture is turned; null when it is no small RGB picture. A thumbnail's
+// own EXIF data is not searched for a thumbnail.
+image::_bitmap_image_uint8* decode_exif_thumbnail(const std::string& bytes, unsigned o) {
+    thread_local bool inside = false;
+    if (inside) return nullptr;
+    inside = true;
+    struct _leave {
+        ~_leave() { inside = false; }
+    } leave;
+    try {
+        std::istringstream in(bytes);
+        _input_jpeg_file file(in);
+        const std::unique_ptr<image::_generic_image_meta> header(file.create_meta());
+        if (std::uint64_t(header->get_width()) * std::uint64_t(header->get_height()) > kThumbnailMaxPixels)
+            return nullptr;
+        const std::unique_ptr<image::_generic_image> img(file.create_image(g_task_controller_dummy));
+        const auto* bitmap = dynamic_cast<const image::_bitmap_image_uint8*>(img.get());
+        if (!bitmap || bitmap->get_meta().get_colorspace().datacount() != 3) return nullptr;
+        std::unique_ptr<image::_bitmap_image_uint8> small(create_thumbnail(*bitmap));
+        if (o == orientation::UPRIGHT) return small.release();
+        return orientation::turned_upright(*small, o);
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+        // A thumbnail that does not decode: the picture goes without one.
+        return nullptr;
+    }
+}
+
 }  // namespace
 
 _input_jpeg_meta::_input_jpeg_meta(_jpeg_datareader* reader)
@@ -394,6 +449,11 @@ _input_jpeg_meta::_input_jpeg_meta(_jpeg_datareader* reader, orientation::_size 
         if (dpi > 0) put_tag(image::VOV_META_DPI, image::_meta_tag_write_float::create_tag(dpi));
     }
     put_tag(image::get_meta_B0(), image::_meta_tag_write_float::create_tag(G_JPEG_B0));
+    if (!d.exif_thumbnail().empty()) {
+        const std::unique_ptr<image::_bitmap_image_uint8> thumbnail(
+            decode_exif_thumbnail(d.exif_thumbnail(), d.orientation()));
+        if (thumbnail) put_tag(image::VOV_META_THUMBNAIL, image::_meta_tag_write_object::create_tag(*thumbnail));
+    }
 }
 
 }  // namespace vov::io::jpeg_input

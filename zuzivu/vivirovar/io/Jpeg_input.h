@@ -107,6 +107,8 @@ public:
     const _jpegmeta& header() const { return *header_; }
     // The Orientation of the EXIF data (1 without one or for an unknown value).
     unsigned orientation() const { return orientation_; }
+    // The JPEG bytes of the EXIF data's thumbnail (IFD1); empty without one.
+    const std::string& exif_thumbnail() const { return thumbnail_; }
     // The picture's size once it is upright.
     orientation::_size upright() const;
 
@@ -126,6 +128,7 @@ private:
     std::unique_ptr<image::_meta_collection> tiff_;
     std::unique_ptr<_jpegmeta> header_;
     unsigned orientation_ = orientation::UPRIGHT;
+    std::string thumbnail_;
 };
 
 // What the metadata reads from the file once decoding has started.

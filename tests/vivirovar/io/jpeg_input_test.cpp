@@ -224,7 +224,9 @@ TEST_F(JpegInput, TheExifThumbnailBecomesTheThumbnailTag) {
         // Turned a quarter clockwise: the stored bottom-left pixel comes first.
         const std::size_t first = c.orientation[0] == '6' ? std::size_t(9 * 16 * 3) : 0;
         EXPECT_EQ(samples.substr(0, 3), reference.samples.substr(first, 3));
-        if (c.orientation[0] == '1') EXPECT_EQ(samples, reference.samples);
+        if (c.orientation[0] == '1') {
+            EXPECT_EQ(samples, reference.samples);
+        }
     }
 }
 

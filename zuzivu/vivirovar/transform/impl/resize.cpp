@@ -102,18 +102,17 @@ inline void subdivide(float L, float M, float R, float* out3) {
 inline void subdivide4(const float* s, float* out) {
     using utils::simd::load4;
     using utils::simd::v4sf;
-    using utils::simd::v4si;
     const v4sf L = load4(s - 1), M = load4(s), R = load4(s + 1);
     const v4sf d = (L - 2.f * M + R) / 54.f;
     const v4sf g = (R - L) / 6.f;
     const v4sf a = M + d - g, b = M - 2.f * d, c = M + d + g;
     // a0 b0 c0 a1 | b1 c1 a2 b2 | c2 a3 b3 c3
-    const v4sf ab_lo = __builtin_shuffle(a, b, v4si{0, 4, 1, 5});  // a0 b0 a1 b1
-    const v4sf ab_hi = __builtin_shuffle(a, b, v4si{2, 6, 3, 7});  // a2 b2 a3 b3
-    const v4sf mid = __builtin_shuffle(ab_lo, ab_hi, v4si{3, 3, 4, 5});  // b1 b1 a2 b2
-    utils::simd::store4(out, __builtin_shuffle(ab_lo, c, v4si{0, 1, 4, 2}));
-    utils::simd::store4(out + 4, __builtin_shuffle(mid, c, v4si{0, 5, 2, 3}));
-    utils::simd::store4(out + 8, __builtin_shuffle(ab_hi, c, v4si{6, 2, 3, 7}));
+    const v4sf ab_lo = __builtin_shufflevector(a, b, 0, 4, 1, 5);  // a0 b0 a1 b1
+    const v4sf ab_hi = __builtin_shufflevector(a, b, 2, 6, 3, 7);  // a2 b2 a3 b3
+    const v4sf mid = __builtin_shufflevector(ab_lo, ab_hi, 3, 3, 4, 5);  // b1 b1 a2 b2
+    utils::simd::store4(out, __builtin_shufflevector(ab_lo, c, 0, 1, 4, 2));
+    utils::simd::store4(out + 4, __builtin_shufflevector(mid, c, 0, 5, 2, 3));
+    utils::simd::store4(out + 8, __builtin_shufflevector(ab_hi, c, 6, 2, 3, 7));
 }
 
 class _accessor_img_3x : public _accessor_base {

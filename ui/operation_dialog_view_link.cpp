@@ -1,10 +1,13 @@
 #include "ui/operation_dialog_view_link.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QScreen>
 #include <QToolBar>
+
+#include <algorithm>
 
 #include "core/historic_image.h"
 #include "ui/crop_operation.h"
@@ -18,6 +21,32 @@
 using e_type = vov::ui::common_types::_operation_type;
 
 namespace {
+
+const char* const kOnScreenKeeper = "onScreenKeeper";
+
+// A dialog that grows once shown (a row added, a wider text) moves back
+// inside the screen's right and bottom edges rather than out of sight.
+void keepOnScreen(QWidget& dlg) {
+    const QScreen* screen = dlg.screen() ? dlg.screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen->availableGeometry();
+    const QRect frame = dlg.frameGeometry();
+    int x = frame.x();
+    int y = frame.y();
+    if (frame.bottom() > area.bottom()) y = std::max(area.top(), area.bottom() - frame.height() + 1);
+    if (frame.right() > area.right()) x = std::max(area.left(), area.right() - frame.width() + 1);
+    if (x != frame.x() || y != frame.y()) dlg.move(x, y);
+}
+
+class onScreenKeeper : public QObject {
+public:
+    explicit onScreenKeeper(QWidget* dlg) : QObject(dlg) { setObjectName(kOnScreenKeeper); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if ((event->type() == QEvent::Resize || event->type() == QEvent::Show) && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->isVisible())
+            keepOnScreen(*static_cast<QWidget*>(watched));
+        return false;
+    }
+};
 
 // Connects by signature when both ends have it: the tools talk to the
 // dialogs that know them.
@@ -94,4 +123,6 @@ void placeOperationDialog(QWidget& dlg, const QToolBar& toolbar, QAction* from) 
     if (corner.y() + h - 1 + size.height() + h / 2 > screen.bottom()) y = screen.bottom() - size.height() - h / 2 - h + 1;
     if (corner.x() + w - 1 + size.width() + w / 2 > screen.right()) x = screen.right() - size.width() - w / 2 - w + 1;
     dlg.move(x + w / 2, y + h / 2);
+    if (!dlg.findChild<QObject*>(kOnScreenKeeper, Qt::FindDirectChildrenOnly))
+        dlg.installEventFilter(new onScreenKeeper(&dlg));
 }

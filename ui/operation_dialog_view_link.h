@@ -34,5 +34,6 @@ void linkDialogToView(operationBaseDlg& dlg, glScene& view);
 // The dialog's top-left corner at the centre of the tool-bar button of
 // `from`, pulled back where the dialog would pass the screen's right or
 // bottom edge. Without an action (or a button for it) the button counts as
-// an empty one at the tool bar's origin.
+// an empty one at the tool bar's origin. A dialog that grows once shown is
+// pulled back inside those edges again.
 void placeOperationDialog(QWidget& dlg, const QToolBar& toolbar, QAction* from);

@@ -4,14 +4,13 @@
 #include <QFileInfo>
 #include <QSettings>
 
-#include "core/progress_reporter.h"
 #include "core/supported_file_formats.h"
-#include "task/find_images_task.h"
 #include "ui/batch_processing_options.h"
+#include "ui/checked_tree_items.h"
 #include "ui/file_dialog_seam.h"
+#include "ui/image_search.h"
 #include "ui/main_window_prompts.h"
 #include "ui/modal_runner.h"
-#include "ui/progress_reporter_dialog.h"
 #include "ui_batch_processing_dlg.h"
 
 namespace {
@@ -62,14 +61,7 @@ void batchProcessingDlg::addItems(const QList<QTreeWidgetItem*>& targets, const 
 }
 
 QList<QTreeWidgetItem*> batchProcessingDlg::getCheckedItems(QTreeWidgetItem* item) const {
-    QList<QTreeWidgetItem*> checked;
-    for (int i = 0; i < item->childCount(); ++i) {
-        QTreeWidgetItem* child = item->child(i);
-        if (child->checkState(0) != Qt::Checked) continue;
-        if (!child->data(0, Qt::UserRole).toString().isEmpty()) checked << child;
-        checked << getCheckedItems(child);
-    }
-    return checked;
+    return checkedItemsBelow(item);
 }
 
 int batchProcessingDlg::getCheckedTopLevelItemCount() const {
@@ -132,18 +124,9 @@ void batchProcessingDlg::on_pushButtonAddFolder_clicked() {
             settings.value(batchProcessingOptions::kBrowseFolderKey, QDir::currentPath()).toString());
         if (!folder.isEmpty()) {
             settings.setValue(batchProcessingOptions::kBrowseFolderKey, folder);
-            findImagesTask scan;
-            scan.set_params(folder, _supported_file_formats(FA_OPEN, FT_NONE).get_filters());
-            _progress_reporter::get()->reset();
-            {
-                _progress_reporter_dialog progress(this, tr("Finding Images..."));
-                progress.set_modal_runner(*m_modal);
-                progress.set_task(&scan);
-                progress.show(false, true);
-            }
             // A cancelled search still adds what it found.
-            _progress_reporter::get()->reset();
-            const QStringList found = scan.getImages();
+            const QStringList found = searchImages(this, *m_modal, tr("Finding Images..."), folder,
+                                                   _supported_file_formats(FA_OPEN, FT_NONE).get_filters());
             if (!found.isEmpty()) addItems(m_ui->treeWidget->selectedItems(), found);
         }
     }

@@ -20,15 +20,13 @@
 #include <QVBoxLayout>
 
 #include "core/doraravovoz.h"
-#include "core/progress_reporter.h"
 #include "core/supported_file_formats.h"
 #include "core/wb_type.h"
-#include "task/find_images_task.h"
 #include "ui/custom_message_box.h"
 #include "ui/file_dialog_seam.h"
 #include "ui/folder_dialog.h"
+#include "ui/image_search.h"
 #include "ui/merge_settings_dlg.h"
-#include "ui/progress_reporter_dialog.h"
 #include "ui/q_tree_widget_recipe.h"
 #include "vivirovar/zorerror.h"
 #include "zuzivu/throwif.h"
@@ -269,18 +267,9 @@ void MergeHDRDlg::on_addImagesButton_clicked() {
 }
 
 void MergeHDRDlg::fillBatchMergeTree(const QString& folder) {
-    findImagesTask scan;
-    scan.set_params(folder, _supported_file_formats(FA_MERGE_INPUT, FT_NONE).get_filters());
-    _progress_reporter::get()->reset();
-    {
-        _progress_reporter_dialog progress(this, tr("Finding Images..."));
-        progress.set_modal_runner(*m_modal);
-        progress.set_task(&scan);
-        progress.show(false, true);
-    }
     // A cancelled scan still groups what it found.
-    _progress_reporter::get()->reset();
-    const QStringList found = scan.getImages();
+    const QStringList found = searchImages(this, *m_modal, tr("Finding Images..."), folder,
+                                           _supported_file_formats(FA_MERGE_INPUT, FT_NONE).get_filters());
     if (found.isEmpty()) return;
 
     const int shots = folderDialog::storedShotsPerScene(kSceneShots);

@@ -3,6 +3,7 @@
 #include <exception>
 #include <memory>
 
+#include "ui/checked_tree_items.h"
 #include "ui/recent_recipe.h"
 #include "ui_recipe_create_dlg.h"
 #include "vivirovar/meta/meta_adapter_history.h"
@@ -89,14 +90,7 @@ void recipeCreateDlg::updateFileHistoryList() {
 }
 
 QList<QTreeWidgetItem*> recipeCreateDlg::getCheckedItems(QTreeWidgetItem* item) const {
-    QList<QTreeWidgetItem*> checked;
-    for (int i = 0; i < item->childCount(); ++i) {
-        QTreeWidgetItem* child = item->child(i);
-        if (child->checkState(0) != Qt::Checked) continue;
-        if (!child->data(0, Qt::UserRole).toString().isEmpty()) checked << child;
-        checked << getCheckedItems(child);
-    }
-    return checked;
+    return checkedItemsBelow(item);
 }
 
 void recipeCreateDlg::itemChanged(QTreeWidgetItem*, int) {

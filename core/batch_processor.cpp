@@ -48,19 +48,15 @@ void processFile(const QString& source, const QString& recipePath, const _config
     vov::io::_output_driver().save_image(cms, *image, output, *reporter);
 }
 
-}  // namespace
-
-_batch_processor* _batch_processor::create() { return new _batch_processor(); }
-
-QString _batch_processor::autonumering(const QString& source, const QString& format, const QString& outputFolder,
-                                       bool autoNumber, const QStringList& sources) {
+// autonumering with the sources' canonical paths found once for a batch.
+QString outputPath(const QString& source, const QString& format, const QString& outputFolder, bool autoNumber,
+                   const QSet<QString>& inputs) {
     _doraravovoz::instance();  // registers the drivers that the format table lists
     QDir folder(outputFolder);
     if (!folder.exists()) QDir().mkpath(outputFolder);
     const QString ext = _supported_file_formats(FA_SAVE, FT_NONE).get_ext(format);
     const QString base = QFileInfo(source).fileName().section('.', 0, 0);
 
-    const QSet<QString> inputs = canonicalPaths(sources);
     const auto isInput = [&](const QString& path) {
         return inputs.contains(QFileInfo(path).canonicalFilePath());
     };
@@ -73,10 +69,20 @@ QString _batch_processor::autonumering(const QString& source, const QString& for
     }
 }
 
+}  // namespace
+
+_batch_processor* _batch_processor::create() { return new _batch_processor(); }
+
+QString _batch_processor::autonumering(const QString& source, const QString& format, const QString& outputFolder,
+                                       bool autoNumber, const QStringList& sources) {
+    return outputPath(source, format, outputFolder, autoNumber, canonicalPaths(sources));
+}
+
 bool _batch_processor::processBatch(const QStringList& files, const QString& recipePath,
                                     const QString& outputFolder, bool autoNumber, const _config_params& save,
                                     QList<errorBatchProcessor>& errors) const {
     _progress_reporter* const reporter = _progress_reporter::get();
+    const QSet<QString> inputs = canonicalPaths(files);
     bool begun = false;
     for (const QString& source : files) {
         if (reporter->is_aborted()) break;
@@ -84,7 +90,7 @@ bool _batch_processor::processBatch(const QStringList& files, const QString& rec
         _config_params output = save;
         try {
             const QString format = QString::fromStdWString(save.get_string("format"));
-            output.set_string("file", autonumering(source, format, outputFolder, autoNumber, files).toStdWString());
+            output.set_string("file", outputPath(source, format, outputFolder, autoNumber, inputs).toStdWString());
         } catch (const vov::_brxerror_cancelled&) {
             break;
         } catch (const vov::_brxerror& e) {

@@ -18,6 +18,7 @@
 #include "ui/edit_validator_int.h"
 #include "ui/q_preset_menu.h"
 #include "ui/slider_dblclk.h"
+#include "ui/slider_position.h"
 #include "vivirovar/task_controller.h"
 #include "vivirovar/zorraw.h"
 
@@ -41,10 +42,6 @@ constexpr float kTintScale = 90.f;
 constexpr const char* kToneE = "tone_e";
 constexpr const char* kToneF = "tone_f";
 constexpr const char* kUseOriginal = "use_original_raw_image";
-
-// A slider position from a value, nearest first; a value that is no number
-// gives the lowest position.
-int nearestPosition(double value) { return std::isfinite(value) ? static_cast<int>(std::lround(value)) : 0; }
 
 }  // namespace
 
@@ -247,7 +244,7 @@ void whiteBalanceManualDlg::editChangedTint(const QString& text) {
     const double tint = text.toDouble();
     if (!std::isfinite(tint)) return;
     m_tint = static_cast<int>(std::clamp(tint, -kFar, kFar));
-    m_tintSlider->setSliderPosition(static_cast<int>(std::clamp(tint + kTintCentre, -kFar, kFar)));
+    m_tintSlider->setSliderPosition(sliderPosition(tint + kTintCentre, *m_tintSlider));
 }
 
 void whiteBalanceManualDlg::sliderHighlightRecoveryValueChanged(int position) {
@@ -259,7 +256,7 @@ void whiteBalanceManualDlg::editChangedHighlightRecovery(const QString& text) {
     m_recovery = text.toFloat();
     // The nearest step: a shown value such as 0.83 (five steps) lies just
     // below its step and must not fall back to the one before.
-    m_recoverySlider->setSliderPosition(nearestPosition(m_recovery / kRecoveryStepExact));
+    m_recoverySlider->setSliderPosition(sliderPosition(std::round(m_recovery / kRecoveryStepExact), *m_recoverySlider));
 }
 
 void whiteBalanceManualDlg::checkChangedColorTemp(int state) {

@@ -1,10 +1,8 @@
 #include "ui/color_tuning_operation.h"
 
-#include <numbers>
 #include <string>
 
 #include "core/doraravovoz.h"
-#include "helpers/image/angle.h"
 #include "ui/color_samples_widget.h"
 #include "vivirovar/transform/ColorCorrection.h"
 #include "zuzivu/utils/mformat.h"
@@ -31,14 +29,8 @@ vov::color::_vav vavOf(const ui_color& colour) {
 // The colour of chromaticity (e, f) as the rows hold it.
 ui_color colourOf(float e, float f) {
     _doraravovoz::instance();
-    const vov::color::_bch bch(vov::color::_vav(1.f, e, f), -1.f);
-    const float hue = vov::helpers::wrap_angle(bch.values[2], 0.f, static_cast<float>(2 * std::numbers::pi));
     ui_color colour;
-    colour.color = bch;
-    colour.color.values[2] = hue;
-    colour.percent = 100.f * bch.values[1];
-    colour.degrees = ui_hue_degrees(bch.values[2]);
-    colour.point = vov::ccol::_c::_ch(bch.values[1], hue);
+    ui_store_value(colour, vov::color::_bch(vov::color::_vav(1.f, e, f), -1.f));
     return colour;
 }
 

@@ -53,7 +53,8 @@ QString rewriteArgument(const QString& argument, int decimals, bool& rewritten) 
 
 QString rewriteGroup(const QString& group, int decimals, bool& rewritten) {
     QStringList written;
-    for (const QString& argument : group.split(QRegularExpression("[, ]"), Qt::SkipEmptyParts))
+    static const QRegularExpression separators("[, ]");
+    for (const QString& argument : group.split(separators, Qt::SkipEmptyParts))
         written << rewriteArgument(argument, decimals, rewritten);
     return written.join(", ");
 }

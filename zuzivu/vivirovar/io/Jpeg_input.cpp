@@ -49,7 +49,7 @@ std::string exif_thumbnail_bytes(const tiff::_ifd& ifd1, const std::string& data
     try {
         const std::uint64_t offset = ifd1.find_uint(tiff::tags::JPEGInterchangeFormat);
         const std::uint64_t length = ifd1.find_uint(tiff::tags::JPEGInterchangeFormatLength);
-        if (length == 0 || offset + length > data.size()) return {};
+        if (length == 0 || offset > data.size() || length > data.size() - offset) return {};
         return data.substr(std::size_t(offset), std::size_t(length));
     } catch (const std::bad_alloc&) {
         throw;

@@ -7,11 +7,11 @@
 #include <QObject>
 #include <QSaveFile>
 #include <QSettings>
-#include <QStandardPaths>
 
 #include <optional>
 
 #include "core/bounded_file.h"
+#include "core/documents_folder.h"
 #include "core/presets_xml.h"
 
 namespace {
@@ -21,8 +21,7 @@ const char* const kPresetsKey = "Settings/Presets";
 QString QPresetManager::getPresetsPath() {
     QString path = QSettings().value(QLatin1String(kPresetsKey)).toString();
     if (path.isEmpty())
-        path = QDir::fromNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)) +
-               QStringLiteral("/REV Arozezor/presets/") + QStringLiteral("presets.xml");
+        path = documentsFolder() + QStringLiteral("/presets/presets.xml");
     QDir().mkpath(QFileInfo(path).absolutePath());
     return path;
 }

@@ -3,10 +3,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QVector>
 #include <QtGlobal>
 
+#include "core/documents_folder.h"
 #include "core/recipe.h"
 
 const char* const _recipe_folder::kCurrentKey = "Settings/Recipe";
@@ -24,9 +24,7 @@ const std::array<_recipe_folder::builtIn, 3>& _recipe_folder::builtIns() {
 }
 
 QString _recipe_folder::recipePath(const QString& name) {
-    const QString folder =
-        QDir::fromNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)) +
-        QStringLiteral("/REV Arozezor/recipe/");
+    const QString folder = documentsFolder() + QStringLiteral("/recipe/");
     if (!QFileInfo::exists(folder)) QDir().mkpath(folder);
     return folder + name;
 }

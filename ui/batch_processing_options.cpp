@@ -3,10 +3,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
-#include <QStandardPaths>
 
 #include <algorithm>
 
+#include "core/documents_folder.h"
 #include "core/supported_file_formats.h"
 #include "ui/file_dialog_seam.h"
 #include "ui/modal_runner.h"
@@ -66,8 +66,7 @@ batchProcessingOptions::batchProcessingOptions(QWidget* parent)
 batchProcessingOptions::~batchProcessingOptions() = default;
 
 QString batchProcessingOptions::defaultOutputFolder() {
-    return QDir::fromNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)) +
-           "/REV Arozezor";
+    return documentsFolder();
 }
 
 vov::configuration::_config_params batchProcessingOptions::getSaveConfiguration(bool show) {

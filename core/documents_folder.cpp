@@ -1,0 +1,9 @@
+#include "core/documents_folder.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+QString documentsFolder() {
+    return QDir::fromNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)) +
+           QStringLiteral("/REV Arozezor");
+}

@@ -12,7 +12,8 @@
 #   - the editor's tests and some of the library's are built in batches (a
 #     unity build: several test files compiled as one), so each batch
 #     generates that shared code once;
-#   - under the sanitizers, the test programs' own code is optimised at -O1.
+#   - under the sanitizers, the test programs and the library are optimised
+#     at -O1.
 #
 # In a batch, the unnamed namespaces of its files become one, so two files
 # that each define a helper of the same name do not compile together. Such
@@ -81,8 +82,8 @@ function(vov_test_build target)
   endif()
   target_precompile_headers(${target} PRIVATE ${headers})
   # Under the sanitizers the test programs' own code is compiled with -O1,
-  # which takes about a third less time than -O2; what the tests run is
-  # mostly the library, compiled as the build type says.
+  # which takes about a third less time than -O2 (the library too, see
+  # vov_library_build).
   if(VOV_SANITIZE)
     target_compile_options(${target} PRIVATE -O1)
   endif()

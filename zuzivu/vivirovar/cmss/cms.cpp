@@ -13,6 +13,7 @@
 #include "vivirovar/cmss/elem_mdcurves.h"
 #include "vivirovar/color.h"
 #include "vivirovar/meta/meta_adapter_float.h"
+#include "vivirovar/plugin_build.h"
 #include "vivirovar/utils/logger.h"
 #include "zuzivu/threads.h"
 #include "zuzivu/throwif.h"
@@ -26,7 +27,7 @@ constexpr const char* kSource = "zuzivu/vivirovar/cmss/cms";
 
 // The linear brightness that the mean log brightness of an HDR image
 // stands for once it is opened (the plug-in's build keeps the chosen B0).
-[[maybe_unused]] constexpr float kHdrMeanBrightness = 0.25494695f;
+constexpr float kHdrMeanBrightness = 0.25494695f;
 // Bytes from one pixel record of a line to the next.
 constexpr long kLineStride = long(_cmss_line::CHANNELS * sizeof(float));
 
@@ -318,15 +319,15 @@ private:
 // it, the very exception with its class and texts.
 template <class F>
 void run_rows(_task_controller& ctl, int rows, const F& f) {
-#ifdef VOV_PLUGIN_BUILD
     if (rows <= 0) return;
     _task_controller_tickable ticks(ctl, rows);
     const tbb::blocked_range<int> range(0, rows, 1);
-    threads::internal::_execute_parallel_for_with_helper<int, F>(
-        range, threads::internal::_helper<int, F>(f, &ticks))();
-#else
-    threads::parallel_for_rows(ctl, rows, f);
-#endif
+    const threads::internal::_execute_parallel_for_with_helper<int, F> loop(
+        range, threads::internal::_helper<int, F>(f, &ticks));
+    if (g_plugin_build)
+        loop();
+    else
+        threads::catch_exceptions(loop);
 }
 
 // Converts the rows of src into out through t, folding the chain's leading
@@ -412,7 +413,6 @@ bool has_tag(const image::_meta_collection& meta, const std::string& name) {
     return meta.find(name) != meta.end();
 }
 
-#ifndef VOV_PLUGIN_BUILD
 // The mean of plane b as the mean of its row means, in single precision.
 float mean_b(const _internal_image& img) {
     const int w = img.get_meta().get_width();
@@ -435,7 +435,6 @@ void put_B0(_internal_image& img, float B0) {
     img.get_image_meta().put_tag(image::get_meta_B0(),
                                  image::_meta_tag_write_float::create_tag(B0));
 }
-#endif
 
 }  // namespace
 
@@ -500,9 +499,9 @@ _internal_image* _converter::convert_to_internal(_generic_image* src, _task_cont
     const bool hdr = in->is_hdr();
 
     const auto& meta = owned->get_meta();
-#ifndef VOV_PLUGIN_BUILD
-    VOV_ASSERT(meta.get_colorspace().datacount() == m_impl->get_from().datacount());
-#endif
+    if (!g_plugin_build) {
+        VOV_ASSERT(meta.get_colorspace().datacount() == m_impl->get_from().datacount());
+    }
     const int w = meta.get_width();
     const int h = meta.get_height();
 
@@ -534,17 +533,13 @@ _internal_image* _converter::convert_to_internal(_generic_image* src, _task_cont
     }
 
     // The plug-in's build ends with the B0 chosen above, HDR sources too.
-#ifndef VOV_PLUGIN_BUILD
-    if (hdr) {
+    if (hdr && !g_plugin_build) {
         const float B0 = img->get_B0();
         const float mean_B = color::_b2B(B0)(mean_b(*img));
         const float rescaled = B0 * (kHdrMeanBrightness / mean_B);
         // All black (mean 0) or overflowing: keep the B0 chosen above.
         if (std::isfinite(rescaled) && rescaled > 0.0f) put_B0(*img, rescaled);
     }
-#else
-    (void)hdr;
-#endif
     return img.release();
 }
 
@@ -607,9 +602,9 @@ _bitmap_image_common<float>* _converter::bitmap_to_bitmap(const _generic_image& 
     // clang-format off
     VOV_ASSERT(dynamic_cast< const _bitmap_image_source* >( &src ) != 0);
     // clang-format on
-#ifndef VOV_PLUGIN_BUILD
-    VOV_ASSERT(src.get_meta().get_colorspace().datacount() == m_impl->get_from().datacount());
-#endif
+    if (!g_plugin_build) {
+        VOV_ASSERT(src.get_meta().get_colorspace().datacount() == m_impl->get_from().datacount());
+    }
     const auto& in = dynamic_cast<const _bitmap_image_source&>(src);
     const int w = src.get_meta().get_width();
     const int h = src.get_meta().get_height();

@@ -15,6 +15,7 @@
 #include "vivirovar/cmss/tags_selector.h"
 #include "vivirovar/cmss/transop_holder.h"
 #include "vivirovar/colorspace.h"
+#include "vivirovar/plugin_build.h"
 
 namespace vov::cmss {
 
@@ -97,16 +98,10 @@ std::unique_ptr<_elem_matrix3_itf> white_point(_rendering_intent intent,
 // 0: the pair would put device black at -k, a negative colour the internal
 // image cannot hold (black would come back as dark grey), so they get none.
 bool black_point(_rendering_intent intent, const _icc_profile& profile, _use_type_t use) {
-#ifdef VOV_PLUGIN_BUILD
     // The plug-in applies no version 4 black point.
-    (void)intent;
-    (void)profile;
-    (void)use;
-    return false;
-#else
+    if (g_plugin_build) return false;
     const bool table = use == USE_INTENT_LUT || use == USE_DEFAULT_LUT;
     return table && profile.version > 3 && (intent == RI_PERCEPTUAL || intent == RI_SATURATION);
-#endif
 }
 
 bool subtractive(const _icc_profile& profile) {
@@ -273,14 +268,12 @@ _transop_vect build_icc_DEF2DEV(_rendering_intent intent, const std::string& byt
         chain.add(p.convertor->build_conversion());
     }
     if (source > 0 && target <= 0) {
-#ifdef VOV_PLUGIN_BUILD
         // The plug-in renders highlights only before the inverted curves of
         // the matrix/TRC model; tables never get it.
-        const bool render = allow_rgb_rendering && p.use == USE_MATRIX_TRC;
-#else
-        const bool render = allow_rgb_rendering && profile.data_space == _space::SPACE_RGB &&
-                            p.convertor->support_rgb_rendering();
-#endif
+        const bool render =
+            allow_rgb_rendering && (g_plugin_build ? p.use == USE_MATRIX_TRC
+                                                   : profile.data_space == _space::SPACE_RGB &&
+                                                         p.convertor->support_rgb_rendering());
         if (render) chain.add(create_render_rgb());
         chain.add(p.convertor->build_delinearization());
         if (subtractive(profile)) chain.add(create_subtractive(profile.channels));

@@ -8,6 +8,7 @@
 #include "vivirovar/cmss/cmss_errors.h"
 #include "vivirovar/cmss/elem_matrix3.h"
 #include "vivirovar/cmss/icc_profile_decoders.h"
+#include "vivirovar/plugin_build.h"
 
 namespace vov::cmss {
 
@@ -290,12 +291,6 @@ _record parselut4(_pcs_type pcs, const std::string& type, const _byte_cursor& da
 
 using _parser = _record (*)(_pcs_type, const std::string&, const _byte_cursor&);
 
-#ifdef VOV_PLUGIN_BUILD
-constexpr bool kPlugin = true;
-#else
-constexpr bool kPlugin = false;
-#endif
-
 // Each type signature with its parser, in the library and in the plug-in.
 // The plug-in reads no multi-element LUTs and no "para" (no parser: such a
 // type is not allowed for any tag either) and does not decode "sf32".
@@ -330,7 +325,9 @@ const _type_parser_row* find_type(std::string_view type) {
     return nullptr;
 }
 
-_parser parser_of(const _type_parser_row& row) { return kPlugin ? row.plugin_parser : row.parser; }
+_parser parser_of(const _type_parser_row& row) {
+    return g_plugin_build ? row.plugin_parser : row.parser;
+}
 
 // The types each tag may have. The TRC tags take parametric curves as well
 // as sampled ones: ICC v4 matrix/TRC profiles store their tone curves as
@@ -373,7 +370,7 @@ constexpr _tag_spec_row TAG_SPEC[] = {
 _record parse_tag(_pcs_type pcs, const std::string& tag, const _byte_cursor& data) {
     const _tag_spec_row* spec = TAG_SPEC;
     while (!spec->tag.empty() && spec->tag != tag) ++spec;
-    if (spec->tag.empty() || (kPlugin && !spec->in_plugin))
+    if (spec->tag.empty() || (g_plugin_build && !spec->in_plugin))
         return std::make_unique<_type_unknown_tag>(tag);
 
     _byte_cursor head = data;

@@ -67,7 +67,10 @@ protected:
 TEST_F(GeometryNoiseSession, CropResizeAndNoiseThenUndoAll) {
     ASSERT_TRUE(vov_test::have_tool(vov_test::convert_tool())) << "ImageMagick makes the test photograph";
     const QString photo = dir.filePath("dusk 24mp.jpg");
-    ASSERT_EQ(vov_test::run_command(vov_test::convert_tool() + " -size 6000x4000 plasma:fractal -seed 7 -quality 85 '" +
+    // The plasma is drawn at a sixteenth of the pixels and enlarged: drawn
+    // at full size it costs ImageMagick half a minute of processor time.
+    ASSERT_EQ(vov_test::run_command(vov_test::convert_tool() +
+                                    " -size 1500x1000 plasma:fractal -seed 7 -resize 6000x4000! -quality 85 '" +
                                     photo.toStdString() + "'")
                   .status,
               0);

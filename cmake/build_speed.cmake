@@ -13,7 +13,8 @@
 #     unity build: several test files compiled as one), so each batch
 #     generates that shared code once;
 #   - under the sanitizers, the test programs and the library are optimised
-#     at -O1.
+#     at -O1, and the library's sources are compiled over one precompiled
+#     header of the standard library's and oneTBB's headers.
 #
 # In a batch, the unnamed namespaces of its files become one, so two files
 # that each define a helper of the same name do not compile together. Such
@@ -48,6 +49,14 @@ set(VOV_TEST_PCH_LIBRARY
   ${PROJECT_SOURCE_DIR}/zuzivu/vivirovar/colorspace.h
   ${PROJECT_SOURCE_DIR}/zuzivu/vivirovar/internal_image.h
   ${PROJECT_SOURCE_DIR}/zuzivu/vivirovar/meta/meta_adapter_float.h)
+
+# The headers most of the library's sources include, precompiled once for
+# all of its object libraries under the sanitizers (vov_library_build). None
+# of the library's own: the plug-in's build reads some of them differently.
+set(VOV_LIBRARY_PCH
+  <algorithm> <cmath> <cstdint> <cstring> <istream> <limits> <map> <memory> <ostream>
+  <sstream> <string> <vector>
+  <tbb/blocked_range.h> <tbb/parallel_for.h> <tbb/partitioner.h> <tbb/task_group.h>)
 
 # Qt's headers for the editor's tests.
 set(VOV_TEST_PCH_QT
@@ -140,11 +149,23 @@ endfunction()
 # Applies the settings above to an object library of the library itself:
 # under the sanitizers it is compiled with -O1 as well, which takes about a
 # quarter less time than -O2 and gives the same results (no contraction, no
-# reassociation at either level). Builds without the sanitizers, the
-# benchmarks' and the releases', keep their build type's optimisation.
+# reassociation at either level), and over VOV_LIBRARY_PCH, made by the first
+# object library and reused by the others (their flags differ only in
+# definitions and include folders that those headers do not read). Builds
+# without the sanitizers, the benchmarks' and the releases', keep their build
+# type's optimisation and compile every source with only what it includes,
+# which shows a source that lacks an include.
 function(vov_library_build target)
-  if(VOV_SANITIZE)
-    target_compile_options(${target} PRIVATE -O1)
+  if(NOT VOV_SANITIZE)
+    return()
+  endif()
+  target_compile_options(${target} PRIVATE -O1)
+  get_property(host GLOBAL PROPERTY VOV_LIBRARY_PCH_HOST)
+  if(host)
+    target_precompile_headers(${target} REUSE_FROM ${host})
+  else()
+    target_precompile_headers(${target} PRIVATE ${VOV_LIBRARY_PCH})
+    set_property(GLOBAL PROPERTY VOV_LIBRARY_PCH_HOST ${target})
   endif()
 endfunction()
 

@@ -61,6 +61,7 @@ target_include_directories(arozezor_core BEFORE PRIVATE ${VOV_EDITOR_CORE_INCLUD
 target_include_directories(arozezor_core INTERFACE ${PROJECT_SOURCE_DIR})
 target_link_libraries(arozezor_core PUBLIC vov Qt6::Core Qt6::Gui Qt6::Xml)
 target_precompile_headers(arozezor_core PRIVATE ${VOV_EDITOR_PCH_CORE})
+vov_editor_build(arozezor_core)
 
 # A quoted include that climbs out of core/ ("../ui/x.h", or
 # "../../ui/x.h" from helpers/image/) is found beside the
@@ -112,6 +113,7 @@ target_link_libraries(arozezor PUBLIC arozezor_core vov
   Qt6::Core Qt6::Gui Qt6::Widgets Qt6::OpenGL Qt6::OpenGLWidgets Qt6::Network Qt6::Xml
   OpenGL::GL OpenGL::GLU)
 target_precompile_headers(arozezor PRIVATE ${VOV_EDITOR_PCH_CORE} ${VOV_EDITOR_PCH_UI})
+vov_editor_build(arozezor)
 
 # The display's ICC profile as the X11 colour manager publishes it on the
 # root window (read only when the editor runs on xcb).

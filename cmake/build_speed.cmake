@@ -12,9 +12,10 @@
 #   - the editor's tests and some of the library's are built in batches (a
 #     unity build: several test files compiled as one), so each batch
 #     generates that shared code once;
-#   - under the sanitizers, the test programs, the library and the editor
-#     are optimised at -O1, and the library's sources are compiled over one
-#     precompiled header of the standard library's and oneTBB's headers.
+#   - under the sanitizers, the test programs' own code is not optimised
+#     (-O0), the library and the editor are optimised at -O1, and the
+#     library's sources are compiled over one precompiled header of the
+#     standard library's and oneTBB's headers.
 #
 # In a batch, the unnamed namespaces of its files become one, so two files
 # that each define a helper of the same name do not compile together. Such
@@ -90,11 +91,13 @@ function(vov_test_build target)
     list(APPEND headers ${VOV_TEST_PCH_QT})
   endif()
   target_precompile_headers(${target} PRIVATE ${headers})
-  # Under the sanitizers the test programs' own code is compiled with -O1,
-  # which takes about a third less time than -O2 (the library too, see
-  # vov_library_build).
+  # Under the sanitizers the test programs' own code is compiled with -O0,
+  # which takes about 40 % less time than -O1 and more than half less than
+  # -O2. That code sets up cases and compares results; the work it checks is
+  # done by the library and the editor, which stay optimised (see
+  # vov_library_build and vov_editor_build).
   if(VOV_SANITIZE)
-    target_compile_options(${target} PRIVATE -O1)
+    target_compile_options(${target} PRIVATE -O0)
   endif()
 
   if(T_NO_UNITY OR NOT VOV_UNITY_TESTS)

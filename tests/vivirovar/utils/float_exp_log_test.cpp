@@ -28,8 +28,9 @@ std::uint32_t bits_of(float x) {
 
 // Where the scalar functions change branch, each with its two neighbours:
 // NaNs of both signs (quiet and signalling), infinities, zeros, subnormals,
-// the overflow and underflow limits of exp, the edge of its main range, 1 and
-// the subinterval edges of log.
+// the overflow and underflow limits of exp, the edge of its main range, 1,
+// the subinterval edges of log and inputs whose result depends on exactly
+// which operations are fused.
 std::vector<float> edge_inputs() {
     const std::uint32_t centres[] = {
         0x7fc00000u, 0xffc00000u, 0x7f800001u, 0xff812345u,  // NaNs
@@ -42,6 +43,9 @@ std::vector<float> edge_inputs() {
         0x42b00000u, 0xc2b00000u,                            // |x| = 88
         0x3f800000u, 0xbf800000u,                            // +-1
         0x3f330000u, 0x3fb30000u, 0x3f338000u, 0x3f7f0000u,  // log's subintervals
+        // exp's last rounding goes the other way where r = x * 32 / ln 2 - k
+        // is not one fused operation.
+        0xc27c65d9u, 0x4202422fu,
     };
     std::vector<float> inputs;
     for (const std::uint32_t c : centres)

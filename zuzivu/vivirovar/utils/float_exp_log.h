@@ -66,9 +66,14 @@ extern const double kLogLogC[16];
     kd = _mm256_sub_pd(kd, shift);
     const __m256d r = _mm256_fmsub_pd(inv, xd, kd);
     const __m256i index = _mm256_and_si256(ki, _mm256_set1_epi64x(31));
-    const __m256i t = _mm256_add_epi64(
-        _mm256_i64gather_epi64(reinterpret_cast<const long long*>(kExpTable), index, 8),
-        _mm256_slli_epi64(ki, 47));
+    // Plain loads: the small tables stay in the cache, and gathers are slow
+    // on some processors.
+    alignas(32) std::int64_t at[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+    const __m256i looked = _mm256_set_epi64x(
+        static_cast<long long>(kExpTable[at[3]]), static_cast<long long>(kExpTable[at[2]]),
+        static_cast<long long>(kExpTable[at[1]]), static_cast<long long>(kExpTable[at[0]]));
+    const __m256i t = _mm256_add_epi64(looked, _mm256_slli_epi64(ki, 47));
     const __m256d s = _mm256_castsi256_pd(t);
     const __m256d z = _mm256_fmadd_pd(_mm256_set1_pd(kExpC0), r, _mm256_set1_pd(kExpC1));
     const __m256d r2 = _mm256_mul_pd(r, r);
@@ -84,11 +89,12 @@ extern const double kLogLogC[16];
     const __m128i k = _mm_srai_epi32(tmp, 23);
     const __m128i iz =
         _mm_sub_epi32(ix, _mm_and_si128(tmp, _mm_set1_epi32(static_cast<int>(0xff800000u))));
-    // The masked gathers start from zero (the plain ones from an undefined
-    // register, which compilers warn about).
-    const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-    const __m256d invc = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), kLogInvC, i, all, 8);
-    const __m256d logc = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), kLogLogC, i, all, 8);
+    alignas(16) std::int32_t at[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(at), i);
+    const __m256d invc =
+        _mm256_set_pd(kLogInvC[at[3]], kLogInvC[at[2]], kLogInvC[at[1]], kLogInvC[at[0]]);
+    const __m256d logc =
+        _mm256_set_pd(kLogLogC[at[3]], kLogLogC[at[2]], kLogLogC[at[1]], kLogLogC[at[0]]);
     const __m256d z = _mm256_cvtps_pd(_mm_castsi128_ps(iz));
     const __m256d r = _mm256_fmadd_pd(z, invc, _mm256_set1_pd(-1.0));
     const __m256d y0 = _mm256_fmadd_pd(_mm256_cvtepi32_pd(k), _mm256_set1_pd(kLogLn2), logc);

@@ -461,7 +461,7 @@ namespace {
 // The array forms eight values at a time: the one-value rules' selects, with
 // exp and log from the kernels that give the C library's bits. Lanes whose
 // result does not come from exp or log get an argument that keeps the
-// kernels on their main path.
+// kernels on their main path; eight values that need neither skip them.
 
 [[gnu::target("avx2,fma")]] void B2b_avx2(const _B2b& rule, const float* src, float* dst, int n) {
     const __m256 zero = _mm256_setzero_ps();
@@ -473,9 +473,12 @@ namespace {
         const __m256 B = _mm256_loadu_ps(src + i);
         const __m256 ratio = _mm256_mul_ps(B, inv);
         const __m256 linear = _mm256_cmp_ps(B, B0, _CMP_LE_OQ);
-        const __m256 logged =
-            _mm256_add_ps(utils::log8(_mm256_blendv_ps(ratio, one, linear)), one);
-        const __m256 b = _mm256_blendv_ps(logged, ratio, linear);
+        __m256 b = ratio;
+        if (_mm256_movemask_ps(linear) != 0xff) {
+            const __m256 logged =
+                _mm256_add_ps(utils::log8(_mm256_blendv_ps(ratio, one, linear)), one);
+            b = _mm256_blendv_ps(logged, ratio, linear);
+        }
         _mm256_storeu_ps(dst + i, _mm256_blendv_ps(b, zero, _mm256_cmp_ps(B, zero, _CMP_LE_OQ)));
     }
     for (; i < n; ++i) dst[i] = rule(src[i]);
@@ -492,10 +495,14 @@ namespace {
         const __m256 b = _mm256_loadu_ps(src + i);
         const __m256 exponential =
             _mm256_and_ps(_mm256_cmp_ps(b, one, _CMP_GT_OQ), _mm256_cmp_ps(b, b_max, _CMP_LT_OQ));
-        const __m256 x = _mm256_and_ps(_mm256_sub_ps(b, one), exponential);
-        const __m256 E = _mm256_mul_ps(utils::exp8(x), B0);
-        const __m256 clamped = _mm256_blendv_ps(largest, E, _mm256_cmp_ps(E, largest, _CMP_LT_OQ));
-        __m256 B = _mm256_blendv_ps(largest, clamped, exponential);
+        __m256 B = largest;
+        if (_mm256_movemask_ps(exponential) != 0) {
+            const __m256 x = _mm256_and_ps(_mm256_sub_ps(b, one), exponential);
+            const __m256 E = _mm256_mul_ps(utils::exp8(x), B0);
+            const __m256 clamped =
+                _mm256_blendv_ps(largest, E, _mm256_cmp_ps(E, largest, _CMP_LT_OQ));
+            B = _mm256_blendv_ps(largest, clamped, exponential);
+        }
         B = _mm256_blendv_ps(B, _mm256_mul_ps(b, B0), _mm256_cmp_ps(b, one, _CMP_LE_OQ));
         _mm256_storeu_ps(dst + i, _mm256_blendv_ps(B, zero, _mm256_cmp_ps(b, zero, _CMP_LE_OQ)));
     }

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <limits>
 #include <type_traits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -157,6 +158,41 @@ TEST(BrightnessMapping, ArrayFormsMatchTheScalarRule) {
         for (std::size_t i = 0; i < std::size(b); ++i) {
             EXPECT_EQ(bits(rule(b[i])), bits(with_fmin(rule, b[i]))) << b[i];
             EXPECT_EQ(bits(out[i]), bits(rule(b[i]))) << b[i];
+        }
+    }
+}
+
+// The array forms work eight values at a time where the processor allows: an
+// edge value in any lane, beside ordinary ones, gives the one-value rule's
+// bits, for references below, at and above 1.
+TEST(BrightnessMapping, ArrayFormsMatchTheScalarRuleInEveryLane) {
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const float B0 : {0.7f, 1.f, 1234.5f, 1e-20f, 3e38f}) {
+        SCOPED_TRACE(B0);
+        const _B2b encode(B0);
+        const _b2B decode(B0);
+        const float edges[] = {kNaN, -kNaN, -inf, inf, -0.f, 0.f, 1e-40f, -3.f, 1.f,
+                               std::nextafter(1.f, 2.f), std::nextafter(1.f, 0.f), B0,
+                               std::nextafter(B0, 0.f), std::nextafter(B0, inf), FLT_MAX,
+                               std::nextafter(decode.b_max(), 0.f), decode.b_max(), 88.f,
+                               104.f, 1e30f};
+        std::vector<float> values;
+        for (int i = 0; i < 4000; ++i) values.push_back(std::ldexp(float(i % 97) + 0.37f, i % 61 - 20));
+        for (std::size_t k = 0; k < std::size(edges); ++k)
+            for (std::size_t lane = 0; lane < 8; ++lane) values[k * 41 + lane * 5] = edges[k];
+        std::vector<float> encoded(values.size()), decoded(values.size());
+        encode(values.data(), encoded.data(), int(values.size()));
+        decode(values.data(), decoded.data(), int(values.size()));
+        int wrong = 0;
+        for (std::size_t i = 0; i < values.size() && wrong < 5; ++i) {
+            if (bits(encoded[i]) != bits(encode(values[i]))) {
+                ADD_FAILURE() << "encoding " << values[i] << " at " << i;
+                ++wrong;
+            }
+            if (bits(decoded[i]) != bits(decode(values[i]))) {
+                ADD_FAILURE() << "decoding " << values[i] << " at " << i;
+                ++wrong;
+            }
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <set>
 #include <utility>
 
+#include "vivirovar/utils/float_exp_log.h"
 #include "vivirovar/utils/locus.h"
 #include "zuzivu/throwif.h"
 #include "zuzivu/utils/autobuf.h"
@@ -455,7 +456,66 @@ _ccs2ccs_itf::~_ccs2ccs_itf() = default;
 
 float get_max_ef() { return kMaxEf; }
 
+namespace {
+
+// The array forms eight values at a time: the one-value rules' selects, with
+// exp and log from the kernels that give the C library's bits. Lanes whose
+// result does not come from exp or log get an argument that keeps the
+// kernels on their main path; eight values that need neither skip them.
+
+[[gnu::target("avx2,fma")]] void B2b_avx2(const _B2b& rule, const float* src, float* dst, int n) {
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 one = _mm256_set1_ps(1.f);
+    const __m256 B0 = _mm256_set1_ps(rule.B0());
+    const __m256 inv = _mm256_set1_ps(1.f / rule.B0());
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256 B = _mm256_loadu_ps(src + i);
+        const __m256 ratio = _mm256_mul_ps(B, inv);
+        const __m256 linear = _mm256_cmp_ps(B, B0, _CMP_LE_OQ);
+        __m256 b = ratio;
+        if (_mm256_movemask_ps(linear) != 0xff) {
+            const __m256 logged =
+                _mm256_add_ps(utils::log8(_mm256_blendv_ps(ratio, one, linear)), one);
+            b = _mm256_blendv_ps(logged, ratio, linear);
+        }
+        _mm256_storeu_ps(dst + i, _mm256_blendv_ps(b, zero, _mm256_cmp_ps(B, zero, _CMP_LE_OQ)));
+    }
+    for (; i < n; ++i) dst[i] = rule(src[i]);
+}
+
+[[gnu::target("avx2,fma")]] void b2B_avx2(const _b2B& rule, const float* src, float* dst, int n) {
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 one = _mm256_set1_ps(1.f);
+    const __m256 B0 = _mm256_set1_ps(rule.B0());
+    const __m256 b_max = _mm256_set1_ps(rule.b_max());
+    const __m256 largest = _mm256_set1_ps(FLT_MAX);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256 b = _mm256_loadu_ps(src + i);
+        const __m256 exponential =
+            _mm256_and_ps(_mm256_cmp_ps(b, one, _CMP_GT_OQ), _mm256_cmp_ps(b, b_max, _CMP_LT_OQ));
+        __m256 B = largest;
+        if (_mm256_movemask_ps(exponential) != 0) {
+            const __m256 x = _mm256_and_ps(_mm256_sub_ps(b, one), exponential);
+            const __m256 E = _mm256_mul_ps(utils::exp8(x), B0);
+            const __m256 clamped =
+                _mm256_blendv_ps(largest, E, _mm256_cmp_ps(E, largest, _CMP_LT_OQ));
+            B = _mm256_blendv_ps(largest, clamped, exponential);
+        }
+        B = _mm256_blendv_ps(B, _mm256_mul_ps(b, B0), _mm256_cmp_ps(b, one, _CMP_LE_OQ));
+        _mm256_storeu_ps(dst + i, _mm256_blendv_ps(B, zero, _mm256_cmp_ps(b, zero, _CMP_LE_OQ)));
+    }
+    for (; i < n; ++i) dst[i] = rule(src[i]);
+}
+
+}  // namespace
+
 void _B2b::operator()(const float* src, float* dst, int n) const {
+    if (utils::exp_log_vectorised()) {
+        B2b_avx2(*this, src, dst, n);
+        return;
+    }
     for (int i = 0; i < n; ++i) dst[i] = (*this)(src[i]);
 }
 
@@ -465,6 +525,10 @@ _b2B::_b2B(float B0)
              1.f) {}
 
 void _b2B::operator()(const float* src, float* dst, int n) const {
+    if (utils::exp_log_vectorised()) {
+        b2B_avx2(*this, src, dst, n);
+        return;
+    }
     for (int i = 0; i < n; ++i) dst[i] = (*this)(src[i]);
 }
 

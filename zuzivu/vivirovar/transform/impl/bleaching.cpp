@@ -1,5 +1,6 @@
 #include "vivirovar/transform/impl/bleaching.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
@@ -164,12 +165,18 @@ public:
             m_ticks->tick();
             const float* b = pb + std::ptrdiff_t(y) * width;
             const float* m = mask_row(m_mask, y);
-            for (int x = 0; x < width; ++x) {
-                if (m && !(m[x] > 0.f)) continue;
-                const float B = m_to_B(b[x]);
-                if (B > FLT_MIN) {
-                    ++m_count;
-                    m_sum += double(B);
+            // Brightness a stretch at a time through the converter's array form.
+            constexpr int kStretch = 256;
+            float B[kStretch];
+            for (int first = 0; first < width; first += kStretch) {
+                const int count = std::min(kStretch, width - first);
+                m_to_B(b + first, B, count);
+                for (int i = 0; i < count; ++i) {
+                    if (m && !(m[first + i] > 0.f)) continue;
+                    if (B[i] > FLT_MIN) {
+                        ++m_count;
+                        m_sum += double(B[i]);
+                    }
                 }
             }
         }

@@ -55,10 +55,19 @@ void brightness_implementation(image::_internal_image& image, _task_controller& 
     threads::parallel_for_rows(controller, image.get_height(), [&](int y) {
         float* b = plane.row_begin(y);
         const float* m = mask_row(*mask, y);
-        for (int x = 0; x < width; ++x) {
-            const float factor = (k_finite - 1.f) * m[x] + 1.f;
-            // A pixel whose factor is 1 (m = 0) keeps b exactly.
-            if (factor != 1.f) b[x] = std::min(to_b(to_B(b[x]) * factor), b_max);
+        // A stretch at a time through the converters' array forms.
+        constexpr int kStretch = 256;
+        float scaled[kStretch];
+        for (int first = 0; first < width; first += kStretch) {
+            const int count = std::min(kStretch, width - first);
+            to_B(b + first, scaled, count);
+            for (int i = 0; i < count; ++i) scaled[i] *= (k_finite - 1.f) * m[first + i] + 1.f;
+            to_b(scaled, scaled, count);
+            for (int i = 0; i < count; ++i) {
+                const float factor = (k_finite - 1.f) * m[first + i] + 1.f;
+                // A pixel whose factor is 1 (m = 0) keeps b exactly.
+                if (factor != 1.f) b[first + i] = std::min(scaled[i], b_max);
+            }
         }
     });
 }

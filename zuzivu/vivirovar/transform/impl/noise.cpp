@@ -376,9 +376,14 @@ void nr_dark_implementation(image::_internal_image& image, _task_controller& con
     const color::_b2B to_B(image.get_B0());
     const float* b = image.channelb().data();
     float* m = darkness.data();
-    for (std::ptrdiff_t i = 0, n = std::ptrdiff_t(w) * h; i < n; ++i) {
-        const float B = to_B(b[i]);
-        if (B < threshold) m[i] = 1.f - B / threshold;
+    // Brightness a stretch at a time through the converter's array form.
+    constexpr std::ptrdiff_t kStretch = 256;
+    float B[kStretch];
+    for (std::ptrdiff_t first = 0, n = std::ptrdiff_t(w) * h; first < n; first += kStretch) {
+        const std::ptrdiff_t count = std::min(kStretch, n - first);
+        to_B(b + first, B, int(count));
+        for (std::ptrdiff_t i = 0; i < count; ++i)
+            if (B[i] < threshold) m[first + i] = 1.f - B[i] / threshold;
     }
     toning_implementation(image, controller, 0.f, 0.f, &darkness);
 }

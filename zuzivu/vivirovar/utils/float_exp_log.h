@@ -1,0 +1,154 @@
+#pragma once
+// exp and log of single-precision floats, eight at a time, with exactly the
+// bits of std::exp(float) and std::log(float) as the C library computes them.
+//
+// The C library (glibc 2.36) evaluates both as a small table and polynomial
+// in double precision, rounded once to float, and picks a build with fused
+// multiply-adds when the processor has FMA and AVX2. The eight-lane kernels
+// below repeat that build operation for operation, fusing the same
+// multiply-adds, so a pixel loop gets the scalar call's result without its
+// per-pixel call. Inputs outside the kernels' main range (|x| >= 88 for exp;
+// zero, subnormal, negative, infinite or NaN for log) go to the scalar call
+// itself, lane by lane: they are rare in images.
+//
+// Array forms dispatch at run time: the kernels when the processor has AVX2
+// and FMA, the scalar calls otherwise.
+//
+//   utils::exp_floats(src, dst, n);   // dst[i] = std::exp(src[i])
+//
+// Code of its own compiled for AVX2 and FMA (gnu::target("avx2,fma")) may
+// call exp8 / log8 inside its loops after checking exp_log_vectorised().
+
+#include <immintrin.h>
+
+#include <cmath>
+#include <cstdint>
+
+namespace vov::utils {
+
+// True when the eight-lane kernels run on this processor.
+bool exp_log_vectorised();
+
+// dst[i] = std::exp(src[i]) / std::log(src[i]) for i in [0, n); src and dst
+// may be the same array. Nothing for n < 1.
+void exp_floats(const float* src, float* dst, int n);
+void log_floats(const float* src, float* dst, int n);
+
+namespace exp_log_detail {
+
+// exp: x * 32 / ln 2 = k + r, exp(x) = 2^(k/32) * 2^(r/32), the power of two
+// from a table of 2^(i/32) with the exponent bits taken out, the rest a cubic.
+inline constexpr double kExpInvLn2N = 0x1.71547652b82fep+5;
+inline constexpr double kExpShift = 0x1.8p+52;  // rounds to an integer in the low bits
+inline constexpr double kExpC0 = 0x1.c6af84b912394p-20;
+inline constexpr double kExpC1 = 0x1.ebfce50fac4f3p-13;
+inline constexpr double kExpC2 = 0x1.62e42ff0c52d6p-6;
+extern const std::uint64_t kExpTable[32];
+// |x| with its bits at or above this goes to the scalar call (|x| >= 88, inf, NaN).
+inline constexpr std::int32_t kExpSpecialAbs = 0x42b00000;
+
+// log: x = 2^k z with z in [0x3f330000, 2 * 0x3f330000) as bits,
+// log(x) = log1p(z / c - 1) + log(c) + k ln 2, c the centre of z's sixteenth.
+inline constexpr std::int32_t kLogOff = 0x3f330000;
+inline constexpr double kLogLn2 = 0x1.62e42fefa39efp-1;
+inline constexpr double kLogA0 = -0x1.00ea348b88334p-2;
+inline constexpr double kLogA1 = 0x1.5575b0be00b6ap-2;
+inline constexpr double kLogA2 = -0x1.ffffef20a4123p-2;
+extern const double kLogInvC[16];
+extern const double kLogLogC[16];
+
+// Four lanes of exp in double, from the floats widened to double.
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline __m128 exp4(__m256d xd) {
+    const __m256d shift = _mm256_set1_pd(kExpShift);
+    const __m256d inv = _mm256_set1_pd(kExpInvLn2N);
+    __m256d kd = _mm256_fmadd_pd(inv, xd, shift);
+    const __m256i ki = _mm256_castpd_si256(kd);
+    kd = _mm256_sub_pd(kd, shift);
+    const __m256d r = _mm256_fmsub_pd(inv, xd, kd);
+    const __m256i index = _mm256_and_si256(ki, _mm256_set1_epi64x(31));
+    // Plain loads: the small tables stay in the cache, and gathers are slow
+    // on some processors.
+    alignas(32) std::int64_t at[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+    const __m256i looked = _mm256_set_epi64x(
+        static_cast<long long>(kExpTable[at[3]]), static_cast<long long>(kExpTable[at[2]]),
+        static_cast<long long>(kExpTable[at[1]]), static_cast<long long>(kExpTable[at[0]]));
+    const __m256i t = _mm256_add_epi64(looked, _mm256_slli_epi64(ki, 47));
+    const __m256d s = _mm256_castsi256_pd(t);
+    const __m256d z = _mm256_fmadd_pd(_mm256_set1_pd(kExpC0), r, _mm256_set1_pd(kExpC1));
+    const __m256d r2 = _mm256_mul_pd(r, r);
+    __m256d y = _mm256_fmadd_pd(_mm256_set1_pd(kExpC2), r, _mm256_set1_pd(1.0));
+    y = _mm256_fmadd_pd(z, r2, y);
+    return _mm256_cvtpd_ps(_mm256_mul_pd(y, s));
+}
+
+// Four lanes of log in double from the bits of normal positive floats.
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline __m128 log4(__m128i ix) {
+    const __m128i tmp = _mm_sub_epi32(ix, _mm_set1_epi32(kLogOff));
+    const __m128i i = _mm_and_si128(_mm_srli_epi32(tmp, 19), _mm_set1_epi32(15));
+    const __m128i k = _mm_srai_epi32(tmp, 23);
+    const __m128i iz =
+        _mm_sub_epi32(ix, _mm_and_si128(tmp, _mm_set1_epi32(static_cast<int>(0xff800000u))));
+    alignas(16) std::int32_t at[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(at), i);
+    const __m256d invc =
+        _mm256_set_pd(kLogInvC[at[3]], kLogInvC[at[2]], kLogInvC[at[1]], kLogInvC[at[0]]);
+    const __m256d logc =
+        _mm256_set_pd(kLogLogC[at[3]], kLogLogC[at[2]], kLogLogC[at[1]], kLogLogC[at[0]]);
+    const __m256d z = _mm256_cvtps_pd(_mm_castsi128_ps(iz));
+    const __m256d r = _mm256_fmadd_pd(z, invc, _mm256_set1_pd(-1.0));
+    const __m256d y0 = _mm256_fmadd_pd(_mm256_cvtepi32_pd(k), _mm256_set1_pd(kLogLn2), logc);
+    const __m256d r2 = _mm256_mul_pd(r, r);
+    __m256d y = _mm256_fmadd_pd(_mm256_set1_pd(kLogA1), r, _mm256_set1_pd(kLogA2));
+    y = _mm256_fmadd_pd(_mm256_set1_pd(kLogA0), r2, y);
+    y = _mm256_fmadd_pd(y, r2, _mm256_add_pd(r, y0));
+    return _mm256_cvtpd_ps(y);
+}
+
+// out[lane] = std::exp(in[lane]) / std::log(in[lane]) for the lanes whose
+// bit is set in `lanes`.
+void exp_lanes(const float* in, float* out, int lanes);
+void log_lanes(const float* in, float* out, int lanes);
+
+}  // namespace exp_log_detail
+
+// std::exp of eight floats, bit for bit.
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline __m256 exp8(__m256 x) {
+    using namespace exp_log_detail;
+    const __m128 lo = exp4(_mm256_cvtps_pd(_mm256_castps256_ps128(x)));
+    const __m128 hi = exp4(_mm256_cvtps_pd(_mm256_extractf128_ps(x, 1)));
+    const __m256 y = _mm256_set_m128(hi, lo);
+    const __m256i abs = _mm256_and_si256(_mm256_castps_si256(x), _mm256_set1_epi32(0x7fffffff));
+    const int special = _mm256_movemask_ps(
+        _mm256_castsi256_ps(_mm256_cmpgt_epi32(abs, _mm256_set1_epi32(kExpSpecialAbs - 1))));
+    if (special == 0) return y;
+    alignas(32) float in[8];
+    alignas(32) float out[8];
+    _mm256_store_ps(in, x);
+    _mm256_store_ps(out, y);
+    exp_lanes(in, out, special);
+    return _mm256_load_ps(out);
+}
+
+// std::log of eight floats, bit for bit.
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline __m256 log8(__m256 x) {
+    using namespace exp_log_detail;
+    const __m256i ix = _mm256_castps_si256(x);
+    const __m128 lo = log4(_mm256_castsi256_si128(ix));
+    const __m128 hi = log4(_mm256_extracti128_si256(ix, 1));
+    const __m256 y = _mm256_set_m128(hi, lo);
+    // Normal positive floats: 0x00800000 <= bits < 0x7f800000 as signed ints.
+    const __m256i normal =
+        _mm256_and_si256(_mm256_cmpgt_epi32(ix, _mm256_set1_epi32(0x007fffff)),
+                         _mm256_cmpgt_epi32(_mm256_set1_epi32(0x7f800000), ix));
+    const int special = _mm256_movemask_ps(_mm256_castsi256_ps(normal)) ^ 0xff;
+    if (special == 0) return y;
+    alignas(32) float in[8];
+    alignas(32) float out[8];
+    _mm256_store_ps(in, x);
+    _mm256_store_ps(out, y);
+    log_lanes(in, out, special);
+    return _mm256_load_ps(out);
+}
+
+}  // namespace vov::utils

@@ -15,6 +15,9 @@ namespace mask {
 
 // The linear brightness of display white: `threshold` is a fraction of it.
 inline constexpr double kDisplayWhite = 1.41637;
+// d without a division. Its reciprocal gives the same float for every float
+// B: float(double(B) * kPerDisplayWhite) == float(double(B) / kDisplayWhite).
+inline constexpr double kPerDisplayWhite = 1.0 / kDisplayWhite;
 
 // Width and height come from the image's metadata. With d = B / 1.41637 (B
 // the linear brightness of a pixel, the quotient rounded to float) the

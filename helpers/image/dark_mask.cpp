@@ -66,13 +66,22 @@ struct PlainLanes {
     }
 };
 
-// The same with AVX2.
-struct Avx2Lanes {
-    [[gnu::target("avx2")]] static unsigned bits(v8si m) {
+// The same with AVX2 and FMA, d in single precision. Where B is below
+// kSplitExactFrom in magnitude its d may be another float of that size,
+// which moves no weight while the threshold is at least kSplitThresholdFrom:
+// d / threshold stays below 2^-43, and 1 minus it rounds to 1 either way.
+struct Avx2FmaLanes {
+    [[gnu::target("avx2,fma")]] static unsigned bits(v8si m) {
         return unsigned(_mm256_movemask_ps(__m256(m)));
     }
-    [[gnu::target("avx2")]] static v8sf fraction(v8sf B) { return PlainLanes::fraction(B); }
+    [[gnu::target("avx2,fma")]] static v8sf fraction(v8sf B) {
+        const __m256 b = __m256(B);
+        return v8sf(_mm256_fmadd_ps(b, _mm256_set1_ps(kPerDisplayWhiteHigh),
+                                    _mm256_mul_ps(b, _mm256_set1_ps(kPerDisplayWhiteLow))));
+    }
 };
+constexpr float kSplitThresholdFrom = 0x1p-64f;
+static_assert(kSplitExactFrom / kSplitThresholdFrom <= 0x1p-43f);
 
 // One row of weights, eight pixels at a time; a short end goes through the
 // same lanes, padded with pixels that weigh 0. Pixels at or above the cut,
@@ -124,18 +133,18 @@ void darkRow(const float* src, float* dst, int width, float threshold, float cut
     darkRow<PlainLanes>(src, dst, width, threshold, cut, toB);
 }
 
-// The same row with AVX2 (the same weights).
-[[gnu::target("avx2"), gnu::flatten]] void darkRowAvx2(const float* src, float* dst, int width,
-                                                       float threshold, float cut,
-                                                       const vov::color::_b2B& toB) {
-    darkRow<Avx2Lanes>(src, dst, width, threshold, cut, toB);
+// The same row with AVX2 and FMA (the same weights).
+[[gnu::target("avx2,fma"), gnu::flatten]] void darkRowAvx2Fma(const float* src, float* dst,
+                                                             int width, float threshold, float cut,
+                                                             const vov::color::_b2B& toB) {
+    darkRow<Avx2FmaLanes>(src, dst, width, threshold, cut, toB);
 }
 
-// Whether the processor has AVX2. Static initialisation may run before the
-// runtime has looked at the processor.
-const bool hasAvx2 = [] {
+// Whether the processor has AVX2 and FMA. Static initialisation may run
+// before the runtime has looked at the processor.
+const bool hasAvx2Fma = [] {
     __builtin_cpu_init();
-    return bool(__builtin_cpu_supports("avx2"));
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 }();
 
 }  // namespace
@@ -157,7 +166,8 @@ std::unique_ptr<vov::image::_raster_channel<float>> create_dark_mask_linear(
         std::fill_n(out, plane->size(), 0.f);
         return plane;
     }
-    const auto darkRowFor = hasAvx2 ? darkRowAvx2 : darkRowPlain;
+    const auto darkRowFor =
+        hasAvx2Fma && threshold >= kSplitThresholdFrom ? darkRowAvx2Fma : darkRowPlain;
     const vov::color::_b2B toB(image.get_B0());
     const float cut = darkCut(threshold, toB.B0());
     const float* const in = b.data();

@@ -105,24 +105,31 @@ TEST(DarkMask, WeightFallsLinearlyToZeroAtTheThreshold) {
 
 std::uint32_t bitsOf(float x) { return std::bit_cast<std::uint32_t>(x); }
 
-// d = B / display white rounded to float, and the form the mask takes
+// d = B / display white rounded to float, and the two forms the mask takes
 // instead of the division. Every float B was checked once; here every
-// significand (the form scales by powers of two), a walk through all bit
-// patterns, and the edges.
-TEST(DarkMask, DivisionFreeFractionIsTheQuotient) {
+// significand (both forms scale by powers of two while nothing is
+// subnormal), a walk through all bit patterns, and the edges.
+TEST(DarkMask, DivisionFreeFractionsAreTheQuotient) {
     const auto quotient = [](float B) { return float(double(B) / mask::kDisplayWhite); };
     const auto product = [](float B) { return float(double(B) * mask::kPerDisplayWhite); };
+    const auto split = [](float B) {
+        return std::fma(B, mask::kPerDisplayWhiteHigh, B * mask::kPerDisplayWhiteLow);
+    };
     const auto same = [](float a, float b) {
         return bitsOf(a) == bitsOf(b) || (std::isnan(a) && std::isnan(b));
     };
     const auto check = [&](float B) {
         ASSERT_TRUE(same(product(B), quotient(B))) << std::hexfloat << B;
+        if (std::fabs(B) >= mask::kSplitExactFrom || B == 0.f || !std::isfinite(B)) {
+            ASSERT_TRUE(same(split(B), quotient(B))) << std::hexfloat << B;
+        }
     };
     for (float B = 1.f; B < 2.f; B = std::nextafter(B, 2.f)) ASSERT_NO_FATAL_FAILURE(check(B));
     for (std::uint64_t u = 0; u <= UINT32_MAX; u += 4093)
         ASSERT_NO_FATAL_FAILURE(check(std::bit_cast<float>(std::uint32_t(u))));
     const float edges[] = {0.f, -0.f, FLT_TRUE_MIN, FLT_MIN, FLT_MAX, -FLT_MAX, INFINITY, -INFINITY,
-                           NAN, float(mask::kDisplayWhite), 1.f, 0.5f};
+                           NAN, mask::kSplitExactFrom, std::nextafter(mask::kSplitExactFrom, 1.f),
+                           float(mask::kDisplayWhite), 1.f, 0.5f};
     for (const float B : edges) ASSERT_NO_FATAL_FAILURE(check(B));
 }
 
@@ -147,8 +154,9 @@ TEST(DarkMask, RampMatchesTheRuleExactly) {
 // that each kind meets each position of the row loop and its short end, next
 // to neighbours of the other kinds: each weight is the rule's, bit for bit.
 TEST(DarkMask, MixedRowsMatchTheRuleExactly) {
-    // The smallest thresholds meet brightnesses near the bottom of the float
-    // range.
+    // The smallest thresholds, on both sides of the one where the single
+    // precision d takes over, meet brightnesses whose single precision d is
+    // another float.
     for (const float threshold : {0x1p-133f, 0x1p-64f, 0.01f, 0.25f, 0.9f, 7.5f}) {
         SCOPED_TRACE(threshold);
         const float at = bOf(float(threshold * mask::kDisplayWhite));

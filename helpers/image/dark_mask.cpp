@@ -1,9 +1,16 @@
+// The lane vectors of this unit never cross a library boundary.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include "helpers/image/dark_mask.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+
+#include <immintrin.h>
 
 #include "vivirovar/color.h"
 #include "vivirovar/task_controller.h"
@@ -30,6 +37,116 @@ float darkCut(float threshold, float B0) {
     return b < double(std::numeric_limits<float>::max()) ? float(b) : std::numeric_limits<float>::infinity();
 }
 
+typedef float v8sf __attribute__((vector_size(32)));
+typedef int v8si __attribute__((vector_size(32)));
+typedef float v4sf __attribute__((vector_size(16)));
+typedef double v8df __attribute__((vector_size(64)));
+constexpr int kLanes = 8;
+
+// The weight of eight d: max(0, 1 - d / threshold). With a positive
+// threshold that is 1 - d / threshold while threshold > d, else 0
+// (d / threshold rounds below 1 exactly when d < threshold), and 0 for NaN.
+v8sf weightOf(v8sf d, float threshold) {
+    const v8sf zero{};
+    const v8sf w = (zero + 1.f) - d / (zero + threshold);
+    return w > zero ? w : zero;
+}
+
+// What a row needs of the processor: the lanes of a comparison as bits (bit
+// l for lane l), and d = B / display white rounded to float, for eight
+// linear brightnesses.
+struct PlainLanes {
+    static unsigned bits(v8si m) {
+        const v4sf lo = __builtin_shufflevector(v8sf(m), v8sf(m), 0, 1, 2, 3);
+        const v4sf hi = __builtin_shufflevector(v8sf(m), v8sf(m), 4, 5, 6, 7);
+        return unsigned(_mm_movemask_ps(lo)) | unsigned(_mm_movemask_ps(hi)) << 4;
+    }
+    static v8sf fraction(v8sf B) {
+        return __builtin_convertvector(__builtin_convertvector(B, v8df) * kPerDisplayWhite, v8sf);
+    }
+};
+
+// The same with AVX2 and FMA, d in single precision. Where B is below
+// kSplitExactFrom in magnitude its d may be another float of that size,
+// which moves no weight while the threshold is at least kSplitThresholdFrom:
+// d / threshold stays below 2^-43, and 1 minus it rounds to 1 either way.
+struct Avx2FmaLanes {
+    [[gnu::target("avx2,fma")]] static unsigned bits(v8si m) {
+        return unsigned(_mm256_movemask_ps(__m256(m)));
+    }
+    [[gnu::target("avx2,fma")]] static v8sf fraction(v8sf B) {
+        const __m256 b = __m256(B);
+        return v8sf(_mm256_fmadd_ps(b, _mm256_set1_ps(kPerDisplayWhiteHigh),
+                                    _mm256_mul_ps(b, _mm256_set1_ps(kPerDisplayWhiteLow))));
+    }
+};
+constexpr float kSplitThresholdFrom = 0x1p-64f;
+static_assert(kSplitExactFrom / kSplitThresholdFrom <= 0x1p-43f);
+
+// One row of weights, eight pixels at a time; a short end goes through the
+// same lanes, padded with pixels that weigh 0. Pixels at or above the cut,
+// and NaN, weigh 0, and eight of them cost no division: most of a
+// photograph is far brighter than its shadows. The linear part of b
+// (B = max(b, 0) * B0 for b <= 1) is computed in the lanes; where a pixel
+// lies between 1 and the cut, the converter takes all eight.
+template <class Lanes>
+void darkRow(const float* src, float* dst, int width, float threshold, float cut,
+             const vov::color::_b2B& toB) {
+    const v8sf zero{};
+    const v8sf one = zero + 1.f, C = zero + cut, B0 = zero + toB.B0();
+    const auto weights = [&](const float* in, float* out) {
+        v8sf s;
+        std::memcpy(&s, in, sizeof s);
+        const v8si dark = s < C;
+        if (Lanes::bits(dark) == 0) {
+            std::memcpy(out, &zero, sizeof zero);
+            return;
+        }
+        v8sf B = (s < zero ? zero : s) * B0;
+        const v8si logarithmic = dark & (s > one);
+        if (Lanes::bits(logarithmic) != 0) {
+            float converted[kLanes];
+            toB(in, converted, kLanes);
+            v8sf exponential;
+            std::memcpy(&exponential, converted, sizeof exponential);
+            B = logarithmic ? exponential : B;
+        }
+        const v8sf w = weightOf(Lanes::fraction(B), threshold);
+        const v8sf kept = dark ? w : zero;
+        std::memcpy(out, &kept, sizeof kept);
+    };
+    int x = 0;
+    for (; x + kLanes <= width; x += kLanes) weights(src + x, dst + x);
+    if (x < width) {
+        const int n = width - x;
+        // At the cut or above (an infinite cut skips nothing): weighs 0.
+        float s[kLanes], out[kLanes];
+        std::fill_n(s, kLanes, std::numeric_limits<float>::infinity());
+        std::copy_n(src + x, n, s);
+        weights(s, out);
+        std::copy_n(out, n, dst + x);
+    }
+}
+
+[[gnu::flatten]] void darkRowPlain(const float* src, float* dst, int width, float threshold,
+                                   float cut, const vov::color::_b2B& toB) {
+    darkRow<PlainLanes>(src, dst, width, threshold, cut, toB);
+}
+
+// The same row with AVX2 and FMA (the same weights).
+[[gnu::target("avx2,fma"), gnu::flatten]] void darkRowAvx2Fma(const float* src, float* dst,
+                                                             int width, float threshold, float cut,
+                                                             const vov::color::_b2B& toB) {
+    darkRow<Avx2FmaLanes>(src, dst, width, threshold, cut, toB);
+}
+
+// Whether the processor has AVX2 and FMA. Static initialisation may run
+// before the runtime has looked at the processor.
+const bool hasAvx2Fma = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+}();
+
 }  // namespace
 
 std::unique_ptr<vov::image::_raster_channel<float>> create_dark_mask_linear(
@@ -49,47 +166,14 @@ std::unique_ptr<vov::image::_raster_channel<float>> create_dark_mask_linear(
         std::fill_n(out, plane->size(), 0.f);
         return plane;
     }
+    const auto darkRowFor =
+        hasAvx2Fma && threshold >= kSplitThresholdFrom ? darkRowAvx2Fma : darkRowPlain;
     const vov::color::_b2B toB(image.get_B0());
-    const float B0 = toB.B0();
-    const float cut = darkCut(threshold, B0);
+    const float cut = darkCut(threshold, toB.B0());
     const float* const in = b.data();
     vov::threads::parallel_for_rows(vov::g_task_controller_dummy, height, [&](int y) {
         const std::ptrdiff_t row = std::ptrdiff_t(y) * width;
-        const float* const src = in + row;
-        float* const dst = out + row;
-        // Pieces of a row at or above the cut weigh 0 throughout: most of a
-        // photograph is far brighter than its shadows, and such a piece costs
-        // no division.
-        constexpr int kPiece = 32;
-        for (int x0 = 0; x0 < width; x0 += kPiece) {
-            const int x1 = std::min(width, x0 + kPiece);
-            bool bright = true;
-            for (int x = x0; x < x1; ++x) bright &= src[x] >= cut;
-            if (bright) {
-                std::fill(dst + x0, dst + x1, 0.f);
-                continue;
-            }
-            // The linear part of b (b <= 1, black below 0) in a form that
-            // vectorises; every brighter pixel weighs 0 here. With a positive
-            // threshold, 1 - d / threshold is positive exactly while
-            // threshold > d, and the maximum picks 0 otherwise (for NaN too).
-            for (int x = x0; x < x1; ++x) {
-                const float s = src[x];
-                const float B = std::max(s, 0.f) * B0;
-                const float d = float(double(B) / kDisplayWhite);
-                const float weight = std::max(0.f, 1.f - d / threshold);
-                dst[x] = s <= 1.f ? weight : 0.f;
-            }
-            // The logarithmic part, where it can still weigh more than 0
-            // (NaN never does).
-            for (int x = x0; x < x1; ++x) {
-                const float s = src[x];
-                if (s > 1.f && s < cut) {
-                    const float d = float(double(toB(s)) / kDisplayWhite);
-                    dst[x] = threshold > d ? 1.f - d / threshold : 0.f;
-                }
-            }
-        }
+        darkRowFor(in + row, out + row, width, threshold, cut, toB);
     });
     return plane;
 }

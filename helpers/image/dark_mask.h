@@ -15,6 +15,14 @@ namespace mask {
 
 // The linear brightness of display white: `threshold` is a fraction of it.
 inline constexpr double kDisplayWhite = 1.41637;
+// d without a division. Its reciprocal gives the same float for every float
+// B: float(double(B) * kPerDisplayWhite) == float(double(B) / kDisplayWhite).
+// Split into two floats, fmaf(B, high, B * low) gives it in single precision
+// for every float B of magnitude kSplitExactFrom or more, 0, inf and NaN.
+inline constexpr double kPerDisplayWhite = 1.0 / kDisplayWhite;
+inline constexpr float kPerDisplayWhiteHigh = float(kPerDisplayWhite);
+inline constexpr float kPerDisplayWhiteLow = float(kPerDisplayWhite - double(kPerDisplayWhiteHigh));
+inline constexpr float kSplitExactFrom = 0x1p-107f;
 
 // Width and height come from the image's metadata. With d = B / 1.41637 (B
 // the linear brightness of a pixel, the quotient rounded to float) the

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 #include "helpers/image/dark_mask.h"
@@ -101,6 +103,36 @@ TEST(DarkMask, WeightFallsLinearlyToZeroAtTheThreshold) {
     }
 }
 
+std::uint32_t bitsOf(float x) { return std::bit_cast<std::uint32_t>(x); }
+
+// d = B / display white rounded to float, and the two forms the mask takes
+// instead of the division. Every float B was checked once; here every
+// significand (both forms scale by powers of two while nothing is
+// subnormal), a walk through all bit patterns, and the edges.
+TEST(DarkMask, DivisionFreeFractionsAreTheQuotient) {
+    const auto quotient = [](float B) { return float(double(B) / mask::kDisplayWhite); };
+    const auto product = [](float B) { return float(double(B) * mask::kPerDisplayWhite); };
+    const auto split = [](float B) {
+        return std::fma(B, mask::kPerDisplayWhiteHigh, B * mask::kPerDisplayWhiteLow);
+    };
+    const auto same = [](float a, float b) {
+        return bitsOf(a) == bitsOf(b) || (std::isnan(a) && std::isnan(b));
+    };
+    const auto check = [&](float B) {
+        ASSERT_TRUE(same(product(B), quotient(B))) << std::hexfloat << B;
+        if (std::fabs(B) >= mask::kSplitExactFrom || B == 0.f || !std::isfinite(B)) {
+            ASSERT_TRUE(same(split(B), quotient(B))) << std::hexfloat << B;
+        }
+    };
+    for (float B = 1.f; B < 2.f; B = std::nextafter(B, 2.f)) ASSERT_NO_FATAL_FAILURE(check(B));
+    for (std::uint64_t u = 0; u <= UINT32_MAX; u += 4093)
+        ASSERT_NO_FATAL_FAILURE(check(std::bit_cast<float>(std::uint32_t(u))));
+    const float edges[] = {0.f, -0.f, FLT_TRUE_MIN, FLT_MIN, FLT_MAX, -FLT_MAX, INFINITY, -INFINITY,
+                           NAN, mask::kSplitExactFrom, std::nextafter(mask::kSplitExactFrom, 1.f),
+                           float(mask::kDisplayWhite), 1.f, 0.5f};
+    for (const float B : edges) ASSERT_NO_FATAL_FAILURE(check(B));
+}
+
 // Every pixel of a ramp through both parts of b gets exactly the weight of
 // the rule, whether or not it is far from the threshold.
 TEST(DarkMask, RampMatchesTheRuleExactly) {
@@ -115,6 +147,37 @@ TEST(DarkMask, RampMatchesTheRuleExactly) {
         const float expected = threshold > d ? 1.f - d / threshold : 0.f;
         ASSERT_EQ(plane->data()[x], expected) << "b " << b[x];
         ASSERT_GE(plane->data()[x], 0.f);
+    }
+}
+
+// Pixels of every kind side by side in rows of every length from 1 to 20, so
+// that each kind meets each position of the row loop and its short end, next
+// to neighbours of the other kinds: each weight is the rule's, bit for bit.
+TEST(DarkMask, MixedRowsMatchTheRuleExactly) {
+    // The smallest thresholds, on both sides of the one where the single
+    // precision d takes over, meet brightnesses whose single precision d is
+    // another float.
+    for (const float threshold : {0x1p-133f, 0x1p-64f, 0.01f, 0.25f, 0.9f, 7.5f}) {
+        SCOPED_TRACE(threshold);
+        const float at = bOf(float(threshold * mask::kDisplayWhite));
+        const float kinds[] = {-INFINITY, -1.f, -0.f, 0.f, 1e-40f, 0x1.737p-133f, 0x1.bea5dap-108f,
+                               0.3f, 0.999f, 1.f,
+                               std::nextafter(1.f, 2.f), 1.2f, 1.6f, 1.7f, 2.5f, 50.f, 1000.f,
+                               INFINITY, NAN, std::nextafter(at, 0.f), at,
+                               std::nextafter(at, FLT_MAX), 0.5f * at, 0.9f * at};
+        const int nKinds = int(std::size(kinds));
+        for (int w = 1; w <= 20; ++w) {
+            SCOPED_TRACE(w);
+            auto image = imageOf(w, 3, 0.f);
+            float* b = image->channelb().data();
+            for (int i = 0; i < 3 * w; ++i) b[i] = kinds[(i * 7 + w) % nKinds];
+            const auto plane = mask::create_dark_mask_linear(*image, threshold);
+            for (int i = 0; i < 3 * w; ++i) {
+                const float d = dOf(b[i]);
+                const float expected = threshold > d ? 1.f - d / threshold : 0.f;
+                ASSERT_EQ(plane->data()[i], expected) << "b " << b[i] << " at " << i;
+            }
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 // The colour-tuning dialog's allowed-destination picture: a 401 x 401
 // picture of a colour pair's allowed region with its display rendering
-// (what the dialog rebuilds on every source change), on one thread and on
+// (what the dialog rebuilds on every source change), on one, two, four and
 // all threads, beside lcms2 turning the same number of pixels from float Lab
 // into 8-bit sRGB (TYPE_Lab_FLT -> TYPE_RGB_8, rows split over the pool like
 // ours). After the runs the ratio of each pair (ours / lcms2) is printed.
@@ -108,10 +108,14 @@ void LcmsLabFloatToSrgb8(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kPixels);
 }
 
-// Threads: 1, or 0 for all the pool has.
-BENCHMARK(AllowedDestinationPicture)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(AllowedDestinationInternal)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(LcmsLabFloatToSrgb8)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Threads: 1, 2, 4, or 0 for all the pool has; the steps between show how
+// the time falls with the thread count, ours beside lcms2's.
+void thread_steps(benchmark::internal::Benchmark* b) {
+    b->Arg(1)->Arg(2)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+BENCHMARK(AllowedDestinationPicture)->Apply(thread_steps);
+BENCHMARK(AllowedDestinationInternal)->Apply(thread_steps);
+BENCHMARK(LcmsLabFloatToSrgb8)->Apply(thread_steps);
 
 }  // namespace
 

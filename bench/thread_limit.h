@@ -1,9 +1,10 @@
 #pragma once
-// The thread count of a run that takes it as its argument: 1 for one thread
-// of the library's pool, 0 for all it has.
+// The thread count of a run that takes it as its argument: n > 0 for at
+// most n threads of the library's pool (1 for one), 0 for all it has.
 //
 //   const auto pool = vov_bench::thread_limit(state);   // for the whole run
 
+#include <cstddef>
 #include <optional>
 
 #include <benchmark/benchmark.h>
@@ -12,9 +13,10 @@
 namespace vov_bench {
 
 inline std::optional<tbb::global_control> thread_limit(const benchmark::State& state) {
-    if (state.range(0) == 1)
+    if (state.range(0) > 0)
         return std::optional<tbb::global_control>(std::in_place,
-                                                  tbb::global_control::max_allowed_parallelism, 1);
+                                                  tbb::global_control::max_allowed_parallelism,
+                                                  static_cast<std::size_t>(state.range(0)));
     return std::nullopt;
 }
 

@@ -290,7 +290,9 @@ _c::_ch _c::convert_destination_coords(std::size_t idx, int n, const _screen& pi
 
 image::_internal_image* _c::create_allowed_destination_image(std::size_t idx, int n, float B0) const {
     VOV_ASSERT(idx < m_sources.size());
-    auto picture = std::make_unique<image::_internal_image>(new image::_internal_image_meta(n, n, B0));
+    // Every sample of every row is written below: the planes start unset.
+    auto picture = std::make_unique<image::_internal_image>(
+        new image::_internal_image_meta(n, n, B0), image::_internal_image::_unset());
     if (n > 0) {
         const _image_computer computer(*this, idx, n, m_view_size, *picture);
         threads::parallel_for_limits(tbb::blocked_range<int>(0, n, 1), computer);

@@ -244,7 +244,14 @@ _colorspace::_type _colorspace::signature_space(std::string_view signature) {
 }
 
 _colorspace* _colorspace::clone() const {
-    std::unique_ptr<_colorspace> copy(from_meta(to_meta()));
+    // An ICC descriptor is rebuilt from its profile bytes at once: through
+    // its metadata block the bytes would go to base64 text and back, which
+    // for a display profile costs more than the rendering of a small picture.
+    std::unique_ptr<_colorspace> copy;
+    if (const auto* icc = dynamic_cast<const _colorspace_ICC*>(this))
+        copy.reset(_colorspace_ICC::create(icc->get_profile()));
+    else
+        copy.reset(from_meta(to_meta()));
     copy->set_state(get_state());
     copy->set_highlight(get_highlight());
     return copy.release();

@@ -14,7 +14,8 @@
 //
 // Descriptors travel inside image metadata as a small tag collection (the
 // block "External Colorspace"): to_meta writes it, from_meta rebuilds a
-// descriptor from it, and clone is the two together plus state and highlight.
+// descriptor from it, and clone gives what the two together give, plus state
+// and highlight (an ICC descriptor straight from its profile bytes).
 //
 // Every factory returns a new descriptor that the caller owns. Whites are
 // converted through the converter graph (vivirovar/color.h), so get_white

@@ -16,6 +16,18 @@ constexpr int kTracedMaxTexture = 1024;
 std::size_t tileCount(std::size_t length) {
     return length / glImage::kTileSize + (length % glImage::kTileSize ? 1 : 0);
 }
+
+// Whether this platform gives OpenGL contexts at all. Without them (Qt's
+// offscreen platform) the view never draws, so a display image given without
+// a context leaves only its size: a copy kept for a first frame that never
+// comes would be tens of megabytes copied for nothing.
+bool platformHasOpenGL() {
+    static const bool has = [] {
+        QOpenGLContext probe;
+        return probe.create();
+    }();
+    return has;
+}
 }  // namespace
 
 glImage::glImage() = default;
@@ -56,7 +68,7 @@ void glImage::setImage(const _bitmap_image_rgb32& bitmap) {
     m_height = bitmap.height();
     if (QOpenGLContext::currentContext())
         cutImagesAndLoadToGL(&bitmap);
-    else
+    else if (platformHasOpenGL())
         m_pending = std::make_unique<_bitmap_image_rgb32>(bitmap);
 }
 

@@ -1,8 +1,11 @@
 #include <cstdint>
 #include <vector>
 
+#include <QGuiApplication>
+
 #include <gtest/gtest.h>
 
+#include "display_image_fixture.h"
 #include "ui/gl_image.h"
 
 using tile = glImage::tileRect;
@@ -39,4 +42,18 @@ TEST(GlImageTiles, PowerOfTwoAtLeastN) {
     struct Case { int n, pot; };
     const Case cases[] = {{0, 1}, {1, 1}, {2, 2}, {3, 4}, {44, 64}, {100, 128}, {200, 256}, {256, 256}};
     for (const auto& c : cases) EXPECT_EQ(glImage::pot(c.n), c.pot) << c.n;
+}
+
+TEST(GlImageWithoutOpenGL, TakesTheSizeOfEachImageItCannotDraw) {
+    if (QGuiApplication::platformName() != "offscreen")
+        GTEST_SKIP() << "needs Qt's offscreen platform, which has no OpenGL";
+    // The view's zoom and scroll bars read the size even where nothing is drawn.
+    glImage gl;
+    for (const QSize size : {QSize(300, 100), QSize(20, 10)}) {
+        gl.setImage(*editor_test::makeDisplayImage(size.width(), size.height(), editor_test::codedPixel));
+        EXPECT_EQ(QSize(gl.width(), gl.height()), size);
+        EXPECT_TRUE(gl.tiles().isEmpty());
+    }
+    gl.release();
+    EXPECT_TRUE(gl.isEmpty());
 }

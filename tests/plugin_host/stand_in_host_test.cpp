@@ -120,6 +120,18 @@ float largest_relative_difference(const vov_test::_internal_image& a,
     return worst;
 }
 
+// A linear grey profile's bytes, made by lcms2.
+std::string grey_profile() {
+    cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
+    const vov_test::LcmsProfile grey(cmsCreateGrayProfile(cmsD50_xyY(), linear));
+    cmsFreeToneCurve(linear);
+    cmsUInt32Number size = 0;
+    if (!grey.handle || !cmsSaveProfileToMem(grey.handle, nullptr, &size)) return {};
+    std::string bytes(size, '\0');
+    cmsSaveProfileToMem(grey.handle, bytes.data(), &size);
+    return bytes;
+}
+
 float stored_precision(const std::string& path) {
     const auto image = vov_test::read_vav(path);
     return vov::image::_meta_tag_read_float::get(
@@ -574,6 +586,8 @@ TEST_F(PluginHost, WriteFailuresLeaveNoFileBehind) {
          [](StandInHost& h, Document&) { h.record().canUseICCProfiles = 0; }, -1},
         {"a damaged profile",
          [](StandInHost&, Document& d) { d.profile = d.profile.substr(0, 100); }, -1},
+        // Three channels of pixels never fill an image of one.
+        {"a grey profile", [](StandInHost&, Document& d) { d.profile = grey_profile(); }, -1},
         {"the host's file cannot be written",
          [](StandInHost& h, Document&) { h.switches.read_only_file = true; }, -1},
     };

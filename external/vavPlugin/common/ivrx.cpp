@@ -17,6 +17,7 @@
 #include "about.h"
 #include "host_globals.h"
 #include "ivrx_ui.h"
+#include "planar_image.h"
 #include "platform_stream.h"
 #include "utils.h"
 #include "vivirovar/bitmap_image.h"
@@ -260,10 +261,9 @@ void write_continue(FormatRecord& r) {
     vov::utils::logger::log("Save tokens: " + joined(tokens));
     config.parse_cmdline(tokens);
 
-    const int w = r.imageSize.h, h = r.imageSize.v;
-    auto bitmap = float_bitmap(w, h, host_profile);
-    utils::read_buffer(r, *bitmap);
-    std::unique_ptr<_internal_image> image(cmss.convert_to_internal(bitmap.release(), kRendering));
+    auto planes = std::make_unique<_planar_image>(r.imageSize.h, r.imageSize.v, host_profile);
+    utils::read_buffer(r, *planes);
+    std::unique_ptr<_internal_image> image(cmss.convert_to_internal(planes.release(), kRendering));
     driver.save_image(cmss, *image, config.get_parsed_subnodes("output").at(0));
     image.reset();
 

@@ -41,25 +41,22 @@ void check_port(SPErr error) {
                                            "The host refused the document's pixels");
 }
 
-PixelMemoryDesc interleaved(void* data, int width) {
-    const int32 column = kSampleBits * kPlanes;
-    return PixelMemoryDesc{data, int32(std::int64_t(width) * column), column, 0, kSampleBits};
-}
-
 }  // namespace
 
-void read_buffer(FormatRecord& record, float_bitmap& bitmap) {
+void read_buffer(FormatRecord& record, _planar_image& image) {
     const int host_w = record.imageSize.h, host_h = record.imageSize.v;
-    const int w = bitmap.get_meta().get_width(), h = bitmap.get_meta().get_height();
+    const int w = image.get_meta().get_width(), h = image.get_meta().get_height();
     const VRect read_rect{0, 0, host_h, host_w};
     const PSScaling scaling{read_rect, VRect{0, 0, h, w}};
-    PixelMemoryDesc pixels = interleaved(bitmap.get_raster().data(), w);
 
     const ReadChannelDesc* channels[kPlanes];
     composite_channels(record, channels);
     const PSChannelPortsSuite1& ports = sPSChannelProcs.get();
     for (int plane = 0; plane < kPlanes; ++plane) {
-        pixels.bitOffset = plane * kSampleBits;
+        // Each channel into a plane of its own: the host writes it
+        // contiguously.
+        PixelMemoryDesc pixels{image.plane(plane), int32(std::int64_t(w) * kSampleBits),
+                               kSampleBits, 0, kSampleBits};
         check_port(ports.ReadScaledPixels(channels[plane]->port, &read_rect, &scaling, &pixels));
     }
 }

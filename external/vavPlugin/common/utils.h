@@ -2,7 +2,7 @@
 // Pixels and ICC profiles between the host's record and the library's float
 // bitmaps, and the temporary file of a save.
 //
-//   read_buffer(record, bitmap);       // the document's R, G, B into the bitmap
+//   read_buffer(record, planes);       // the document's R, G, B into the planes
 //   write_buffer(record, bitmap);      // the bitmap to the host
 //   std::string icc = read_icc_profile(record);
 //   write_icc_profile(record);         // the built-in profile to the host
@@ -10,16 +10,17 @@
 #include <string>
 
 #include "host_interface.h"
+#include "planar_image.h"
 #include "vivirovar/bitmap_image.h"
 
 namespace vov::velmora::utils {
 
 using float_bitmap = image::_bitmap_image_common<float>;
 
-// Fills the bitmap (three floats a pixel) from the first three composite
-// channels of the record's document, each through its read port. A document
-// with fewer channels, or a port that fails, raises _brxerror_runtime.
-void read_buffer(FormatRecord& record, float_bitmap& bitmap);
+// Fills the image's planes from the first three composite channels of the
+// record's document, each through its read port. A document with fewer
+// channels, or a port that fails, raises _brxerror_runtime.
+void read_buffer(FormatRecord& record, _planar_image& image);
 
 // Gives the bitmap's pixels to the host: through the write ports of the
 // first three composite channels when the record describes the document

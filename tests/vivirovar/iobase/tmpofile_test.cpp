@@ -28,11 +28,14 @@ using namespace vov_test;
 
 // Writes the content through a new temporary file and renames it over the
 // target.
-void save(const std::string& target, const std::string& content) {
+void save(const std::string& target, const std::string& content,
+          _tmpofile::_flush flush = _tmpofile::_flush::to_disk) {
     std::unique_ptr<_tmpofile> out(_tmpofile::create());
     *out << content;
-    out->rename_to(wide(target));
+    out->rename_to(wide(target), flush);
 }
+
+const _tmpofile::_flush kFlushes[] = {_tmpofile::_flush::to_disk, _tmpofile::_flush::none};
 
 struct ReplaceCase {
     const char* name;
@@ -50,22 +53,25 @@ const ReplaceCase kReplaceCases[] = {
 };
 
 TEST(TmpOFile, ReplacesTheTargetAndLeavesNothingBehind) {
-    for (const auto& c : kReplaceCases) {
-        SCOPED_TRACE(c.name);
-        TempFolder tmp, dest;
-        ScopedTmpdir tmpdir(tmp.path());
-        const std::string target = dest.path() + "/image.tif";
-        if (c.target_exists) write_bytes(target, "old image");
-        if (std::string(c.leftover) == "file") write_bytes(target + ".bak0", "older image");
-        if (std::string(c.leftover) == "folder")
-            std::filesystem::create_directory(target + ".bak0");
+    for (const auto flush : kFlushes) {
+        for (const auto& c : kReplaceCases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(flush == _tmpofile::_flush::none ? "nothing flushed" : "flushed");
+            TempFolder tmp, dest;
+            ScopedTmpdir tmpdir(tmp.path());
+            const std::string target = dest.path() + "/image.tif";
+            if (c.target_exists) write_bytes(target, "old image");
+            if (std::string(c.leftover) == "file") write_bytes(target + ".bak0", "older image");
+            if (std::string(c.leftover) == "folder")
+                std::filesystem::create_directory(target + ".bak0");
 
-        save(target, c.content);
+            save(target, c.content, flush);
 
-        EXPECT_EQ(read_bytes(target), std::string(c.content));
-        EXPECT_TRUE(entries_with_prefix(tmp.path(), "zorl_").empty());
-        EXPECT_EQ(exists(target + ".bak0"), std::string(c.leftover) == "folder");
-        EXPECT_FALSE(exists(target + ".bak1"));
+            EXPECT_EQ(read_bytes(target), std::string(c.content));
+            EXPECT_TRUE(entries_with_prefix(tmp.path(), "zorl_").empty());
+            EXPECT_EQ(exists(target + ".bak0"), std::string(c.leftover) == "folder");
+            EXPECT_FALSE(exists(target + ".bak1"));
+        }
     }
 }
 
@@ -230,12 +236,18 @@ struct FullDiskCase {
     std::size_t size;        // bytes written through the temporary file
     bool limit_after_write;  // the limit falls between writing and rename_to
     bool other_device;       // the temporary folder lies on another file system
+    _tmpofile::_flush flush;
 };
 
 const FullDiskCase kFullDiskCases[] = {
-    {"write fails", 1 << 20, false, false},
-    {"only the final flush fails", 3000, false, false},
-    {"cross-device copy fails", 1 << 20, true, true},
+    {"write fails", 1 << 20, false, false, _tmpofile::_flush::to_disk},
+    {"only the final flush fails", 3000, false, false, _tmpofile::_flush::to_disk},
+    {"cross-device copy fails", 1 << 20, true, true, _tmpofile::_flush::to_disk},
+    // A scratch save skips the disk, never the checks.
+    {"write fails, nothing flushed", 1 << 20, false, false, _tmpofile::_flush::none},
+    {"only the final flush fails, nothing flushed", 3000, false, false,
+     _tmpofile::_flush::none},
+    {"cross-device copy fails, nothing flushed", 1 << 20, true, true, _tmpofile::_flush::none},
 };
 
 constexpr rlim_t kFileLimit = 2048;
@@ -263,7 +275,7 @@ TEST_P(TmpOFileFolder, FullDiskKeepsTheTarget) {
                     out->flush();
                     ::setrlimit(RLIMIT_FSIZE, &limit);
                 }
-                out->rename_to(wide(target));
+                out->rename_to(wide(target), c.flush);
                 status = 0;
             } catch (const _brxerror_runtime&) {
                 status = 1;

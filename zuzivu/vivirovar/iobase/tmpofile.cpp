@@ -157,14 +157,14 @@ void sync_folder(const std::string& folder) {
 }
 
 // Copies the file into a new temporary file in the target's folder and
-// flushes it to the disk; its name, or the empty string when the copy
-// failed (a partial copy is removed).
-std::string copy_beside(const std::string& from, const std::string& target) {
+// flushes it to the disk when asked; its name, or the empty string when the
+// copy failed (a partial copy is removed).
+std::string copy_beside(const std::string& from, const std::string& target, bool flush) {
     std::string name;
     _io_file out(create_exclusive(folder_of(target), name));
     if (out.get() < 0) return std::string();
     bool copied = copy_into(from, out.get());
-    copied = copied && ::fsync(out.get()) == 0;
+    copied = copied && (!flush || ::fsync(out.get()) == 0);
     copied = out.close() && copied;
     if (copied) return name;
     ::unlink(name.c_str());
@@ -201,7 +201,7 @@ public:
     _tmpofile_impl() = default;
     ~_tmpofile_impl() override;
 
-    void rename_to(const std::wstring& target) override;
+    void rename_to(const std::wstring& target, _flush flush) override;
 
     bool _try_open();
 
@@ -209,7 +209,7 @@ private:
     // Puts the temporary file's content under the target's name in one
     // rename, through a copy beside the target when the temporary folder
     // lies on another file system.
-    bool replace(const std::string& temporary, const std::string& target);
+    bool replace(const std::string& temporary, const std::string& target, bool flush);
     [[noreturn]] void fail_rename(const std::wstring& target);
 
     std::wstring name_;  // non-empty while this object owns a temporary file
@@ -250,12 +250,13 @@ void _tmpofile_impl::fail_rename(const std::wstring& target) {
                          .str()));
 }
 
-bool _tmpofile_impl::replace(const std::string& temporary, const std::string& target) {
+bool _tmpofile_impl::replace(const std::string& temporary, const std::string& target,
+                             bool flush) {
     if (::rename(temporary.c_str(), target.c_str()) == 0) return true;
     if (errno != EXDEV) return false;
     // Copying straight into the target would leave it cut short when the
     // copy is interrupted: the copy is made beside it and renamed over it.
-    const std::string copy = copy_beside(temporary, target);
+    const std::string copy = copy_beside(temporary, target, flush);
     if (copy.empty()) return false;
     if (::rename(copy.c_str(), target.c_str()) != 0) {
         ::unlink(copy.c_str());
@@ -266,18 +267,19 @@ bool _tmpofile_impl::replace(const std::string& temporary, const std::string& ta
     return true;
 }
 
-void _tmpofile_impl::rename_to(const std::wstring& target) {
+void _tmpofile_impl::rename_to(const std::wstring& target, _flush flush) {
     // A second call owns no file: nothing may happen to the target.
     if (name_.empty()) fail_rename(target);
 
-    // Every byte must be on the disk before the target is touched: a write
-    // that failed earlier (a full disk), a final flush that fails on
-    // closing or a failed sync would otherwise let the target be replaced by
-    // a truncated or empty file.
+    // Every byte must be in the file (and on the disk, when flushing) before
+    // the target is touched: a write that failed earlier (a full disk), a
+    // final flush that fails on closing or a failed sync would otherwise let
+    // the target be replaced by a truncated or empty file.
+    const bool to_disk = flush == _flush::to_disk;
     const bool written = !fail() && !bad();
     close();
     const std::string temporary = zorfstream::wcs2mbs(name_);
-    if (!written || fail() || bad() || !sync_file(temporary))
+    if (!written || fail() || bad() || (to_disk && !sync_file(temporary)))
         VOV_IO_FAIL(vov::utils::_mformat(tr("Can''t write temporary file ''{0}''")) % utf8(name_));
 
     std::string narrow_target;
@@ -299,8 +301,8 @@ void _tmpofile_impl::rename_to(const std::wstring& target) {
             VOV_IO_FAIL(vov::utils::_mformat(tr("Can''t backup file ''{0}''")) % utf8(target));
     }
 
-    const bool replaced = replace(temporary, narrow_target);
-    if (replaced) sync_folder(folder_of(narrow_target));
+    const bool replaced = replace(temporary, narrow_target, to_disk);
+    if (replaced && to_disk) sync_folder(folder_of(narrow_target));
     // The backup goes in either case: after a failure the target still holds
     // its previous content. One that cannot be removed stays.
     if (!backup.empty()) ::unlink(backup.c_str());

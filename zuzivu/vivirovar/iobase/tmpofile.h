@@ -10,7 +10,8 @@
 //   out->rename_to(target);
 //
 // rename_to() checks that every byte reached the temporary file and flushes
-// it to the disk before the target is touched. An existing target keeps its
+// it to the disk before the target is touched (unless told the target is
+// scratch, see _flush). An existing target keeps its
 // name throughout: it gets a second name, target + ".bak<N>" (N from 0 to
 // 99), by a hard link (a copy where the file system has none), the
 // temporary file is renamed over the target in one step, the folder is
@@ -39,10 +40,21 @@ class _tmpofile : public _basic_zorofstream {
 public:
     ~_tmpofile() override;
 
+    // What rename_to() flushes to the disk.
+    enum class _flush {
+        // The content before the rename and the folder after it: the
+        // target survives a power cut.
+        to_disk,
+        // Nothing: for a scratch target whose bytes are read back and
+        // passed on at once, by a caller that flushes what it keeps.
+        none,
+    };
+
     // Makes the written content the content of the target. Meant to be
     // called once; throws _brxerror_runtime on failure, leaving the target's
-    // previous content under its own name.
-    virtual void rename_to(const std::wstring& target) = 0;
+    // previous content under its own name. Every write is checked whatever
+    // is flushed.
+    virtual void rename_to(const std::wstring& target, _flush flush = _flush::to_disk) = 0;
 
     // A new temporary file open for binary output, owned by the caller;
     // _brxerror_runtime "Can't create temporary file" when none can be made.

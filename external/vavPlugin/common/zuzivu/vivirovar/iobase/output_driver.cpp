@@ -55,7 +55,11 @@ void _output_driver::save_image(const cmss::_cmss& cmss, image::_generic_image& 
         writer->set_parameters(options);
         writer->save(image, *out, cmss, ctl);
     }
-    out->rename_to(file);
+    // The plug-in saves only into a temporary file of its own, whose bytes
+    // it copies into the host's file at once: flushing them to the disk on
+    // the way would only slow the save. The host's file is the host's to
+    // flush.
+    out->rename_to(file, _tmpofile::_flush::none);
 }
 
 void _output_driver::save_image(const cmss::_cmss& cmss, image::_generic_image& image,

@@ -14,7 +14,8 @@
 // format to keep the data type of the file the image came from. The format
 // writes a temporary file that replaces the target only once complete.
 // Every save logs "output file <file> format <format> <name>" and the
-// format's options.
+// format's options. Targets are the plug-in's scratch files, whose bytes it
+// passes on at once: the save flushes nothing to the disk.
 
 #include "vivirovar/config_node.h"
 #include "vivirovar/iobase/output_factories.h"

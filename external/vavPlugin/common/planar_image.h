@@ -1,0 +1,42 @@
+#pragma once
+// A float RGB image kept as three planes, which reads as rows of
+// interleaved pixels:
+//
+//   auto image = std::make_unique<_planar_image>(w, h, host_profile);
+//   // the host writes channel c into image->plane(c), w floats a row
+//   std::unique_ptr<_internal_image> internal(
+//       cmss.convert_to_internal(image.release(), intent));  // rows on the pool
+//
+// Each of the host's channels lands in a plane of its own, contiguously,
+// and the conversion interleaves a row only when it reads it, on its own
+// row-parallel pass; no interleaved bitmap of the whole image is made.
+
+#include <string>
+
+#include "vivirovar/bitmap_image.h"
+
+namespace vov::velmora {
+
+class _planar_image final : public image::_generic_image, public image::_bitmap_image_source {
+public:
+    static constexpr int kPlanes = 3;
+
+    // The planes are not initialised. The colour space is the ICC profile's;
+    // one of other than three channels is _brxerror_runtime.
+    _planar_image(int width, int height, const std::string& profile);
+
+    // Plane c (0 to 2): height rows of width floats.
+    float* plane(int c) { return m_planes[c].data(); }
+    const float* plane(int c) const { return m_planes[c].data(); }
+
+    // Fills buf (3 x width floats) with row `row`, pixel by pixel.
+    void read_scan(int row, utils::_autobuf<float>& buf) const override;
+    bool is_hdr() const override { return true; }
+
+private:
+    int m_width;
+    int m_height;
+    utils::_autobuf<float> m_planes[kPlanes];
+};
+
+}  // namespace vov::velmora

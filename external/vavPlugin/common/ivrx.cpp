@@ -142,12 +142,6 @@ std::string joined(const std::vector<std::wstring>& tokens) {
     return _charconv::wcs2utf8(text);
 }
 
-std::unique_ptr<image::_bitmap_image_common<float>> float_bitmap(int w, int h,
-                                                                 const std::string& profile) {
-    auto* meta = new image::_bitmap_image_meta(w, h, color::_colorspace_ICC::create(profile));
-    return std::make_unique<image::_bitmap_image_common<float>>(meta);
-}
-
 void DoReadStart(FormatRecord& r) {
     io::init();
     const cmss::_cmss cmss(true);
@@ -184,10 +178,10 @@ void DoReadContinue(FormatRecord& r) {
     const int w = g_input_img->get_image_meta().get_width();
     const int h = g_input_img->get_image_meta().get_height();
     const std::string profile(zuz_xyz_icc_profile.begin(), zuz_xyz_icc_profile.end());
-    const auto bitmap = float_bitmap(w, h, profile);
+    _planar_image planes(w, h, profile);
     utils::write_icc_profile(r);
-    cmss.convert_from_internal(*g_input_img, *bitmap, kRendering);
-    utils::write_buffer(r, *bitmap);
+    cmss.convert_from_internal(*g_input_img, planes, kRendering);
+    utils::write_buffer(r, planes);
     set_rect(r, 0, 0, h, w);
     if (r.advanceState) {
         const OSErr taken = r.advanceState();

@@ -16,6 +16,7 @@
 #include "PIUSuites.h"
 #include "about.h"
 #include "host_globals.h"
+#include "interleaved_rows.h"
 #include "ivrx_ui.h"
 #include "planar_image.h"
 #include "platform_stream.h"
@@ -178,10 +179,17 @@ void DoReadContinue(FormatRecord& r) {
     const int w = g_input_img->get_image_meta().get_width();
     const int h = g_input_img->get_image_meta().get_height();
     const std::string profile(zuz_xyz_icc_profile.begin(), zuz_xyz_icc_profile.end());
-    _planar_image planes(w, h, profile);
     utils::write_icc_profile(r);
-    cmss.convert_from_internal(*g_input_img, planes, kRendering);
-    utils::write_buffer(r, planes);
+    if (r.documentInfo) {
+        _planar_image planes(w, h, profile);
+        cmss.convert_from_internal(*g_input_img, planes, kRendering);
+        utils::write_buffer(r, planes);
+    } else {
+        // The record's buffer: the rendered rows land in it directly.
+        if (!r.data) r.data = utils::allocate_data(std::size_t(w) * h * kPixelBytes);
+        _interleaved_rows rows(w, h, profile, static_cast<float*>(r.data));
+        cmss.convert_from_internal(*g_input_img, rows, kRendering);
+    }
     set_rect(r, 0, 0, h, w);
     if (r.advanceState) {
         const OSErr taken = r.advanceState();

@@ -29,22 +29,18 @@ _planar_image::_planar_image(int width, int height, const std::string& profile)
                                            "The document's profile is not an RGB profile");
 }
 
-void _planar_image::read_row(int row, float* __restrict to) const {
-    VOV_ASSERT(row >= 0 && row < m_height);
+void _planar_image::read_scan(int row, utils::_autobuf<float>& buf) const {
+    VOV_ASSERT(row >= 0 && row < m_height && buf.size() == kPlanes * m_width);
     const std::int64_t base = std::int64_t(row) * m_width;
     const float* __restrict r = m_planes[0].data() + base;
     const float* __restrict g = m_planes[1].data() + base;
     const float* __restrict b = m_planes[2].data() + base;
+    float* __restrict to = buf.data();
     for (int x = 0; x < m_width; ++x) {
         to[3 * x] = r[x];
         to[3 * x + 1] = g[x];
         to[3 * x + 2] = b[x];
     }
-}
-
-void _planar_image::read_scan(int row, utils::_autobuf<float>& buf) const {
-    VOV_ASSERT(buf.size() == kPlanes * m_width);
-    read_row(row, buf.data());
 }
 
 void _planar_image::write_scan(int row, const utils::_autobuf<float>& buf) {

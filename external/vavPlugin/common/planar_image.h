@@ -36,8 +36,6 @@ public:
     float* plane(int c) { return m_planes[c].data(); }
     const float* plane(int c) const { return m_planes[c].data(); }
 
-    // Writes row `row` to `to` (3 x width floats), pixel by pixel.
-    void read_row(int row, float* to) const;
     // Fills buf (3 x width floats) with row `row`, pixel by pixel.
     void read_scan(int row, utils::_autobuf<float>& buf) const override;
     // Splits buf (3 x width floats) into row `row` of the planes.

@@ -12,8 +12,6 @@
 #include "PIUSuites.h"
 #include "vivirovar/colorspace.h"
 #include "zuz_xyz_icc_profile.h"
-#include "vivirovar/task_controller.h"
-#include "zuzivu/threads.h"
 #include "zuzivu/throwif.h"
 
 namespace vov::velmora::utils {
@@ -65,31 +63,17 @@ void read_buffer(FormatRecord& record, _planar_image& image) {
 
 void write_buffer(FormatRecord& record, const _planar_image& image) {
     const int width = image.get_meta().get_width();
-    const int height = image.get_meta().get_height();
-    VOV_ASSERT(width > 0 && height > 0);
-
-    if (record.documentInfo) {
-        const ReadChannelDesc* channels[kPlanes];
-        composite_channels(record, channels);
-        const PSChannelPortsSuite1& ports = sPSChannelProcs.get();
-        for (int plane = 0; plane < kPlanes; ++plane) {
-            // Each plane from its own memory: the host reads it contiguously.
-            PixelMemoryDesc pixels{const_cast<float*>(image.plane(plane)),
-                                   int32(std::int64_t(width) * kSampleBits), kSampleBits, 0,
-                                   kSampleBits};
-            check_port(ports.WritePixelsToBaseLevel(channels[plane]->writePort,
-                                                    &channels[plane]->bounds, &pixels));
-        }
-        return;
+    const ReadChannelDesc* channels[kPlanes];
+    composite_channels(record, channels);
+    const PSChannelPortsSuite1& ports = sPSChannelProcs.get();
+    for (int plane = 0; plane < kPlanes; ++plane) {
+        // Each plane from its own memory: the host reads it contiguously.
+        PixelMemoryDesc pixels{const_cast<float*>(image.plane(plane)),
+                               int32(std::int64_t(width) * kSampleBits), kSampleBits, 0,
+                               kSampleBits};
+        check_port(ports.WritePixelsToBaseLevel(channels[plane]->writePort,
+                                                &channels[plane]->bounds, &pixels));
     }
-    // The record's buffer holds the pixels interleaved, a row after another.
-    const std::int64_t row_floats = std::int64_t(width) * kPlanes;
-    if (!record.data) record.data = allocate_data(std::size_t(row_floats * height) * sizeof(float));
-    float* to = static_cast<float*>(record.data);
-    threads::parallel_for_rows(g_task_controller_dummy, height,
-                               [&image, to, row_floats](int y) {
-                                   image.read_row(y, to + std::int64_t(y) * row_floats);
-                               });
 }
 
 void* allocate_data(std::size_t bytes) { return ::operator new(bytes); }

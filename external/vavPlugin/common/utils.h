@@ -3,7 +3,7 @@
 // bitmaps, and the temporary file of a save.
 //
 //   read_buffer(record, planes);       // the document's R, G, B into the planes
-//   write_buffer(record, planes);      // the planes to the host
+//   write_buffer(record, planes);      // the planes to the document
 //   std::string icc = read_icc_profile(record);
 //   write_icc_profile(record);         // the built-in profile to the host
 
@@ -20,11 +20,10 @@ namespace vov::velmora::utils {
 // channels, or a port that fails, raises _brxerror_runtime.
 void read_buffer(FormatRecord& record, _planar_image& image);
 
-// Gives the image's planes to the host: each through the write port of
-// one of the first three composite channels when the record describes the
-// document (a port that fails raises _brxerror_runtime), else interleaved
-// into record.data, row-parallel, allocated here when null (w x h x 12
-// bytes, released by the caller with release_data).
+// Gives the image's planes to the host, each through the write port of one
+// of the first three composite channels of the record's document. A
+// document with fewer channels, or a port that fails, raises
+// _brxerror_runtime.
 void write_buffer(FormatRecord& record, const _planar_image& image);
 
 // A pixel buffer of the plug-in for record.data, and its release (null

@@ -187,8 +187,14 @@ void DoReadContinue(FormatRecord& r) {
     } else {
         // The record's buffer: the rendered rows land in it directly.
         if (!r.data) r.data = utils::allocate_data(std::size_t(w) * h * kPixelBytes);
-        _interleaved_rows rows(w, h, profile, static_cast<float*>(r.data));
-        cmss.convert_from_internal(*g_input_img, rows, kRendering);
+        try {
+            _interleaved_rows rows(w, h, profile, static_cast<float*>(r.data));
+            cmss.convert_from_internal(*g_input_img, rows, kRendering);
+        } catch (...) {
+            // A half-rendered buffer is never handed over.
+            clear_data(r);
+            throw;
+        }
     }
     set_rect(r, 0, 0, h, w);
     if (r.advanceState) {

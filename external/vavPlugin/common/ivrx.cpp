@@ -16,6 +16,7 @@
 #include "PIUSuites.h"
 #include "about.h"
 #include "host_globals.h"
+#include "interleaved_rows.h"
 #include "ivrx_ui.h"
 #include "planar_image.h"
 #include "platform_stream.h"
@@ -142,12 +143,6 @@ std::string joined(const std::vector<std::wstring>& tokens) {
     return _charconv::wcs2utf8(text);
 }
 
-std::unique_ptr<image::_bitmap_image_common<float>> float_bitmap(int w, int h,
-                                                                 const std::string& profile) {
-    auto* meta = new image::_bitmap_image_meta(w, h, color::_colorspace_ICC::create(profile));
-    return std::make_unique<image::_bitmap_image_common<float>>(meta);
-}
-
 void DoReadStart(FormatRecord& r) {
     io::init();
     const cmss::_cmss cmss(true);
@@ -184,10 +179,23 @@ void DoReadContinue(FormatRecord& r) {
     const int w = g_input_img->get_image_meta().get_width();
     const int h = g_input_img->get_image_meta().get_height();
     const std::string profile(zuz_xyz_icc_profile.begin(), zuz_xyz_icc_profile.end());
-    const auto bitmap = float_bitmap(w, h, profile);
     utils::write_icc_profile(r);
-    cmss.convert_from_internal(*g_input_img, *bitmap, kRendering);
-    utils::write_buffer(r, *bitmap);
+    if (r.documentInfo) {
+        _planar_image planes(w, h, profile);
+        cmss.convert_from_internal(*g_input_img, planes, kRendering);
+        utils::write_buffer(r, planes);
+    } else {
+        // The record's buffer: the rendered rows land in it directly.
+        if (!r.data) r.data = utils::allocate_data(std::size_t(w) * h * kPixelBytes);
+        try {
+            _interleaved_rows rows(w, h, profile, static_cast<float*>(r.data));
+            cmss.convert_from_internal(*g_input_img, rows, kRendering);
+        } catch (...) {
+            // A half-rendered buffer is never handed over.
+            clear_data(r);
+            throw;
+        }
+    }
     set_rect(r, 0, 0, h, w);
     if (r.advanceState) {
         const OSErr taken = r.advanceState();

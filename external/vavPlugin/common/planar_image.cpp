@@ -43,4 +43,18 @@ void _planar_image::read_scan(int row, utils::_autobuf<float>& buf) const {
     }
 }
 
+void _planar_image::write_scan(int row, const utils::_autobuf<float>& buf) {
+    VOV_ASSERT(row >= 0 && row < m_height && buf.size() == kPlanes * m_width);
+    const std::int64_t base = std::int64_t(row) * m_width;
+    float* __restrict r = m_planes[0].data() + base;
+    float* __restrict g = m_planes[1].data() + base;
+    float* __restrict b = m_planes[2].data() + base;
+    const float* __restrict from = buf.data();
+    for (int x = 0; x < m_width; ++x) {
+        r[x] = from[3 * x];
+        g[x] = from[3 * x + 1];
+        b[x] = from[3 * x + 2];
+    }
+}
+
 }  // namespace vov::velmora

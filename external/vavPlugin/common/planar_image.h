@@ -1,15 +1,20 @@
 #pragma once
-// A float RGB image kept as three planes, which reads as rows of
-// interleaved pixels:
+// A float RGB image kept as three planes, which reads and writes as rows
+// of interleaved pixels:
 //
 //   auto image = std::make_unique<_planar_image>(w, h, host_profile);
 //   // the host writes channel c into image->plane(c), w floats a row
 //   std::unique_ptr<_internal_image> internal(
 //       cmss.convert_to_internal(image.release(), intent));  // rows on the pool
 //
-// Each of the host's channels lands in a plane of its own, contiguously,
-// and the conversion interleaves a row only when it reads it, on its own
-// row-parallel pass; no interleaved bitmap of the whole image is made.
+//   _planar_image rendered(w, h, profile);
+//   cmss.convert_from_internal(internal, rendered, intent);  // rows on the pool
+//   // the host reads channel c from rendered.plane(c)
+//
+// Each of the host's channels comes from or lands in a plane of its own,
+// contiguously, and the conversion interleaves or splits a row only when it
+// reads or writes it, on its own row-parallel pass; no interleaved bitmap of
+// the whole image is made.
 
 #include <string>
 
@@ -17,7 +22,9 @@
 
 namespace vov::velmora {
 
-class _planar_image final : public image::_generic_image, public image::_bitmap_image_source {
+class _planar_image final : public image::_generic_image,
+                            public image::_bitmap_image_source,
+                            public image::_bitmap_image_dest {
 public:
     static constexpr int kPlanes = 3;
 
@@ -31,6 +38,8 @@ public:
 
     // Fills buf (3 x width floats) with row `row`, pixel by pixel.
     void read_scan(int row, utils::_autobuf<float>& buf) const override;
+    // Splits buf (3 x width floats) into row `row` of the planes.
+    void write_scan(int row, const utils::_autobuf<float>& buf) override;
     bool is_hdr() const override { return true; }
 
 private:

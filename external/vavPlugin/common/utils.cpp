@@ -61,29 +61,19 @@ void read_buffer(FormatRecord& record, _planar_image& image) {
     }
 }
 
-void write_buffer(FormatRecord& record, const float_bitmap& bitmap) {
-    const int width = bitmap.get_meta().get_width();
-    const int height = bitmap.get_meta().get_height();
-    VOV_ASSERT(width > 0 && height > 0);
-    const float* samples = bitmap.get_raster().data();
-
-    if (record.documentInfo) {
-        const ReadChannelDesc* channels[kPlanes];
-        composite_channels(record, channels);
-        const int32 n = bitmap.get_meta().get_colorspace().datacount();
-        PixelMemoryDesc pixels{const_cast<float*>(samples), int32(std::int64_t(width) * 32 * n),
-                               32 * n, 0, kSampleBits};
-        const PSChannelPortsSuite1& ports = sPSChannelProcs.get();
-        for (int plane = 0; plane < kPlanes; ++plane) {
-            pixels.bitOffset = plane * kSampleBits;
-            check_port(ports.WritePixelsToBaseLevel(channels[plane]->writePort,
-                                                    &channels[plane]->bounds, &pixels));
-        }
-        return;
+void write_buffer(FormatRecord& record, const _planar_image& image) {
+    const int width = image.get_meta().get_width();
+    const ReadChannelDesc* channels[kPlanes];
+    composite_channels(record, channels);
+    const PSChannelPortsSuite1& ports = sPSChannelProcs.get();
+    for (int plane = 0; plane < kPlanes; ++plane) {
+        // Each plane from its own memory: the host reads it contiguously.
+        PixelMemoryDesc pixels{const_cast<float*>(image.plane(plane)),
+                               int32(std::int64_t(width) * kSampleBits), kSampleBits, 0,
+                               kSampleBits};
+        check_port(ports.WritePixelsToBaseLevel(channels[plane]->writePort,
+                                                &channels[plane]->bounds, &pixels));
     }
-    const std::size_t bytes = std::size_t(bitmap.get_raster().size()) * sizeof(float);
-    if (!record.data) record.data = allocate_data(bytes);
-    std::memcpy(record.data, samples, bytes);
 }
 
 void* allocate_data(std::size_t bytes) { return ::operator new(bytes); }

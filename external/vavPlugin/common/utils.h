@@ -3,7 +3,7 @@
 // bitmaps, and the temporary file of a save.
 //
 //   read_buffer(record, planes);       // the document's R, G, B into the planes
-//   write_buffer(record, bitmap);      // the bitmap to the host
+//   write_buffer(record, planes);      // the planes to the document
 //   std::string icc = read_icc_profile(record);
 //   write_icc_profile(record);         // the built-in profile to the host
 
@@ -15,19 +15,16 @@
 
 namespace vov::velmora::utils {
 
-using float_bitmap = image::_bitmap_image_common<float>;
-
 // Fills the image's planes from the first three composite channels of the
 // record's document, each through its read port. A document with fewer
 // channels, or a port that fails, raises _brxerror_runtime.
 void read_buffer(FormatRecord& record, _planar_image& image);
 
-// Gives the bitmap's pixels to the host: through the write ports of the
-// first three composite channels when the record describes the document
-// (a port that fails raises _brxerror_runtime), else by copying them into
-// record.data, allocated here when null (w x h x 12 bytes, released by the
-// caller with release_data).
-void write_buffer(FormatRecord& record, const float_bitmap& bitmap);
+// Gives the image's planes to the host, each through the write port of one
+// of the first three composite channels of the record's document. A
+// document with fewer channels, or a port that fails, raises
+// _brxerror_runtime.
+void write_buffer(FormatRecord& record, const _planar_image& image);
 
 // A pixel buffer of the plug-in for record.data, and its release (null
 // does nothing); record.data is cleared.

@@ -1,0 +1,34 @@
+#include "interleaved_rows.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "vivirovar/colorspace.h"
+#include "zuzivu/throwif.h"
+
+namespace vov::velmora {
+
+namespace {
+
+constexpr const char* kSource = "external/vavPlugin/common/interleaved_rows";
+
+}  // namespace
+
+_interleaved_rows::_interleaved_rows(int width, int height, const std::string& profile, float* to)
+    : _generic_image(
+          new image::_bitmap_image_meta(width, height, color::_colorspace_ICC::create(profile)),
+          image::IMGTYPE_BITMAP),
+      m_width(width),
+      m_height(height),
+      m_to(to) {
+    VOV_ASSERT(width > 0 && height > 0 && to != nullptr);
+    VOV_ASSERT(get_meta().get_colorspace().datacount() == kChannels);
+}
+
+void _interleaved_rows::write_scan(int row, const utils::_autobuf<float>& buf) {
+    const std::int64_t row_floats = std::int64_t(kChannels) * m_width;
+    VOV_ASSERT(row >= 0 && row < m_height && buf.size() == row_floats);
+    std::memcpy(m_to + row * row_floats, buf.data(), std::size_t(row_floats) * sizeof(float));
+}
+
+}  // namespace vov::velmora

@@ -319,15 +319,15 @@ private:
 // it, the very exception with its class and texts.
 template <class F>
 void run_rows(_task_controller& ctl, int rows, const F& f) {
+    if (!g_plugin_build) {
+        threads::parallel_for_rows(ctl, rows, f);
+        return;
+    }
     if (rows <= 0) return;
     _task_controller_tickable ticks(ctl, rows);
     const tbb::blocked_range<int> range(0, rows, 1);
-    const threads::internal::_execute_parallel_for_with_helper<int, F> loop(
-        range, threads::internal::_helper<int, F>(f, &ticks));
-    if (g_plugin_build)
-        loop();
-    else
-        threads::catch_exceptions(loop);
+    threads::internal::_execute_parallel_for_with_helper<int, F>(
+        range, threads::internal::_helper<int, F>(f, &ticks))();
 }
 
 // Converts the rows of src into out through t, folding the chain's leading

@@ -57,17 +57,16 @@ void brightness_implementation(image::_internal_image& image, _task_controller& 
         const float* m = mask_row(*mask, y);
         // A stretch at a time through the converters' array forms.
         constexpr int kStretch = 256;
-        float scaled[kStretch];
+        float scaled[kStretch], factor[kStretch];
         for (int first = 0; first < width; first += kStretch) {
             const int count = std::min(kStretch, width - first);
+            for (int i = 0; i < count; ++i) factor[i] = (k_finite - 1.f) * m[first + i] + 1.f;
             to_B(b + first, scaled, count);
-            for (int i = 0; i < count; ++i) scaled[i] *= (k_finite - 1.f) * m[first + i] + 1.f;
+            for (int i = 0; i < count; ++i) scaled[i] *= factor[i];
             to_b(scaled, scaled, count);
-            for (int i = 0; i < count; ++i) {
-                const float factor = (k_finite - 1.f) * m[first + i] + 1.f;
-                // A pixel whose factor is 1 (m = 0) keeps b exactly.
-                if (factor != 1.f) b[first + i] = std::min(scaled[i], b_max);
-            }
+            // A pixel whose factor is 1 (m = 0) keeps b exactly.
+            for (int i = 0; i < count; ++i)
+                if (factor[i] != 1.f) b[first + i] = std::min(scaled[i], b_max);
         }
     });
 }

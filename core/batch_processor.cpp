@@ -55,7 +55,7 @@ QString outputPath(const QString& source, const QString& format, const QString& 
     QDir folder(outputFolder);
     if (!folder.exists()) QDir().mkpath(outputFolder);
     const QString ext = _supported_file_formats(FA_SAVE, FT_NONE).get_ext(format);
-    const QString base = QFileInfo(source).fileName().section('.', 0, 0);
+    const QString base = QFileInfo(source).baseName();
 
     const auto isInput = [&](const QString& path) {
         return inputs.contains(QFileInfo(path).canonicalFilePath());

@@ -33,7 +33,7 @@ QString _recipe_folder::fastRecipePath() { return recipePath(QString::fromLatin1
 
 void _recipe_folder::createDefaultRecipe(const QString& path) {
     if (QFileInfo::exists(path)) return;
-    const QString name = QFileInfo(path).fileName().section('.', 0, 0);
+    const QString name = QFileInfo(path).baseName();
     vov::image::_recipe(name, QVector<QString>{name}).writefile(path);
 }
 

@@ -39,7 +39,7 @@ batchProcessingDlg::~batchProcessingDlg() = default;
 void batchProcessingDlg::fillRecipe(const QStringList& recipes) {
     for (const QString& path : recipes) {
         auto* recipe = new QTreeWidgetItem(m_ui->treeWidget);  // owned by the tree
-        recipe->setText(0, QFileInfo(path).fileName().section('.', 0, 0));
+        recipe->setText(0, QFileInfo(path).baseName());
         recipe->setCheckState(0, Qt::Unchecked);
         recipe->setData(0, Qt::UserRole, path);
         recipe->setIcon(0, QIcon(kRecipeIcon));

@@ -73,7 +73,7 @@ void cMetaData::loadMetadata(const QString& path) {
 }
 
 void cMetaData::loadMetadata(const vov::image::_generic_image_meta* meta) {
-    const auto blocks = meta->get_format_blocks();
+    const auto& blocks = meta->get_format_blocks();
     int r = 0;
     for (const auto& [name, tags] : blocks) {
         QStandardItem* block = row(QString::fromLatin1(name));

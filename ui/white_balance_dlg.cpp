@@ -327,6 +327,8 @@ void whitebalanceDlg::applyPreset(const _preset_item& preset) {
     const QString kelvinText = QString("%1").arg(m_colorTemp);
     m_tempEdit->setText(kelvinText);
     m_tempBox->setChecked(m_colorTempUsed);
+    // Checking the box moves the slider, which writes its 50 K step into the
+    // edit: the preset's own temperature goes back in.
     m_tempEdit->setText(kelvinText);
     m_applyingPreset = false;
     preview();

@@ -8,6 +8,7 @@
 #include <set>
 #include <utility>
 
+#include "vivirovar/color_lanes.h"
 #include "vivirovar/utils/float_exp_log.h"
 #include "vivirovar/utils/locus.h"
 #include "zuzivu/throwif.h"
@@ -458,10 +459,11 @@ float get_max_ef() { return kMaxEf; }
 
 namespace {
 
-// The array forms eight values at a time: the one-value rules' selects, with
-// exp and log from the kernels that give the C library's bits. Lanes whose
-// result does not come from exp or log get an argument that keeps the
-// kernels on their main path; eight values that need neither skip them.
+// The array forms eight values at a time (b2B's lanes are color_lanes.h's):
+// the one-value rules' selects, with exp and log from the kernels that give
+// the C library's bits. Lanes whose result does not come from exp or log get
+// an argument that keeps the kernels on their main path; eight values that
+// need neither skip them.
 
 [[gnu::target("avx2,fma")]] void B2b_avx2(const _B2b& rule, const float* src, float* dst, int n) {
     const __m256 zero = _mm256_setzero_ps();
@@ -485,27 +487,8 @@ namespace {
 }
 
 [[gnu::target("avx2,fma")]] void b2B_avx2(const _b2B& rule, const float* src, float* dst, int n) {
-    const __m256 zero = _mm256_setzero_ps();
-    const __m256 one = _mm256_set1_ps(1.f);
-    const __m256 B0 = _mm256_set1_ps(rule.B0());
-    const __m256 b_max = _mm256_set1_ps(rule.b_max());
-    const __m256 largest = _mm256_set1_ps(FLT_MAX);
     int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256 b = _mm256_loadu_ps(src + i);
-        const __m256 exponential =
-            _mm256_and_ps(_mm256_cmp_ps(b, one, _CMP_GT_OQ), _mm256_cmp_ps(b, b_max, _CMP_LT_OQ));
-        __m256 B = largest;
-        if (_mm256_movemask_ps(exponential) != 0) {
-            const __m256 x = _mm256_and_ps(_mm256_sub_ps(b, one), exponential);
-            const __m256 E = _mm256_mul_ps(utils::exp8(x), B0);
-            const __m256 clamped =
-                _mm256_blendv_ps(largest, E, _mm256_cmp_ps(E, largest, _CMP_LT_OQ));
-            B = _mm256_blendv_ps(largest, clamped, exponential);
-        }
-        B = _mm256_blendv_ps(B, _mm256_mul_ps(b, B0), _mm256_cmp_ps(b, one, _CMP_LE_OQ));
-        _mm256_storeu_ps(dst + i, _mm256_blendv_ps(B, zero, _mm256_cmp_ps(b, zero, _CMP_LE_OQ)));
-    }
+    for (; i + 8 <= n; i += 8) _mm256_storeu_ps(dst + i, lanes::b2B(rule, _mm256_loadu_ps(src + i)));
     for (; i < n; ++i) dst[i] = rule(src[i]);
 }
 

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "vivirovar/bitmap_sample_rows.h"
 #include "vivirovar/cmss/cmss_errors.h"
 #include "vivirovar/cmss/elem_mdcurves.h"
+#include "vivirovar/cmss/internal_rgb_rows.h"
 #include "vivirovar/color.h"
 #include "vivirovar/meta/meta_adapter_float.h"
 #include "vivirovar/plugin_build.h"
@@ -101,6 +104,9 @@ public:
             m_src->channelb().row_begin(y), m_src->channele().row_begin(y),
             m_src->channelf().row_begin(y), line.data(), kLineStride, w, m_B0);
     }
+
+    const _internal_image& image() const { return *m_src; }
+    float B0() const { return m_B0; }
 
 private:
     const _internal_image* m_src;
@@ -232,24 +238,37 @@ private:
     const float* m_table;
 };
 
-// Writes rows of integer samples straight through an output table: into
-// an integer bitmap's raster, or into the rows a destination hands out.
+// The rows of samples of type T a conversion stores itself: a bitmap's
+// raster, or the rows a destination hands out.
+template <class T>
+class _sample_rows_target {
+public:
+    _sample_rows_target(_bitmap_image_common<T>& dest, int width, int channels)
+        : m_raster(dest.get_raster().data()), m_row_samples(std::ptrdiff_t(width) * channels) {}
+    explicit _sample_rows_target(image::_bitmap_image_sample_rows& dest) : m_rows(&dest) {}
+
+    T* row(int y) const {
+        return m_rows ? static_cast<T*>(m_rows->sample_row(y)) : m_raster + y * m_row_samples;
+    }
+
+private:
+    T* m_raster = nullptr;
+    std::ptrdiff_t m_row_samples = 0;
+    image::_bitmap_image_sample_rows* m_rows = nullptr;
+};
+
+// Writes rows of integer samples straight through an output table.
 template <class T>
 class _output_table_adapter {
 public:
-    _output_table_adapter(_bitmap_image_common<T>& dest, int width, int channels,
+    _output_table_adapter(_sample_rows_target<T> target, int width, int channels,
                           const std::vector<T>& table)
-        : m_raster(dest.get_raster().data()), m_width(width), m_channels(channels),
-          m_table(table.data()) {}
-    _output_table_adapter(image::_bitmap_image_sample_rows& dest, int width, int channels,
-                          const std::vector<T>& table)
-        : m_rows(&dest), m_width(width), m_channels(channels), m_table(table.data()) {}
+        : m_target(target), m_width(width), m_channels(channels), m_table(table.data()) {}
 
     void take(int y, const _cmss_line& line) const {
         constexpr std::size_t n = elem_mdcurves::TABLE_SIZE;
         using elem_mdcurves::table_index;
-        T* d = m_rows ? static_cast<T*>(m_rows->sample_row(y))
-                      : m_raster + std::ptrdiff_t(y) * m_width * m_channels;
+        T* d = m_target.row(y);
         const float* p = line.data();
         if (m_channels == 3) {
             const T *t0 = m_table, *t1 = m_table + n, *t2 = m_table + 2 * n;
@@ -267,8 +286,7 @@ public:
     }
 
 private:
-    T* m_raster = nullptr;
-    image::_bitmap_image_sample_rows* m_rows = nullptr;
+    _sample_rows_target<T> m_target;
     int m_width;
     int m_channels;
     const T* m_table;
@@ -371,20 +389,98 @@ private:
     int m_first;
 };
 
-// Converts the rows of an internal image into dest through t, folding the
-// chain's trailing curves into the sample writing when dest is an 8- or
-// 16-bit bitmap or hands out 8- or 16-bit rows.
-template <class In>
-void convert_rows_to_bitmap(_task_controller& ctl, In in, _bitmap_image_dest& dest, int width,
-                            int first, int height, int channels, const _transformation& t) {
-    // T: the sample type; target: the bitmap or the destination's rows.
-    const auto folded = [&](auto sample, auto& target, const auto& encode) {
+// The output tables a converter made last, kept for the next band of the
+// same destination: a writer that renders its file band by band gets its
+// tables made once, not once a band. A bitmap's tables depend on its sample
+// type alone; a destination that hands out rows encodes its own samples and
+// is told apart by its address.
+class _output_tables {
+public:
+    template <class T, class Make>
+    std::shared_ptr<const std::vector<T>> get(const void* destination, const Make& make) {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_table && m_destination == destination && m_bytes == sizeof(T))
+            return std::static_pointer_cast<const std::vector<T>>(m_table);
+        auto table = std::make_shared<const std::vector<T>>(make());
+        m_destination = destination;
+        m_bytes = sizeof(T);
+        m_table = table;
+        return table;
+    }
+
+private:
+    std::mutex m_lock;
+    const void* m_destination = nullptr;
+    std::size_t m_bytes = 0;
+    std::shared_ptr<const void> m_table;
+};
+
+// The key of a bitmap of samples of type T in _output_tables.
+template <class T>
+const void* bitmap_key() {
+    static const char key = 0;
+    return &key;
+}
+
+// Rows of an internal image through the one-pass kernel into rows of three
+// samples of type T: through the output tables for integer samples, as they
+// come for floats (table null).
+template <class T>
+class _internal_rgb_converter {
+public:
+    _internal_rgb_converter(const _input_vav_adapter& in, const _internal_rgb_rows& kernel,
+                            _sample_rows_target<T> target, const T* table, int width)
+        : m_image(&in.image()), m_decode(in.B0()), m_kernel(kernel), m_target(target), m_table(table),
+          m_width(width) {}
+
+    void operator()(int y) const {
+        const float* b = m_image->channelb().row_begin(y);
+        const float* e = m_image->channele().row_begin(y);
+        const float* f = m_image->channelf().row_begin(y);
+        if constexpr (std::is_same_v<T, float>)
+            m_kernel.run(m_decode, b, e, f, m_width, m_target.row(y));
+        else
+            m_kernel.run(m_decode, b, e, f, m_width, m_target.row(y), m_table);
+    }
+
+private:
+    const _internal_image* m_image;
+    color::_b2B m_decode;
+    _internal_rgb_rows m_kernel;
+    _sample_rows_target<T> m_target;
+    const T* m_table;
+    int m_width;
+};
+
+// Converts the rows of an internal image into dest through t: in one pass
+// (internal_rgb_rows.h) when the kernel runs the chain, its trailing curves
+// left out; otherwise element by element. The chain's trailing curves are
+// folded into the sample writing when dest is an 8- or 16-bit bitmap or
+// hands out 8- or 16-bit rows.
+void convert_rows_to_bitmap(_task_controller& ctl, const _input_vav_adapter& in, _bitmap_image_dest& dest,
+                            int width, int first, int height, int channels, const _transformation& t,
+                            _output_tables& tables) {
+    // Elements [0, last) by the kernel into target, through table.
+    const auto one_pass = [&](std::size_t last, auto target, const auto* table) {
+        if (channels != 3) return false;
+        const std::optional<_internal_rgb_rows> kernel = _internal_rgb_rows::of(t.elements(), 0, last);
+        if (!kernel) return false;
+        using C = _internal_rgb_converter<std::remove_const_t<std::remove_pointer_t<decltype(table)>>>;
+        run_rows(ctl, height, _rows_from<C>(C(in, *kernel, target, table, width), first));
+        return true;
+    };
+    // T: the sample type; target: the bitmap's raster or the destination's
+    // rows; key: the destination's in tables.
+    const auto folded = [&](auto sample, auto target, const void* key, const auto& encode) {
         using T = decltype(sample);
-        const std::vector<T> table = output_table<T>(t.elements(), channels, encode);
+        const std::shared_ptr<const std::vector<T>> made =
+            tables.get<T>(key, [&] { return output_table<T>(t.elements(), channels, encode); });
+        const std::vector<T>& table = *made;
         if (table.empty()) return false;
+        if (one_pass(t.elements().size() - 1, target, table.data())) return true;
         _chain_part rest(t);
         rest.last -= 1;
-        using C = _cmss_converter<In, _output_table_adapter<T>>;
+        using C = _cmss_converter<_input_vav_adapter, _output_table_adapter<T>>;
         run_rows(ctl, height,
                  _rows_from<C>(C(in, _output_table_adapter<T>(target, width, channels, table), rest, width),
                                first));
@@ -394,18 +490,29 @@ void convert_rows_to_bitmap(_task_controller& ctl, In in, _bitmap_image_dest& de
         if (!bitmap) return false;
         using B = std::remove_pointer_t<decltype(bitmap)>;
         using T = std::remove_pointer_t<decltype(bitmap->get_raster().data())>;
-        return folded(T(), *bitmap, [](float v) { return B::write_sample(v); });
+        return folded(T(), _sample_rows_target<T>(*bitmap, width, channels), bitmap_key<T>(),
+                      [](float v) { return B::write_sample(v); });
     };
     if (folded_bitmap(dynamic_cast<_bitmap_image_common<unsigned char>*>(&dest))) return;
     if (folded_bitmap(dynamic_cast<_bitmap_image_common<unsigned short>*>(&dest))) return;
+    const std::size_t all = t.elements().size();
+    const float* no_table = nullptr;
+    if (auto* bitmap = dynamic_cast<_bitmap_image_common<float>*>(&dest))
+        if (one_pass(all, _sample_rows_target<float>(*bitmap, width, channels), no_table)) return;
     if (auto* rows = dynamic_cast<image::_bitmap_image_sample_rows*>(&dest)) {
         const auto encode = [rows](auto sample) {
             return [rows](float v) { return decltype(sample)(rows->encode_sample(v)); };
         };
-        if (rows->sample_bits() == 8 && folded((unsigned char)0, *rows, encode((unsigned char)0))) return;
-        if (rows->sample_bits() == 16 && folded((unsigned short)0, *rows, encode((unsigned short)0))) return;
+        if (rows->sample_bits() == 8 &&
+            folded((unsigned char)0, _sample_rows_target<unsigned char>(*rows), rows, encode((unsigned char)0)))
+            return;
+        if (rows->sample_bits() == 16 &&
+            folded((unsigned short)0, _sample_rows_target<unsigned short>(*rows), rows,
+                   encode((unsigned short)0)))
+            return;
+        if (rows->sample_bits() == 32 && one_pass(all, _sample_rows_target<float>(*rows), no_table)) return;
     }
-    using C = _cmss_converter<In, _output_bitmap_adapter>;
+    using C = _cmss_converter<_input_vav_adapter, _output_bitmap_adapter>;
     run_rows(ctl, height, _rows_from<C>(C(in, _output_bitmap_adapter(dest, width, channels), t, width), first));
 }
 
@@ -444,6 +551,7 @@ struct _converter::_impl {
     _rendering_intent m_intent;
     bool m_allow_rgb_rendering;
     std::unique_ptr<_transformation> m_transformation;
+    _output_tables m_tables;
 
     _impl(const _colorspace& from, const _colorspace& to, _rendering_intent intent, bool allow)
         : m_from(from.clone()), m_to(to.clone()), m_intent(intent), m_allow_rgb_rendering(allow) {
@@ -591,7 +699,7 @@ void _converter::convert_from_internal(const _generic_image& src, _generic_image
 
     const color::_colorconverter vav2def(color::G_CCS_vav, color::G_CCS_DEF);
     convert_rows_to_bitmap(ctl, _input_vav_adapter(*in, vav2def), *out, w, first, rows,
-                           m_impl->m_to->datacount(), *m_impl->m_transformation);
+                           m_impl->m_to->datacount(), *m_impl->m_transformation, m_impl->m_tables);
 }
 
 _bitmap_image_common<float>* _converter::bitmap_to_bitmap(const _generic_image& src,

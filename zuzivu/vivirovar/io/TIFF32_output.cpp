@@ -302,7 +302,8 @@ int _output_tiff32_image::sample_bits() const {
     switch (meta_.type) {
         case TYPE_8BIT: return 8;
         case TYPE_16BIT: return 16;
-        default: return 0;
+        // Floats go out in memory's order where that is the file's.
+        default: return std::endian::native == std::endian::little ? 32 : 0;
     }
 }
 

@@ -106,8 +106,9 @@ public:
     // band being rendered.
     void write_scan(int row, const utils::_autobuf<float>& samples) override;
 
-    // 8- and 16-bit rows in the band being rendered: the samples go in as
-    // they lie in the file, byte order included.
+    // 8- and 16-bit rows in the band being rendered, and float rows where
+    // the host's byte order is the file's: the samples go in as they lie in
+    // the file, byte order included.
     int sample_bits() const override;
     void* sample_row(int row) override;
     unsigned encode_sample(float v) const override;

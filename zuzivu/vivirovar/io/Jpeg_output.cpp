@@ -1,5 +1,6 @@
 #include "vivirovar/io/Jpeg_output.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <sstream>
@@ -32,6 +33,9 @@ constexpr unsigned kPhotometricWhiteIsZero = 0;
 constexpr unsigned kPhotometricBlackIsZero = 1;
 constexpr unsigned kPhotometricRGB = 2;
 constexpr std::size_t kMaxChunks = 255;
+// Bytes of rows rendered and compressed at a time: enough rows to keep the
+// pool busy, few enough to stay in the caches until the compressor reads them.
+constexpr std::size_t kBandBytes = std::size_t(1) << 20;
 
 // ---- the stream destination -------------------------------------------------
 
@@ -291,24 +295,12 @@ void _jpeg_output_file::save(const image::_generic_image& image, std::ostream& s
     record.optimize_coding = optimize_ ? TRUE : FALSE;
 
     std::unique_ptr<_output_jpeg_bitmap_image> bitmap(new _output_jpeg_bitmap_image(meta_owner.release()));
-    _task_controller_scaled render(ctl, 0.f, 0.5f);
-    cmss.convert_from_internal(image, *bitmap, render, cmss::RI_PERCEPTUAL);
-
-    _task_controller_scaled write(ctl, 0.5f, 1.f);
-    const int height = bitmap->get_meta().get_height();
-    _task_controller_tickable ticks(write, height + 2);
-    ticks.tick();
+    const std::unique_ptr<cmss::_converter> converter =
+        cmss.converter_from_internal(meta->get_colorspace(), cmss::RI_PERCEPTUAL);
     compressor.start_compress();
     bitmap->_save_exif(compressor);
     bitmap->_save_profile(compressor);
-    const std::size_t row_bytes = std::size_t(bitmap->get_meta().get_width()) * std::size_t(channels);
-    unsigned char* raster = bitmap->get_raster().data();
-    // Rows go to the library straight from the bitmap.
-    for (int y = 0; y < height; ++y) {
-        ticks.tick();
-        compressor.write_next_scan(raster + std::size_t(y) * row_bytes);
-    }
-    ticks.tick();
+    bitmap->write_rows(image, *converter, compressor, ctl);
     compressor.finish_compress();
 }
 
@@ -357,10 +349,46 @@ bool _output_jpeg_meta::_set_parameters_from_source(const image::_generic_image_
 
 // ---- the bitmap and its markers -------------------------------------------
 
-_output_jpeg_bitmap_image::_output_jpeg_bitmap_image(_output_jpeg_meta* meta) : image::_bitmap_image_uint8(meta) {
+_output_jpeg_bitmap_image::_output_jpeg_bitmap_image(_output_jpeg_meta* meta)
+    : image::_generic_image(meta, image::IMGTYPE_BITMAP) {
     auto get_width = [&] { return get_meta().get_width(); };
     auto get_height = [&] { return get_meta().get_height(); };
     VOV_ASSERT( ( get_width() > 0 ) && ( get_height() > 0 ) );
+    row_bytes_ = std::size_t(get_width()) * std::size_t(meta->get_colorspace().datacount());
+}
+
+_output_jpeg_bitmap_image::~_output_jpeg_bitmap_image() = default;
+
+void _output_jpeg_bitmap_image::write_rows(const image::_generic_image& src, const cmss::_converter& converter,
+                                           _jpeg_compressor& compressor, _task_controller& ctl) {
+    const int height = get_meta().get_height();
+    const int band = int(std::clamp<std::size_t>(kBandBytes / row_bytes_, 1, std::size_t(height)));
+    band_.resize(std::size_t(band) * row_bytes_);
+    for (int first = 0; first < height; first += band) {
+        band_first_ = first;
+        band_rows_ = std::min(band, height - first);
+        const float h = float(height);
+        _task_controller_scaled rows(ctl, float(first) / h, float(first + band_rows_) / h);
+        converter.convert_from_internal(src, *this, rows, first, band_rows_);
+        for (int y = first; y < first + band_rows_; ++y) compressor.write_next_scan(band_row(y));
+    }
+}
+
+unsigned char* _output_jpeg_bitmap_image::band_row(int row) {
+    VOV_ASSERT(row >= band_first_ && row - band_first_ < band_rows_);
+    return band_.data() + std::size_t(row - band_first_) * row_bytes_;
+}
+
+void _output_jpeg_bitmap_image::write_scan(int row, const utils::_autobuf<float>& samples) {
+    VOV_ASSERT(std::size_t(samples.size()) == row_bytes_);
+    unsigned char* out = band_row(row);
+    for (std::size_t k = 0; k < row_bytes_; ++k) out[k] = encode_sample(samples.data()[k]);
+}
+
+void* _output_jpeg_bitmap_image::sample_row(int row) { return band_row(row); }
+
+unsigned _output_jpeg_bitmap_image::encode_sample(float v) const {
+    return image::_bitmap_image_common<unsigned char>::write_sample(v);
 }
 
 void _output_jpeg_bitmap_image::_save_exif(_jpeg_compressor& compressor) const {

@@ -34,10 +34,16 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "vivirovar/bitmap_image.h"
+#include "vivirovar/bitmap_sample_rows.h"
 #include "vivirovar/io/jpeg_common.h"
 #include "vivirovar/iobase/output_factories.h"
+
+namespace vov::cmss {
+class _converter;
+}  // namespace vov::cmss
 
 namespace vov::io::jpeg_output {
 
@@ -141,14 +147,42 @@ private:
     _jpeg_compressor* compressor_;
 };
 
-class _output_jpeg_bitmap_image : public image::_bitmap_image_uint8 {
+// The image being written. The rows are rendered band by band on the
+// library's pool into one buffer of 8-bit samples, as an 8-bit bitmap
+// stores them, and each band goes to the compressor before the next one is
+// rendered.
+class _output_jpeg_bitmap_image : public image::_generic_image,
+                                  public image::_bitmap_image_dest,
+                                  public image::_bitmap_image_sample_rows {
 public:
+    // Takes ownership of meta; width and height must be positive.
     explicit _output_jpeg_bitmap_image(_output_jpeg_meta* meta);
+    ~_output_jpeg_bitmap_image() override;
+
+    // Renders src (an internal image of the same size) through the
+    // converter into the compressor's rows; progress and cancellation
+    // through ctl, one tick per row.
+    void write_rows(const image::_generic_image& src, const cmss::_converter& converter,
+                    _jpeg_compressor& compressor, _task_controller& ctl);
+
+    // Row `row` of the band being rendered, as an 8-bit bitmap stores it.
+    void write_scan(int row, const utils::_autobuf<float>& samples) override;
+    int sample_bits() const override { return 8; }
+    void* sample_row(int row) override;
+    unsigned encode_sample(float v) const override;
 
     // The APP1 "Exif" marker; none when the metadata gives no usable data.
     void _save_exif(_jpeg_compressor& compressor) const;
     // The APP2 "ICC_PROFILE" markers of an ICC colour space.
     void _save_profile(_jpeg_compressor& compressor) const;
+
+private:
+    unsigned char* band_row(int row);
+
+    std::size_t row_bytes_;
+    std::vector<unsigned char> band_;
+    int band_first_ = 0;
+    int band_rows_ = 0;
 };
 
 }  // namespace vov::io::jpeg_output

@@ -44,8 +44,9 @@ protected:
     }
 };
 
-// Planes of n pixels: a sweep of b over [-0.5, b_max + 1] with chromaticity
-// on circles inside and outside the unit disc, then the edge values.
+// Planes of n pixels: the edge values, then a sweep of b over
+// [-0.5, b_max + 1] with chromaticity on circles inside and outside the unit
+// disc.
 struct _planes {
     std::vector<float> b, e, f;
 
@@ -54,6 +55,7 @@ struct _planes {
             {0.f, 0.f, 0.f},        {-1.f, 0.1f, 0.1f},      {1.f, 0.f, 0.f},   {1.0000001f, 0.3f, -0.2f},
             {b_max, 0.1f, 0.f},     {b_max + 0.5f, 0.f, 0.f}, {kNaN, 0.1f, 0.1f}, {2.f, kNaN, 0.f},
             {3.f, 1.2f, 0.5f},      {3.f, 0.f, 0.f},          {6.f, -0.7f, 0.6f}, {1.5f, 0.6f, 0.79f},
+            {0.f, -0.1f, -0.2f},  // black whose products are all -0: the sums start from +0
         };
         for (int i = 0; i < n; ++i) {
             if (i < int(std::size(edges))) {

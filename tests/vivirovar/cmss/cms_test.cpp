@@ -285,6 +285,14 @@ TEST_F(CmsConversion, BandsFilledInTurnGiveTheWholeImagesPlanes) {
         EXPECT_TRUE(std::is_sorted(ctl.reports.begin(), ctl.reports.end()));
         EXPECT_FLOAT_EQ(ctl.reports.back(), 1.0f);
     }
+
+    // A pool of the calling thread alone converts each band once it waits.
+    tbb::global_control single(tbb::global_control::max_allowed_parallelism, 1);
+    BandState state;
+    const auto alone = to_internal_in_bands(std::make_unique<BandedSource>(w, h, fpx, state), 7,
+                                            [&](int first, int rows) { state.ready = first + rows; });
+    EXPECT_EQ(state.early, 0);
+    EXPECT_EQ(all_planes(*alone), all_planes(*whole_float));
 }
 
 TEST_F(CmsConversion, AnErrorInABandEndsTheConversion) {

@@ -568,6 +568,34 @@ TEST_F(PluginHost, SaveReadsNoMoreOfTheProfileThanItsHandleHolds) {
     EXPECT_EQ(vov_test::read_file(overstated), vov_test::read_file(stated));
 }
 
+// The document stacked `times` over itself.
+Document stacked(const Document& doc, int times) {
+    Document tall = doc;
+    tall.height = doc.height * times;
+    tall.rgb.clear();
+    for (int i = 0; i < times; ++i) tall.rgb.insert(tall.rgb.end(), doc.rgb.begin(), doc.rgb.end());
+    return tall;
+}
+
+// A save takes the host's pixels in bands of rows while it converts the
+// bands before: every row of a document of several bands reaches the file.
+TEST_F(PluginHost, SaveTakesEveryBandOfATallDocument) {
+    const std::string path = file("tall.vav");
+    vov_test::write_vav(path, *vov_test::scene_image(24, 150));
+    StandInHost host(vov_test::plugin_path());
+    ASSERT_EQ(results(host.open(path)), (std::vector<int16>{0, 0, 0, 0}));
+    const Document doc = host.document();
+    const std::string out = file("tall saved.vav");
+    const auto calls = host.save(out, doc, false);
+    EXPECT_EQ(results(calls), std::vector<int16>(calls.size(), 0));
+    const auto back = vov_test::read_vav(out);
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->get_height(), 150);
+    // Within the codec's error at precision 1 (see the test above).
+    EXPECT_LE(largest_relative_difference(*vov_test::read_vav(path), *back, doc.profile),
+              0.5f / 30.0f + 2.0f / 100.0f);
+}
+
 TEST_F(PluginHost, WriteFailuresLeaveNoFileBehind) {
     struct Case {
         const char* name;
@@ -577,6 +605,13 @@ TEST_F(PluginHost, WriteFailuresLeaveNoFileBehind) {
     const Case cases[] = {
         {"the host's ports refuse the pixels",
          [](StandInHost& h, Document&) { h.switches.refuse_channel_reads = true; }, -1},
+        // The first band of rows is being converted when the host fails.
+        {"the host's ports refuse a later band of rows",
+         [](StandInHost& h, Document& d) {
+             d = stacked(d, 4);
+             h.switches.channel_reads_served = 30;
+         },
+         -1},
         {"two composite channels",
          [](StandInHost& h, Document&) { h.switches.composite_channels = 2; }, -1},
         {"no ChannelPorts suite",

@@ -58,6 +58,9 @@ constexpr int kPlanes = 3;
 constexpr std::int64_t kPixelBytes = 12;
 constexpr int32 kEstimateSlack = 2048;
 constexpr auto kRendering = cmss::_rendering_intent(0);
+// Rows of a saved document taken from the host while the pool converts the
+// rows before them.
+constexpr int kSaveBandRows = 64;
 
 std::unique_ptr<_internal_image> g_input_img;
 
@@ -270,8 +273,12 @@ void write_continue(FormatRecord& r) {
     config.parse_cmdline(tokens);
 
     auto planes = std::make_unique<_planar_image>(r.imageSize.h, r.imageSize.v, host_profile);
-    utils::read_buffer(r, *planes);
-    std::unique_ptr<_internal_image> image(cmss.convert_to_internal(planes.release(), kRendering));
+    _planar_image& host_pixels = *planes;
+    // The host's pixels arrive band by band on this thread while the pool
+    // converts the band before.
+    std::unique_ptr<_internal_image> image(cmss.convert_to_internal(
+        planes.release(), g_task_controller_dummy, kRendering, kSaveBandRows,
+        [&](int first, int rows) { utils::read_buffer(r, host_pixels, first, rows); }));
     driver.save_image(cmss, *image, config.get_parsed_subnodes("output").at(0));
     image.reset();
 

@@ -21,6 +21,8 @@ namespace {
 constexpr const char* kSource = "external/vavPlugin/common/utils";
 constexpr int kPlanes = 3;
 constexpr int32 kSampleBits = 32;
+// Rows of a document read from the host's three channels in turn.
+constexpr int kReadRows = 8;
 
 // The document's first three composite channels.
 void composite_channels(const FormatRecord& record, const ReadChannelDesc* (&channels)[kPlanes]) {
@@ -43,21 +45,28 @@ void check_port(SPErr error) {
 
 }  // namespace
 
-void read_buffer(FormatRecord& record, _planar_image& image) {
+void read_buffer(FormatRecord& record, _planar_image& image, int first, int rows) {
     const int host_w = record.imageSize.h, host_h = record.imageSize.v;
     const int w = image.get_meta().get_width(), h = image.get_meta().get_height();
-    const VRect read_rect{0, 0, host_h, host_w};
-    const PSScaling scaling{read_rect, VRect{0, 0, h, w}};
+    VOV_ASSERT(w == host_w && h == host_h && first >= 0 && rows > 0 && first + rows <= h);
 
     const ReadChannelDesc* channels[kPlanes];
     composite_channels(record, channels);
     const PSChannelPortsSuite1& ports = sPSChannelProcs.get();
-    for (int plane = 0; plane < kPlanes; ++plane) {
-        // Each channel into a plane of its own: the host writes it
-        // contiguously.
-        PixelMemoryDesc pixels{image.plane(plane), int32(std::int64_t(w) * kSampleBits),
-                               kSampleBits, 0, kSampleBits};
-        check_port(ports.ReadScaledPixels(channels[plane]->port, &read_rect, &scaling, &pixels));
+    // Each channel of a few rows at a time, so that the host's rows of all
+    // three stay in the cache between them.
+    for (int top = first; top < first + rows; top += kReadRows) {
+        const VRect read_rect{top, 0, std::min(top + kReadRows, first + rows), w};
+        const PSScaling scaling{read_rect, read_rect};
+        for (int plane = 0; plane < kPlanes; ++plane) {
+            // Each channel into a plane of its own: the host writes it
+            // contiguously.
+            PixelMemoryDesc pixels{image.plane(plane) + std::int64_t(top) * w,
+                                   int32(std::int64_t(w) * kSampleBits), kSampleBits, 0,
+                                   kSampleBits};
+            check_port(
+                ports.ReadScaledPixels(channels[plane]->port, &read_rect, &scaling, &pixels));
+        }
     }
 }
 

@@ -2,7 +2,7 @@
 // Pixels and ICC profiles between the host's record and the library's float
 // bitmaps, and the temporary file of a save.
 //
-//   read_buffer(record, planes);       // the document's R, G, B into the planes
+//   read_buffer(record, planes, 0, h); // the document's R, G, B into the planes
 //   write_buffer(record, planes);      // the planes to the document
 //   std::string icc = read_icc_profile(record);
 //   write_icc_profile(record);         // the built-in profile to the host
@@ -15,10 +15,11 @@
 
 namespace vov::velmora::utils {
 
-// Fills the image's planes from the first three composite channels of the
-// record's document, each through its read port. A document with fewer
-// channels, or a port that fails, raises _brxerror_runtime.
-void read_buffer(FormatRecord& record, _planar_image& image);
+// Fills rows [first, first + rows) of the image's planes from the first
+// three composite channels of the record's document (of the image's size),
+// each through its read port. A document with fewer channels, or a port
+// that fails, raises _brxerror_runtime.
+void read_buffer(FormatRecord& record, _planar_image& image, int first, int rows);
 
 // Gives the image's planes to the host, each through the write port of one
 // of the first three composite channels of the record's document. A

@@ -79,6 +79,7 @@ struct StandInHost::Impl {
     std::vector<ReadChannelDesc> channels;
     ReadImageDocumentDesc document_desc{};
     std::size_t step = 0;
+    int channel_reads = 0;  // of the current save
 
     HandleProcs handle_procs{};
     SPBasicSuite basic{};
@@ -293,17 +294,23 @@ SPErr read_scaled_pixels(ChannelReadPort port, const VRect* rect, const PSScalin
     auto& I = impl();
     I.log("ReadScaledPixels " + std::to_string(port->plane) + " bitOffset " +
           std::to_string(desc->bitOffset));
-    if (g_host->switches.refuse_channel_reads) return kPortFailed;
+    const int served = g_host->switches.channel_reads_served;
+    if (g_host->switches.refuse_channel_reads || (served >= 0 && I.channel_reads >= served))
+        return kPortFailed;
+    ++I.channel_reads;
     const Document& doc = impl().served();
-    if (rect->top != 0 || rect->left != 0 || rect->bottom != doc.height ||
-        rect->right != doc.width ||
+    // Any rectangle of the document, unscaled.
+    if (rect->top < 0 || rect->left < 0 || rect->bottom > doc.height ||
+        rect->right > doc.width || rect->top >= rect->bottom || rect->left >= rect->right ||
+        std::memcmp(&scaling->sourceRect, rect, sizeof(VRect)) != 0 ||
         std::memcmp(&scaling->sourceRect, &scaling->destinationRect, sizeof(VRect)) != 0)
         return kPortFailed;
     const std::int64_t stride = desc->colBits / 32;
-    for (int y = 0; y < doc.height; ++y) {
-        float* to = I.sample(*desc, y, 0);
-        const float* from = doc.rgb.data() + std::size_t(y) * doc.width * 3 + port->plane;
-        for (int x = 0; x < doc.width; ++x) to[x * stride] = from[x * 3];
+    for (int y = rect->top; y < rect->bottom; ++y) {
+        float* to = I.sample(*desc, y - rect->top, 0);
+        const float* from =
+            doc.rgb.data() + (std::size_t(y) * doc.width + rect->left) * 3 + port->plane;
+        for (int x = 0; x < rect->right - rect->left; ++x) to[x * stride] = from[x * 3];
     }
     return 0;
 }
@@ -647,6 +654,7 @@ std::vector<Call> StandInHost::save(const std::string& path, const Document& doc
     std::vector<Call> calls;
     serve_in_place(doc);
     m_impl->step = 0;
+    m_impl->channel_reads = 0;
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd >= 0 && switches.read_only_file) {
         ::close(fd);

@@ -40,6 +40,7 @@ struct Switches {
     bool empty_data_slot_between_calls = false;
     std::set<std::string> refused_suites;     // acquisition fails
     bool refuse_channel_reads = false;
+    int channel_reads_served = -1;            // reads of a save before the rest fail; -1: all
     bool refuse_channel_writes = false;
     bool refuse_blocks = false;               // AllocateBlock fails
     int composite_channels = 3;               // channels the document offers

@@ -7,11 +7,14 @@
 #include <tbb/global_control.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/lcms.h"
@@ -190,6 +193,140 @@ TEST_F(CmsConversion, ProgressRisesToEightTenthsThenOne) {
     EXPECT_GE(ctl.reports.front(), 0.0f);
     EXPECT_NE(std::find(ctl.reports.begin(), ctl.reports.end(), 0.8f), ctl.reports.end());
     EXPECT_FLOAT_EQ(ctl.reports.back(), 1.0f);
+}
+
+// A linear sRGB float bitmap whose rows count as ready only once a fill has
+// reached them; a row read before that is counted. It can fail in one row.
+struct BandState {
+    std::atomic<int> ready{0};
+    std::atomic<int> early{0};
+    int failing_row = -1;
+};
+
+class BandedSource : public image::_generic_image, public image::_bitmap_image_source {
+public:
+    BandedSource(int width, int height, const std::vector<float>& px, BandState& state)
+        : _generic_image(new _bitmap_image_meta(width, height,
+                                                color::_colorspace_sRGB::create(false)),
+                         image::IMGTYPE_BITMAP),
+          m_width(width),
+          m_px(px),
+          m_state(state) {}
+    void read_scan(int row, utils::_autobuf<float>& buf) const override {
+        if (row >= m_state.ready.load()) ++m_state.early;
+        if (row == m_state.failing_row) throw std::runtime_error("row refused");
+        std::memcpy(buf.data(), m_px.data() + std::size_t(row) * m_width * 3,
+                    std::size_t(m_width) * 3 * sizeof(float));
+    }
+    bool is_hdr() const override { return false; }
+
+private:
+    int m_width;
+    std::vector<float> m_px;
+    BandState& m_state;
+};
+
+// Bands as fill is called with them.
+using Bands = std::vector<std::pair<int, int>>;
+
+std::unique_ptr<_internal_image> to_internal_in_bands(std::unique_ptr<image::_generic_image> src,
+                                                      int band_rows, const _band_fill& fill,
+                                                      _task_controller& ctl = g_task_controller_dummy) {
+    return std::unique_ptr<_internal_image>(
+        _cmss(true).convert_to_internal(src.release(), ctl, RI_PERCEPTUAL, band_rows, fill));
+}
+
+TEST_F(CmsConversion, BandsFilledInTurnGiveTheWholeImagesPlanes) {
+    const int w = 97, h = 61;
+    std::vector<unsigned char> px(std::size_t(w) * h * 3);
+    for (std::size_t i = 0; i < px.size(); ++i)
+        px[i] = static_cast<unsigned char>((i * 37 + i / 291) % 256);
+    std::vector<float> fpx(px.size());
+    for (std::size_t i = 0; i < px.size(); ++i) fpx[i] = float(px[i]) / 200.0f;
+
+    const auto whole8 = to_internal(srgb8(w, h, px));
+    BandState all_ready;
+    all_ready.ready = h;
+    const auto whole_float = to_internal(std::make_unique<BandedSource>(w, h, fpx, all_ready));
+
+    struct Case {
+        int band_rows;
+        Bands bands;
+    };
+    const Case cases[] = {
+        {1, {}},  // filled in below: every row
+        {7, {{0, 7}, {7, 7}, {14, 7}, {21, 7}, {28, 7}, {35, 7}, {42, 7}, {49, 7}, {56, 5}}},
+        {61, {{0, 61}}},
+        {100, {{0, 61}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.band_rows);
+        Bands expected = c.bands;
+        if (expected.empty())
+            for (int y = 0; y < h; ++y) expected.emplace_back(y, 1);
+
+        // 8-bit samples, read through the folded curves.
+        Bands bands;
+        const auto banded8 = to_internal_in_bands(
+            srgb8(w, h, px), c.band_rows, [&](int first, int rows) { bands.emplace_back(first, rows); });
+        EXPECT_EQ(bands, expected);
+        EXPECT_EQ(all_planes(*banded8), all_planes(*whole8));
+        EXPECT_EQ(banded8->get_B0(), whole8->get_B0());
+
+        // Float rows, each read only once its band is filled.
+        BandState state;
+        RecordingController ctl;
+        const auto banded_float = to_internal_in_bands(
+            std::make_unique<BandedSource>(w, h, fpx, state), c.band_rows,
+            [&](int first, int rows) { state.ready = first + rows; }, ctl);
+        EXPECT_EQ(state.early, 0);
+        EXPECT_EQ(all_planes(*banded_float), all_planes(*whole_float));
+        ASSERT_FALSE(ctl.reports.empty());
+        EXPECT_TRUE(std::is_sorted(ctl.reports.begin(), ctl.reports.end()));
+        EXPECT_FLOAT_EQ(ctl.reports.back(), 1.0f);
+    }
+
+    // A pool of the calling thread alone converts each band once it waits.
+    tbb::global_control single(tbb::global_control::max_allowed_parallelism, 1);
+    BandState state;
+    const auto alone = to_internal_in_bands(std::make_unique<BandedSource>(w, h, fpx, state), 7,
+                                            [&](int first, int rows) { state.ready = first + rows; });
+    EXPECT_EQ(state.early, 0);
+    EXPECT_EQ(all_planes(*alone), all_planes(*whole_float));
+}
+
+TEST_F(CmsConversion, AnErrorInABandEndsTheConversion) {
+    const int w = 16, h = 80, band_rows = 10;
+    const std::vector<float> px(std::size_t(w) * h * 3, 0.5f);
+    struct Case {
+        const char* name;
+        int failing_fill;  // band whose fill throws, or -1
+        int failing_row;   // row whose reading throws, or -1
+        int most_fills;
+    };
+    const Case cases[] = {
+        {"the fill of the third band", 2, -1, 3},
+        // The fill of the band after it may run while the band converts.
+        {"a row of the second band", -1, 15, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BandState state;
+        state.failing_row = c.failing_row;
+        int fills = 0;
+        const auto fill = [&](int first, int rows) {
+            if (fills++ == c.failing_fill) throw std::runtime_error("band refused");
+            state.ready = first + rows;
+        };
+        try {
+            to_internal_in_bands(std::make_unique<BandedSource>(w, h, px, state), band_rows, fill);
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), c.failing_fill >= 0 ? "band refused" : "row refused");
+        }
+        EXPECT_LE(fills, c.most_fills);
+        EXPECT_EQ(state.early, 0);
+    }
 }
 
 TEST_F(CmsConversion, RenderingTicksOncePerRow) {

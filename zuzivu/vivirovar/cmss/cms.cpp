@@ -1,7 +1,9 @@
 #include "vivirovar/cmss/cms.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -348,35 +350,6 @@ void run_rows(_task_controller& ctl, int rows, const F& f) {
         range, threads::internal::_helper<int, F>(f, &ticks))();
 }
 
-// Converts the rows of src into out through t, folding the chain's leading
-// curves into the sample reading when src is an 8- or 16-bit bitmap whose
-// samples are `channels` to a pixel.
-template <class Out>
-void convert_bitmap_rows(_task_controller& ctl, const _bitmap_image_source& src, int width,
-                         int height, int channels, const _transformation& t, Out out) {
-    const auto folded = [&](const auto* bitmap) {
-        using T = std::remove_cv_t<std::remove_pointer_t<decltype(bitmap->get_raster().data())>>;
-        if (!bitmap) return false;
-        // The folded reading walks the raster itself; a raster of another
-        // layout goes through read_scan, which checks its bounds.
-        if (std::int64_t(bitmap->get_raster().size()) != std::int64_t(width) * height * channels)
-            return false;
-        const std::vector<float> table = input_table<T>(t.elements(), channels);
-        if (table.empty()) return false;
-        _chain_part rest(t);
-        rest.first = 1;
-        run_rows(ctl, height,
-                 _cmss_converter<_input_table_adapter<T>, Out>(
-                     _input_table_adapter<T>(*bitmap, width, channels, table), out, rest, width));
-        return true;
-    };
-    if (folded(dynamic_cast<const _bitmap_image_common<unsigned char>*>(&src))) return;
-    if (folded(dynamic_cast<const _bitmap_image_common<unsigned short>*>(&src))) return;
-    run_rows(ctl, height,
-             _cmss_converter<_input_bitmap_adapter, Out>(
-                 _input_bitmap_adapter(src, width, channels), out, t, width));
-}
-
 // A row functor run on rows counted from `first`.
 template <class F>
 class _rows_from {
@@ -388,6 +361,71 @@ private:
     F m_f;
     int m_first;
 };
+
+// Converts rows [first, first + rows) of src, of `height` rows in all, into
+// out through t, folding the chain's leading curves into the sample reading
+// when src is an 8- or 16-bit bitmap whose samples are `channels` to a pixel.
+template <class Out>
+void convert_bitmap_rows(_task_controller& ctl, const _bitmap_image_source& src, int width,
+                         int height, int first, int rows, int channels, const _transformation& t,
+                         Out out) {
+    const auto folded = [&](const auto* bitmap) {
+        using T = std::remove_cv_t<std::remove_pointer_t<decltype(bitmap->get_raster().data())>>;
+        if (!bitmap) return false;
+        // The folded reading walks the raster itself; a raster of another
+        // layout goes through read_scan, which checks its bounds.
+        if (std::int64_t(bitmap->get_raster().size()) != std::int64_t(width) * height * channels)
+            return false;
+        const std::vector<float> table = input_table<T>(t.elements(), channels);
+        if (table.empty()) return false;
+        _chain_part rest(t);
+        rest.first = 1;
+        using C = _cmss_converter<_input_table_adapter<T>, Out>;
+        run_rows(ctl, rows,
+                 _rows_from<C>(C(_input_table_adapter<T>(*bitmap, width, channels, table), out,
+                                 rest, width),
+                               first));
+        return true;
+    };
+    if (folded(dynamic_cast<const _bitmap_image_common<unsigned char>*>(&src))) return;
+    if (folded(dynamic_cast<const _bitmap_image_common<unsigned short>*>(&src))) return;
+    using C = _cmss_converter<_input_bitmap_adapter, Out>;
+    run_rows(ctl, rows,
+             _rows_from<C>(C(_input_bitmap_adapter(src, width, channels), out, t, width), first));
+}
+
+// The rows [0, height) in bands of band_rows: fill(band) on the calling
+// thread, top down, and convert(band) on the pool once the band is filled,
+// so that each band fills while the pool converts the one before. After an
+// error the band in flight is finished first; an error of fill wins over
+// one of the conversion.
+template <class Convert>
+void convert_in_bands(int height, int band_rows, const _band_fill& fill, const Convert& convert) {
+    if (height <= 0) return;
+    const int step = std::max(1, band_rows);
+    fill(0, std::min(step, height));
+    for (int first = 0; first < height; first += step) {
+        const int rows = std::min(step, height - first);
+        std::exception_ptr converting;
+        tbb::task_group group;
+        group.run([&] {
+            try {
+                convert(first, rows);
+            } catch (...) {
+                converting = std::current_exception();
+            }
+        });
+        try {
+            const int next = first + rows;
+            if (next < height) fill(next, std::min(step, height - next));
+        } catch (...) {
+            group.wait();
+            throw;
+        }
+        group.wait();
+        if (converting) std::rethrow_exception(converting);
+    }
+}
 
 // The output tables a converter made last, kept for the next band of the
 // same destination: a writer that renders its file band by band gets its
@@ -592,6 +630,11 @@ const _colorspace& _converter::get_to() const { return *m_impl->m_to; }
 const _transformation& _converter::get_transformation() const { return *m_impl->m_transformation; }
 
 _internal_image* _converter::convert_to_internal(_generic_image* src, _task_controller& ctl) const {
+    return convert_to_internal(src, ctl, 0, _band_fill());
+}
+
+_internal_image* _converter::convert_to_internal(_generic_image* src, _task_controller& ctl,
+                                                 int band_rows, const _band_fill& fill) const {
     VOV_ASSERT(0 != src);
     std::unique_ptr<_generic_image> owned(src);
     benchmark::benchmark_annotated scope(std::clog, "CMSS, convert to internal");
@@ -626,8 +669,18 @@ _internal_image* _converter::convert_to_internal(_generic_image* src, _task_cont
     {
         image::_internal_image_DEF_row_recipient recipient(*img, _internal_image::_unset{});
         _task_controller_scaled rows(ctl, 0.0f, 0.8f);
-        convert_bitmap_rows(rows, *in, w, h, m_impl->m_from->datacount(),
-                            *m_impl->m_transformation, _output_def_adapter(recipient));
+        const int channels = m_impl->m_from->datacount();
+        const _output_def_adapter out(recipient);
+        if (!fill) {
+            convert_bitmap_rows(rows, *in, w, h, 0, h, channels, *m_impl->m_transformation, out);
+        } else {
+            convert_in_bands(h, band_rows, fill, [&](int first, int count) {
+                _task_controller_scaled band(rows, float(first) / float(h),
+                                             float(first + count) / float(h));
+                convert_bitmap_rows(band, *in, w, h, first, count, channels,
+                                    *m_impl->m_transformation, out);
+            });
+        }
 
         _task_controller_scaled b0(ctl, 0.8f, 1.0f);
         const std::string& b0_name = image::get_meta_B0();
@@ -724,7 +777,8 @@ _bitmap_image_common<float>* _converter::bitmap_to_bitmap(const _generic_image& 
         image::_generic_image_meta::copy_meta(src.get_meta(), *meta);
         out = std::make_unique<_bitmap_image_common<float>>(owned.release());
     }
-    convert_bitmap_rows(ctl, in, w, h, m_impl->m_from->datacount(), *m_impl->m_transformation,
+    convert_bitmap_rows(ctl, in, w, h, 0, h, m_impl->m_from->datacount(),
+                        *m_impl->m_transformation,
                         _output_bitmap_adapter(*out, w, m_impl->m_to->datacount()));
     return out.release();
 }
@@ -744,6 +798,12 @@ std::unique_ptr<_colorspace> device_clone(const _generic_image& img) {
 
 _internal_image* _cmss::convert_to_internal(_generic_image* src_in, _task_controller& ctl,
                                             _rendering_intent intent) const {
+    return convert_to_internal(src_in, ctl, intent, 0, _band_fill());
+}
+
+_internal_image* _cmss::convert_to_internal(_generic_image* src_in, _task_controller& ctl,
+                                            _rendering_intent intent, int band_rows,
+                                            const _band_fill& fill) const {
     if (src_in && src_in->get_type() == image::IMGTYPE_INTERNAL) {
         if (auto* internal = dynamic_cast<_internal_image*>(src_in)) {
             ctl.report_progress(1.0f);
@@ -757,7 +817,7 @@ _internal_image* _cmss::convert_to_internal(_generic_image* src_in, _task_contro
     const std::unique_ptr<_colorspace> from = device_clone(*src);
     const std::unique_ptr<_colorspace> vav(color::_colorspace_Vav::create());
     const _converter converter(*from, *vav, intent, true);
-    return converter.convert_to_internal(src.release(), ctl);
+    return converter.convert_to_internal(src.release(), ctl, band_rows, fill);
 }
 
 _internal_image* _cmss::convert_to_internal(_generic_image* src, _rendering_intent intent) const {

@@ -25,6 +25,7 @@
 // (_brxerror_cancelled) and std::bad_alloc pass through. A failed
 // conversion leaves no new image behind.
 
+#include <functional>
 #include <memory>
 
 #include "vivirovar/bitmap_image.h"
@@ -39,6 +40,9 @@ namespace vov::cmss {
 // The format block in which convert_to_internal keeps the colour space an
 // internal image came in (read back by the outputs' "original" mode).
 inline constexpr const char* G_EXTERNAL_COLORSPACE_BLOCK = "External Colorspace";
+
+// Makes rows [first, first + rows) of a bitmap source ready to be read.
+using _band_fill = std::function<void(int first, int rows)>;
 
 class _converter {
 public:
@@ -63,6 +67,13 @@ public:
     // log brightness stands for linear brightness 0.25494695. src is deleted.
     image::_internal_image* convert_to_internal(image::_generic_image* src,
                                                 _task_controller& ctl) const;
+    // The same for a source whose rows are made ready band by band on the
+    // calling thread: fill(first, rows) for bands of band_rows rows, top
+    // down, each while the pool converts the band before it. An error in
+    // fill or in a row ends the conversion once the band in flight is done
+    // and passes through. An empty fill converts the rows at once.
+    image::_internal_image* convert_to_internal(image::_generic_image* src, _task_controller& ctl,
+                                                int band_rows, const _band_fill& fill) const;
 
     // Renders an internal image into a bitmap in get_to() of the same size
     // (its pixel buffer exists), or copies it into an internal image of the
@@ -99,6 +110,11 @@ public:
                                                 _rendering_intent intent) const;
     image::_internal_image* convert_to_internal(image::_generic_image* src,
                                                 _rendering_intent intent) const;
+    // The same with the source's rows made ready band by band (see
+    // _converter::convert_to_internal).
+    image::_internal_image* convert_to_internal(image::_generic_image* src, _task_controller& ctl,
+                                                _rendering_intent intent, int band_rows,
+                                                const _band_fill& fill) const;
 
     // An internal src rendered into dest: an internal image (copied) or a
     // bitmap in its own colour space (state 3 there is set to 0).

@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <immintrin.h>
+
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -17,7 +21,9 @@
 #include "transform_test_support.h"
 #include "vivirovar/config_params.h"
 #include "vivirovar/internal_image.h"
+#include "vivirovar/transform/impl/full_log.h"
 #include "vivirovar/transformbase/transform_driver.h"
+#include "vivirovar/utils/float_exp_log.h"
 
 namespace {
 
@@ -126,6 +132,42 @@ TEST(ToneFingerprints, ToneTransformationsKeepEveryBit) {
         driver.run(c.name, *img, params, vov::g_task_controller_dummy);
         EXPECT_EQ(tone_fingerprint(*img), c.expected)
             << std::hex << "0x" << tone_fingerprint(*img) << "ull";
+    }
+}
+
+// The eight-lane full-log scale against the one-value form, lane by lane,
+// over the ends of both directions: black, subnormals, negatives, values
+// around 1, exponents the vector exp leaves to the scalar call, infinities
+// and NaN.
+[[gnu::target("avx2,fma")]] void full_log_lanes(const vov::transformation::_full_log& scale,
+                                                const float* in, float* to, float* from) {
+    using vov::transformation::_full_log;
+    _mm256_storeu_ps(to, _full_log::to8(_mm256_loadu_ps(in)));
+    _mm256_storeu_ps(from, scale.from8(_mm256_loadu_ps(in)));
+}
+
+TEST(ToneFingerprints, EightLaneFullLogMatchesOneValue) {
+    if (!vov::utils::exp_log_vectorised())
+        GTEST_SKIP() << "the processor has no AVX2 and FMA: the eight-lane forms never run";
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    const float kValues[] = {0.f,    -0.f,        1e-42f,     FLT_MIN,      2e-38f,    -0.5f,
+                             -kInf,  0.25f,       0.99999994f, 1.f,         1.0000001f, 3.5f,
+                             -86.f,  -90.f,       -150.f,     -1e30f,       89.f,      90.f,
+                             1e30f,  kInf,        std::numeric_limits<float>::quiet_NaN(), 0.7f};
+    constexpr int kCount = int(std::size(kValues));
+    const vov::transformation::_full_log scale(0.4f);
+    for (int first = 0; first < kCount; ++first) {
+        // Each value in every lane, beside different neighbours.
+        float in[8], to[8], from[8];
+        for (int lane = 0; lane < 8; ++lane) in[lane] = kValues[(first + lane * 3) % kCount];
+        full_log_lanes(scale, in, to, from);
+        for (int lane = 0; lane < 8; ++lane) {
+            SCOPED_TRACE(::testing::Message() << "value " << in[lane] << " lane " << lane);
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(to[lane]),
+                      std::bit_cast<std::uint32_t>(vov::transformation::_full_log::to(in[lane])));
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(from[lane]),
+                      std::bit_cast<std::uint32_t>(scale.from(in[lane])));
+        }
     }
 }
 

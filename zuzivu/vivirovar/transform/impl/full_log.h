@@ -54,10 +54,14 @@ public:
         const __m256 one = _mm256_set1_ps(1.f);
         const __m256 tiny = _mm256_cmp_ps(b, _mm256_set1_ps(FLT_MIN), _CMP_LE_OQ);
         const __m256 below = _mm256_cmp_ps(b, one, _CMP_LT_OQ);
-        // Lanes that take no logarithm take it of 1, off the slow path.
-        const __m256 arg = _mm256_blendv_ps(one, b, _mm256_andnot_ps(tiny, below));
-        const __m256 logged = _mm256_add_ps(utils::log8(arg), one);
-        const __m256 y = _mm256_blendv_ps(b, logged, below);
+        const __m256 logs = _mm256_andnot_ps(tiny, below);
+        __m256 y = b;
+        // Eight values on the logarithmic part already (a bright area) take
+        // no logarithm; otherwise the lanes that take none take it of 1, off
+        // the slow path.
+        if (_mm256_movemask_ps(logs) != 0)
+            y = _mm256_blendv_ps(
+                b, _mm256_add_ps(utils::log8(_mm256_blendv_ps(one, b, logs)), one), below);
         return _mm256_blendv_ps(y, _mm256_set1_ps(kFloor), tiny);
     }
 
@@ -66,8 +70,9 @@ public:
         const __m256 zero = _mm256_setzero_ps();
         const __m256 bmax = _mm256_set1_ps(m_bmax);
         const __m256 below = _mm256_cmp_ps(y, one, _CMP_LT_OQ);
-        const __m256 arg = _mm256_blendv_ps(zero, _mm256_sub_ps(y, one), below);
-        y = _mm256_blendv_ps(y, utils::exp8(arg), below);
+        if (_mm256_movemask_ps(below) != 0)
+            y = _mm256_blendv_ps(
+                y, utils::exp8(_mm256_blendv_ps(zero, _mm256_sub_ps(y, one), below)), below);
         y = _mm256_blendv_ps(bmax, y, _mm256_cmp_ps(y, bmax, _CMP_LT_OQ));
         return _mm256_blendv_ps(zero, y, _mm256_cmp_ps(y, zero, _CMP_GT_OQ));
     }

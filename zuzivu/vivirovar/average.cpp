@@ -1049,9 +1049,10 @@ void fill_fast_advanced_average(const plane& source, _task_controller& ctl, floa
 
     const _axis cols(W, grid.width, grid.step), rows(H, grid.height, grid.step);
     _task_controller_scaled fill_ctl(ctl, 0.5f, 1.f);
-    // The list of pixels for the exact window lives as long as the loop's
-    // piece.
-    threads::parallel_for_rows(fill_ctl, H, [&, exact = std::vector<int>()](int y) mutable {
+    // The list of pixels for the exact window and the row of distances from
+    // the local mean live as long as the loop's piece.
+    threads::parallel_for_rows(fill_ctl, H, [&, exact = std::vector<int>(),
+                                             distance = std::vector<float>()](int y) mutable {
         const std::size_t yi = std::size_t(y);
         const int r0 = rows.near[yi], r1 = rows.far[yi];
         const float fy = rows.weight[yi];
@@ -1063,14 +1064,39 @@ void fill_fast_advanced_average(const plane& source, _task_controller& ctl, floa
         float* out = destination.row_begin(y);
         // Interpolated pixels first; the others wait for the exact window.
         exact.clear();
-        for (int x = 0; x < W; ++x) {
-            const std::size_t xi = std::size_t(x);
-            if (m && m[x] <= 0.f) continue;
-            const float h = src[x];
-            if (maskthreshold > std::fabs(h - bilinear(p0, p1, cols, xi, fy)))
-                out[x] = bilinear(s0, s1, cols, xi, fy);
-            else
-                exact.push_back(x);
+        if (grid.step == 1) {
+            // The grid is the image: column x lies between columns x and
+            // x + 1 (the last on itself), which the loop below reads in
+            // runs, with the arithmetic of bilinear(). Every pixel is
+            // interpolated; those the exact window takes are written again.
+            distance.resize(std::size_t(W));
+            const float* fx = cols.weight.data();
+            const auto lerp = [&](const float* r0, const float* r1, int x, int x1) {
+                return (fx[x] * r0[x] + (1.f - fx[x]) * r0[x1]) * fy +
+                       (fx[x] * r1[x] + (1.f - fx[x]) * r1[x1]) * (1.f - fy);
+            };
+            float* const d = distance.data();
+            // The output row is none of the rows read.
+#pragma GCC ivdep
+            for (int x = 0; x + 1 < W; ++x) {
+                d[x] = std::fabs(src[x] - lerp(p0, p1, x, x + 1));
+                out[x] = lerp(s0, s1, x, x + 1);
+            }
+            distance[std::size_t(W - 1)] = std::fabs(src[W - 1] - lerp(p0, p1, W - 1, W - 1));
+            out[W - 1] = lerp(s0, s1, W - 1, W - 1);
+            for (int x = 0; x < W; ++x)
+                if (!(m && m[x] <= 0.f) && !(maskthreshold > distance[std::size_t(x)]))
+                    exact.push_back(x);
+        } else {
+            for (int x = 0; x < W; ++x) {
+                const std::size_t xi = std::size_t(x);
+                if (m && m[x] <= 0.f) continue;
+                const float h = src[x];
+                if (maskthreshold > std::fabs(h - bilinear(p0, p1, cols, xi, fy)))
+                    out[x] = bilinear(s0, s1, cols, xi, fy);
+                else
+                    exact.push_back(x);
+            }
         }
         if (G) {
             for (const int x : exact) {

@@ -10,9 +10,16 @@
 //   const float b2 = scale.from(L * 0.5f); // back, clamped to 0 .. bmax
 //
 // All arithmetic is single precision except bmax.
+//
+// to8 and from8 do the same for eight values at once, to the bit, in code
+// built for AVX2 and FMA that has checked utils::exp_log_vectorised().
+
+#include <immintrin.h>
 
 #include <cfloat>
 #include <cmath>
+
+#include "vivirovar/utils/float_exp_log.h"
 
 namespace vov::transformation {
 
@@ -41,6 +48,33 @@ public:
         if (!(y < m_bmax)) y = m_bmax;
         if (!(y > 0.f)) y = 0.f;
         return y;
+    }
+
+    [[gnu::target("avx2,fma"), gnu::always_inline]] static __m256 to8(__m256 b) {
+        const __m256 one = _mm256_set1_ps(1.f);
+        const __m256 tiny = _mm256_cmp_ps(b, _mm256_set1_ps(FLT_MIN), _CMP_LE_OQ);
+        const __m256 below = _mm256_cmp_ps(b, one, _CMP_LT_OQ);
+        const __m256 logs = _mm256_andnot_ps(tiny, below);
+        __m256 y = b;
+        // Eight values on the logarithmic part already (a bright area) take
+        // no logarithm; otherwise the lanes that take none take it of 1, off
+        // the slow path.
+        if (_mm256_movemask_ps(logs) != 0)
+            y = _mm256_blendv_ps(
+                b, _mm256_add_ps(utils::log8(_mm256_blendv_ps(one, b, logs)), one), below);
+        return _mm256_blendv_ps(y, _mm256_set1_ps(kFloor), tiny);
+    }
+
+    [[gnu::target("avx2,fma"), gnu::always_inline]] __m256 from8(__m256 y) const {
+        const __m256 one = _mm256_set1_ps(1.f);
+        const __m256 zero = _mm256_setzero_ps();
+        const __m256 bmax = _mm256_set1_ps(m_bmax);
+        const __m256 below = _mm256_cmp_ps(y, one, _CMP_LT_OQ);
+        if (_mm256_movemask_ps(below) != 0)
+            y = _mm256_blendv_ps(
+                y, utils::exp8(_mm256_blendv_ps(zero, _mm256_sub_ps(y, one), below)), below);
+        y = _mm256_blendv_ps(bmax, y, _mm256_cmp_ps(y, bmax, _CMP_LT_OQ));
+        return _mm256_blendv_ps(zero, y, _mm256_cmp_ps(y, zero, _CMP_GT_OQ));
     }
 
 private:

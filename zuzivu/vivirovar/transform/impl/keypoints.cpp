@@ -7,6 +7,7 @@
 
 #include "vivirovar/utils/wavelet.h"
 #include "zuzivu/channel.h"
+#include "zuzivu/threads.h"
 #include "zuzivu/throwif.h"
 
 namespace vov::utils {
@@ -67,17 +68,30 @@ void keypoints_implementation(image::_internal_image& image, _task_controller& /
     VOV_ASSERT(minsize <= vov::utils::minimum( image_width, image_height ));
 
     plane work(image.channelb());
-    std::vector<float> line(std::size_t(std::max(image_width, image_height)) +
-                                2 * utils::G_WAVELET_MARGIN,
-                            0.f);
+    const std::size_t line_length =
+        std::size_t(std::max(image_width, image_height)) + 2 * utils::G_WAVELET_MARGIN;
     std::deque<tile> steps;
-    const row_pack pack_row(line);
-    const col_pack pack_col(line);
+    // Each line (row or column) is transformed on its own, through a line
+    // buffer of the piece of the loop that does it: the lines go in parallel.
+    const auto each_line = [&](int count, const auto& step) {
+        threads::parallel_for_limits(tbb::blocked_range<int>(0, count),
+                                     [&](const tbb::blocked_range<int>& lines) {
+                                         std::vector<float> line(line_length, 0.f);
+                                         for (int i = lines.begin(); i != lines.end(); ++i)
+                                             step(line, i);
+                                     });
+    };
     const auto rows = [&](int count, int n) {
-        for (int r = 0; r < count; ++r) pack_row(work.row_begin(r), n);
+        each_line(count, [&](std::vector<float>& line, int r) {
+            const row_pack pack(line);
+            pack(work.row_begin(r), n);
+        });
     };
     const auto cols = [&](int count, int n) {
-        for (int c = 0; c < count; ++c) pack_col(work.col_begin(c), n);
+        each_line(count, [&](std::vector<float>& line, int c) {
+            const col_pack pack(line);
+            pack(work.col_begin(c), n);
+        });
     };
 
     int cw = image_width, ch = image_height;
@@ -115,14 +129,18 @@ void keypoints_implementation(image::_internal_image& image, _task_controller& /
             height = next_tile.height;
             print_step("vert", width, height);
             VOV_ASSERT(height <= image_height);
-            for (int c = 0; c < width; ++c) unpack(line, work.col_begin(c), height);
+            each_line(width, [&](std::vector<float>& line, int c) {
+                unpack(line, work.col_begin(c), height);
+            });
         } else if (next_tile.kind == 0) {
             VOV_ASSERT(width == ( next_tile.width + 1 ) / 2);
             VOV_ASSERT(height == next_tile.height);
             width = next_tile.width;
             print_step("horz", width, height);
             VOV_ASSERT(width <= image_width);
-            for (int r = 0; r < height; ++r) unpack(line, work.row_begin(r), width);
+            each_line(height, [&](std::vector<float>& line, int r) {
+                unpack(line, work.row_begin(r), width);
+            });
         } else {
             VOV_ASSERT(0);
         }

@@ -1,5 +1,7 @@
 #include "vivirovar/transform/impl/shadow_highlight.h"
 
+#include <immintrin.h>
+
 #include <cmath>
 
 #include "vivirovar/transform/impl/full_log.h"
@@ -40,6 +42,44 @@ struct _tone_curve {
     }
 };
 
+// The tone step of pixels [0, w) of a row, eight at a time while they fit;
+// returns the first pixel left. The same arithmetic as the pixel loop below.
+[[gnu::target("avx2,fma")]] int shl_tone_row8(const _full_log& scale, const _tone_curve& curve,
+                                              float* row, const float* avg, const float* m,
+                                              int w) {
+    const __m256 Ls = _mm256_set1_ps(curve.Ls), Lh = _mm256_set1_ps(curve.Lh);
+    const __m256 shadow = _mm256_set1_ps(curve.shadow);
+    const __m256 highlight = _mm256_set1_ps(curve.highlight);
+    const __m256 adj = _mm256_set1_ps(curve.lcntr_adj);
+    const __m256 one = _mm256_set1_ps(1.f), zero = _mm256_setzero_ps();
+    const __m256 all = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+    const __m256 shadow_kept = curve.shadow_neutral ? all : zero;
+    const __m256 highlight_kept = curve.highlight_neutral ? all : zero;
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+        const __m256 b = _mm256_loadu_ps(row + x);
+        const __m256 la = _full_log::to8(_mm256_loadu_ps(avg + x)), lb = _full_log::to8(b);
+        const __m256 low = _mm256_cmp_ps(la, Ls, _CMP_LT_OQ);
+        const __m256 high = _mm256_andnot_ps(
+            low, curve.middle_band ? _mm256_cmp_ps(la, Lh, _CMP_GT_OQ) : all);
+        __m256 o = _mm256_blendv_ps(la, _mm256_add_ps(Lh, _mm256_mul_ps(highlight,
+                                                                        _mm256_sub_ps(la, Lh))),
+                                    high);
+        o = _mm256_blendv_ps(o, _mm256_add_ps(Ls, _mm256_mul_ps(shadow, _mm256_sub_ps(la, Ls))),
+                             low);
+        __m256 kept = _mm256_or_ps(_mm256_and_ps(low, shadow_kept),
+                                   _mm256_and_ps(high, highlight_kept));
+        __m256 out = scale.from8(_mm256_add_ps(o, _mm256_mul_ps(adj, _mm256_sub_ps(lb, la))));
+        if (m) {
+            const __m256 mv = _mm256_loadu_ps(m + x);
+            kept = _mm256_or_ps(kept, _mm256_cmp_ps(mv, zero, _CMP_NGT_UQ));
+            out = _mm256_add_ps(_mm256_mul_ps(mv, out), _mm256_mul_ps(_mm256_sub_ps(one, mv), b));
+        }
+        _mm256_storeu_ps(row + x, _mm256_blendv_ps(out, b, kept));
+    }
+    return x;
+}
+
 void shl_tone_step(image::_internal_image& image, _task_controller& controller,
                    const plane& average, const _tone_curve& curve, const plane* mask) {
     if (curve.shadow_neutral && curve.highlight_neutral) {
@@ -49,11 +89,13 @@ void shl_tone_step(image::_internal_image& image, _task_controller& controller,
     const _full_log scale(image.get_B0());
     const int w = image.get_width();
     plane& b = image.channelb();
+    const bool vectorised = utils::exp_log_vectorised();
     threads::parallel_for_rows(controller, image.get_height(), [&](int y) {
         float* row = b.row_begin(y);
         const float* avg = average.row_begin(y);
         const float* m = mask ? mask->row_begin(y) : nullptr;
-        for (int x = 0; x < w; ++x) {
+        const int first = vectorised ? shl_tone_row8(scale, curve, row, avg, m, w) : 0;
+        for (int x = first; x < w; ++x) {
             const float la = _full_log::to(avg[x]), lb = _full_log::to(row[x]);
             float o;
             if (!curve.base(la, o)) continue;

@@ -1,3 +1,5 @@
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -21,6 +23,25 @@ constexpr float kMidGrey = 0.25494695f;
 constexpr float kDetail = 1.2f;
 constexpr float kSqrtDetail = 1.0954452f;
 constexpr float kInvSqrtDetail = 0.9128709f;
+
+// The knee of pixels [0, w) of a row, eight at a time while they fit;
+// returns the first pixel left. The same arithmetic as the pixel loop below.
+[[gnu::target("avx2,fma")]] int knee_row8(const _full_log& scale, float bt, float k, float* row,
+                                          const float* avg, int w) {
+    const __m256 vbt = _mm256_set1_ps(bt), vk = _mm256_set1_ps(k);
+    const __m256 detail = _mm256_set1_ps(kDetail);
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+        const __m256 fa = _full_log::to8(_mm256_loadu_ps(avg + x));
+        const __m256 fv = _full_log::to8(_mm256_loadu_ps(row + x));
+        const __m256 base =
+            _mm256_blendv_ps(fa, _mm256_add_ps(vbt, _mm256_mul_ps(vk, _mm256_sub_ps(fa, vbt))),
+                             _mm256_cmp_ps(fa, vbt, _CMP_GT_OQ));
+        _mm256_storeu_ps(row + x, scale.from8(_mm256_add_ps(
+                                      base, _mm256_mul_ps(detail, _mm256_sub_ps(fv, fa)))));
+    }
+    return x;
+}
 
 }  // namespace
 
@@ -55,11 +76,13 @@ void wand_highlights_implementation(image::_internal_image& image, _task_control
     k = std::min(k, 1.f);
 
     const _full_log scale(B0);
+    const bool vectorised = utils::exp_log_vectorised();
     _task_controller_scaled stage(controller, 0.9f, 1.f);
     threads::parallel_for_rows(stage, h, [&](int y) {
         float* row = image.channelb().row_begin(y);
         const float* avg = A.row_begin(y);
-        for (int x = 0; x < w; ++x) {
+        const int first = vectorised ? knee_row8(scale, bt, k, row, avg, w) : 0;
+        for (int x = first; x < w; ++x) {
             const float fa = _full_log::to(avg[x]), fv = _full_log::to(row[x]);
             const float base = fa > bt ? bt + k * (fa - bt) : fa;
             row[x] = scale.from(base + kDetail * (fv - fa));

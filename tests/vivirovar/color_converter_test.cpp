@@ -1,3 +1,4 @@
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -244,6 +245,57 @@ TEST_F(ColorConverter, AllFormsAgreeWithSingleColours) {
             for (int i = 0; i < n; ++i) {
                 EXPECT_EQ(from_planes[i].ccs, to);
                 check("planes to records", i, from_planes[i].values);
+            }
+        }
+    }
+}
+
+// The plane forms between vav and DEF run eight pixels at a time; at the
+// edges of every rule (no brightness, the exponential's ends, chromaticities
+// outside the circle or beyond the chroma limit, NaN and infinity) they give
+// the bits of the colour-by-colour conversion, whether the planes are
+// converted in place or into others, and for the pixels past the last eight.
+TEST_F(ColorConverter, PlaneFormsBetweenVavAndDEFAgreeAtTheEdges) {
+    const float nan = std::nanf(""), inf = INFINITY;
+    struct Case {
+        int from, to;
+        std::vector<std::array<float, 3>> pixels;
+    };
+    const Case kCases[] = {
+        {G_CCS_vav, G_CCS_DEF,
+         {{-1.f, 0.1f, 0.2f}, {0.f, 0.3f, 0.4f}, {-0.f, 0.f, 0.f}, {0.5f, 0.f, 0.f},
+          {1.f, -0.2f, 0.3f}, {1.0000001f, 0.5f, 0.5f}, {2.f, 0.8f, 0.7f}, {40.f, 0.1f, -0.1f},
+          {89.f, 0.2f, 0.2f}, {91.f, 0.f, 0.1f}, {200.f, 0.3f, 0.f}, {inf, 0.1f, 0.1f},
+          {nan, 0.1f, 0.1f}, {1.5f, nan, 0.f}, {1.5f, 0.f, inf}, {1.5f, 1.f, 0.f},
+          {0.7f, 0.6f, 0.8f}, {3.f, -0.9f, -0.9f}, {-inf, 0.2f, 0.2f}}},
+        {G_CCS_DEF, G_CCS_vav,
+         {{0.f, 0.f, 0.f}, {1.f, 0.f, 0.f}, {-1.f, 0.f, 0.f}, {1e-39f, 0.f, 0.f},
+          {0.1f, 0.5f, 0.5f}, {0.f, 1.f, 0.f}, {1e20f, 1e20f, 1e20f}, {3e38f, 3e38f, 0.f},
+          {0.3f, 0.2f, -0.1f}, {nan, 0.1f, 0.1f}, {0.1f, nan, 0.f}, {0.2f, 0.1f, inf},
+          {inf, 0.f, 0.f}, {2.f, -0.5f, 0.25f}, {1e-20f, 1e-20f, 0.f}, {0.5f, 0.4f, 0.3f},
+          {5.f, 4.f, -3.f}, {1e-30f, 0.f, 1e-30f}, {-0.f, -0.f, -0.f}}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(::testing::Message() << c.from << " -> " << c.to);
+        const _colorconverter conv(c.from, c.to);
+        const int n = static_cast<int>(c.pixels.size());
+        std::vector<float> s[3], d[3], p[3];
+        for (int k = 0; k < 3; ++k) {
+            for (const auto& px : c.pixels) s[k].push_back(px[k]);
+            d[k].assign(n, -7.f);
+            p[k] = s[k];
+        }
+        conv.separated_to_separated(s[0].data(), s[1].data(), s[2].data(), d[0].data(),
+                                    d[1].data(), d[2].data(), n, kB0);
+        conv.separated_to_separated(p[0].data(), p[1].data(), p[2].data(), p[0].data(),
+                                    p[1].data(), p[2].data(), n, kB0);
+        for (int i = 0; i < n; ++i) {
+            _colorbase expected(c.to, 0.f, 0.f, 0.f);
+            conv(_colorbase(c.from, s[0][i], s[1][i], s[2][i]), expected, kB0);
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_EQ(bits(d[k][i]), bits(expected.values[k])) << "pixel " << i << " component " << k;
+                EXPECT_EQ(bits(p[k][i]), bits(expected.values[k]))
+                    << "in place, pixel " << i << " component " << k;
             }
         }
     }

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <utility>
@@ -465,14 +466,14 @@ namespace {
 // an argument that keeps the kernels on their main path; eight values that
 // need neither skip them.
 
-[[gnu::target("avx2,fma")]] void B2b_avx2(const _B2b& rule, const float* src, float* dst, int n) {
-    const __m256 zero = _mm256_setzero_ps();
-    const __m256 one = _mm256_set1_ps(1.f);
-    const __m256 B0 = _mm256_set1_ps(rule.B0());
-    const __m256 inv = _mm256_set1_ps(1.f / rule.B0());
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256 B = _mm256_loadu_ps(src + i);
+// _B2b on eight values.
+struct _B2b8 {
+    __m256 B0, inv;
+    [[gnu::target("avx2,fma")]] explicit _B2b8(const _B2b& rule)
+        : B0(_mm256_set1_ps(rule.B0())), inv(_mm256_set1_ps(1.f / rule.B0())) {}
+    [[gnu::target("avx2,fma"), gnu::always_inline]] __m256 operator()(__m256 B) const {
+        const __m256 zero = _mm256_setzero_ps();
+        const __m256 one = _mm256_set1_ps(1.f);
         const __m256 ratio = _mm256_mul_ps(B, inv);
         const __m256 linear = _mm256_cmp_ps(B, B0, _CMP_LE_OQ);
         __m256 b = ratio;
@@ -481,8 +482,14 @@ namespace {
                 _mm256_add_ps(utils::log8(_mm256_blendv_ps(ratio, one, linear)), one);
             b = _mm256_blendv_ps(logged, ratio, linear);
         }
-        _mm256_storeu_ps(dst + i, _mm256_blendv_ps(b, zero, _mm256_cmp_ps(B, zero, _CMP_LE_OQ)));
+        return _mm256_blendv_ps(b, zero, _mm256_cmp_ps(B, zero, _CMP_LE_OQ));
     }
+};
+
+[[gnu::target("avx2,fma")]] void B2b_avx2(const _B2b& rule, const float* src, float* dst, int n) {
+    const _B2b8 encode(rule);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) _mm256_storeu_ps(dst + i, encode(_mm256_loadu_ps(src + i)));
     for (; i < n; ++i) dst[i] = rule(src[i]);
 }
 
@@ -490,6 +497,74 @@ namespace {
     int i = 0;
     for (; i + 8 <= n; i += 8) _mm256_storeu_ps(dst + i, lanes::b2B(rule, _mm256_loadu_ps(src + i)));
     for (; i < n; ++i) dst[i] = rule(src[i]);
+}
+
+// vav planes to DEF planes in one pass: _b2B, then _vav2def_rule with the
+// same operations eight lanes wide (the selects as blends).
+[[gnu::target("avx2,fma")]] void vav_to_DEF_avx2(const _b2B& rule, const float* s0,
+                                                 const float* s1, const float* s2, float* d0,
+                                                 float* d1, float* d2, int n) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256 b = lanes::b2B(rule, _mm256_loadu_ps(s0 + i));
+        __m256 e = _mm256_loadu_ps(s1 + i), f = _mm256_loadu_ps(s2 + i);
+        lanes::vav2def(b, e, f);
+        _mm256_storeu_ps(d0 + i, b);
+        _mm256_storeu_ps(d1 + i, e);
+        _mm256_storeu_ps(d2 + i, f);
+    }
+    const _vav2def_rule to_DEF;
+    for (; i < n; ++i) {
+        float b = rule(s0[i]), e = s1[i], f = s2[i];
+        to_DEF(b, e, f);
+        d0[i] = b;
+        d1[i] = e;
+        d2[i] = f;
+    }
+}
+
+// DEF planes to vav planes in one pass: _def2vav_rule eight lanes wide, then
+// _B2b.
+[[gnu::target("avx2,fma")]] void DEF_to_vav_avx2(const _def2vav_rule& to_Vav, const _B2b& rule,
+                                                 const float* s0, const float* s1,
+                                                 const float* s2, float* d0, float* d1, float* d2,
+                                                 int n) {
+    const _B2b8 encode(rule);
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 max_ef = _mm256_set1_ps(kMaxEf);
+    const __m256 limit2 = _mm256_set1_ps(to_Vav.limit2);
+    const __m256 overflow = _mm256_set1_ps(to_Vav.overflow);
+    const __m256 floor = _mm256_set1_ps(to_Vav.floor);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256 D = _mm256_loadu_ps(s0 + i), E = _mm256_loadu_ps(s1 + i),
+                     F = _mm256_loadu_ps(s2 + i);
+        const __m256 B = _mm256_sqrt_ps(_mm256_add_ps(
+            _mm256_add_ps(_mm256_mul_ps(D, D), _mm256_mul_ps(E, E)), _mm256_mul_ps(F, F)));
+        const __m256 ce = _mm256_div_ps(E, B), cf = _mm256_div_ps(F, B);
+        const __m256 s = _mm256_add_ps(_mm256_mul_ps(ce, ce), _mm256_mul_ps(cf, cf));
+        const __m256 clip = _mm256_cmp_ps(s, limit2, _CMP_GT_OQ);
+        const __m256 black = _mm256_or_ps(
+            _mm256_cmp_ps(B, floor, _CMP_LT_OQ),
+            _mm256_and_ps(clip, _mm256_cmp_ps(s, overflow, _CMP_NLT_UQ)));
+        __m256 oe = ce, of = cf;
+        // Clipping is rare: its scale only when some lane clips.
+        if (_mm256_movemask_ps(clip) != 0) {
+            const __m256 k = _mm256_div_ps(max_ef, _mm256_sqrt_ps(s));
+            oe = _mm256_blendv_ps(ce, _mm256_mul_ps(ce, k), clip);
+            of = _mm256_blendv_ps(cf, _mm256_mul_ps(cf, k), clip);
+        }
+        _mm256_storeu_ps(d0 + i, encode(_mm256_blendv_ps(B, zero, black)));
+        _mm256_storeu_ps(d1 + i, _mm256_blendv_ps(oe, zero, black));
+        _mm256_storeu_ps(d2 + i, _mm256_blendv_ps(of, zero, black));
+    }
+    for (; i < n; ++i) {
+        float d = s0[i], e = s1[i], f = s2[i];
+        to_Vav(d, e, f);
+        d0[i] = rule(d);
+        d1[i] = e;
+        d2[i] = f;
+    }
 }
 
 }  // namespace
@@ -560,6 +635,11 @@ struct _colorconverter::_impl {
     int from;
     int to;
     const _conv_chain* chain;
+    // The chains between vav and DEF, which resampling runs on every row,
+    // also have a one-pass plane form: the DEF2Vav step of the one to vav, and
+    // which of the two this converter is.
+    const _DEF2Vav* to_Vav = nullptr;
+    bool vav_to_DEF = false;
 
     void run(float* data, long stride, int n, float B0) const {
         for (const _ccs2ccs_itf* step : chain->steps) (*step)(data, stride, n, B0);
@@ -587,6 +667,23 @@ void copy_pixels(const float* src, long src_stride, float* dst, long dst_stride,
     }
 }
 
+// True when each target plane is its source plane or overlaps none of the
+// sources, so that a pass reading all three sources and writing the three
+// targets pixel by pixel gives what copying first and converting in place
+// gives.
+bool separate_or_same(const float* s0, const float* s1, const float* s2, const float* d0,
+                      const float* d1, const float* d2, int n) {
+    const float* s[3] = {s0, s1, s2};
+    const float* d[3] = {d0, d1, d2};
+    const auto before = [](const float* a, const float* b) { return std::less<const float*>()(a, b); };
+    for (int k = 0; k < 3; ++k) {
+        if (d[k] == s[k]) continue;
+        for (int j = 0; j < 3; ++j)
+            if (before(d[k], s[j] + n) && before(s[j], d[k] + n)) return false;
+    }
+    return true;
+}
+
 void copy_plane(const float* src, float* dst, int n) {
     if (n < 1 || src == dst) return;
     std::memmove(dst, src, static_cast<std::size_t>(n) * sizeof(float));
@@ -603,6 +700,13 @@ _colorconverter::_colorconverter(int from, int to) {
     const auto iter = G_CONV_MAP->find({from, to});
     VOV_ASSERT_AT(kLineNoChain, iter != G_CONV_MAP->end());
     impl->chain = &iter->second;
+    const auto& steps = impl->chain->steps;
+    if (steps.size() == 2 && from == G_CCS_vav && to == G_CCS_DEF &&
+        dynamic_cast<const _vav2Vav*>(steps[0]) && dynamic_cast<const _Vav2DEF*>(steps[1]))
+        impl->vav_to_DEF = true;
+    if (steps.size() == 2 && from == G_CCS_DEF && to == G_CCS_vav &&
+        dynamic_cast<const _Vav2vav*>(steps[1]))
+        impl->to_Vav = dynamic_cast<const _DEF2Vav*>(steps[0]);
     m_impl = std::move(impl);
 }
 
@@ -638,6 +742,15 @@ void _colorconverter::separated_to_separated(const float* s0, const float* s1, c
                                              float B0) const {
     const std::size_t W = m_impl->chain->width;
     const std::size_t wf = width_of(m_impl->from), wt = width_of(m_impl->to);
+    if ((m_impl->vav_to_DEF || m_impl->to_Vav) && n > 0 && d2 != nullptr &&
+        utils::exp_log_vectorised() &&
+        separate_or_same(s0, s1, s2, d0, d1, d2, n)) {
+        if (m_impl->vav_to_DEF)
+            vav_to_DEF_avx2(_b2B(B0), s0, s1, s2, d0, d1, d2, n);
+        else
+            DEF_to_vav_avx2(m_impl->to_Vav->rule(B0), _B2b(B0), s0, s1, s2, d0, d1, d2, n);
+        return;
+    }
     if (s0 == d0 && s1 == d1 && s2 == d2 && std::max(wf, wt) >= W) {
         m_impl->run(d0, d1, d2, n, B0);
         return;

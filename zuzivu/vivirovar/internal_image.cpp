@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_reduce.h>
@@ -14,6 +15,7 @@
 #include "vivirovar/meta/meta_adapter_float.h"
 #include "vivirovar/meta/meta_adapter_int.h"
 #include "vivirovar/meta_tag.h"
+#include "vivirovar/utils/block_passes.h"
 #include "zuzivu/threads.h"
 #include "zuzivu/throwif.h"
 
@@ -213,10 +215,12 @@ void _internal_image::resize_raster(int new_width, int new_height, const plane& 
         m_f.resize(new_width, new_height);
     }
     const std::size_t bytes = std::size_t(m_b.size()) * sizeof(float);
-    // memmove: one of the sources may be a plane of this image.
-    std::memmove(m_b.data(), new_chnb.data(), bytes);
-    std::memmove(m_e.data(), new_chne.data(), bytes);
-    std::memmove(m_f.data(), new_chnf.data(), bytes);
+    // A source may be a plane of this image: planes never share memory, so
+    // it is either the target itself or apart from it.
+    const std::pair<plane*, const plane*> copies[3] = {
+        {&m_b, &new_chnb}, {&m_e, &new_chne}, {&m_f, &new_chnf}};
+    for (const auto& [to, from] : copies)
+        if (to->data() != from->data()) utils::copy_block(to->data(), from->data(), bytes);
     set_size_tags(new_width, new_height);
 }
 

@@ -7,6 +7,7 @@
 
 #include "zuzivu/threads.h"
 #include "zuzivu/throwif.h"
+#include "zuzivu/utils/autobuf.h"
 
 namespace vov::hdri {
 
@@ -28,11 +29,6 @@ inline int bin_of(float v) {
     return int(scaled);
 }
 
-struct _chunk_counts {
-    std::vector<std::uint32_t> counts;
-    float max = -std::numeric_limits<float>::infinity();
-};
-
 }  // namespace
 
 _raster_distribution::_raster_distribution(const image::_bitmap_image_common<float>& img)
@@ -45,30 +41,33 @@ _raster_distribution::_raster_distribution(const image::_bitmap_image_common<flo
         std::clamp<std::int64_t>((n + kChunkSamples - 1) / kChunkSamples, 1, kMaxChunks);
     const std::int64_t per_chunk = (n + chunks - 1) / chunks;
 
-    std::vector<_chunk_counts> parts(chunks);
+    // The chunks' counts side by side in one zeroed buffer, which the block
+    // pool keeps for the next distribution of a merge.
+    utils::_autobuf<std::uint32_t> counts(chunks * G_BINS, utils::_zeroed{});
+    std::vector<float> maxima(chunks, -std::numeric_limits<float>::infinity());
     threads::parallel_for_limits(
         tbb::blocked_range<int>(0, int(chunks), 1), [&](const tbb::blocked_range<int>& range) {
             for (int c = range.begin(); c != range.end(); ++c) {
-                _chunk_counts& part = parts[c];
-                part.counts.assign(G_BINS, 0);
+                std::uint32_t* part = counts.data() + std::int64_t(c) * G_BINS;
                 const std::int64_t begin = c * per_chunk;
                 const std::int64_t end = std::min(n, begin + per_chunk);
-                float m = part.max;
+                float m = maxima[c];
                 for (std::int64_t i = begin; i < end; ++i) {
                     const float v = samples[i];
-                    ++part.counts[bin_of(v)];
+                    ++part[bin_of(v)];
                     if (v > m) m = v;  // NaN never compares greater
                 }
-                part.max = m;
+                maxima[c] = m;
             }
         });
 
     // Counts are summed as integers: a float counter would stop growing at
     // 2^24 samples in one bin.
     std::vector<std::uint64_t> total(G_BINS, 0);
-    for (const auto& part : parts) {
-        for (int i = 0; i < G_BINS; ++i) total[i] += part.counts[i];
-        m_rgb_max = std::max(m_rgb_max, part.max);
+    for (std::int64_t c = 0; c < chunks; ++c) {
+        const std::uint32_t* part = counts.data() + c * G_BINS;
+        for (int i = 0; i < G_BINS; ++i) total[i] += part[i];
+        m_rgb_max = std::max(m_rgb_max, maxima[c]);
     }
     for (int i = 0; i < G_BINS; ++i) m_bins[i].density = float(total[i]);
 

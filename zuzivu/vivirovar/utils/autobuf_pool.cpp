@@ -7,12 +7,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
-#include <tbb/task_group.h>
+#include "vivirovar/utils/block_passes.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -30,9 +27,6 @@ namespace {
 constexpr std::size_t kMaxDefaultLimit = std::size_t(4) << 30;
 // Below this share of the memory available, released blocks go back at once.
 constexpr std::size_t kPressureShare = 8;
-// Reused blocks from this size on are cleared on the thread pool.
-constexpr std::size_t kParallelClearBytes = std::size_t(8) << 20;
-constexpr std::size_t kClearChunk = std::size_t(1) << 20;
 
 double now_seconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
@@ -90,25 +84,6 @@ void* map_aligned(std::size_t size) noexcept {
     return block;
 }
 
-void clear(void* block, std::size_t bytes) {
-    if (bytes < kParallelClearBytes) {
-        std::memset(block, 0, bytes);
-        return;
-    }
-    auto* p = static_cast<unsigned char*>(block);
-    const std::size_t chunks = (bytes + kClearChunk - 1) / kClearChunk;
-    // Isolated: a cancelled loop that allocates must still get its zeros.
-    tbb::task_group_context context(tbb::task_group_context::isolated);
-    tbb::parallel_for(
-        tbb::blocked_range<std::size_t>(0, chunks),
-        [p, bytes](const tbb::blocked_range<std::size_t>& r) {
-            const std::size_t from = r.begin() * kClearChunk;
-            const std::size_t to = std::min(bytes, r.end() * kClearChunk);
-            std::memset(p + from, 0, to - from);
-        },
-        context);
-}
-
 void close_pool_at_exit() { _block_pool::instance()._close(); }
 
 }  // namespace
@@ -146,7 +121,7 @@ void* _block_pool::allocate(std::size_t bytes, bool zeroed) {
     }
     if (block) {
         VOV_POOL_UNPOISON(block, size);
-        if (zeroed) clear(block, bytes);
+        if (zeroed) clear_block(block, bytes);
         return block;
     }
     block = map_aligned(size);

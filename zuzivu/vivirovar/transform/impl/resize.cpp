@@ -204,7 +204,22 @@ private:
     template <int R>
     static void whole_ratio(const float* s, float* o, int m, int n, float scale, int r = R) {
         if constexpr (R > 0) r = R;
-        for (int i = 0; i + 1 < n; ++i) {
+        int i = 0;
+        if constexpr (R == 2) {
+            // Four outputs at a time from eight samples and the one after.
+            using utils::simd::load4;
+            using utils::simd::splat;
+            using utils::simd::v4sf;
+            for (; i + 4 < n; i += 4) {
+                const float* q = s + 2 * std::ptrdiff_t(i);
+                const v4sf a = load4(q), b = load4(q + 4);
+                const v4sf even = __builtin_shufflevector(a, b, 0, 2, 4, 6);
+                const v4sf odd = __builtin_shufflevector(a, b, 1, 3, 5, 7);
+                const v4sf next = __builtin_shufflevector(even, splat(q[8]), 1, 2, 3, 4);
+                utils::simd::store4(o + i, ((1.f * even + odd) + 0.f * next) * scale);
+            }
+        }
+        for (; i + 1 < n; ++i) {
             const float* q = s + std::ptrdiff_t(r) * i;
             float sum = 1.f * q[0];
             for (int j = 1; j < r; ++j) sum += q[j];
@@ -338,8 +353,15 @@ class _accessor_img_shrink_y : public _accessor_base {
 public:
     _accessor_img_shrink_y(_accessor_base& source, int target_height)
         : _accessor_base(source.width(), target_height), m_source(&source),
-          m_ratio(float(source.height()) / float(target_height)) {}
+          m_ratio(float(source.height()) / float(target_height)) {
+        if (source.height() == 2 * std::int64_t(target_height))
+            for (auto& r : m_halving) r = std::make_unique<_DEF_row>(source.width());
+    }
     void get_DEF_row(int row, _DEF_row& out) override {
+        if (m_halving[0]) {
+            halve(row, out);
+            return;
+        }
         const int h = m_source->height(), w = width();
         const float v1 = float(row + 1) * m_ratio;
         const int j1 = int(std::floor(v1));
@@ -383,6 +405,33 @@ public:
     }
 
 private:
+    // The ratio 2 in one pass: the general sums with weights 1, 1 and 0
+    // (1 and 1 for the last row), term by term in the same order. The third
+    // row is the first of the next output row.
+    void halve(int row, _DEF_row& out) {
+        const int first = 2 * row;
+        if (m_next != first)
+            m_source->get_DEF_row(first, *m_halving[0]);
+        else
+            std::swap(m_halving[0], m_halving[2]);
+        m_source->get_DEF_row(first + 1, *m_halving[1]);
+        const bool last = first + 2 >= m_source->height();
+        if (!last) m_source->get_DEF_row(first + 2, *m_halving[2]);
+        m_next = last ? -1 : first + 2;
+        const float scale = 1.f / m_ratio;
+        const int w = width();
+        for (int c = 0; c < 3; ++c) {
+            const float* a = m_halving[0]->component(c);
+            const float* b = m_halving[1]->component(c);
+            const float* n = m_halving[2]->component(c);
+            float* o = out.component(c);
+            if (last)
+                for (int x = 0; x < w; ++x) o[x] = (a[x] + b[x]) * scale;
+            else
+                for (int x = 0; x < w; ++x) o[x] = ((a[x] + b[x]) + 0.f * n[x]) * scale;
+        }
+    }
+
     void add(_DEF_row& out, const _DEF_row& in) {
         const int w = width();
         for (int c = 0; c < 3; ++c) {
@@ -398,6 +447,10 @@ private:
     int m_current = -1;
     int m_last = -2;
     float m_carried = 0.f;
+    // Halving: the rows being summed and the next one, and that row's number
+    // (-1 when it is not held).
+    std::unique_ptr<_DEF_row> m_halving[3];
+    int m_next = -1;
 };
 
 // Row functor: each copy made for a pool task builds its own pipeline.

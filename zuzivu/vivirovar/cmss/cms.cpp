@@ -7,6 +7,8 @@
 #include <type_traits>
 #include <vector>
 
+#include <tbb/enumerable_thread_specific.h>
+
 #include "vivirovar/benchmark.h"
 #include "vivirovar/bitmap_sample_rows.h"
 #include "vivirovar/cmss/cmss_errors.h"
@@ -238,12 +240,13 @@ template <class T>
 class _output_table_adapter {
 public:
     _output_table_adapter(_bitmap_image_common<T>& dest, int width, int channels,
-                          const std::vector<T>& table)
+                          std::shared_ptr<const std::vector<T>> table)
         : m_raster(dest.get_raster().data()), m_width(width), m_channels(channels),
-          m_table(table.data()) {}
+          m_owner(std::move(table)), m_table(m_owner->data()) {}
     _output_table_adapter(image::_bitmap_image_sample_rows& dest, int width, int channels,
-                          const std::vector<T>& table)
-        : m_rows(&dest), m_width(width), m_channels(channels), m_table(table.data()) {}
+                          std::shared_ptr<const std::vector<T>> table)
+        : m_rows(&dest), m_width(width), m_channels(channels), m_owner(std::move(table)),
+          m_table(m_owner->data()) {}
 
     void take(int y, const _cmss_line& line) const {
         constexpr std::size_t n = elem_mdcurves::TABLE_SIZE;
@@ -271,6 +274,9 @@ private:
     image::_bitmap_image_sample_rows* m_rows = nullptr;
     int m_width;
     int m_channels;
+    // Shared by the copies of the row functor, which may outlive the call
+    // that made the table (a row renderer).
+    std::shared_ptr<const std::vector<T>> m_owner;
     const T* m_table;
 };
 
@@ -373,21 +379,22 @@ private:
 
 // Converts the rows of an internal image into dest through t, folding the
 // chain's trailing curves into the sample writing when dest is an 8- or
-// 16-bit bitmap or hands out 8- or 16-bit rows.
-template <class In>
-void convert_rows_to_bitmap(_task_controller& ctl, In in, _bitmap_image_dest& dest, int width,
-                            int first, int height, int channels, const _transformation& t) {
+// 16-bit bitmap or hands out 8- or 16-bit rows. run(row) receives the row
+// functor, which converts the absolute row it is called with.
+template <class In, class Run>
+void convert_rows_to_bitmap(In in, _bitmap_image_dest& dest, int width, int channels,
+                            const _transformation& t, const Run& run) {
     // T: the sample type; target: the bitmap or the destination's rows.
     const auto folded = [&](auto sample, auto& target, const auto& encode) {
         using T = decltype(sample);
-        const std::vector<T> table = output_table<T>(t.elements(), channels, encode);
-        if (table.empty()) return false;
+        auto table = std::make_shared<const std::vector<T>>(
+            output_table<T>(t.elements(), channels, encode));
+        if (table->empty()) return false;
         _chain_part rest(t);
         rest.last -= 1;
         using C = _cmss_converter<In, _output_table_adapter<T>>;
-        run_rows(ctl, height,
-                 _rows_from<C>(C(in, _output_table_adapter<T>(target, width, channels, table), rest, width),
-                               first));
+        run(C(in, _output_table_adapter<T>(target, width, channels, std::move(table)), rest,
+              width));
         return true;
     };
     const auto folded_bitmap = [&](auto* bitmap) {
@@ -406,7 +413,7 @@ void convert_rows_to_bitmap(_task_controller& ctl, In in, _bitmap_image_dest& de
         if (rows->sample_bits() == 16 && folded((unsigned short)0, *rows, encode((unsigned short)0))) return;
     }
     using C = _cmss_converter<In, _output_bitmap_adapter>;
-    run_rows(ctl, height, _rows_from<C>(C(in, _output_bitmap_adapter(dest, width, channels), t, width), first));
+    run(C(in, _output_bitmap_adapter(dest, width, channels), t, width));
 }
 
 bool has_tag(const image::_meta_collection& meta, const std::string& name) {
@@ -571,14 +578,19 @@ void _converter::convert_from_internal(const _generic_image& src, _generic_image
     ctl.report_progress(1.0f);
 }
 
-void _converter::convert_from_internal(const _generic_image& src, _generic_image& dest,
-                                       _task_controller& ctl, int first, int rows) const {
+namespace {
+
+// The source and destination of a rendering into a bitmap with `channels`
+// samples a pixel, checked before any row is written.
+struct _render_pair {
+    const _internal_image* in;
+    _bitmap_image_dest* out;
+};
+_render_pair checked_render_pair(const _generic_image& src, _generic_image& dest, int channels) {
     const auto* in = dynamic_cast<const _internal_image*>(&src);
     VOV_ASSERT(in != 0);
     VOV_ASSERT(dest.get_type() != image::IMGTYPE_INTERNAL);
-    const int w = src.get_meta().get_width();
-    const int h = src.get_meta().get_height();
-    VOV_ASSERT(dest.get_meta().get_colorspace().datacount() == m_impl->get_to().datacount());
+    VOV_ASSERT(dest.get_meta().get_colorspace().datacount() == channels);
     auto* out = dynamic_cast<_bitmap_image_dest*>(&dest);
     VOV_ASSERT(out != 0);
     // Rows of another width would land in the wrong places: refuse a
@@ -587,11 +599,54 @@ void _converter::convert_from_internal(const _generic_image& src, _generic_image
     const auto* _out_meta = &dest.get_meta();
     VOV_ASSERT(_out_meta->get_width() == _in_meta->get_width());
     VOV_ASSERT(_out_meta->get_height() == _in_meta->get_height());
+    return {in, out};
+}
+
+}  // namespace
+
+void _converter::convert_from_internal(const _generic_image& src, _generic_image& dest,
+                                       _task_controller& ctl, int first, int rows) const {
+    const _render_pair pair = checked_render_pair(src, dest, m_impl->get_to().datacount());
+    const int w = src.get_meta().get_width();
+    const int h = src.get_meta().get_height();
     VOV_ASSERT(first >= 0 && rows >= 0 && rows <= h - first);
 
     const color::_colorconverter vav2def(color::G_CCS_vav, color::G_CCS_DEF);
-    convert_rows_to_bitmap(ctl, _input_vav_adapter(*in, vav2def), *out, w, first, rows,
-                           m_impl->m_to->datacount(), *m_impl->m_transformation);
+    convert_rows_to_bitmap(_input_vav_adapter(*pair.in, vav2def), *pair.out, w,
+                           m_impl->m_to->datacount(), *m_impl->m_transformation,
+                           [&ctl, first, rows](const auto& row) {
+                               using F = std::decay_t<decltype(row)>;
+                               run_rows(ctl, rows, _rows_from<F>(row, first));
+                           });
+}
+
+_row_renderer _converter::row_renderer(const _generic_image& src, _generic_image& dest) const {
+    const _render_pair pair = checked_render_pair(src, dest, m_impl->get_to().datacount());
+    // The row functor points at the decoder, which lives as long as the
+    // renderer's copies of it.
+    const auto vav2def =
+        std::make_shared<const color::_colorconverter>(color::G_CCS_vav, color::G_CCS_DEF);
+    std::function<void(int, int)> rows;
+    // Each thread keeps its own copy of the row functor with its line
+    // buffers, however many pieces it renders. No row waits on the pool, so
+    // no other piece runs on the thread meanwhile.
+    const auto keep = [&rows, &vav2def](const auto& row) {
+        using F = std::decay_t<decltype(row)>;
+        auto lines = std::make_shared<tbb::enumerable_thread_specific<F>>(row);
+        rows = [lines, vav2def](int first, int count) {
+            F& line = lines->local();
+            for (int y = first; y < first + count; ++y) line(y);
+        };
+    };
+    convert_rows_to_bitmap(_input_vav_adapter(*pair.in, *vav2def), *pair.out,
+                           src.get_meta().get_width(), m_impl->m_to->datacount(),
+                           *m_impl->m_transformation, keep);
+    return _row_renderer(std::move(rows), src.get_meta().get_height());
+}
+
+void _row_renderer::render(int first, int rows) const {
+    VOV_ASSERT(first >= 0 && rows >= 0 && rows <= m_height - first);
+    m_rows(first, rows);
 }
 
 _bitmap_image_common<float>* _converter::bitmap_to_bitmap(const _generic_image& src,

@@ -54,13 +54,17 @@ vov::color::_colorspace* clone_colorspace(const vov::image::_generic_image_meta&
 
 }  // namespace
 
-_bitmap_image_rgb32::_bitmap_image_rgb32(_bitmap_image_meta* meta, enumColorType type)
+_bitmap_image_rgb32::_bitmap_image_rgb32(_bitmap_image_meta* meta, enumColorType type,
+                                         bool overwritten)
     : vov::image::_generic_image(meta, vov::image::IMGTYPE_BITMAP), m_type(type) {
     const int w = get_meta().get_width();
     const int h = get_meta().get_height();
     VOV_ASSERT((w >= 0) && (h >= 0));
     // More pixels than an int counts are refused by the buffer as bad_alloc.
-    m_pixels = vov::utils::_autobuf<std::uint32_t>(std::int64_t(w) * h);
+    const std::int64_t pixels = std::int64_t(w) * h;
+    m_pixels = overwritten
+                   ? vov::utils::_autobuf<std::uint32_t>(pixels, vov::utils::_overwritten())
+                   : vov::utils::_autobuf<std::uint32_t>(pixels);
     m_width = w;
     m_height = h;
 }
@@ -92,6 +96,15 @@ _bitmap_image_rgb32::~_bitmap_image_rgb32() = default;
 _bitmap_image_rgb32* _bitmap_image_rgb32::create(_bitmap_image_meta* meta, enumColorType type) {
     try {
         return new _bitmap_image_rgb32(meta, type);
+    } catch (const std::bad_alloc&) {
+        out_of_memory();
+    }
+}
+
+_bitmap_image_rgb32* _bitmap_image_rgb32::create(_bitmap_image_meta* meta, enumColorType type,
+                                                 vov::utils::_overwritten) {
+    try {
+        return new _bitmap_image_rgb32(meta, type, true);
     } catch (const std::bad_alloc&) {
         out_of_memory();
     }

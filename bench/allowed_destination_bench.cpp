@@ -1,9 +1,10 @@
 // The colour-tuning dialog's allowed-destination picture: a 401 x 401
 // picture of a colour pair's allowed region with its display rendering
 // (what the dialog rebuilds on every source change), on one, two, four and
-// all threads, beside lcms2 turning the same number of pixels from float Lab
-// into 8-bit sRGB (TYPE_Lab_FLT -> TYPE_RGB_8, rows split over the pool like
-// ours). After the runs the ratio of each pair (ours / lcms2) is printed.
+// all threads, with each of its two stages alone, beside lcms2 turning the
+// same number of pixels from float Lab into 8-bit sRGB (TYPE_Lab_FLT ->
+// TYPE_RGB_8, rows split over the pool like ours). After the runs the ratio
+// of each pair (ours / lcms2) is printed.
 
 #include <benchmark/benchmark.h>
 
@@ -27,7 +28,9 @@
 #include "core/doraravovoz.h"
 #include "core/image_converter.h"
 #include "helpers/image/ccol.h"
+#include "vivirovar/bitmap_image.h"
 #include "vivirovar/internal_image.h"
+#include "vivirovar/task_controller.h"
 
 namespace {
 
@@ -78,6 +81,26 @@ void AllowedDestinationInternal(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kPixels);
 }
 
+// The display rendering alone, of a finished picture: with the picture
+// alone above, the two stages that the first benchmark runs in one pass.
+void AllowedDestinationRendering(benchmark::State& state) {
+    _image_converter* converter = _doraravovoz::instance()->getImageConverter();
+    const vov::ccol::_c set = colour_pairs();
+    const std::unique_ptr<vov::image::_internal_image> picture(
+        set.create_allowed_destination_image(1, kSide, kB0));
+    const auto pool = vov_bench::thread_limit(state);
+    for (auto _ : state) {
+        std::unique_ptr<_bitmap_image_rgb32> shown(_bitmap_image_rgb32::create(
+            new vov::image::_bitmap_image_meta(kSide, kSide,
+                                               converter->getConverter().get_to().clone()),
+            _bitmap_image_rgb32::COLOR_BGR));
+        converter->getConverter().convert_from_internal(*picture, *shown,
+                                                        vov::g_task_controller_dummy);
+        benchmark::DoNotOptimize(shown->rgba());
+    }
+    state.SetItemsProcessed(state.iterations() * kPixels);
+}
+
 // lcms2: as many float Lab pixels (a sweep over the a-b plane) into 8-bit sRGB.
 void LcmsLabFloatToSrgb8(benchmark::State& state) {
     cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
@@ -115,6 +138,7 @@ void thread_steps(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(AllowedDestinationPicture)->Apply(thread_steps);
 BENCHMARK(AllowedDestinationInternal)->Apply(thread_steps);
+BENCHMARK(AllowedDestinationRendering)->Apply(thread_steps);
 BENCHMARK(LcmsLabFloatToSrgb8)->Apply(thread_steps);
 
 }  // namespace

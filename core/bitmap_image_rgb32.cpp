@@ -4,6 +4,7 @@
 
 #include "core/bitmap_image_rgb32.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -15,6 +16,7 @@
 #include "vivirovar/internal_image.h"
 #include "vivirovar/meta/meta_adapter_float.h"
 #include "vivirovar/utils/locus.h"
+#include "vivirovar/utils/simd4.h"
 #include "vivirovar/zorerror.h"
 #include "zuzivu/throwif.h"
 
@@ -27,14 +29,37 @@ using vov::image::_bitmap_image_meta;
 // The byte positions of each colour type: byte k receives sample ok.
 constexpr unsigned char kOrder[3][3] = {{0, 1, 2}, {2, 1, 0}, {2, 0, 1}};
 
-// One row of float R, G, B samples as pixels of the order (O0, O1, O2).
+// n samples as bytes, f2b(255 v) each, four at a time: the same
+// comparisons and truncation lane by lane.
+void to_bytes(unsigned char* __restrict dst, const float* __restrict src, int n) {
+    using namespace vov::utils::simd;
+    const v4sf top = splat(255.f), zero = splat(0.f);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        v4sf v = top * load4(src + i);
+        v = v > top ? top : v;
+        v = v >= zero ? v : zero;  // also NaN
+        const v4si k = __builtin_convertvector(v, v4si);
+        for (int j = 0; j < 4; ++j) dst[i + j] = static_cast<unsigned char>(k[j]);
+    }
+    for (; i < n; ++i) dst[i] = f2b(255.f * src[i]);
+}
+
+// One row of float R, G, B samples as pixels of the order (O0, O1, O2):
+// the samples become bytes in pieces that stay in the cache, then each
+// pixel's bytes are stored at once.
 template <int O0, int O1, int O2>
 void write_pixels(unsigned char* __restrict dst, const float* __restrict src, int n) {
-    for (int x = 0; x < n; ++x) {
-        dst[4 * x + 0] = f2b(255.f * src[3 * x + O0]);
-        dst[4 * x + 1] = f2b(255.f * src[3 * x + O1]);
-        dst[4 * x + 2] = f2b(255.f * src[3 * x + O2]);
-        dst[4 * x + 3] = 0;
+    constexpr int kPiece = 256;
+    unsigned char bytes[3 * kPiece];
+    for (int x0 = 0; x0 < n; x0 += kPiece) {
+        const int m = std::min(kPiece, n - x0);
+        to_bytes(bytes, src + 3 * x0, 3 * m);
+        for (int x = 0; x < m; ++x) {
+            const unsigned char* p = bytes + 3 * x;
+            const unsigned char pixel[4] = {p[O0], p[O1], p[O2], 0};
+            std::memcpy(dst + 4 * (x0 + x), pixel, 4);
+        }
     }
 }
 
@@ -54,13 +79,17 @@ vov::color::_colorspace* clone_colorspace(const vov::image::_generic_image_meta&
 
 }  // namespace
 
-_bitmap_image_rgb32::_bitmap_image_rgb32(_bitmap_image_meta* meta, enumColorType type)
+_bitmap_image_rgb32::_bitmap_image_rgb32(_bitmap_image_meta* meta, enumColorType type,
+                                         bool overwritten)
     : vov::image::_generic_image(meta, vov::image::IMGTYPE_BITMAP), m_type(type) {
     const int w = get_meta().get_width();
     const int h = get_meta().get_height();
     VOV_ASSERT((w >= 0) && (h >= 0));
     // More pixels than an int counts are refused by the buffer as bad_alloc.
-    m_pixels = vov::utils::_autobuf<std::uint32_t>(std::int64_t(w) * h);
+    const std::int64_t pixels = std::int64_t(w) * h;
+    m_pixels = overwritten
+                   ? vov::utils::_autobuf<std::uint32_t>(pixels, vov::utils::_overwritten())
+                   : vov::utils::_autobuf<std::uint32_t>(pixels);
     m_width = w;
     m_height = h;
 }
@@ -92,6 +121,15 @@ _bitmap_image_rgb32::~_bitmap_image_rgb32() = default;
 _bitmap_image_rgb32* _bitmap_image_rgb32::create(_bitmap_image_meta* meta, enumColorType type) {
     try {
         return new _bitmap_image_rgb32(meta, type);
+    } catch (const std::bad_alloc&) {
+        out_of_memory();
+    }
+}
+
+_bitmap_image_rgb32* _bitmap_image_rgb32::create(_bitmap_image_meta* meta, enumColorType type,
+                                                 vov::utils::_overwritten) {
+    try {
+        return new _bitmap_image_rgb32(meta, type, true);
     } catch (const std::bad_alloc&) {
         out_of_memory();
     }

@@ -65,6 +65,10 @@ public:
     // An image of meta's size (meta is taken over), pixels not cleared,
     // highlight 0.
     static _bitmap_image_rgb32* create(vov::image::_bitmap_image_meta* meta, enumColorType type);
+    // The same for a caller that writes every pixel before any is read: the
+    // memory may be an earlier image's, old pixels and all.
+    static _bitmap_image_rgb32* create(vov::image::_bitmap_image_meta* meta, enumColorType type,
+                                       vov::utils::_overwritten);
     // src rendered through the facade's display converter: the metadata
     // holds a clone of the display's colour space and src's B0 as
     // "ZUZ::B0", the highlight is the converter's. Cancellation and every
@@ -139,7 +143,8 @@ public:
     QImage toQImage() const;
 
 private:
-    _bitmap_image_rgb32(vov::image::_bitmap_image_meta* meta, enumColorType type);
+    _bitmap_image_rgb32(vov::image::_bitmap_image_meta* meta, enumColorType type,
+                        bool overwritten = false);
 
     int m_width = 0;
     int m_height = 0;

@@ -102,13 +102,16 @@ bool _image_converter::setCmsProfile(const QString& path) {
     return true;
 }
 
+_bitmap_image_rgb32* _image_converter::new_display_image(int width, int height) {
+    return _bitmap_image_rgb32::create(
+        new vov::image::_bitmap_image_meta(width, height, getConverter().get_to().clone()),
+        _bitmap_image_rgb32::COLOR_BGR, vov::utils::_overwritten());
+}
+
 _bitmap_image_rgb32* _image_converter::render(const _internal_image& src) {
-    vov::cmss::_converter& converter = getConverter();
-    std::unique_ptr<_bitmap_image_rgb32> shown(_bitmap_image_rgb32::create(
-        new vov::image::_bitmap_image_meta(src.get_width(), src.get_height(),
-                                           converter.get_to().clone()),
-        _bitmap_image_rgb32::COLOR_BGR));
-    converter.convert_from_internal(src, *shown, vov::g_task_controller_dummy);
+    std::unique_ptr<_bitmap_image_rgb32> shown(
+        new_display_image(src.get_width(), src.get_height()));
+    getConverter().convert_from_internal(src, *shown, vov::g_task_controller_dummy);
     return shown.release();
 }
 
@@ -183,10 +186,15 @@ _internal_image* _image_converter::_create_image(int width, int height, float B0
 
 _bitmap_image_rgb32* _image_converter::create_allowed_destination_image(
     const vov::ccol::_c& set, unsigned long index, _internal_image** internal, float B, int size) {
-    std::unique_ptr<_internal_image> picture(set.create_allowed_destination_image(index, size, B));
-    _bitmap_image_rgb32* shown = render(*picture);
+    // One pass: each piece of rows is rendered by the thread that filled it,
+    // while the rows are in its cache.
+    std::unique_ptr<_internal_image> picture(vov::ccol::_c::new_allowed_destination_image(size, B));
+    std::unique_ptr<_bitmap_image_rgb32> shown(new_display_image(size, size));
+    const vov::cmss::_row_renderer renderer = getConverter().row_renderer(*picture, *shown);
+    set.fill_allowed_destination_image(
+        index, *picture, [&renderer](int first, int end) { renderer.render(first, end - first); });
     *internal = picture.release();
-    return shown;
+    return shown.release();
 }
 
 _bitmap_image_rgb32* _image_converter::create_locus_ch(int size, _internal_image** internal) {

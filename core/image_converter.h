@@ -113,6 +113,9 @@ private:
     // The profile's colour space (device state) when checkValidProfile
     // allows it, else null; the file is read once for check and use.
     std::unique_ptr<vov::color::_colorspace> usable_profile(const QString& path);
+    // A display image of type 1 in the display's colour space whose pixels
+    // the caller writes, every one, before any is read.
+    _bitmap_image_rgb32* new_display_image(int width, int height);
     // src rendered through this converter as a display image of type 1.
     _bitmap_image_rgb32* render(const vov::image::_internal_image& src);
 

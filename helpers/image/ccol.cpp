@@ -6,6 +6,8 @@
 #include <cmath>
 #include <memory>
 
+#include <tbb/enumerable_thread_specific.h>
+
 #include "helpers/image/angle.h"
 #include "vivirovar/color.h"
 #include "vivirovar/internal_image.h"
@@ -88,16 +90,27 @@ std::vector<float> circle_ch(const _c::_ef& s, float R, int count) {
     return points;
 }
 
-// Fills whole rows of an allowed-destination picture: each piece of rows it
-// is given gets its own row buffers and converter.
+// The row buffers and converter of one thread filling a picture n wide.
+struct _row_scratch {
+    explicit _row_scratch(std::size_t n)
+        : b(n), c(n), h(n), to_vav(color::G_CCS_bch, color::G_CCS_vav) {}
+    std::vector<float> b, c, h;
+    color::_colorconverter to_vav;
+};
+using _thread_scratch = tbb::enumerable_thread_specific<_row_scratch>;
+
+// Fills whole rows of an allowed-destination picture with the scratch of the
+// thread it runs on (pieces may be single rows: nothing is made per piece);
+// each piece goes to `filled` (when given) once done.
 class _image_computer {
 public:
-    _image_computer(const _c& set, std::size_t idx, int n, float S, image::_internal_image& picture)
+    _image_computer(const _c& set, std::size_t idx, int n, float S, image::_internal_image& picture,
+                    _thread_scratch& scratch, const std::function<void(int, int)>* filled)
         : m_n(n), m_step(n > 1 ? S / static_cast<float>(n - 1) : 0.f),
           m_source(set.get_source(idx)), m_source_ef(m_source),
           m_reach(set.allowed_destination_radius(idx)),
           m_b(picture.channelb().data()), m_e(picture.channele().data()),
-          m_f(picture.channelf().data()) {
+          m_f(picture.channelf().data()), m_scratch(&scratch), m_filled(filled) {
         // A picture of one pixel shows the source itself.
         const _plane_point centre = on_plane(m_source);
         const float half = n > 1 ? S / 2.f : 0.f;
@@ -106,10 +119,11 @@ public:
     }
 
     void operator()(const tbb::blocked_range<int>& rows) const {
-        const std::size_t n = static_cast<std::size_t>(m_n);
-        std::vector<float> b(n), c(n), h(n);
-        const color::_colorconverter to_vav(color::G_CCS_bch, color::G_CCS_vav);
-        for (int t = rows.begin(); t != rows.end(); ++t) fill_row(t, b, c, h, to_vav);
+        // Nothing below waits on the pool, so no other piece runs on this
+        // thread while the scratch is in use.
+        _row_scratch& s = m_scratch->local();
+        for (int t = rows.begin(); t != rows.end(); ++t) fill_row(t, s.b, s.c, s.h, s.to_vav);
+        if (m_filled) (*m_filled)(rows.begin(), rows.end());
     }
 
 private:
@@ -153,6 +167,8 @@ private:
     float* m_b;
     float* m_e;
     float* m_f;
+    _thread_scratch* m_scratch;
+    const std::function<void(int, int)>* m_filled;
 };
 
 }  // namespace
@@ -290,14 +306,28 @@ _c::_ch _c::convert_destination_coords(std::size_t idx, int n, const _screen& pi
 
 image::_internal_image* _c::create_allowed_destination_image(std::size_t idx, int n, float B0) const {
     VOV_ASSERT(idx < m_sources.size());
-    // Every sample of every row is written below: the planes start unset.
-    auto picture = std::make_unique<image::_internal_image>(
-        new image::_internal_image_meta(n, n, B0), image::_internal_image::_unset());
-    if (n > 0) {
-        const _image_computer computer(*this, idx, n, m_view_size, *picture);
-        threads::parallel_for_limits(tbb::blocked_range<int>(0, n, 1), computer);
-    }
+    std::unique_ptr<image::_internal_image> picture(new_allowed_destination_image(n, B0));
+    fill_allowed_destination_image(idx, *picture, nullptr);
     return picture.release();
+}
+
+image::_internal_image* _c::new_allowed_destination_image(int n, float B0) {
+    // Every sample of every row is written by the filling before anyone
+    // reads one: the planes start unset, possibly in an earlier picture's
+    // memory.
+    return new image::_internal_image(new image::_internal_image_meta(n, n, B0),
+                                      image::_internal_image::_overwritten());
+}
+
+void _c::fill_allowed_destination_image(std::size_t idx, image::_internal_image& picture,
+                                        const std::function<void(int, int)>& filled) const {
+    VOV_ASSERT(idx < m_sources.size());
+    const int n = picture.get_width();
+    VOV_ASSERT(picture.get_height() == n);
+    _thread_scratch scratch(static_cast<std::size_t>(n));
+    const _image_computer computer(*this, idx, n, m_view_size, picture, scratch,
+                                   filled ? &filled : nullptr);
+    threads::parallel_for_limits(tbb::blocked_range<int>(0, n, 1), computer);
 }
 
 std::size_t _c::add_source(const _ch& p) {

@@ -23,6 +23,7 @@
 // picture is filled row-parallel on the library's pool.
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 namespace vov::image {
@@ -104,6 +105,14 @@ public:
     // A new n x n picture of pair idx's allowed region with reference
     // brightness B0, owned by the caller. The set must not change meanwhile.
     image::_internal_image* create_allowed_destination_image(std::size_t idx, int n, float B0) const;
+    // The same in two steps: a new n x n picture whose samples are not set
+    // yet, then every sample of it filled, with filled(first, end) called on
+    // each piece of rows [first, end) as soon as it is done, on the thread
+    // that did it (several at once), so that the caller can render the rows
+    // while they are in the cache.
+    static image::_internal_image* new_allowed_destination_image(int n, float B0);
+    void fill_allowed_destination_image(std::size_t idx, image::_internal_image& picture,
+                                        const std::function<void(int, int)>& filled) const;
 
     // A new pair with its destination on its source; returns its index.
     std::size_t add_source(const _ch& p);

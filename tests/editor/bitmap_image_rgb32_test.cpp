@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -67,6 +68,20 @@ TEST(BitmapImageRgb32, TruncatesClampsAndZeroesNan) {
         const Image image = blank(1, 1, _bitmap_image_rgb32::COLOR_RGB);
         write_row(*image, 0, {c.sample, c.sample, c.sample});
         EXPECT_EQ(bytes_of(*image), (std::vector<unsigned char>{c.byte, c.byte, c.byte, 0}));
+    }
+    // The same in every position of a long row, whose samples go in
+    // groups and pieces with a remainder each.
+    const int width = 301;
+    const Image image = blank(width, 1, _bitmap_image_rgb32::COLOR_BGR);
+    std::vector<float> row;
+    for (int i = 0; i < 3 * width; ++i) row.push_back(cases[i % std::size(cases)].sample);
+    write_row(*image, 0, row);
+    const std::vector<unsigned char> bytes = bytes_of(*image);
+    for (int x = 0; x < width; ++x) {
+        SCOPED_TRACE(x);
+        for (int k = 0; k < 3; ++k)
+            ASSERT_EQ(bytes[4 * x + 2 - k], cases[(3 * x + k) % std::size(cases)].byte) << k;
+        ASSERT_EQ(bytes[4 * x + 3], 0);
     }
 }
 

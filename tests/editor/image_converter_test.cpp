@@ -3,7 +3,10 @@
 
 #include "core/image_converter.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -11,6 +14,12 @@
 
 #include <QSettings>
 #include <gtest/gtest.h>
+// Qt's `emit` keyword, defined by headers included before this one, clashes
+// with a member of oneTBB's.
+#pragma push_macro("emit")
+#undef emit
+#include <tbb/task_arena.h>
+#pragma pop_macro("emit")
 
 #include "display_profile_double.h"
 #include "support/debian_profiles.h"
@@ -24,6 +33,7 @@
 #include "vivirovar/colorspace.h"
 #include "vivirovar/init.h"
 #include "vivirovar/internal_image.h"
+#include "vivirovar/utils/autobuf_pool.h"
 #include "support/lcms.h"  // after the library's headers: lcms2 defines macros
 
 namespace {
@@ -292,6 +302,82 @@ TEST_F(ImageConverterPictures, AllowedDestinationsShowTheSourceAtTheirCentre) {
     // Outside the gamut the picture is near black.
     shown->get_rgb(0, 400, r, g, b);
     EXPECT_LT(r + g + b, 30);
+}
+
+// The picture and its rendering are made in one pass, piece by piece: the
+// display holds what rendering the finished picture gives, to the bit, on
+// one thread and on eight, and the picture is the one the set draws alone.
+TEST_F(ImageConverterPictures, AllowedDestinationsRenderTheirPictureOnAnyNumberOfThreads) {
+    _image_converter converter;
+    vov::ccol::_c set;
+    set.add_source(vov::ccol::_c::_ch(0.5f, 2.5f));
+    set.add_source(vov::ccol::_c::_ch(0.6f, -1.f));
+    const int n = 401;
+    const std::size_t bytes = sizeof(float) * n * n;
+    const std::unique_ptr<_internal_image> alone(set.create_allowed_destination_image(1, n, 0.4f));
+    std::vector<unsigned char> first;
+    for (int threads : {1, 8}) {
+        SCOPED_TRACE(threads);
+        _internal_image* internal = nullptr;
+        std::unique_ptr<_bitmap_image_rgb32> shown;
+        tbb::task_arena(threads).execute([&] {
+            shown.reset(converter.create_allowed_destination_image(set, 1, &internal, 0.4f, n));
+        });
+        const std::unique_ptr<_internal_image> owned(internal);
+        EXPECT_EQ(std::memcmp(internal->channelb().data(), alone->channelb().data(), bytes), 0);
+        EXPECT_EQ(std::memcmp(internal->channele().data(), alone->channele().data(), bytes), 0);
+        EXPECT_EQ(std::memcmp(internal->channelf().data(), alone->channelf().data(), bytes), 0);
+
+        const std::unique_ptr<_bitmap_image_rgb32> separate(_bitmap_image_rgb32::create(
+            new _bitmap_image_meta(n, n, converter.getConverter().get_to().clone()),
+            _bitmap_image_rgb32::COLOR_BGR));
+        converter.getConverter().convert_from_internal(*internal, *separate,
+                                                       vov::g_task_controller_dummy);
+        const std::vector<unsigned char> pixels(shown->rgba(), shown->rgba() + bytes);
+        EXPECT_EQ(std::memcmp(pixels.data(), separate->rgba(), bytes), 0);
+        if (first.empty()) first = pixels;
+        EXPECT_EQ(pixels, first);
+    }
+}
+
+// The picture's planes and its display image take memory earlier buffers
+// left in the pool, and write every sample of it: nothing of what was there
+// shows through.
+TEST_F(ImageConverterPictures, AllowedDestinationsOverwriteReusedMemoryWhole) {
+    using vov::utils::_autobuf;
+    _image_converter converter;
+    vov::ccol::_c set;
+    set.add_source(vov::ccol::_c::_ch(0.4f, 1.f));
+    const int n = 401;
+    const std::size_t count = std::size_t(n) * n;
+    const std::uint32_t kLeftOver = 0xFFFFFFFFu;  // a NaN, and no pixel's fourth byte
+    auto& pool = vov::utils::_block_pool::instance();
+    pool.trim();
+    {
+        std::vector<_autobuf<std::uint32_t>> earlier;
+        for (int k = 0; k < 4; ++k) {
+            earlier.emplace_back(std::int64_t(count), vov::utils::_overwritten{});
+            std::fill_n(earlier.back().data(), count, kLeftOver);
+        }
+    }
+    if (pool.kept_bytes() < 4 * count * sizeof(std::uint32_t))
+        GTEST_SKIP() << "the system is short of memory: the pool keeps no block for reuse";
+    const std::uint64_t reused = pool.reused();
+    _internal_image* internal = nullptr;
+    const std::unique_ptr<_bitmap_image_rgb32> shown(
+        converter.create_allowed_destination_image(set, 0, &internal, 0.4f, n));
+    const std::unique_ptr<_internal_image> owned(internal);
+    EXPECT_EQ(pool.reused(), reused + 4);
+
+    const auto left_over = [count, kLeftOver](const void* data) {
+        std::vector<std::uint32_t> words(count);
+        std::memcpy(words.data(), data, count * sizeof(std::uint32_t));
+        return std::count(words.begin(), words.end(), kLeftOver);
+    };
+    EXPECT_EQ(left_over(internal->channelb().data()), 0);
+    EXPECT_EQ(left_over(internal->channele().data()), 0);
+    EXPECT_EQ(left_over(internal->channelf().data()), 0);
+    EXPECT_EQ(left_over(shown->rgba()), 0);
 }
 
 }  // namespace

@@ -165,6 +165,14 @@ _internal_image::_internal_image(_internal_image_meta* meta, _unset unset)
     VOV_ASSERT_AT(98, ( get_width() > 0 ) && ( get_height() > 0 ));
 }
 
+_internal_image::_internal_image(_internal_image_meta* meta, _overwritten overwritten)
+    : _generic_image(meta, IMGTYPE_INTERNAL),
+      m_b(get_meta().get_width(), get_meta().get_height(), overwritten),
+      m_e(get_meta().get_width(), get_meta().get_height(), overwritten),
+      m_f(get_meta().get_width(), get_meta().get_height(), overwritten) {
+    VOV_ASSERT_AT(98, ( get_width() > 0 ) && ( get_height() > 0 ));
+}
+
 _internal_image::~_internal_image() = default;
 
 color::_vav _internal_image::get_vav(int x, int y) const {

@@ -59,12 +59,16 @@ public:
     // Tag of the constructors whose planes start unset, for makers that
     // write every sample before anyone reads one.
     using _unset = _raster_channel<float>::_uninitialized;
+    // Tag of the constructor whose planes start unset in memory that may be
+    // an earlier image's, for makers shown to write every sample first.
+    using _overwritten = utils::_overwritten;
 
     // Adopts meta (also when the constructor fails) and makes the three
     // planes of its size, all 0. The size must be at least 1 x 1.
     explicit _internal_image(_internal_image_meta* meta);
     // The same with the planes unset.
     _internal_image(_internal_image_meta* meta, _unset);
+    _internal_image(_internal_image_meta* meta, _overwritten);
     ~_internal_image() override;
 
     int get_width() const { return get_meta().get_width(); }

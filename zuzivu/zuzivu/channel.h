@@ -69,6 +69,14 @@ public:
         m_size = m_buffer.size();
         if (m_size == 0) m_buffer[0] = T(0);  // the one sample of an empty plane
     }
+    // The same for a maker that writes every sample before any is read: the
+    // memory may be an earlier plane's, old samples and all.
+    _raster_channel(int width, int height, utils::_overwritten overwritten)
+        : m_width(width), m_height(height), m_size(0),
+          m_buffer(checked_count(width, height), overwritten) {
+        m_size = m_buffer.size();
+        if (m_size == 0) m_buffer[0] = T(0);  // the one sample of an empty plane
+    }
 
     int width() const { return m_width; }
     int height() const { return m_height; }

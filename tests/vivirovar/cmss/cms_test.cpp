@@ -475,6 +475,74 @@ TEST_F(CmsConversion, DestinationsOfAnotherSizeAreRefused) {
     }
 }
 
+// A row renderer writes what the whole conversion writes, for the folded
+// 8-bit writing and the float rows alike, whatever order its pieces come in,
+// and reads only the size and B0 when it is made: the planes may be filled
+// afterwards.
+TEST_F(CmsConversion, RowRendererWritesWhatTheConversionWrites) {
+    const auto px = grid_and_ramp();
+    const int w = 17 * 17, h = int(px.size() / 3 / w);
+    const auto filled = to_internal(srgb8(w, h, px));
+    std::unique_ptr<_colorspace> srgb(color::_colorspace_sRGB::create(true));
+    srgb->set_state(_colorspace::STATE_DEVICE);
+    const std::unique_ptr<_colorspace> vav(color::_colorspace_Vav::create());
+    const _converter converter(*vav, *srgb, RI_PERCEPTUAL, true);
+
+    _internal_image later(new image::_internal_image_meta(w, h, filled->get_B0()));
+    const auto rendered = [&](image::_generic_image& whole, image::_generic_image& pieces) {
+        converter.convert_from_internal(*filled, whole, g_task_controller_dummy);
+        const _row_renderer renderer = converter.row_renderer(later, pieces);
+        const std::pair<float*, const float*> planes[] = {
+            {later.channelb().data(), filled->channelb().data()},
+            {later.channele().data(), filled->channele().data()},
+            {later.channelf().data(), filled->channelf().data()}};
+        for (const auto& [to, from] : planes)
+            std::memcpy(to, from, sizeof(float) * std::size_t(w) * h);
+        for (int first = h - 3; first > -3; first -= 3)
+            renderer.render(std::max(first, 0), std::min(first + 3, h) - std::max(first, 0));
+    };
+    {
+        SCOPED_TRACE("8-bit");
+        auto whole = srgb8(w, h, std::vector<unsigned char>(px.size(), 0));
+        auto pieces = srgb8(w, h, std::vector<unsigned char>(px.size(), 0));
+        rendered(*whole, *pieces);
+        EXPECT_EQ(
+            std::memcmp(whole->get_raster().data(), pieces->get_raster().data(), px.size()), 0);
+    }
+    {
+        SCOPED_TRACE("float");
+        auto whole = float_bitmap(color::_colorspace_sRGB::create(true), w, h,
+                                  std::vector<float>(px.size(), 0.f));
+        auto pieces = float_bitmap(color::_colorspace_sRGB::create(true), w, h,
+                                   std::vector<float>(px.size(), -1.f));
+        rendered(*whole, *pieces);
+        EXPECT_EQ(std::memcmp(whole->get_raster().data(), pieces->get_raster().data(),
+                              px.size() * sizeof(float)),
+                  0);
+    }
+
+    // The conversion's refusals, and rows outside the image.
+    auto small = srgb8(w, h - 1, std::vector<unsigned char>(std::size_t(w) * (h - 1) * 3, 0));
+    try {
+        (void)converter.row_renderer(*filled, *small);
+        ADD_FAILURE() << "made";
+    } catch (const _brxerror_logic& e) {
+        EXPECT_STREQ(e.what(), "Assertion '_out_meta->get_height() == _in_meta->get_height()'");
+    }
+    auto dest = srgb8(w, h, std::vector<unsigned char>(px.size(), 0));
+    const _row_renderer renderer = converter.row_renderer(*filled, *dest);
+    for (const auto& [first, rows] : {std::pair{-1, 1}, std::pair{h - 1, 2}, std::pair{0, -1}}) {
+        SCOPED_TRACE(::testing::Message() << first << " + " << rows);
+        try {
+            renderer.render(first, rows);
+            ADD_FAILURE() << "rendered";
+        } catch (const _brxerror_logic& e) {
+            EXPECT_STREQ(e.what(),
+                         "Assertion 'first >= 0 && rows >= 0 && rows <= m_height - first'");
+        }
+    }
+}
+
 TEST_F(CmsConversion, InternalDestinationGetsAnExactCopy) {
     const auto img =
         to_internal(srgb8(3, 2, {1, 2, 3, 40, 50, 60, 200, 100, 0, 9, 9, 9, 255, 0, 0, 0, 0, 255}));

@@ -315,27 +315,44 @@ TEST_F(BlockPool, LargeBuffersStartOnBoundariesAndAreReused) {
     struct Case {
         const char* name;
         std::int64_t floats;
+        bool overwritten;  // made with the _overwritten tag
         bool pooled;
+        bool aligned;  // on a 2 MiB boundary
     };
+    const std::int64_t two_mib = (std::int64_t(2) << 20) / 4;
+    const std::int64_t smallest = std::int64_t(vov::utils::G_REUSED_BYTES) / 4;
     const Case kCases[] = {
-        {"just below 2 MiB", (std::int64_t(2) << 20) / 4 - 1, false},
-        {"2 MiB", (std::int64_t(2) << 20) / 4, true},
-        {"odd size", 9'000'001, true},
+        {"just below 2 MiB", two_mib - 1, false, false, false},
+        {"2 MiB", two_mib, false, true, true},
+        {"odd size", 9'000'001, false, true, true},
+        {"overwritten, just below the pool", smallest - 1, true, false, false},
+        {"overwritten, smallest pooled", smallest, true, true, false},
+        {"overwritten, just below 2 MiB", two_mib - 1, true, true, false},
+        {"overwritten, 2 MiB", two_mib, true, true, true},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
+        const auto made = [&c] {
+            return c.overwritten ? _autobuf<float>(c.floats, vov::utils::_overwritten{})
+                                 : _autobuf<float>(c.floats);
+        };
         const void* first = nullptr;
         {
-            _autobuf<float> buf(c.floats);
+            _autobuf<float> buf = made();
             first = buf.data();
             buf[c.floats - 1] = 3.f;
-            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(first) % G_POOL_ALIGNMENT == 0, c.pooled);
+            if (c.aligned)
+                EXPECT_EQ(reinterpret_cast<std::uintptr_t>(first) % G_POOL_ALIGNMENT, 0u);
         }
         const std::uint64_t reused = pool().reused();
-        _autobuf<float> again(c.floats);
+        _autobuf<float> again = made();
         if (c.pooled) {
             EXPECT_EQ(again.data(), first);
             EXPECT_EQ(pool().reused(), reused + 1);
+            // What the earlier buffer left is still there.
+            EXPECT_EQ(again[c.floats - 1], 3.f);
+        } else {
+            EXPECT_EQ(pool().reused(), reused);
         }
         // A reused block asked for zeroed is zero again.
         again[c.floats - 1] = 7.f;
@@ -345,6 +362,15 @@ TEST_F(BlockPool, LargeBuffersStartOnBoundariesAndAreReused) {
         EXPECT_EQ(zeroed[c.floats - 1], 0.f);
         EXPECT_EQ(zeroed[c.floats / 2], 0.f);
     }
+}
+
+TEST_F(BlockPool, KeepsBlocksBelowTwoMebibytesAtTheirOwnSize) {
+    pool().set_limit(std::size_t(64) << 20);
+    {
+        // 300 KiB
+        _autobuf<float> plane((std::int64_t(300) << 10) / 4, vov::utils::_overwritten{});
+    }
+    EXPECT_EQ(pool().kept_bytes(), std::size_t(320) << 10);
 }
 
 TEST_F(BlockPool, KeepsNoMoreThanItsLimit) {

@@ -11,6 +11,8 @@
 #include <type_traits>
 #include <vector>
 
+#include <tbb/enumerable_thread_specific.h>
+
 #include "vivirovar/benchmark.h"
 #include "vivirovar/bitmap_sample_rows.h"
 #include "vivirovar/cmss/cmss_errors.h"
@@ -264,8 +266,9 @@ template <class T>
 class _output_table_adapter {
 public:
     _output_table_adapter(_sample_rows_target<T> target, int width, int channels,
-                          const std::vector<T>& table)
-        : m_target(target), m_width(width), m_channels(channels), m_table(table.data()) {}
+                          std::shared_ptr<const std::vector<T>> table)
+        : m_target(target), m_width(width), m_channels(channels), m_owner(std::move(table)),
+          m_table(m_owner->data()) {}
 
     void take(int y, const _cmss_line& line) const {
         constexpr std::size_t n = elem_mdcurves::TABLE_SIZE;
@@ -291,6 +294,9 @@ private:
     _sample_rows_target<T> m_target;
     int m_width;
     int m_channels;
+    // Shared by the copies of the row functor, which may outlive the call
+    // that made the table (a row renderer).
+    std::shared_ptr<const std::vector<T>> m_owner;
     const T* m_table;
 };
 
@@ -467,9 +473,10 @@ template <class T>
 class _internal_rgb_converter {
 public:
     _internal_rgb_converter(const _input_vav_adapter& in, const _internal_rgb_rows& kernel,
-                            _sample_rows_target<T> target, const T* table, int width)
-        : m_image(&in.image()), m_decode(in.B0()), m_kernel(kernel), m_target(target), m_table(table),
-          m_width(width) {}
+                            _sample_rows_target<T> target, std::shared_ptr<const std::vector<T>> table,
+                            int width)
+        : m_image(&in.image()), m_decode(in.B0()), m_kernel(kernel), m_target(target),
+          m_owner(std::move(table)), m_table(m_owner ? m_owner->data() : nullptr), m_width(width) {}
 
     void operator()(int y) const {
         const float* b = m_image->channelb().row_begin(y);
@@ -486,6 +493,8 @@ private:
     color::_b2B m_decode;
     _internal_rgb_rows m_kernel;
     _sample_rows_target<T> m_target;
+    // Kept alive as in _output_table_adapter.
+    std::shared_ptr<const std::vector<T>> m_owner;
     const T* m_table;
     int m_width;
 };
@@ -494,34 +503,33 @@ private:
 // (internal_rgb_rows.h) when the kernel runs the chain, its trailing curves
 // left out; otherwise element by element. The chain's trailing curves are
 // folded into the sample writing when dest is an 8- or 16-bit bitmap or
-// hands out 8- or 16-bit rows.
-void convert_rows_to_bitmap(_task_controller& ctl, const _input_vav_adapter& in, _bitmap_image_dest& dest,
-                            int width, int first, int height, int channels, const _transformation& t,
-                            _output_tables& tables) {
+// hands out 8- or 16-bit rows. run(row) receives the row functor, which
+// converts the absolute row it is called with.
+template <class Run>
+void convert_rows_to_bitmap(const _input_vav_adapter& in, _bitmap_image_dest& dest, int width,
+                            int channels, const _transformation& t, _output_tables& tables,
+                            const Run& run) {
     // Elements [0, last) by the kernel into target, through table.
-    const auto one_pass = [&](std::size_t last, auto target, const auto* table) {
+    const auto one_pass = [&](std::size_t last, auto target, auto table) {
         if (channels != 3) return false;
         const std::optional<_internal_rgb_rows> kernel = _internal_rgb_rows::of(t.elements(), 0, last);
         if (!kernel) return false;
-        using C = _internal_rgb_converter<std::remove_const_t<std::remove_pointer_t<decltype(table)>>>;
-        run_rows(ctl, height, _rows_from<C>(C(in, *kernel, target, table, width), first));
+        using C = _internal_rgb_converter<typename decltype(table)::element_type::value_type>;
+        run(C(in, *kernel, target, std::move(table), width));
         return true;
     };
     // T: the sample type; target: the bitmap's raster or the destination's
     // rows; key: the destination's in tables.
     const auto folded = [&](auto sample, auto target, const void* key, const auto& encode) {
         using T = decltype(sample);
-        const std::shared_ptr<const std::vector<T>> made =
+        std::shared_ptr<const std::vector<T>> table =
             tables.get<T>(key, [&] { return output_table<T>(t.elements(), channels, encode); });
-        const std::vector<T>& table = *made;
-        if (table.empty()) return false;
-        if (one_pass(t.elements().size() - 1, target, table.data())) return true;
+        if (table->empty()) return false;
+        if (one_pass(t.elements().size() - 1, target, table)) return true;
         _chain_part rest(t);
         rest.last -= 1;
         using C = _cmss_converter<_input_vav_adapter, _output_table_adapter<T>>;
-        run_rows(ctl, height,
-                 _rows_from<C>(C(in, _output_table_adapter<T>(target, width, channels, table), rest, width),
-                               first));
+        run(C(in, _output_table_adapter<T>(target, width, channels, std::move(table)), rest, width));
         return true;
     };
     const auto folded_bitmap = [&](auto* bitmap) {
@@ -534,7 +542,7 @@ void convert_rows_to_bitmap(_task_controller& ctl, const _input_vav_adapter& in,
     if (folded_bitmap(dynamic_cast<_bitmap_image_common<unsigned char>*>(&dest))) return;
     if (folded_bitmap(dynamic_cast<_bitmap_image_common<unsigned short>*>(&dest))) return;
     const std::size_t all = t.elements().size();
-    const float* no_table = nullptr;
+    const std::shared_ptr<const std::vector<float>> no_table;
     if (auto* bitmap = dynamic_cast<_bitmap_image_common<float>*>(&dest))
         if (one_pass(all, _sample_rows_target<float>(*bitmap, width, channels), no_table)) return;
     if (auto* rows = dynamic_cast<image::_bitmap_image_sample_rows*>(&dest)) {
@@ -551,7 +559,7 @@ void convert_rows_to_bitmap(_task_controller& ctl, const _input_vav_adapter& in,
         if (rows->sample_bits() == 32 && one_pass(all, _sample_rows_target<float>(*rows), no_table)) return;
     }
     using C = _cmss_converter<_input_vav_adapter, _output_bitmap_adapter>;
-    run_rows(ctl, height, _rows_from<C>(C(in, _output_bitmap_adapter(dest, width, channels), t, width), first));
+    run(C(in, _output_bitmap_adapter(dest, width, channels), t, width));
 }
 
 bool has_tag(const image::_meta_collection& meta, const std::string& name) {
@@ -732,14 +740,19 @@ void _converter::convert_from_internal(const _generic_image& src, _generic_image
     ctl.report_progress(1.0f);
 }
 
-void _converter::convert_from_internal(const _generic_image& src, _generic_image& dest,
-                                       _task_controller& ctl, int first, int rows) const {
+namespace {
+
+// The source and destination of a rendering into a bitmap with `channels`
+// samples a pixel, checked before any row is written.
+struct _render_pair {
+    const _internal_image* in;
+    _bitmap_image_dest* out;
+};
+_render_pair checked_render_pair(const _generic_image& src, _generic_image& dest, int channels) {
     const auto* in = dynamic_cast<const _internal_image*>(&src);
     VOV_ASSERT(in != 0);
     VOV_ASSERT(dest.get_type() != image::IMGTYPE_INTERNAL);
-    const int w = src.get_meta().get_width();
-    const int h = src.get_meta().get_height();
-    VOV_ASSERT(dest.get_meta().get_colorspace().datacount() == m_impl->get_to().datacount());
+    VOV_ASSERT(dest.get_meta().get_colorspace().datacount() == channels);
     auto* out = dynamic_cast<_bitmap_image_dest*>(&dest);
     VOV_ASSERT(out != 0);
     // Rows of another width would land in the wrong places: refuse a
@@ -748,11 +761,54 @@ void _converter::convert_from_internal(const _generic_image& src, _generic_image
     const auto* _out_meta = &dest.get_meta();
     VOV_ASSERT(_out_meta->get_width() == _in_meta->get_width());
     VOV_ASSERT(_out_meta->get_height() == _in_meta->get_height());
+    return {in, out};
+}
+
+}  // namespace
+
+void _converter::convert_from_internal(const _generic_image& src, _generic_image& dest,
+                                       _task_controller& ctl, int first, int rows) const {
+    const _render_pair pair = checked_render_pair(src, dest, m_impl->get_to().datacount());
+    const int w = src.get_meta().get_width();
+    const int h = src.get_meta().get_height();
     VOV_ASSERT(first >= 0 && rows >= 0 && rows <= h - first);
 
     const color::_colorconverter vav2def(color::G_CCS_vav, color::G_CCS_DEF);
-    convert_rows_to_bitmap(ctl, _input_vav_adapter(*in, vav2def), *out, w, first, rows,
-                           m_impl->m_to->datacount(), *m_impl->m_transformation, m_impl->m_tables);
+    convert_rows_to_bitmap(_input_vav_adapter(*pair.in, vav2def), *pair.out, w,
+                           m_impl->m_to->datacount(), *m_impl->m_transformation, m_impl->m_tables,
+                           [&ctl, first, rows](const auto& row) {
+                               using F = std::decay_t<decltype(row)>;
+                               run_rows(ctl, rows, _rows_from<F>(row, first));
+                           });
+}
+
+_row_renderer _converter::row_renderer(const _generic_image& src, _generic_image& dest) const {
+    const _render_pair pair = checked_render_pair(src, dest, m_impl->get_to().datacount());
+    // The row functor points at the decoder, which lives as long as the
+    // renderer's copies of it.
+    const auto vav2def =
+        std::make_shared<const color::_colorconverter>(color::G_CCS_vav, color::G_CCS_DEF);
+    std::function<void(int, int)> rows;
+    // Each thread keeps its own copy of the row functor with its line
+    // buffers, however many pieces it renders. No row waits on the pool, so
+    // no other piece runs on the thread meanwhile.
+    const auto keep = [&rows, &vav2def](const auto& row) {
+        using F = std::decay_t<decltype(row)>;
+        auto lines = std::make_shared<tbb::enumerable_thread_specific<F>>(row);
+        rows = [lines, vav2def](int first, int count) {
+            F& line = lines->local();
+            for (int y = first; y < first + count; ++y) line(y);
+        };
+    };
+    convert_rows_to_bitmap(_input_vav_adapter(*pair.in, *vav2def), *pair.out,
+                           src.get_meta().get_width(), m_impl->m_to->datacount(),
+                           *m_impl->m_transformation, m_impl->m_tables, keep);
+    return _row_renderer(std::move(rows), src.get_meta().get_height());
+}
+
+void _row_renderer::render(int first, int rows) const {
+    VOV_ASSERT(first >= 0 && rows >= 0 && rows <= m_height - first);
+    m_rows(first, rows);
 }
 
 _bitmap_image_common<float>* _converter::bitmap_to_bitmap(const _generic_image& src,

@@ -27,6 +27,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "vivirovar/bitmap_image.h"
 #include "vivirovar/cmss/rendering_intent.h"
@@ -43,6 +44,27 @@ inline constexpr const char* G_EXTERNAL_COLORSPACE_BLOCK = "External Colorspace"
 
 // Makes rows [first, first + rows) of a bitmap source ready to be read.
 using _band_fill = std::function<void(int first, int rows)>;
+
+// Rows of one internal image rendered into one bitmap on the calling thread,
+// for a caller that fills the image itself in pieces of rows on the pool and
+// renders each piece while it is still in the cache. Made by
+// _converter::row_renderer, before or after the rows are filled; the
+// converter, the source and the destination must outlive it. Pieces of
+// different rows may be rendered on several threads at once.
+class _row_renderer {
+public:
+    // Rows [first, first + rows) of the source into the destination; no
+    // progress is reported. Rows outside the image are a logic error.
+    void render(int first, int rows) const;
+
+private:
+    friend class _converter;
+    _row_renderer(std::function<void(int, int)> rows, int height)
+        : m_rows(std::move(rows)), m_height(height) {}
+
+    std::function<void(int, int)> m_rows;
+    int m_height;
+};
 
 class _converter {
 public:
@@ -85,6 +107,11 @@ public:
     // bands through one converter.
     void convert_from_internal(const image::_generic_image& src, image::_generic_image& dest,
                                _task_controller& ctl, int first, int rows) const;
+
+    // What convert_from_internal does to a bitmap destination, row by row
+    // on the caller's threads; the same refusals. Only the source's size and
+    // B0 are read here, so its rows may be filled afterwards.
+    _row_renderer row_renderer(const image::_generic_image& src, image::_generic_image& dest) const;
 
     // A new float bitmap in get_to() holding src converted.
     image::_bitmap_image_common<float>* bitmap_to_bitmap(const image::_generic_image& src,

@@ -34,10 +34,10 @@ double now_seconds() {
 }
 
 std::size_t rounded(std::size_t bytes) {
-    const std::size_t units = (std::max<std::size_t>(bytes, 1) + G_POOL_ALIGNMENT - 1) /
-                              G_POOL_ALIGNMENT;
-    if (units > (SIZE_MAX - G_POOL_ALIGNMENT) / G_POOL_ALIGNMENT) throw std::bad_alloc();
-    return units * G_POOL_ALIGNMENT;
+    const std::size_t unit = bytes >= G_POOL_ALIGNMENT ? G_POOL_ALIGNMENT : G_POOL_SMALL_UNIT;
+    const std::size_t units = (std::max<std::size_t>(bytes, 1) + unit - 1) / unit;
+    if (units > (SIZE_MAX - unit) / unit) throw std::bad_alloc();
+    return units * unit;
 }
 
 std::size_t physical_memory() {
@@ -65,8 +65,14 @@ std::size_t available_memory() {
 }
 
 // A new mapping of size bytes (a multiple of G_POOL_ALIGNMENT) on a
-// G_POOL_ALIGNMENT boundary, or null.
+// G_POOL_ALIGNMENT boundary, or of a smaller size on ordinary pages; null
+// when none can be had.
 void* map_aligned(std::size_t size) noexcept {
+    if (size < G_POOL_ALIGNMENT) {
+        void* block =
+            ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        return block == MAP_FAILED ? nullptr : block;
+    }
     const std::size_t padded = size + G_POOL_ALIGNMENT;
     void* raw = ::mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) return nullptr;
@@ -144,8 +150,7 @@ void _block_pool::release(void* block, std::size_t bytes) noexcept {
     }
     const double now = now_seconds();
     // Under pressure the block and everything kept go back to the system.
-    const std::size_t total = physical_memory();
-    const bool pressure = total != 0 && available_memory() < total / kPressureShare;
+    const bool pressure = under_pressure(now);
     std::unique_lock<std::mutex> lock(m_mutex);
     drop_idle_locked(now);
     if (m_closed || pressure || size > m_limit) {
@@ -209,6 +214,18 @@ void _block_pool::_close() noexcept {
     // Nothing is kept from now on: the list's own memory goes too (a library
     // unloaded from its host takes none of it along).
     std::vector<_kept>().swap(m_kept);
+}
+
+bool _block_pool::under_pressure(double now) noexcept {
+    // Reading /proc/meminfo takes longer than handing out a block; readings
+    // by two threads at once are harmless.
+    if (now - m_pressure_read.load(std::memory_order_relaxed) < G_POOL_PRESSURE_SECONDS)
+        return m_pressure.load(std::memory_order_relaxed);
+    const std::size_t total = physical_memory();
+    const bool pressure = total != 0 && available_memory() < total / kPressureShare;
+    m_pressure.store(pressure, std::memory_order_relaxed);
+    m_pressure_read.store(now, std::memory_order_relaxed);
+    return pressure;
 }
 
 void _block_pool::give_back_locked(std::size_t from, std::size_t to) noexcept {

@@ -1,13 +1,15 @@
 #pragma once
 // The memory of large automatic buffers: whole 2 MiB-aligned mappings on
-// transparent huge pages, kept after release for the next buffer of the
-// same size.
+// transparent huge pages (mappings of their own pages below 2 MiB), kept
+// after release for the next buffer of the same size.
 //
 // Image planes of one size come and go in every operation; mapping each one
 // afresh costs a page fault and the kernel's clearing of every page, and a
 // block that does not start on a 2 MiB boundary leaves its ends on 4 KiB
-// pages. The pool hands out blocks that start on a 2 MiB boundary, rounds
-// their size up to whole 2 MiB units, and keeps released blocks for reuse:
+// pages. The pool hands out blocks of 2 MiB or more that start on a 2 MiB
+// boundary, rounds their size up to whole 2 MiB units, rounds smaller blocks
+// up to whole G_POOL_SMALL_UNIT units on ordinary pages, and keeps released
+// blocks for reuse:
 //
 //   void* p = _block_pool::instance().allocate(bytes, false);
 //   ...
@@ -16,13 +18,15 @@
 // Kept blocks are bounded (a quarter of the memory, at most 4 GiB, by
 // default), and given back to the system when the limit would be passed
 // (oldest first), when they were not used for G_POOL_IDLE_SECONDS (checked
-// at every pool call), when the system runs short of available memory, when
+// at every pool call), when the system runs short of available memory (read
+// at most every G_POOL_PRESSURE_SECONDS), when
 // a new mapping fails (then the mapping is tried once more), and when the
 // process ends. All calls are thread-safe.
 //
 // A block asked for zeroed is zero: a fresh mapping is, a reused one is
 // cleared (on the thread pool when it is large).
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -32,16 +36,22 @@ namespace vov::utils {
 
 // The boundary large blocks start on, and the unit of their sizes.
 constexpr std::size_t G_POOL_ALIGNMENT = std::size_t(2) << 20;
+// The unit of the sizes of blocks below G_POOL_ALIGNMENT (a multiple of
+// every page size).
+constexpr std::size_t G_POOL_SMALL_UNIT = std::size_t(64) << 10;
 // Kept blocks unused for this long are given back.
 constexpr double G_POOL_IDLE_SECONDS = 30.0;
+// How long a reading of the system's available memory stands.
+constexpr double G_POOL_PRESSURE_SECONDS = 0.1;
 
 class _block_pool {
 public:
     // The process's pool.
     static _block_pool& instance();
 
-    // A block of at least bytes bytes starting on a G_POOL_ALIGNMENT
-    // boundary; std::bad_alloc when none can be had.
+    // A block of at least bytes bytes, starting on a G_POOL_ALIGNMENT
+    // boundary when bytes is G_POOL_ALIGNMENT or more; std::bad_alloc when
+    // none can be had.
     void* allocate(std::size_t bytes, bool zeroed);
     // Takes back a block from allocate() with the byte count it was asked
     // for.
@@ -71,6 +81,9 @@ private:
         double since;  // seconds on the steady clock
     };
 
+    // Whether the system is short of available memory, by the latest
+    // reading not older than G_POOL_PRESSURE_SECONDS.
+    bool under_pressure(double now) noexcept;
     void give_back_locked(std::size_t from, std::size_t to) noexcept;
     void drop_idle_locked(double now) noexcept;
     std::size_t kept_locked() const;
@@ -81,6 +94,8 @@ private:
     std::uint64_t m_reused = 0;
     std::uint64_t m_mapped = 0;
     bool m_closed = false;
+    std::atomic<double> m_pressure_read{-1.0};  // seconds on the steady clock
+    std::atomic<bool> m_pressure{false};
 };
 
 }  // namespace vov::utils

@@ -27,7 +27,11 @@
 // arrays are only advised for huge pages.
 // A buffer made with the _zeroed tag starts with every element T() (for
 // plain types straight from zeroed memory, which a fresh mapping gives
-// without a pass of its own).
+// without a pass of its own). A buffer made with the _overwritten tag is one
+// whose maker writes every element before any is read: a plain one of
+// G_REUSED_BYTES or more comes from the block pool too, and may hold what
+// an earlier buffer left there, where malloc would map and clear fresh
+// pages at every turn.
 
 #include <algorithm>
 #include <climits>
@@ -53,8 +57,16 @@ constexpr std::size_t G_HUGE_PAGE_BYTES = G_POOL_ALIGNMENT;
 // pages; failures are ignored (the memory then stays on ordinary pages).
 void advise_huge_pages(void* data, std::size_t bytes) noexcept;
 
+// Byte size from which a plain _overwritten buffer's memory comes from the
+// block pool (below G_HUGE_PAGE_BYTES on ordinary pages): a plane of a
+// picture a few hundred pixels square.
+constexpr std::size_t G_REUSED_BYTES = std::size_t(256) << 10;
+
 // Tag of the constructors whose elements start as T().
 struct _zeroed {};
+// Tag of the constructors whose elements are not set, for a maker that
+// writes every element before any is read: the memory may be reused.
+struct _overwritten {};
 
 template <class T>
 class _autobuf {
@@ -84,6 +96,8 @@ public:
     _autobuf() : _autobuf(0) {}
     explicit _autobuf(std::int64_t count) : m_data(_allocate(count)), m_count(int(count)) {}
     _autobuf(std::int64_t count, _zeroed) : m_data(_allocate(count, true)), m_count(int(count)) {}
+    _autobuf(std::int64_t count, _overwritten)
+        : m_data(_allocate(count, false, true)), m_count(int(count)) {}
     ~_autobuf() = default;
 
     _autobuf(const _autobuf&) = delete;
@@ -138,14 +152,14 @@ public:
     }
 
 protected:
-    static _storage _allocate(std::int64_t count, bool zeroed = false) {
+    static _storage _allocate(std::int64_t count, bool zeroed = false, bool overwritten = false) {
         if (count < 0 || count > INT_MAX ||
             std::uint64_t(count) > std::uint64_t(PTRDIFF_MAX) / sizeof(T))
             throw std::bad_array_new_length();
         const std::size_t n = std::size_t(std::max<std::int64_t>(count, 1));
         const std::size_t bytes = n * sizeof(T);
         if constexpr (kPlain) {
-            if (bytes >= G_HUGE_PAGE_BYTES)
+            if (bytes >= G_HUGE_PAGE_BYTES || (overwritten && bytes >= G_REUSED_BYTES))
                 return _storage(static_cast<T*>(_block_pool::instance().allocate(bytes, zeroed)),
                                 _release_array{bytes});
             void* p = zeroed ? std::calloc(n, sizeof(T)) : std::malloc(bytes);

@@ -17,6 +17,7 @@
 #include "core/recipe_folder.h"
 #include "core/doraravovoz.h"
 #include "core/edited_document.h"
+#include "core/freed_memory.h"
 #include "core/historic_image.h"
 #include "core/merge_hdr_operation.h"
 #include "core/progress_reporter.h"
@@ -350,6 +351,7 @@ bool MainWindow::closeImage() {
     _doraravovoz::instance()->getImageConverter()->set_highlight(m_status_bar->getExposureValue());
     m_view->setScale(1.f);
     closeOperationDlg();
+    give_back_freed_memory();
     return true;
 }
 

@@ -8,6 +8,8 @@
 // and the view's textures, which Mesa's software renderer keeps in the
 // process). Then the resident set before and after the document closes.
 //
+// Beside them, what the library's pool keeps of freed blocks for reuse.
+//
 //   BM_OkComputes      OK with no preview: the edit is computed on OK
 //   BM_CloseDocument   ten edits, then File > Close
 //   BM_OkAfterPreview  OK on a shown preview: the preview is committed
@@ -42,6 +44,7 @@
 #include "ui/edit_validator_double.h"
 #include "ui/main_window.h"
 #include "ui/main_window_prompts.h"
+#include "vivirovar/utils/autobuf_pool.h"
 
 namespace {
 
@@ -157,6 +160,7 @@ void runEdits(benchmark::State& state, bool preview) {
     }
     state.counters["rss_MiB"] = statusMiB("VmRSS") - s.emptyMiB;
     state.counters["peak_MiB"] = statusMiB("VmHWM") - s.emptyMiB;
+    state.counters["pool_MiB"] = double(vov::utils::_block_pool::instance().kept_bytes()) / kMiB;
     state.counters["bound_MiB"] = (2 * kInternalBytes + 2 * kDisplayBytes) / kMiB;
     state.counters["steps"] = double(s.window->document().stepsBack());
     state.SetItemsProcessed(state.iterations() * std::int64_t(kWidth) * kHeight);

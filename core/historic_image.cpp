@@ -1,5 +1,6 @@
 #include "core/historic_image.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <new>
@@ -19,6 +20,7 @@
 #include "vivirovar/meta/meta_adapter_float.h"
 #include "vivirovar/zorerror.h"
 #include "vivirovar/zorraw.h"
+#include "zuzivu/threads.h"
 #include "zuzivu/throwif.h"
 
 namespace {
@@ -277,9 +279,14 @@ _internal_image* clone_internal_image(const _internal_image& src) {
     auto image = std::make_unique<_internal_image>(new _internal_image_meta(width, height, -1.f),
                                                    _internal_image::_unset{});
     vov::image::_generic_image_meta::copy_meta(src.get_meta(), image->get_meta());  // B0 included
-    const size_t count = size_t(width) * size_t(height);
-    std::copy(src.channelb().data(), src.channelb().data() + count, image->channelb().data());
-    std::copy(src.channele().data(), src.channele().data() + count, image->channele().data());
-    std::copy(src.channelf().data(), src.channelf().data() + count, image->channelf().data());
+    const size_t w = size_t(width);
+    const _internal_image& from = src;
+    _internal_image& to = *image;
+    vov::threads::parallel_for_rows(vov::g_task_controller_dummy, height, [&](int y) {
+        const size_t at = size_t(y) * w;
+        std::copy_n(from.channelb().data() + at, w, to.channelb().data() + at);
+        std::copy_n(from.channele().data() + at, w, to.channele().data() + at);
+        std::copy_n(from.channelf().data() + at, w, to.channelf().data() + at);
+    });
     return image.release();
 }

@@ -8,6 +8,8 @@
 //   _historic_image* result = nullptr;
 //   processor->process_operation(current, &result, operation);   // result: the caller's
 
+#include <memory>
+
 #include <QSize>
 #include <QString>
 
@@ -16,6 +18,9 @@
 #include "vivirovar/config_params.h"
 
 class _historic_image;
+namespace vov::image {
+class _internal_image;
+}
 
 class _image_processor {
 public:
@@ -46,6 +51,9 @@ public:
     void save_image(const _historic_image* state, vov::configuration::_config_params params);
 
 private:
-    _historic_image* apply_steps(const _historic_image& source, const _operation_ui& operation);
-    _historic_image* redevelop_raw(const _historic_image& source, const _operation_ui& operation);
+    // The planes of the result; null when there is nothing to develop.
+    std::unique_ptr<vov::image::_internal_image> apply_steps(const _historic_image& source,
+                                                             const _operation_ui& operation);
+    std::unique_ptr<vov::image::_internal_image> redevelop_raw(const _historic_image& source,
+                                                               const _operation_ui& operation);
 };

@@ -36,7 +36,7 @@ _historic_image* _image_processor::create_image(const QString& path,
 }
 
 void _image_processor::process_operation(const _historic_image* source, _historic_image** result,
-                                         const _operation_ui& operation) {
+                                         const _operation_ui& operation, bool for_history) {
     VOV_ASSERT(source != nullptr && source->get_internal_image() != nullptr);
     _progress_reporter* reporter = _progress_reporter::get();
     std::unique_ptr<_historic_image> made;
@@ -48,8 +48,11 @@ void _image_processor::process_operation(const _historic_image* source, _histori
         if (!planes) return;
         // A cancel that came after the last report still counts.
         if (reporter->is_aborted()) return;
-        // Rendered once, for the finished planes.
-        made.reset(_historic_image::create(std::move(planes), *reporter));
+        // Rendered once, for the finished planes; the swap file that the
+        // history needs is written meanwhile, here rather than on the
+        // window's thread.
+        made.reset(for_history ? _historic_image::create_stored(std::move(planes), *reporter)
+                               : _historic_image::create(std::move(planes), *reporter));
     } catch (const std::bad_alloc&) {
         throw std::runtime_error("Out of memory");
     }

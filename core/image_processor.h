@@ -43,8 +43,11 @@ public:
     // every other type runs the steps in order on a copy of the source.
     // Running out of memory is std::runtime_error "Out of memory"; other
     // errors, cancellation included, pass on. The source is never changed.
+    // A result `for_history` goes into the undo history as it is: its swap
+    // file is written while its display image renders. A preview's is not,
+    // as most previews are thrown away.
     void process_operation(const _historic_image* source, _historic_image** result,
-                           const _operation_ui& operation);
+                           const _operation_ui& operation, bool for_history = false);
 
     // Saves the resident state's internal image through the output driver
     // ("file", "format" and the format's own keys).

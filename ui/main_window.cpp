@@ -460,7 +460,7 @@ void MainWindow::operationTask(const _operation_ui& op) {
     _historic_image* state = currentImage();
     if (!state) return;
     _operation_task& task = m_hosting->host().task();
-    task.set_params(state, op);
+    task.set_params(state, op, true);
     if (!runTask(&task, op.get_name(), true) || !task.get_image()) return;
     m_history->record(task.get_image(), op);
     task.clear();

@@ -1,6 +1,8 @@
 #include "core/historic_image.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <future>
 #include <optional>
 #include <new>
 #include <stdexcept>
@@ -102,6 +104,30 @@ _historic_image* _historic_image::create(std::unique_ptr<_internal_image> image,
     return state.release();
 }
 
+_historic_image* _historic_image::create_stored(std::unique_ptr<_internal_image> image,
+                                                vov::_task_controller& controller) {
+    auto state = std::make_unique<_historic_image>();
+    state->m_internal = std::move(image);
+    state->m_swap.reset(_file_serializer::create());
+    // The writes mostly wait on the file system while the render keeps the
+    // pool busy. Both only read the planes.
+    _historic_image* const made = state.get();
+    std::future<void> written = std::async(std::launch::async, [made] { made->store(); });
+    try {
+        state->m_rgb.reset(_bitmap_image_rgb32::create(*state->m_internal,
+                                                       _bitmap_image_rgb32::COLOR_RGB, controller));
+    } catch (...) {
+        written.wait();
+        throw;
+    }
+    try {
+        written.get();
+    } catch (const std::exception&) {
+        // Left unwritten: the push writes it again and reports the failure.
+    }
+    return state.release();
+}
+
 void _historic_image::create_raw(const QString& path, vov::ui::common_types::e_wb_type wb,
                                  QSize desktop) {
     _doraravovoz* lib = _doraravovoz::instance();
@@ -167,6 +193,7 @@ _historic_image& _historic_image::operator=(const _historic_image& other) {
     m_rgb = std::move(rgb);
     m_internal = std::move(internal);
     m_swap = std::move(swap);
+    m_stored = false;
     m_swapped_meta.reset();
     return *this;
 }
@@ -184,7 +211,7 @@ _internal_image* _historic_image::get_internal_image(const _historic_image* stat
 }
 
 void _historic_image::store() {
-    if (!m_internal || !m_swap) return;
+    if (!m_internal || !m_swap || m_stored) return;
     const std::int32_t size[2] = {m_internal->get_width(), m_internal->get_height()};
     const float B0 = m_internal->get_B0();
     const size_t bytes = plane_bytes(*m_internal);
@@ -197,6 +224,7 @@ void _historic_image::store() {
     put(m_internal->channelb().data(), bytes);
     put(m_internal->channele().data(), bytes);
     put(m_internal->channelf().data(), bytes);
+    m_stored = true;
 }
 
 void _historic_image::release_internal_image() {
@@ -240,6 +268,7 @@ void _historic_image::restore() {
     get(image->channelf().data(), bytes);
     m_internal = std::move(image);
     m_swapped_meta.reset();
+    m_stored = true;
     recreate_image_rgb32_from_internal();
 }
 

@@ -59,6 +59,12 @@ public:
     // for it; a failure destroys it.
     static _historic_image* create(std::unique_ptr<vov::image::_internal_image> image,
                                    vov::_task_controller& controller);
+    // The same with the swap file written while the display image renders,
+    // for a state bound for the undo history, whose push then writes
+    // nothing. A write that fails is left to the push, which tries again and
+    // reports it.
+    static _historic_image* create_stored(std::unique_ptr<vov::image::_internal_image> image,
+                                          vov::_task_controller& controller);
 
     _historic_image();
     // Deep copies of a resident state: internal and display image and a new
@@ -76,7 +82,8 @@ public:
     static _bitmap_image_rgb32* get_rgb_image(const _historic_image* state);
     static vov::image::_internal_image* get_internal_image(const _historic_image* state);
 
-    // Writes the swap file; nothing happens while swapped out.
+    // Writes the swap file; nothing happens while swapped out or when the
+    // file holds the resident planes already (written or read back).
     void store();
     // Reads the swap file back; std::runtime_error "Internal image already
     // exist" when resident. A failed read leaves the state swapped out with
@@ -104,6 +111,8 @@ private:
     std::unique_ptr<_bitmap_image_rgb32> m_rgb;
     std::unique_ptr<vov::image::_internal_image> m_internal;
     std::unique_ptr<_file_serializer> m_swap;
+    // The swap file holds the resident planes.
+    bool m_stored = false;
     // Everything but the planes of a swapped-out image.
     std::unique_ptr<vov::image::_internal_image_meta> m_swapped_meta;
     std::unique_ptr<vov::image::_bitmap_image_common<float>> m_raw_image;

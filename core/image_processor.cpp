@@ -36,40 +36,46 @@ _historic_image* _image_processor::create_image(const QString& path,
 }
 
 void _image_processor::process_operation(const _historic_image* source, _historic_image** result,
-                                         const _operation_ui& operation) {
+                                         const _operation_ui& operation, bool for_history) {
     VOV_ASSERT(source != nullptr && source->get_internal_image() != nullptr);
+    _progress_reporter* reporter = _progress_reporter::get();
     std::unique_ptr<_historic_image> made;
     try {
-        if (operation.get_type() == _operation_ui::e_operation_type::OT_WHITE_BALANCE_MANUAL)
-            made.reset(redevelop_raw(*source, operation));
-        else
-            made.reset(apply_steps(*source, operation));
-        if (!made) return;
+        std::unique_ptr<vov::image::_internal_image> planes =
+            operation.get_type() == _operation_ui::e_operation_type::OT_WHITE_BALANCE_MANUAL
+                ? redevelop_raw(*source, operation)
+                : apply_steps(*source, operation);
+        if (!planes) return;
         // A cancel that came after the last report still counts.
-        if (_progress_reporter::get()->is_aborted()) return;
-        made->recreate_image_rgb32_from_internal();
+        if (reporter->is_aborted()) return;
+        // Rendered once, for the finished planes; the swap file that the
+        // history needs is written meanwhile, here rather than on the
+        // window's thread.
+        made.reset(for_history ? _historic_image::create_stored(std::move(planes), *reporter)
+                               : _historic_image::create(std::move(planes), *reporter));
     } catch (const std::bad_alloc&) {
         throw std::runtime_error("Out of memory");
     }
     *result = made.release();
 }
 
-_historic_image* _image_processor::apply_steps(const _historic_image& source,
-                                               const _operation_ui& operation) {
+std::unique_ptr<vov::image::_internal_image> _image_processor::apply_steps(
+    const _historic_image& source, const _operation_ui& operation) {
     const QList<_operation_lib> steps = operation.get_operation_list();
     _progress_reporter* reporter = _progress_reporter::get();
     reporter->set_task_count(int(steps.size()) + 2);
-    auto copy = std::make_unique<_historic_image>(source);
+    // The planes only: the source's display image would be rendered anew.
+    std::unique_ptr<vov::image::_internal_image> planes(
+        clone_internal_image(*source.get_internal_image()));
     IPCTRACE("operation of %d steps", int(steps.size()));
     const auto* driver = _doraravovoz::instance()->getTransformDriver();
     for (const _operation_lib& step : steps)
-        driver->run(step.get_name_driver(), *copy->get_internal_image(), step.get_parameters(),
-                    *reporter);
-    return copy.release();
+        driver->run(step.get_name_driver(), *planes, step.get_parameters(), *reporter);
+    return planes;
 }
 
-_historic_image* _image_processor::redevelop_raw(const _historic_image& source,
-                                                 const _operation_ui& operation) {
+std::unique_ptr<vov::image::_internal_image> _image_processor::redevelop_raw(
+    const _historic_image& source, const _operation_ui& operation) {
     _progress_reporter* reporter = _progress_reporter::get();
     reporter->set_task_count(3);
     const QList<_operation_lib> steps = operation.get_operation_list();
@@ -103,7 +109,7 @@ _historic_image* _image_processor::redevelop_raw(const _historic_image& source,
         balance.set_float(std::string(k_plain_balance) + ".srcf", white.values[1]);
         _doraravovoz::instance()->getTransformDriver()->run(k_plain_balance, *internal, balance, *reporter);
     }
-    return _historic_image::create(std::move(internal), *reporter);
+    return internal;
 }
 
 void _image_processor::save_image(const _historic_image* state,

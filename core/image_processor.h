@@ -8,6 +8,8 @@
 //   _historic_image* result = nullptr;
 //   processor->process_operation(current, &result, operation);   // result: the caller's
 
+#include <memory>
+
 #include <QSize>
 #include <QString>
 
@@ -16,6 +18,9 @@
 #include "vivirovar/config_params.h"
 
 class _historic_image;
+namespace vov::image {
+class _internal_image;
+}
 
 class _image_processor {
 public:
@@ -38,14 +43,20 @@ public:
     // every other type runs the steps in order on a copy of the source.
     // Running out of memory is std::runtime_error "Out of memory"; other
     // errors, cancellation included, pass on. The source is never changed.
+    // A result `for_history` goes into the undo history as it is: its swap
+    // file is written while its display image renders. A preview's is not,
+    // as most previews are thrown away.
     void process_operation(const _historic_image* source, _historic_image** result,
-                           const _operation_ui& operation);
+                           const _operation_ui& operation, bool for_history = false);
 
     // Saves the resident state's internal image through the output driver
     // ("file", "format" and the format's own keys).
     void save_image(const _historic_image* state, vov::configuration::_config_params params);
 
 private:
-    _historic_image* apply_steps(const _historic_image& source, const _operation_ui& operation);
-    _historic_image* redevelop_raw(const _historic_image& source, const _operation_ui& operation);
+    // The planes of the result; null when there is nothing to develop.
+    std::unique_ptr<vov::image::_internal_image> apply_steps(const _historic_image& source,
+                                                             const _operation_ui& operation);
+    std::unique_ptr<vov::image::_internal_image> redevelop_raw(const _historic_image& source,
+                                                               const _operation_ui& operation);
 };

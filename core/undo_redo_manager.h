@@ -38,7 +38,7 @@ public:
     _undo_redo_manager& operator=(const _undo_redo_manager&) = delete;
 
     // Makes image (taken over) the current state: it is written to its swap
-    // file and stays resident, the previous current state is released and
+    // file (unless the file holds it already) and stays resident, the previous current state is released and
     // the redo states are deleted. Pushing the current state again does
     // nothing. When the swap file cannot be written nothing changes and the
     // image stays the caller's.

@@ -7,9 +7,11 @@ _operation_task::_operation_task() : m_processor(_image_processor::create()) {}
 
 _operation_task::~_operation_task() { release(); }
 
-void _operation_task::set_params(_historic_image* source, const _operation_ui& operation) {
+void _operation_task::set_params(_historic_image* source, const _operation_ui& operation,
+                                 bool forHistory) {
     m_source = source;
     m_operation = operation;
+    m_forHistory = forHistory;
 }
 
 void _operation_task::release() {
@@ -21,5 +23,5 @@ void _operation_task::run() {
     release();
     // The processor writes the result only once it is complete: a failure
     // leaves it null.
-    runGuarded([&] { m_processor->process_operation(m_source, &m_result, m_operation); });
+    runGuarded([&] { m_processor->process_operation(m_source, &m_result, m_operation, m_forHistory); });
 }

@@ -23,8 +23,10 @@ public:
     _operation_task();
     ~_operation_task() override;
 
-    // The source is not owned and must stay resident until the run ends.
-    void set_params(_historic_image* source, const _operation_ui& operation);
+    // The source is not owned and must stay resident until the run ends. A
+    // result `forHistory` is pushed to the undo history as it comes (see
+    // _image_processor::process_operation).
+    void set_params(_historic_image* source, const _operation_ui& operation, bool forHistory = false);
     // The last run's result, null after a failure or a cancel.
     _historic_image* get_image() const { return m_result; }
     // Forgets the result without deleting it.
@@ -37,6 +39,7 @@ public:
 private:
     _historic_image* m_result = nullptr;
     _historic_image* m_source = nullptr;
+    bool m_forHistory = false;
     std::unique_ptr<_image_processor> m_processor;
     _operation_ui m_operation{_operation_ui::e_operation_type(0)};
 };

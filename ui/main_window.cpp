@@ -17,6 +17,7 @@
 #include "core/recipe_folder.h"
 #include "core/doraravovoz.h"
 #include "core/edited_document.h"
+#include "core/freed_memory.h"
 #include "core/historic_image.h"
 #include "core/merge_hdr_operation.h"
 #include "core/progress_reporter.h"
@@ -350,6 +351,7 @@ bool MainWindow::closeImage() {
     _doraravovoz::instance()->getImageConverter()->set_highlight(m_status_bar->getExposureValue());
     m_view->setScale(1.f);
     closeOperationDlg();
+    give_back_freed_memory();
     return true;
 }
 
@@ -458,7 +460,7 @@ void MainWindow::operationTask(const _operation_ui& op) {
     _historic_image* state = currentImage();
     if (!state) return;
     _operation_task& task = m_hosting->host().task();
-    task.set_params(state, op);
+    task.set_params(state, op, true);
     if (!runTask(&task, op.get_name(), true) || !task.get_image()) return;
     m_history->record(task.get_image(), op);
     task.clear();

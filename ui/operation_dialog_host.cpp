@@ -151,7 +151,7 @@ void operationDialogHost::operationOk(const _operation_ui& op) {
         m_task.clear();
     } else {
         if (!committedState()) return;
-        m_task.set_params(committedState(), op);
+        m_task.set_params(committedState(), op, true);
         const Outcome outcome = run(m_task, op.get_name());
         if (outcome == Outcome::Failed) {
             emit errorOccurred(m_task.getError());
@@ -192,7 +192,7 @@ operationDialogHost::Outcome operationDialogHost::commitManualWhiteBalance(const
     }
     const _operation_ui mappingOp = m_mapping(mapping);
     _operation_task mapped;
-    mapped.set_params(m_task.get_image(), mappingOp);
+    mapped.set_params(m_task.get_image(), mappingOp, true);
     Outcome outcome = run(mapped, label);
     if (outcome == Outcome::Done && !mapped.get_image()) outcome = Outcome::Aborted;
     if (outcome != Outcome::Done) {

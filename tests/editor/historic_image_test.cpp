@@ -102,6 +102,29 @@ TEST_F(HistoricImage, TheSwapFileHoldsSizeB0AndThePlanes) {
     vov_test::expect_same_image(*state->get_internal_image(), *original);
 }
 
+// A state made for the history has its swap file written with it, so it
+// can be swapped out at once; a copy of it has a file of its own, which its
+// first store writes.
+TEST_F(HistoricImage, AStateMadeForTheHistoryIsWrittenWithIt) {
+    const auto original = vov_test::tagged_ramp(9, 7);
+    std::unique_ptr<_historic_image> state(_historic_image::create_stored(
+        std::unique_ptr<_internal_image>(clone_internal_image(*original)), vov::g_task_controller_dummy));
+    ASSERT_NE(state->get_rgb_image(), nullptr);
+    EXPECT_EQ(state->get_rgb_image()->width(), 9);
+    _historic_image copy(*state);
+
+    state->release_internal_image();
+    state->restore();
+    vov_test::expect_same_image(*state->get_internal_image(), *original);
+
+    copy.get_internal_image()->channelb().data()[5] = 0.5f;
+    copy.store();
+    copy.release_internal_image();
+    copy.restore();
+    EXPECT_EQ(copy.get_internal_image()->channelb().data()[5], 0.5f);
+    EXPECT_EQ(copy.get_internal_image()->channele().data()[5], original->channele().data()[5]);
+}
+
 TEST_F(HistoricImage, CopiesAreDeepAndLeaveParametersAndRawBitmapBehind) {
     const auto original = vov_test::tagged_ramp(6, 4);
     auto source = vov_test::state_of(*original);

@@ -40,6 +40,7 @@
 #include "ui/slider_dblclk.h"
 #include "ui/slider_zoom.h"
 #include "ui/u_status_bar.h"
+#include "vivirovar/utils/autobuf_pool.h"
 #include "editor/main_window_fixture.h"
 
 namespace {
@@ -203,6 +204,18 @@ TEST_F(MainWindowTest, ClosePromptAnswers) {
             EXPECT_TRUE(window->closeImage());
         }
     }
+}
+
+// Closing gives the planes of the document's states back to the system,
+// rather than leaving them in the library's pool until it times them out.
+TEST_F(MainWindowTest, ClosingGivesThePlanesBack) {
+    auto& pool = vov::utils::_block_pool::instance();
+    window->openImage(jpeg("large.jpg", 1024, 768), vov::ui::common_types::WB_DEFAULT);
+    applyOperation();  // the opened state's planes are freed
+    ASSERT_GT(pool.kept_bytes(), 0u);
+    prompts.answer = QMessageBox::No;
+    EXPECT_TRUE(window->closeImage());
+    EXPECT_EQ(pool.kept_bytes(), 0u);
 }
 
 TEST_F(MainWindowTest, StartUpArgumentsReachTheMergeDialog) {

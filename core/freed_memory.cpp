@@ -1,0 +1,16 @@
+#include "core/freed_memory.h"
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include "vivirovar/utils/autobuf_pool.h"
+
+void give_back_freed_memory() {
+    vov::utils::_block_pool::instance().trim();
+#if defined(__GLIBC__)
+    // The pages of freed textures and other large heap blocks; the result
+    // only says whether any page went back.
+    (void)::malloc_trim(0);
+#endif
+}

@@ -1,6 +1,5 @@
 #include "core/historic_image.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <future>
 #include <optional>

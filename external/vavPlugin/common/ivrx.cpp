@@ -272,7 +272,9 @@ void write_continue(FormatRecord& r) {
     vov::utils::logger::log("Save tokens: " + joined(tokens));
     config.parse_cmdline(tokens);
 
-    auto planes = std::make_unique<_planar_image>(r.imageSize.h, r.imageSize.v, host_profile);
+    // Two bands' rows: the one the pool converts and the one the host fills.
+    auto planes = std::make_unique<_planar_image>(r.imageSize.h, r.imageSize.v, host_profile,
+                                                  2 * kSaveBandRows);
     _planar_image& host_pixels = *planes;
     // The host's pixels arrive band by band on this thread while the pool
     // converts the band before.

@@ -54,14 +54,17 @@ void read_buffer(FormatRecord& record, _planar_image& image, int first, int rows
     composite_channels(record, channels);
     const PSChannelPortsSuite1& ports = sPSChannelProcs.get();
     // Each channel of a few rows at a time, so that the host's rows of all
-    // three stay in the cache between them.
-    for (int top = first; top < first + rows; top += kReadRows) {
-        const VRect read_rect{top, 0, std::min(top + kReadRows, first + rows), w};
+    // three stay in the cache between them; rows that lie one after the
+    // other in the planes.
+    const int kept = image.rows_kept();
+    for (int top = first, bottom; top < first + rows; top = bottom) {
+        bottom = std::min({top + kReadRows, first + rows, (top / kept + 1) * kept});
+        const VRect read_rect{top, 0, bottom, w};
         const PSScaling scaling{read_rect, read_rect};
         for (int plane = 0; plane < kPlanes; ++plane) {
             // Each channel into a plane of its own: the host writes it
             // contiguously.
-            PixelMemoryDesc pixels{image.plane(plane) + std::int64_t(top) * w,
+            PixelMemoryDesc pixels{image.row(plane, top),
                                    int32(std::int64_t(w) * kSampleBits), kSampleBits, 0,
                                    kSampleBits};
             check_port(

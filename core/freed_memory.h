@@ -1,11 +1,12 @@
 #pragma once
 // Memory the process no longer uses, given back to the system when a
-// document closes.
+// document closes and when a new state enters the undo history.
 //
 // The library keeps the blocks of freed image planes for the next planes
 // of the same size, and the C library keeps freed heap pages; both are what
-// the next document would reuse, but after a close the process should
-// shrink to what it holds, not stay at its peak:
+// the next edit or document would reuse, but between edits and after a
+// close the process should shrink to what it holds (the current state and
+// its display image), not stay at the peak of the last operation:
 //
 //   document.close(); view.closeImage();
 //   give_back_freed_memory();

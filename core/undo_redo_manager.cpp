@@ -4,6 +4,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "core/freed_memory.h"
 #include "core/historic_image.h"
 
 namespace {
@@ -40,6 +41,7 @@ void _undo_redo_manager::push_image(_historic_image* image) {
     if (current) current->release_internal_image();
     clear_list(m_images.redo);
     bounded_append(m_images, image);
+    give_back_freed_memory();
 }
 
 void _undo_redo_manager::push_operation(const _operation_ui& op) {

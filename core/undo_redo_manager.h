@@ -38,10 +38,11 @@ public:
     _undo_redo_manager& operator=(const _undo_redo_manager&) = delete;
 
     // Makes image (taken over) the current state: it is written to its swap
-    // file (unless the file holds it already) and stays resident, the previous current state is released and
-    // the redo states are deleted. Pushing the current state again does
-    // nothing. When the swap file cannot be written nothing changes and the
-    // image stays the caller's.
+    // file (unless the file holds it already) and stays resident, the
+    // previous current state is released, the redo states are deleted and
+    // the freed memory goes back to the system (freed_memory.h). Pushing the
+    // current state again does nothing. When the swap file cannot be written
+    // nothing changes and the image stays the caller's.
     void push_image(_historic_image* image);
     // Keeps a plain copy of op (what a derived class adds is not kept) and
     // deletes the operations on the redo list.

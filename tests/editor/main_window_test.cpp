@@ -206,13 +206,15 @@ TEST_F(MainWindowTest, ClosePromptAnswers) {
     }
 }
 
-// Closing gives the planes of the document's states back to the system,
-// rather than leaving them in the library's pool until it times them out.
-TEST_F(MainWindowTest, ClosingGivesThePlanesBack) {
+// An edit and a close give the planes they free back to the system, rather
+// than leaving them in the library's pool until it times them out: the
+// opened state's planes when the edit's state replaces it, the edit's own
+// when the document closes (planes of this size come from the pool).
+TEST_F(MainWindowTest, EditsAndClosingGiveThePlanesBack) {
     auto& pool = vov::utils::_block_pool::instance();
     window->openImage(jpeg("large.jpg", 1024, 768), vov::ui::common_types::WB_DEFAULT);
-    applyOperation();  // the opened state's planes are freed
-    ASSERT_GT(pool.kept_bytes(), 0u);
+    applyOperation();
+    EXPECT_EQ(pool.kept_bytes(), 0u);
     prompts.answer = QMessageBox::No;
     EXPECT_TRUE(window->closeImage());
     EXPECT_EQ(pool.kept_bytes(), 0u);

@@ -243,15 +243,10 @@ _colorspace::_type _colorspace::signature_space(std::string_view signature) {
     return SPACE_UNKNOWN;
 }
 
+_colorspace* _colorspace::copy_descriptor() const { return from_meta(to_meta()); }
+
 _colorspace* _colorspace::clone() const {
-    // An ICC descriptor is rebuilt from its profile bytes at once: through
-    // its metadata block the bytes would go to base64 text and back, which
-    // for a display profile costs more than the rendering of a small picture.
-    std::unique_ptr<_colorspace> copy;
-    if (const auto* icc = dynamic_cast<const _colorspace_ICC*>(this))
-        copy.reset(_colorspace_ICC::create(icc->get_profile()));
-    else
-        copy.reset(from_meta(to_meta()));
+    std::unique_ptr<_colorspace> copy(copy_descriptor());
     copy->set_state(get_state());
     copy->set_highlight(get_highlight());
     return copy.release();

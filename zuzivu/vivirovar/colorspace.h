@@ -113,6 +113,11 @@ public:
     // float "Highlight" sets the highlight.
     static _colorspace* from_meta(const image::_meta_collection& meta);
 
+protected:
+    // A new descriptor of the same kind and data as this one, for clone():
+    // rebuilt from its metadata block unless a kind knows a shorter way.
+    virtual _colorspace* copy_descriptor() const;
+
 private:
     _state m_state = STATE_UNKNOWN;
     float m_highlight = 0.f;
@@ -164,6 +169,12 @@ class _colorspace_ICC : public _colorspace {
 public:
     static _colorspace_ICC* create(const std::string& profile);
     virtual const std::string& get_profile() const = 0;
+
+protected:
+    // Rebuilt from the profile bytes at once: through the metadata block the
+    // bytes would go to base64 text and back, which for a display profile
+    // costs more than the rendering of a small picture.
+    _colorspace* copy_descriptor() const override { return create(get_profile()); }
 };
 
 }  // namespace vov::color

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -14,6 +13,7 @@
 
 #include "vivirovar/color.h"
 #include "vivirovar/task_controller.h"
+#include "vivirovar/utils/float_exp_log.h"
 #include "zuzivu/threads.h"
 #include "zuzivu/throwif.h"
 
@@ -140,13 +140,6 @@ void darkRow(const float* src, float* dst, int width, float threshold, float cut
     darkRow<Avx2FmaLanes>(src, dst, width, threshold, cut, toB);
 }
 
-// Whether the processor has AVX2 and FMA. Static initialisation may run
-// before the runtime has looked at the processor.
-const bool hasAvx2Fma = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-}();
-
 }  // namespace
 
 std::unique_ptr<vov::image::_raster_channel<float>> create_dark_mask_linear(
@@ -167,7 +160,7 @@ std::unique_ptr<vov::image::_raster_channel<float>> create_dark_mask_linear(
         return plane;
     }
     const auto darkRowFor =
-        hasAvx2Fma && threshold >= kSplitThresholdFrom ? darkRowAvx2Fma : darkRowPlain;
+        vov::utils::exp_log_vectorised() && threshold >= kSplitThresholdFrom ? darkRowAvx2Fma : darkRowPlain;
     const vov::color::_b2B toB(image.get_B0());
     const float cut = darkCut(threshold, toB.B0());
     const float* const in = b.data();

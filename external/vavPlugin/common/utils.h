@@ -11,7 +11,6 @@
 
 #include "host_interface.h"
 #include "planar_image.h"
-#include "vivirovar/bitmap_image.h"
 
 namespace vov::velmora::utils {
 

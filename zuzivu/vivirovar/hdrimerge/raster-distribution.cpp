@@ -41,8 +41,9 @@ _raster_distribution::_raster_distribution(const image::_bitmap_image_common<flo
         std::clamp<std::int64_t>((n + kChunkSamples - 1) / kChunkSamples, 1, kMaxChunks);
     const std::int64_t per_chunk = (n + chunks - 1) / chunks;
 
-    // The chunks' counts side by side in one zeroed buffer, which the block
-    // pool keeps for the next distribution of a merge.
+    // The chunks' counts side by side in one zeroed buffer (from the block
+    // pool, which keeps it for the next distribution of a merge, when it is
+    // a large one).
     utils::_autobuf<std::uint32_t> counts(chunks * G_BINS, utils::_zeroed{});
     std::vector<float> maxima(chunks, -std::numeric_limits<float>::infinity());
     threads::parallel_for_limits(

@@ -67,9 +67,12 @@ extern const double kLogLogC[16];
     const __m256d r = _mm256_fmsub_pd(inv, xd, kd);
     const __m256i index = _mm256_and_si256(ki, _mm256_set1_epi64x(31));
     // Plain loads: the small tables stay in the cache, and gathers are slow
-    // on some processors.
+    // on some processors. The indices go through memory (the empty asm keeps
+    // the compiler from taking them out of the vector one by one, which
+    // costs more).
     alignas(32) std::int64_t at[4];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+    asm("" : "+m"(at));
     const __m256i looked = _mm256_set_epi64x(
         static_cast<long long>(kExpTable[at[3]]), static_cast<long long>(kExpTable[at[2]]),
         static_cast<long long>(kExpTable[at[1]]), static_cast<long long>(kExpTable[at[0]]));

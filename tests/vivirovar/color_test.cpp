@@ -1,5 +1,6 @@
 #include "vivirovar/color.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
@@ -194,6 +195,29 @@ TEST(BrightnessMapping, ArrayFormsMatchTheScalarRuleInEveryLane) {
                 ++wrong;
             }
         }
+    }
+}
+
+// Rows of a bright image decode every lane through exp: groups of eight
+// all inside (1, b_max), with the largest just below b_max (whose exp may
+// round past the largest float) and arguments of 88 and more (which exp
+// takes lane by lane) in turn in each lane.
+TEST(BrightnessMapping, ArrayFormDecodesGroupsWhollyInTheExponentialRange) {
+    for (const float B0 : {0.7f, 1.f, 1234.5f, 1e-20f, 3e38f}) {
+        SCOPED_TRACE(B0);
+        const _b2B decode(B0);
+        const float top = std::nextafter(decode.b_max(), 0.f);
+        const float low = std::nextafter(1.f, 2.f);
+        const float specials[] = {top, low, std::min(89.f, top), std::min(100.f, top)};
+        std::vector<float> values;
+        for (const float special : specials)
+            for (int lane = 0; lane < 8; ++lane)
+                for (int k = 0; k < 8; ++k)
+                    values.push_back(k == lane ? special : low + (top - low) * float(k + 1) / 10.f);
+        std::vector<float> decoded(values.size());
+        decode(values.data(), decoded.data(), int(values.size()));
+        for (std::size_t i = 0; i < values.size(); ++i)
+            ASSERT_EQ(bits(decoded[i]), bits(decode(values[i]))) << values[i] << " at " << i;
     }
 }
 

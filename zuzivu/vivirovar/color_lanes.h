@@ -30,8 +30,13 @@ namespace vov::color::lanes {
     const __m256 largest = _mm256_set1_ps(FLT_MAX);
     const __m256 exponential = _mm256_and_ps(_mm256_cmp_ps(b, one, _CMP_GT_OQ),
                                              _mm256_cmp_ps(b, _mm256_set1_ps(rule.b_max()), _CMP_LT_OQ));
+    const int exp_lanes = _mm256_movemask_ps(exponential);
+    // The common case in a bright image: every lane from exp, where min_ps
+    // (E < largest ? E : largest) is the clamp and the other rules' selects
+    // keep what they get.
+    if (exp_lanes == 0xff) return _mm256_min_ps(_mm256_mul_ps(utils::exp8(_mm256_sub_ps(b, one)), B0), largest);
     __m256 B = largest;
-    if (_mm256_movemask_ps(exponential) != 0) {
+    if (exp_lanes != 0) {
         const __m256 x = _mm256_and_ps(_mm256_sub_ps(b, one), exponential);
         const __m256 E = _mm256_mul_ps(utils::exp8(x), B0);
         const __m256 clamped = _mm256_blendv_ps(largest, E, _mm256_cmp_ps(E, largest, _CMP_LT_OQ));

@@ -42,13 +42,17 @@ struct _constants {
 // Eight pixels from b, e, f to linear RGB in x: Vav2DEF after the
 // brightness's decoding, then the Matrix3 element's sums, each row from 0 in
 // the order m_j0 D + m_j1 E + m_j2 F, then Render_RGB's pull towards the
-// white of pixels whose largest channel passes 1.
+// white of pixels whose largest channel passes 1. Without signed_zero a sum
+// may come out as -0 where the element gives +0: the same sample through
+// the tables, and the same rendering.
+template <bool signed_zero>
 [[gnu::target("avx2,fma"), gnu::always_inline]] inline void pixels(const _constants& k, __m256 b, __m256 e,
                                                                      __m256 f, __m256 (&x)[3]) {
     b = color::lanes::b2B(k.decode, b);
     color::lanes::vav2def(b, e, f);
     for (int j = 0; j < 3; ++j) {
-        __m256 r = _mm256_add_ps(_mm256_setzero_ps(), _mm256_mul_ps(k.m[j][0], b));
+        __m256 r = _mm256_mul_ps(k.m[j][0], b);
+        if constexpr (signed_zero) r = _mm256_add_ps(_mm256_setzero_ps(), r);
         r = _mm256_add_ps(r, _mm256_mul_ps(k.m[j][1], e));
         x[j] = _mm256_add_ps(r, _mm256_mul_ps(k.m[j][2], f));
     }
@@ -72,19 +76,19 @@ struct _constants {
 
 // The rows' loop: eight pixels at a time, then the last few as the leading
 // lanes of eight; store(x, count, first pixel) writes count pixels.
-template <class Store>
+template <bool signed_zero, class Store>
 [[gnu::target("avx2,fma"), gnu::always_inline]] inline void for_pixels(const _constants& k, const float* b,
                                                                          const float* e, const float* f, int n,
                                                                          Store& store) {
     __m256 x[3];
     int i = 0;
     for (; i + 8 <= n; i += 8) {
-        pixels(k, _mm256_loadu_ps(b + i), _mm256_loadu_ps(e + i), _mm256_loadu_ps(f + i), x);
+        pixels<signed_zero>(k, _mm256_loadu_ps(b + i), _mm256_loadu_ps(e + i), _mm256_loadu_ps(f + i), x);
         store(x, 8, i);
     }
     if (i == n) return;
     const int rest = n - i;
-    pixels(k, load(b + i, rest), load(e + i, rest), load(f + i, rest), x);
+    pixels<signed_zero>(k, load(b + i, rest), load(e + i, rest), load(f + i, rest), x);
     store(x, rest, i);
 }
 
@@ -132,14 +136,14 @@ template <class T>
                                             const float* e, const float* f, int n, T* out, const T* tables) {
     const _constants k(m, render, decode);
     _table_store<T> store{tables, out, {}};
-    for_pixels(k, b, e, f, n, store);
+    for_pixels<false>(k, b, e, f, n, store);
 }
 
 [[gnu::target("avx2,fma")]] void run_floats(const Matrix& m, bool render, const color::_b2B& decode, const float* b,
                                             const float* e, const float* f, int n, float* out) {
     const _constants k(m, render, decode);
     _float_store store{out, {}};
-    for_pixels(k, b, e, f, n, store);
+    for_pixels<true>(k, b, e, f, n, store);
 }
 
 }  // namespace

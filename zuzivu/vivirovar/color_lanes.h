@@ -1,7 +1,7 @@
 #pragma once
-// The decoding rules of the internal image, eight values at a time, lane for
-// lane the bits of the one-value rules (color.h, and the Vav -> DEF step of
-// color.cpp).
+// The decoding and encoding rules of the internal image, eight values at a
+// time, lane for lane the bits of the one-value rules (color.h, and the
+// Vav <-> DEF steps of color.cpp).
 //
 // For pixel loops compiled for AVX2 and FMA (gnu::target("avx2,fma")) that
 // have checked utils::exp_log_vectorised():
@@ -9,6 +9,9 @@
 //   const _b2B decode(B0);
 //   __m256 B = lanes::b2B(decode, b);   // log brightness -> linear
 //   lanes::vav2def(B, e, f);            // (B, e, f) -> (D, E, F)
+//
+//   lanes::def2vav(D, E, F, limits);    // (D, E, F) -> (B, e, f)
+//   __m256 b = lanes::B2b(encode, D);   // linear brightness -> log
 
 #include <immintrin.h>
 
@@ -57,6 +60,56 @@ namespace vov::color::lanes {
         e = _mm256_blendv_ps(e, _mm256_mul_ps(ce, q), outside);
         f = _mm256_blendv_ps(f, _mm256_mul_ps(cf, q), outside);
     }
+}
+
+// _B2b of eight values: the rule's selects, log from the kernel that gives
+// the C library's bits. Lanes whose result does not come from log give it 1;
+// eight values that need no log skip it.
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline __m256 B2b(const _B2b& rule, __m256 B) {
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 one = _mm256_set1_ps(1.f);
+    const __m256 ratio = _mm256_mul_ps(B, _mm256_set1_ps(1.f / rule.B0()));
+    const __m256 linear = _mm256_cmp_ps(B, _mm256_set1_ps(rule.B0()), _CMP_LE_OQ);
+    __m256 b = ratio;
+    if (_mm256_movemask_ps(linear) != 0xff) {
+        const __m256 logged = _mm256_add_ps(utils::log8(_mm256_blendv_ps(ratio, one, linear)), one);
+        b = _mm256_blendv_ps(logged, ratio, linear);
+    }
+    return _mm256_blendv_ps(b, zero, _mm256_cmp_ps(B, zero, _CMP_LE_OQ));
+}
+
+// The limits of the DEF -> Vav step: the chromaticity radius a clipped one
+// gets, the squared radius beyond which it is clipped, the squared radius
+// beyond which it is meaningless (black), and the brightness below which a
+// pixel is black.
+struct _def2vav_limits {
+    float max_ef, limit2, overflow, floor;
+};
+
+// DEF -> Vav of eight pixels in place: (D, E, F) becomes (B, e, f). The
+// clipping scale is left out when no chromaticity needs it.
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline void def2vav(__m256& d, __m256& e,
+                                                                    __m256& f,
+                                                                    const _def2vav_limits& limits) {
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 D = d, E = e, F = f;
+    const __m256 B = _mm256_sqrt_ps(_mm256_add_ps(
+        _mm256_add_ps(_mm256_mul_ps(D, D), _mm256_mul_ps(E, E)), _mm256_mul_ps(F, F)));
+    const __m256 ce = _mm256_div_ps(E, B), cf = _mm256_div_ps(F, B);
+    const __m256 s = _mm256_add_ps(_mm256_mul_ps(ce, ce), _mm256_mul_ps(cf, cf));
+    const __m256 clip = _mm256_cmp_ps(s, _mm256_set1_ps(limits.limit2), _CMP_GT_OQ);
+    const __m256 black = _mm256_or_ps(
+        _mm256_cmp_ps(B, _mm256_set1_ps(limits.floor), _CMP_LT_OQ),
+        _mm256_and_ps(clip, _mm256_cmp_ps(s, _mm256_set1_ps(limits.overflow), _CMP_NLT_UQ)));
+    __m256 oe = ce, of = cf;
+    if (_mm256_movemask_ps(clip) != 0) {
+        const __m256 k = _mm256_div_ps(_mm256_set1_ps(limits.max_ef), _mm256_sqrt_ps(s));
+        oe = _mm256_blendv_ps(ce, _mm256_mul_ps(ce, k), clip);
+        of = _mm256_blendv_ps(cf, _mm256_mul_ps(cf, k), clip);
+    }
+    d = _mm256_blendv_ps(B, zero, black);
+    e = _mm256_blendv_ps(oe, zero, black);
+    f = _mm256_blendv_ps(of, zero, black);
 }
 
 }  // namespace vov::color::lanes

@@ -645,9 +645,11 @@ private:
 void resize_implementation(image::_internal_image& image, _task_controller& ctl, int width,
                            int height) {
     const float B0 = image.get_B0();
-    plane b(width, height, plane::_uninitialized{});
-    plane e(width, height, plane::_uninitialized{});
-    plane f(width, height, plane::_uninitialized{});
+    // Every row is written whole before the planes are read: they may be
+    // memory an earlier plane left in the pool.
+    plane b(width, height, utils::_overwritten{});
+    plane e(width, height, utils::_overwritten{});
+    plane f(width, height, utils::_overwritten{});
     threads::parallel_for_rows(ctl, height, _resizer(image, b, e, f, B0));
     // The image changes only here, after every row is done.
     image.resize_raster(width, height, std::move(b), std::move(e), std::move(f));

@@ -22,26 +22,49 @@
 
 namespace vov::color::lanes {
 
-// _b2B of eight values: the rule's selects, exp from the kernel that gives
-// the C library's bits. Lanes whose result does not come from exp give it
-// an argument that keeps it on its main path; eight values that need no exp
-// skip it.
-[[gnu::target("avx2,fma"), gnu::always_inline]] inline __m256 b2B(const _b2B& rule, __m256 b) {
+// _b2B of N times eight values in place: the rule's selects, exp from the
+// kernel that gives the C library's bits, the N vectors' steps interleaved.
+// Lanes whose result does not come from exp give it an argument that keeps
+// it on its main path; values none of which need exp skip it.
+template <int N>
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline void b2B_n(const _b2B& rule,
+                                                                  __m256 (&b)[N]) {
     const __m256 zero = _mm256_setzero_ps();
     const __m256 one = _mm256_set1_ps(1.f);
     const __m256 B0 = _mm256_set1_ps(rule.B0());
     const __m256 largest = _mm256_set1_ps(FLT_MAX);
-    const __m256 exponential = _mm256_and_ps(_mm256_cmp_ps(b, one, _CMP_GT_OQ),
-                                             _mm256_cmp_ps(b, _mm256_set1_ps(rule.b_max()), _CMP_LT_OQ));
-    __m256 B = largest;
-    if (_mm256_movemask_ps(exponential) != 0) {
-        const __m256 x = _mm256_and_ps(_mm256_sub_ps(b, one), exponential);
-        const __m256 E = _mm256_mul_ps(utils::exp8(x), B0);
-        const __m256 clamped = _mm256_blendv_ps(largest, E, _mm256_cmp_ps(E, largest, _CMP_LT_OQ));
-        B = _mm256_blendv_ps(largest, clamped, exponential);
+    const __m256 b_max = _mm256_set1_ps(rule.b_max());
+    __m256 exponential[N], B[N];
+    int any = 0;
+    for (int q = 0; q < N; ++q) {
+        exponential[q] = _mm256_and_ps(_mm256_cmp_ps(b[q], one, _CMP_GT_OQ),
+                                       _mm256_cmp_ps(b[q], b_max, _CMP_LT_OQ));
+        any |= _mm256_movemask_ps(exponential[q]);
+        B[q] = largest;
     }
-    B = _mm256_blendv_ps(B, _mm256_mul_ps(b, B0), _mm256_cmp_ps(b, one, _CMP_LE_OQ));
-    return _mm256_blendv_ps(B, zero, _mm256_cmp_ps(b, zero, _CMP_LE_OQ));
+    if (any != 0) {
+        __m256 x[N], E[N];
+        for (int q = 0; q < N; ++q) x[q] = _mm256_and_ps(_mm256_sub_ps(b[q], one), exponential[q]);
+        utils::exp8n(x, E);
+        for (int q = 0; q < N; ++q) {
+            E[q] = _mm256_mul_ps(E[q], B0);
+            const __m256 clamped =
+                _mm256_blendv_ps(largest, E[q], _mm256_cmp_ps(E[q], largest, _CMP_LT_OQ));
+            B[q] = _mm256_blendv_ps(largest, clamped, exponential[q]);
+        }
+    }
+    for (int q = 0; q < N; ++q) {
+        B[q] = _mm256_blendv_ps(B[q], _mm256_mul_ps(b[q], B0),
+                                _mm256_cmp_ps(b[q], one, _CMP_LE_OQ));
+        b[q] = _mm256_blendv_ps(B[q], zero, _mm256_cmp_ps(b[q], zero, _CMP_LE_OQ));
+    }
+}
+
+// _b2B of eight values.
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline __m256 b2B(const _b2B& rule, __m256 b) {
+    __m256 v[1] = {b};
+    b2B_n(rule, v);
+    return v[0];
 }
 
 // Vav -> DEF of eight pixels in place: (B, e, f) becomes (D, E, F); a

@@ -97,18 +97,22 @@ private:
     float m_B0;
 };
 
-// Eight consecutive pixels in DEF, decoded from vav in registers as the
-// vav -> DEF converter decodes them.
+// Sixteen consecutive pixels in DEF, decoded from vav in registers as the
+// vav -> DEF converter decodes them, as two vectors of eight.
 struct _DEF8 {
     __m256 D, E, F;
 };
 
-[[gnu::target("avx2,fma"), gnu::always_inline]] inline _DEF8 DEF8_at(const color::_b2B& decode,
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline void DEF16_at(const color::_b2B& decode,
                                                                      const float* b, const float* e,
-                                                                     const float* f) {
-    _DEF8 p{color::lanes::b2B(decode, _mm256_loadu_ps(b)), _mm256_loadu_ps(e), _mm256_loadu_ps(f)};
-    color::lanes::vav2def(p.D, p.E, p.F);
-    return p;
+                                                                     const float* f, _DEF8& lo,
+                                                                     _DEF8& hi) {
+    __m256 B[2] = {_mm256_loadu_ps(b), _mm256_loadu_ps(b + 8)};
+    color::lanes::b2B_n(decode, B);
+    lo = {B[0], _mm256_loadu_ps(e), _mm256_loadu_ps(f)};
+    hi = {B[1], _mm256_loadu_ps(e + 8), _mm256_loadu_ps(f + 8)};
+    color::lanes::vav2def(lo.D, lo.E, lo.F);
+    color::lanes::vav2def(hi.D, hi.E, hi.F);
 }
 
 // Values 0, 2, ..., 14 of the sixteen in lo and hi, and the pair sums
@@ -145,10 +149,7 @@ struct _DEF8 {
     const __m256 half = _mm256_set1_ps(scale);
     const __m256i shift = _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7);
     _DEF8 lo{}, hi{};
-    if (groups > 0) {
-        lo = DEF8_at(decode, b, e, f);
-        hi = DEF8_at(decode, b + 8, e + 8, f + 8);
-    }
+    if (groups > 0) DEF16_at(decode, b, e, f, lo, hi);
     for (int g = 0; g < groups; ++g) {
         const __m256 cur_lo[3] = {lo.D, lo.E, lo.F}, cur_hi[3] = {hi.D, hi.E, hi.F};
         // The first pixel after the group: the next group's, or the rest's;
@@ -157,8 +158,7 @@ struct _DEF8 {
         const bool last = g + 1 == groups && tail == 0;
         if (g + 1 < groups) {
             const std::ptrdiff_t next = 16 * std::ptrdiff_t(g + 1);
-            lo = DEF8_at(decode, b + next, e + next, f + next);
-            hi = DEF8_at(decode, b + next + 8, e + next + 8, f + next + 8);
+            DEF16_at(decode, b + next, e + next, f + next, lo, hi);
             const __m256 first[3] = {lo.D, lo.E, lo.F};
             for (int c = 0; c < 3; ++c)
                 after[c] = _mm256_broadcastss_ps(_mm256_castps256_ps128(first[c]));

@@ -509,6 +509,20 @@ namespace {
                                                  int n) {
     const lanes::_def2vav_limits limits{kMaxEf, to_Vav.limit2, to_Vav.overflow, to_Vav.floor};
     int i = 0;
+    // Sixteen pixels at a time, then eight.
+    for (; i + 16 <= n; i += 16) {
+        __m256 D[2] = {_mm256_loadu_ps(s0 + i), _mm256_loadu_ps(s0 + i + 8)};
+        __m256 E[2] = {_mm256_loadu_ps(s1 + i), _mm256_loadu_ps(s1 + i + 8)};
+        __m256 F[2] = {_mm256_loadu_ps(s2 + i), _mm256_loadu_ps(s2 + i + 8)};
+        lanes::def2vav(D[0], E[0], F[0], limits);
+        lanes::def2vav(D[1], E[1], F[1], limits);
+        lanes::B2b_n(rule, D);
+        for (int q = 0; q < 2; ++q) {
+            _mm256_storeu_ps(d0 + i + 8 * q, D[q]);
+            _mm256_storeu_ps(d1 + i + 8 * q, E[q]);
+            _mm256_storeu_ps(d2 + i + 8 * q, F[q]);
+        }
+    }
     for (; i + 8 <= n; i += 8) {
         __m256 D = _mm256_loadu_ps(s0 + i), E = _mm256_loadu_ps(s1 + i),
                F = _mm256_loadu_ps(s2 + i);

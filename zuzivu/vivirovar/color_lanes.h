@@ -85,20 +85,42 @@ template <int N>
     }
 }
 
-// _B2b of eight values: the rule's selects, log from the kernel that gives
-// the C library's bits. Lanes whose result does not come from log give it 1;
-// eight values that need no log skip it.
-[[gnu::target("avx2,fma"), gnu::always_inline]] inline __m256 B2b(const _B2b& rule, __m256 B) {
+// _B2b of N times eight values in place: the rule's selects, log from the
+// kernel that gives the C library's bits, the N vectors' steps interleaved.
+// Lanes whose result does not come from log give it 1; values none of which
+// need log skip it.
+template <int N>
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline void B2b_n(const _B2b& rule,
+                                                                  __m256 (&B)[N]) {
     const __m256 zero = _mm256_setzero_ps();
     const __m256 one = _mm256_set1_ps(1.f);
-    const __m256 ratio = _mm256_mul_ps(B, _mm256_set1_ps(1.f / rule.B0()));
-    const __m256 linear = _mm256_cmp_ps(B, _mm256_set1_ps(rule.B0()), _CMP_LE_OQ);
-    __m256 b = ratio;
-    if (_mm256_movemask_ps(linear) != 0xff) {
-        const __m256 logged = _mm256_add_ps(utils::log8(_mm256_blendv_ps(ratio, one, linear)), one);
-        b = _mm256_blendv_ps(logged, ratio, linear);
+    const __m256 inv = _mm256_set1_ps(1.f / rule.B0());
+    const __m256 B0 = _mm256_set1_ps(rule.B0());
+    __m256 ratio[N], linear[N];
+    int all = 0xff;
+    for (int q = 0; q < N; ++q) {
+        ratio[q] = _mm256_mul_ps(B[q], inv);
+        linear[q] = _mm256_cmp_ps(B[q], B0, _CMP_LE_OQ);
+        all &= _mm256_movemask_ps(linear[q]);
     }
-    return _mm256_blendv_ps(b, zero, _mm256_cmp_ps(B, zero, _CMP_LE_OQ));
+    __m256 b[N];
+    for (int q = 0; q < N; ++q) b[q] = ratio[q];
+    if (all != 0xff) {
+        __m256 x[N], logged[N];
+        for (int q = 0; q < N; ++q) x[q] = _mm256_blendv_ps(ratio[q], one, linear[q]);
+        utils::log8n(x, logged);
+        for (int q = 0; q < N; ++q)
+            b[q] = _mm256_blendv_ps(_mm256_add_ps(logged[q], one), ratio[q], linear[q]);
+    }
+    for (int q = 0; q < N; ++q)
+        B[q] = _mm256_blendv_ps(b[q], zero, _mm256_cmp_ps(B[q], zero, _CMP_LE_OQ));
+}
+
+// _B2b of eight values.
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline __m256 B2b(const _B2b& rule, __m256 B) {
+    __m256 v[1] = {B};
+    B2b_n(rule, v);
+    return v[0];
 }
 
 // The limits of the DEF -> Vav step: the chromaticity radius a clipped one

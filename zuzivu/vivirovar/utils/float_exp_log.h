@@ -170,26 +170,43 @@ template <int N>
     return out[0];
 }
 
+// std::log of N times eight floats, bit for bit, their steps interleaved.
+template <int N>
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline void log8n(const __m256 (&x)[N],
+                                                                   __m256 (&y)[N]) {
+    using namespace exp_log_detail;
+    __m128i halves[2 * N];
+    for (int q = 0; q < N; ++q) {
+        const __m256i ix = _mm256_castps_si256(x[q]);
+        halves[2 * q] = _mm256_castsi256_si128(ix);
+        halves[2 * q + 1] = _mm256_extracti128_si256(ix, 1);
+    }
+    __m128 l[2 * N];
+    log4n(halves, l);
+    for (int q = 0; q < N; ++q) {
+        y[q] = _mm256_set_m128(l[2 * q + 1], l[2 * q]);
+        // Normal positive floats: 0x00800000 <= bits < 0x7f800000 as signed ints.
+        const __m256i ix = _mm256_castps_si256(x[q]);
+        const __m256i normal =
+            _mm256_and_si256(_mm256_cmpgt_epi32(ix, _mm256_set1_epi32(0x007fffff)),
+                             _mm256_cmpgt_epi32(_mm256_set1_epi32(0x7f800000), ix));
+        const int special = _mm256_movemask_ps(_mm256_castsi256_ps(normal)) ^ 0xff;
+        if (special == 0) continue;
+        alignas(32) float in[8];
+        alignas(32) float out[8];
+        _mm256_store_ps(in, x[q]);
+        _mm256_store_ps(out, y[q]);
+        log_lanes(in, out, special);
+        y[q] = _mm256_load_ps(out);
+    }
+}
+
 // std::log of eight floats, bit for bit.
 [[gnu::target("avx2,fma"), gnu::always_inline]] inline __m256 log8(__m256 x) {
-    using namespace exp_log_detail;
-    const __m256i ix = _mm256_castps_si256(x);
-    const __m128i halves[2] = {_mm256_castsi256_si128(ix), _mm256_extracti128_si256(ix, 1)};
-    __m128 l[2];
-    log4n(halves, l);
-    const __m256 y = _mm256_set_m128(l[1], l[0]);
-    // Normal positive floats: 0x00800000 <= bits < 0x7f800000 as signed ints.
-    const __m256i normal =
-        _mm256_and_si256(_mm256_cmpgt_epi32(ix, _mm256_set1_epi32(0x007fffff)),
-                         _mm256_cmpgt_epi32(_mm256_set1_epi32(0x7f800000), ix));
-    const int special = _mm256_movemask_ps(_mm256_castsi256_ps(normal)) ^ 0xff;
-    if (special == 0) return y;
-    alignas(32) float in[8];
-    alignas(32) float out[8];
-    _mm256_store_ps(in, x);
-    _mm256_store_ps(out, y);
-    log_lanes(in, out, special);
-    return _mm256_load_ps(out);
+    const __m256 in[1] = {x};
+    __m256 out[1];
+    log8n(in, out);
+    return out[0];
 }
 
 }  // namespace vov::utils

@@ -115,16 +115,22 @@ struct _DEF8 {
     color::lanes::vav2def(hi.D, hi.E, hi.F);
 }
 
-// Values 0, 2, ..., 14 of the sixteen in lo and hi, and the pair sums
-// (v[2i] + v[2i + 1]), in order.
-[[gnu::target("avx2,fma"), gnu::always_inline]] inline __m256 evens_of(__m256 lo, __m256 hi) {
-    const __m256 e = _mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0));
-    return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(e), _MM_SHUFFLE(3, 1, 2, 0)));
-}
-[[gnu::target("avx2,fma"), gnu::always_inline]] inline __m256 pair_sums(__m256 lo, __m256 hi) {
-    const __m256 s = _mm256_add_ps(_mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0)),
-                                   _mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1)));
-    return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(s), _MM_SHUFFLE(3, 1, 2, 0)));
+// The eight pair sums of the sixteen values in lo and hi, with the weights
+// of _accessor_img_shrink_x at the ratio 2: (v[2i] + v[2i + 1]) + 0 v[2i + 2],
+// v[16] being after; the last without its third term when last is set. The
+// lanes are worked in the order the in-lane shuffles give (values 0 2 8 10 |
+// 4 6 12 14 and their pairs) and put in order once.
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline __m256 halved(__m256 lo, __m256 hi,
+                                                                   __m256 after, bool last) {
+    const __m256 evens = _mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m256 odds = _mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1));
+    const __m256 sum = _mm256_add_ps(evens, odds);
+    // Values 2 4 10 12 | 6 8 14 16.
+    const __m256 third = _mm256_blend_ps(
+        _mm256_permutevar8x32_ps(evens, _mm256_setr_epi32(1, 4, 3, 6, 5, 2, 7, 7)), after, 0x80);
+    __m256 o = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_setzero_ps(), third));
+    if (last) o = _mm256_blend_ps(o, sum, 0x80);
+    return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(o), _MM_SHUFFLE(3, 1, 2, 0)));
 }
 
 // One row of the image halved along the row: the pairs of its pixels in
@@ -147,7 +153,6 @@ struct _DEF8 {
     }
     const __m256 zero = _mm256_setzero_ps();
     const __m256 half = _mm256_set1_ps(scale);
-    const __m256i shift = _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7);
     _DEF8 lo{}, hi{};
     if (groups > 0) DEF16_at(decode, b, e, f, lo, hi);
     for (int g = 0; g < groups; ++g) {
@@ -165,14 +170,9 @@ struct _DEF8 {
         } else if (!last) {
             for (int c = 0; c < 3; ++c) after[c] = _mm256_set1_ps(rest[c][0]);
         }
-        for (int c = 0; c < 3; ++c) {
-            const __m256 sum = pair_sums(cur_lo[c], cur_hi[c]);
-            const __m256 third = _mm256_blend_ps(
-                _mm256_permutevar8x32_ps(evens_of(cur_lo[c], cur_hi[c]), shift), after[c], 0x80);
-            __m256 o = _mm256_add_ps(sum, _mm256_mul_ps(zero, third));
-            if (last) o = _mm256_blend_ps(o, sum, 0x80);
-            _mm256_storeu_ps(out[c] + 8 * std::ptrdiff_t(g), _mm256_mul_ps(o, half));
-        }
+        for (int c = 0; c < 3; ++c)
+            _mm256_storeu_ps(out[c] + 8 * std::ptrdiff_t(g),
+                             _mm256_mul_ps(halved(cur_lo[c], cur_hi[c], after[c], last), half));
     }
     for (int c = 0; c < 3; ++c) {
         float* o = out[c] + 8 * std::ptrdiff_t(groups);

@@ -97,11 +97,13 @@ private:
     float m_B0;
 };
 
-// Sixteen consecutive pixels in DEF, decoded from vav in registers as the
-// vav -> DEF converter decodes them, as two vectors of eight.
+// Eight consecutive pixels in DEF.
 struct _DEF8 {
     __m256 D, E, F;
 };
+
+// Sixteen consecutive pixels decoded from vav in registers, as the vav ->
+// DEF converter decodes them.
 
 [[gnu::target("avx2,fma"), gnu::always_inline]] inline void DEF16_at(const color::_b2B& decode,
                                                                      const float* b, const float* e,

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -212,6 +213,11 @@ struct GeometryCase {
 
 const GeometryCase kGeometry[] = {
     {64, 40, 32, 20, 0, 0x9c9b5fa32ca59331ull},           // halving
+    {46, 30, 23, 15, 0, 0x8746c6ba9a5e87d7ull},           // halving, rows not whole vectors
+    {16, 8, 8, 4, 0, 0xdb795f1b8d484058ull},              // halving, one vector per row
+    {2, 2, 1, 1, 0, 0x4bf8713f35ba2ad2ull},               // halving to one pixel
+    {46, 31, 23, 31, 0, 0x9cb6fad3b59025fbull},           // halving rows only
+    {23, 30, 23, 15, 0, 0xc043fc8211e4acaeull},           // halving columns only
     {37, 23, 18, 11, 0, 0x326571cd5e6f9daaull},           // by a ratio that is no integer
     {37, 23, 55, 34, 0, 0xd5353136b1d81dbfull},           // enlarging by about 150 %
     {40, 26, 60, 39, 0, 0x877c0ce4c2f5b819ull},           // by 150 %: tripled, then halved
@@ -253,6 +259,45 @@ TEST_F(OutputFingerprints, ResizeAndRotationKeepEveryBit) {
             transformation::resize_implementation(*img, g_task_controller_dummy, c.to_w, c.to_h);
         else
             transformation::rotate_arbitrary_implementation(*img, g_task_controller_dummy, c.angle);
+        EXPECT_EQ(fingerprint(*img), c.expected) << std::hex << "0x" << fingerprint(*img) << "ull";
+    }
+}
+
+// Halving an image with samples at the edges of the rules: NaN, infinities,
+// signed zeros, negative and tiny brightness, brightness at and past the
+// largest finite one, chromaticities on and outside the unit disc.
+TEST_F(OutputFingerprints, HalvingKeepsEveryBitOfUnusualSamples) {
+    const float kInf = std::numeric_limits<float>::infinity();
+    const float kNaN = std::numeric_limits<float>::quiet_NaN();
+    const float kB[] = {kNaN, kInf, -kInf, -0.f, 0.f, -1.f, 1e-39f, 1.f, 1.0000001f,
+                        88.f, 89.5f, 200.f, 0.5f, 2.f, 3.25f};
+    const float kC[] = {0.f, -0.f, 0.3f, -0.7f, 1.f, 1.5f, -2.f, kNaN, kInf, 0.95f, 0.1f};
+    struct Case {
+        int w, h, to_w, to_h;
+        std::uint64_t expected;
+    };
+    const Case kCases[] = {
+        {42, 10, 21, 5, 0x6d1632ba88662a6bull},
+        {42, 10, 21, 10, 0x462816001c597e2ull},
+        {21, 10, 21, 5, 0xd9816b8baa3bc464ull},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << " to " << c.to_w << "x" << c.to_h);
+        auto img = geometry_source(c.w, c.h, 29);
+        _rng rng{31};
+        for (std::size_t i = 0; i < std::size_t(c.w) * c.h; ++i) {
+            // About one sample in three unusual, in runs and alone.
+            if (rng.next() % 3 != 0) continue;
+            img->channelb().data()[i] = kB[rng.next() % std::size(kB)];
+            if (rng.next() % 2) img->channele().data()[i] = kC[rng.next() % std::size(kC)];
+            if (rng.next() % 2) img->channelf().data()[i] = kC[rng.next() % std::size(kC)];
+        }
+        transformation::resize_implementation(*img, g_task_controller_dummy, c.to_w, c.to_h);
+        // Which of two NaNs a sum passes on follows the compiler's order of
+        // the operands: every NaN counts as one.
+        for (plane* p : {&img->channelb(), &img->channele(), &img->channelf()})
+            for (float* v = p->data(); v != p->data() + p->size(); ++v)
+                if (std::isnan(*v)) *v = kNaN;
         EXPECT_EQ(fingerprint(*img), c.expected) << std::hex << "0x" << fingerprint(*img) << "ull";
     }
 }

@@ -460,40 +460,18 @@ float get_max_ef() { return kMaxEf; }
 
 namespace {
 
-// The array forms eight values at a time (b2B's lanes are color_lanes.h's):
-// the one-value rules' selects, with exp and log from the kernels that give
-// the C library's bits. Lanes whose result does not come from exp or log get
-// an argument that keeps the kernels on their main path; eight values that
-// need neither skip them.
+// The array forms eight values at a time, from the lane forms of
+// color_lanes.h. The rules come by value, so that stores through the
+// arrays cannot change them and their constants stay out of the loops.
 
-// _B2b on eight values.
-struct _B2b8 {
-    __m256 B0, inv;
-    [[gnu::target("avx2,fma")]] explicit _B2b8(const _B2b& rule)
-        : B0(_mm256_set1_ps(rule.B0())), inv(_mm256_set1_ps(1.f / rule.B0())) {}
-    [[gnu::target("avx2,fma"), gnu::always_inline]] __m256 operator()(__m256 B) const {
-        const __m256 zero = _mm256_setzero_ps();
-        const __m256 one = _mm256_set1_ps(1.f);
-        const __m256 ratio = _mm256_mul_ps(B, inv);
-        const __m256 linear = _mm256_cmp_ps(B, B0, _CMP_LE_OQ);
-        __m256 b = ratio;
-        if (_mm256_movemask_ps(linear) != 0xff) {
-            const __m256 logged =
-                _mm256_add_ps(utils::log8(_mm256_blendv_ps(ratio, one, linear)), one);
-            b = _mm256_blendv_ps(logged, ratio, linear);
-        }
-        return _mm256_blendv_ps(b, zero, _mm256_cmp_ps(B, zero, _CMP_LE_OQ));
-    }
-};
-
-[[gnu::target("avx2,fma")]] void B2b_avx2(const _B2b& rule, const float* src, float* dst, int n) {
-    const _B2b8 encode(rule);
+[[gnu::target("avx2,fma")]] void B2b_avx2(const _B2b rule, const float* src, float* dst, int n) {
     int i = 0;
-    for (; i + 8 <= n; i += 8) _mm256_storeu_ps(dst + i, encode(_mm256_loadu_ps(src + i)));
+    for (; i + 8 <= n; i += 8)
+        _mm256_storeu_ps(dst + i, lanes::B2b(rule, _mm256_loadu_ps(src + i)));
     for (; i < n; ++i) dst[i] = rule(src[i]);
 }
 
-[[gnu::target("avx2,fma")]] void b2B_avx2(const _b2B& rule, const float* src, float* dst, int n) {
+[[gnu::target("avx2,fma")]] void b2B_avx2(const _b2B rule, const float* src, float* dst, int n) {
     int i = 0;
     for (; i + 8 <= n; i += 8) _mm256_storeu_ps(dst + i, lanes::b2B(rule, _mm256_loadu_ps(src + i)));
     for (; i < n; ++i) dst[i] = rule(src[i]);
@@ -501,7 +479,7 @@ struct _B2b8 {
 
 // vav planes to DEF planes in one pass: _b2B, then _vav2def_rule with the
 // same operations eight lanes wide (the selects as blends).
-[[gnu::target("avx2,fma")]] void vav_to_DEF_avx2(const _b2B& rule, const float* s0,
+[[gnu::target("avx2,fma")]] void vav_to_DEF_avx2(const _b2B rule, const float* s0,
                                                  const float* s1, const float* s2, float* d0,
                                                  float* d1, float* d2, int n) {
     int i = 0;
@@ -525,38 +503,33 @@ struct _B2b8 {
 
 // DEF planes to vav planes in one pass: _def2vav_rule eight lanes wide, then
 // _B2b.
-[[gnu::target("avx2,fma")]] void DEF_to_vav_avx2(const _def2vav_rule& to_Vav, const _B2b& rule,
+[[gnu::target("avx2,fma")]] void DEF_to_vav_avx2(const _def2vav_rule to_Vav, const _B2b rule,
                                                  const float* s0, const float* s1,
                                                  const float* s2, float* d0, float* d1, float* d2,
                                                  int n) {
-    const _B2b8 encode(rule);
-    const __m256 zero = _mm256_setzero_ps();
-    const __m256 max_ef = _mm256_set1_ps(kMaxEf);
-    const __m256 limit2 = _mm256_set1_ps(to_Vav.limit2);
-    const __m256 overflow = _mm256_set1_ps(to_Vav.overflow);
-    const __m256 floor = _mm256_set1_ps(to_Vav.floor);
+    const lanes::_def2vav_limits limits{kMaxEf, to_Vav.limit2, to_Vav.overflow, to_Vav.floor};
     int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256 D = _mm256_loadu_ps(s0 + i), E = _mm256_loadu_ps(s1 + i),
-                     F = _mm256_loadu_ps(s2 + i);
-        const __m256 B = _mm256_sqrt_ps(_mm256_add_ps(
-            _mm256_add_ps(_mm256_mul_ps(D, D), _mm256_mul_ps(E, E)), _mm256_mul_ps(F, F)));
-        const __m256 ce = _mm256_div_ps(E, B), cf = _mm256_div_ps(F, B);
-        const __m256 s = _mm256_add_ps(_mm256_mul_ps(ce, ce), _mm256_mul_ps(cf, cf));
-        const __m256 clip = _mm256_cmp_ps(s, limit2, _CMP_GT_OQ);
-        const __m256 black = _mm256_or_ps(
-            _mm256_cmp_ps(B, floor, _CMP_LT_OQ),
-            _mm256_and_ps(clip, _mm256_cmp_ps(s, overflow, _CMP_NLT_UQ)));
-        __m256 oe = ce, of = cf;
-        // Clipping is rare: its scale only when some lane clips.
-        if (_mm256_movemask_ps(clip) != 0) {
-            const __m256 k = _mm256_div_ps(max_ef, _mm256_sqrt_ps(s));
-            oe = _mm256_blendv_ps(ce, _mm256_mul_ps(ce, k), clip);
-            of = _mm256_blendv_ps(cf, _mm256_mul_ps(cf, k), clip);
+    // Sixteen pixels at a time, then eight.
+    for (; i + 16 <= n; i += 16) {
+        __m256 D[2] = {_mm256_loadu_ps(s0 + i), _mm256_loadu_ps(s0 + i + 8)};
+        __m256 E[2] = {_mm256_loadu_ps(s1 + i), _mm256_loadu_ps(s1 + i + 8)};
+        __m256 F[2] = {_mm256_loadu_ps(s2 + i), _mm256_loadu_ps(s2 + i + 8)};
+        lanes::def2vav(D[0], E[0], F[0], limits);
+        lanes::def2vav(D[1], E[1], F[1], limits);
+        lanes::B2b_n(rule, D);
+        for (int q = 0; q < 2; ++q) {
+            _mm256_storeu_ps(d0 + i + 8 * q, D[q]);
+            _mm256_storeu_ps(d1 + i + 8 * q, E[q]);
+            _mm256_storeu_ps(d2 + i + 8 * q, F[q]);
         }
-        _mm256_storeu_ps(d0 + i, encode(_mm256_blendv_ps(B, zero, black)));
-        _mm256_storeu_ps(d1 + i, _mm256_blendv_ps(oe, zero, black));
-        _mm256_storeu_ps(d2 + i, _mm256_blendv_ps(of, zero, black));
+    }
+    for (; i + 8 <= n; i += 8) {
+        __m256 D = _mm256_loadu_ps(s0 + i), E = _mm256_loadu_ps(s1 + i),
+               F = _mm256_loadu_ps(s2 + i);
+        lanes::def2vav(D, E, F, limits);
+        _mm256_storeu_ps(d0 + i, lanes::B2b(rule, D));
+        _mm256_storeu_ps(d1 + i, E);
+        _mm256_storeu_ps(d2 + i, F);
     }
     for (; i < n; ++i) {
         float d = s0[i], e = s1[i], f = s2[i];

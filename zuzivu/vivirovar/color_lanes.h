@@ -1,7 +1,7 @@
 #pragma once
-// The decoding rules of the internal image, eight values at a time, lane for
-// lane the bits of the one-value rules (color.h, and the Vav -> DEF step of
-// color.cpp).
+// The decoding and encoding rules of the internal image, eight values at a
+// time, lane for lane the bits of the one-value rules (color.h, and the
+// Vav <-> DEF steps of color.cpp).
 //
 // For pixel loops compiled for AVX2 and FMA (gnu::target("avx2,fma")) that
 // have checked utils::exp_log_vectorised():
@@ -9,6 +9,9 @@
 //   const _b2B decode(B0);
 //   __m256 B = lanes::b2B(decode, b);   // log brightness -> linear
 //   lanes::vav2def(B, e, f);            // (B, e, f) -> (D, E, F)
+//
+//   lanes::def2vav(D, E, F, limits);    // (D, E, F) -> (B, e, f)
+//   __m256 b = lanes::B2b(encode, D);   // linear brightness -> log
 
 #include <immintrin.h>
 
@@ -19,31 +22,60 @@
 
 namespace vov::color::lanes {
 
-// _b2B of eight values: the rule's selects, exp from the kernel that gives
-// the C library's bits. Lanes whose result does not come from exp give it
-// an argument that keeps it on its main path; eight values that need no exp
-// skip it.
-[[gnu::target("avx2,fma"), gnu::always_inline]] inline __m256 b2B(const _b2B& rule, __m256 b) {
+// _b2B of N times eight values in place: the rule's selects, exp from the
+// kernel that gives the C library's bits, the N vectors' steps interleaved.
+// Lanes whose result does not come from exp give it an argument that keeps
+// it on its main path; values none of which need exp skip it.
+template <int N>
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline void b2B_n(const _b2B& rule,
+                                                                  __m256 (&b)[N]) {
     const __m256 zero = _mm256_setzero_ps();
     const __m256 one = _mm256_set1_ps(1.f);
     const __m256 B0 = _mm256_set1_ps(rule.B0());
     const __m256 largest = _mm256_set1_ps(FLT_MAX);
-    const __m256 exponential = _mm256_and_ps(_mm256_cmp_ps(b, one, _CMP_GT_OQ),
-                                             _mm256_cmp_ps(b, _mm256_set1_ps(rule.b_max()), _CMP_LT_OQ));
-    const int exp_lanes = _mm256_movemask_ps(exponential);
-    // The common case in a bright image: every lane from exp, where min_ps
-    // (E < largest ? E : largest) is the clamp and the other rules' selects
-    // keep what they get.
-    if (exp_lanes == 0xff) return _mm256_min_ps(_mm256_mul_ps(utils::exp8(_mm256_sub_ps(b, one)), B0), largest);
-    __m256 B = largest;
-    if (exp_lanes != 0) {
-        const __m256 x = _mm256_and_ps(_mm256_sub_ps(b, one), exponential);
-        const __m256 E = _mm256_mul_ps(utils::exp8(x), B0);
-        const __m256 clamped = _mm256_blendv_ps(largest, E, _mm256_cmp_ps(E, largest, _CMP_LT_OQ));
-        B = _mm256_blendv_ps(largest, clamped, exponential);
+    const __m256 b_max = _mm256_set1_ps(rule.b_max());
+    __m256 exponential[N], B[N];
+    int any = 0, all = 0xff;
+    for (int q = 0; q < N; ++q) {
+        exponential[q] = _mm256_and_ps(_mm256_cmp_ps(b[q], one, _CMP_GT_OQ),
+                                       _mm256_cmp_ps(b[q], b_max, _CMP_LT_OQ));
+        any |= _mm256_movemask_ps(exponential[q]);
+        all &= _mm256_movemask_ps(exponential[q]);
+        B[q] = largest;
     }
-    B = _mm256_blendv_ps(B, _mm256_mul_ps(b, B0), _mm256_cmp_ps(b, one, _CMP_LE_OQ));
-    return _mm256_blendv_ps(B, zero, _mm256_cmp_ps(b, zero, _CMP_LE_OQ));
+    if (all == 0xff) {
+        // The common case in a bright image: every lane from exp, where
+        // min_ps (E < largest ? E : largest) is the clamp and the other
+        // rules' selects keep what they get.
+        __m256 x[N];
+        for (int q = 0; q < N; ++q) x[q] = _mm256_sub_ps(b[q], one);
+        utils::exp8n(x, B);
+        for (int q = 0; q < N; ++q) b[q] = _mm256_min_ps(_mm256_mul_ps(B[q], B0), largest);
+        return;
+    }
+    if (any != 0) {
+        __m256 x[N], E[N];
+        for (int q = 0; q < N; ++q) x[q] = _mm256_and_ps(_mm256_sub_ps(b[q], one), exponential[q]);
+        utils::exp8n(x, E);
+        for (int q = 0; q < N; ++q) {
+            E[q] = _mm256_mul_ps(E[q], B0);
+            const __m256 clamped =
+                _mm256_blendv_ps(largest, E[q], _mm256_cmp_ps(E[q], largest, _CMP_LT_OQ));
+            B[q] = _mm256_blendv_ps(largest, clamped, exponential[q]);
+        }
+    }
+    for (int q = 0; q < N; ++q) {
+        B[q] = _mm256_blendv_ps(B[q], _mm256_mul_ps(b[q], B0),
+                                _mm256_cmp_ps(b[q], one, _CMP_LE_OQ));
+        b[q] = _mm256_blendv_ps(B[q], zero, _mm256_cmp_ps(b[q], zero, _CMP_LE_OQ));
+    }
+}
+
+// _b2B of eight values.
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline __m256 b2B(const _b2B& rule, __m256 b) {
+    __m256 v[1] = {b};
+    b2B_n(rule, v);
+    return v[0];
 }
 
 // Vav -> DEF of eight pixels in place: (B, e, f) becomes (D, E, F); a
@@ -62,6 +94,78 @@ namespace vov::color::lanes {
         e = _mm256_blendv_ps(e, _mm256_mul_ps(ce, q), outside);
         f = _mm256_blendv_ps(f, _mm256_mul_ps(cf, q), outside);
     }
+}
+
+// _B2b of N times eight values in place: the rule's selects, log from the
+// kernel that gives the C library's bits, the N vectors' steps interleaved.
+// Lanes whose result does not come from log give it 1; values none of which
+// need log skip it.
+template <int N>
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline void B2b_n(const _B2b& rule,
+                                                                  __m256 (&B)[N]) {
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 one = _mm256_set1_ps(1.f);
+    const __m256 inv = _mm256_set1_ps(1.f / rule.B0());
+    const __m256 B0 = _mm256_set1_ps(rule.B0());
+    __m256 ratio[N], linear[N];
+    int all = 0xff;
+    for (int q = 0; q < N; ++q) {
+        ratio[q] = _mm256_mul_ps(B[q], inv);
+        linear[q] = _mm256_cmp_ps(B[q], B0, _CMP_LE_OQ);
+        all &= _mm256_movemask_ps(linear[q]);
+    }
+    __m256 b[N];
+    for (int q = 0; q < N; ++q) b[q] = ratio[q];
+    if (all != 0xff) {
+        __m256 x[N], logged[N];
+        for (int q = 0; q < N; ++q) x[q] = _mm256_blendv_ps(ratio[q], one, linear[q]);
+        utils::log8n(x, logged);
+        for (int q = 0; q < N; ++q)
+            b[q] = _mm256_blendv_ps(_mm256_add_ps(logged[q], one), ratio[q], linear[q]);
+    }
+    for (int q = 0; q < N; ++q)
+        B[q] = _mm256_blendv_ps(b[q], zero, _mm256_cmp_ps(B[q], zero, _CMP_LE_OQ));
+}
+
+// _B2b of eight values.
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline __m256 B2b(const _B2b& rule, __m256 B) {
+    __m256 v[1] = {B};
+    B2b_n(rule, v);
+    return v[0];
+}
+
+// The limits of the DEF -> Vav step: the chromaticity radius a clipped one
+// gets, the squared radius beyond which it is clipped, the squared radius
+// beyond which it is meaningless (black), and the brightness below which a
+// pixel is black.
+struct _def2vav_limits {
+    float max_ef, limit2, overflow, floor;
+};
+
+// DEF -> Vav of eight pixels in place: (D, E, F) becomes (B, e, f). The
+// clipping scale is left out when no chromaticity needs it.
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline void def2vav(__m256& d, __m256& e,
+                                                                    __m256& f,
+                                                                    const _def2vav_limits& limits) {
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 D = d, E = e, F = f;
+    const __m256 B = _mm256_sqrt_ps(_mm256_add_ps(
+        _mm256_add_ps(_mm256_mul_ps(D, D), _mm256_mul_ps(E, E)), _mm256_mul_ps(F, F)));
+    const __m256 ce = _mm256_div_ps(E, B), cf = _mm256_div_ps(F, B);
+    const __m256 s = _mm256_add_ps(_mm256_mul_ps(ce, ce), _mm256_mul_ps(cf, cf));
+    const __m256 clip = _mm256_cmp_ps(s, _mm256_set1_ps(limits.limit2), _CMP_GT_OQ);
+    const __m256 black = _mm256_or_ps(
+        _mm256_cmp_ps(B, _mm256_set1_ps(limits.floor), _CMP_LT_OQ),
+        _mm256_and_ps(clip, _mm256_cmp_ps(s, _mm256_set1_ps(limits.overflow), _CMP_NLT_UQ)));
+    __m256 oe = ce, of = cf;
+    if (_mm256_movemask_ps(clip) != 0) {
+        const __m256 k = _mm256_div_ps(_mm256_set1_ps(limits.max_ef), _mm256_sqrt_ps(s));
+        oe = _mm256_blendv_ps(ce, _mm256_mul_ps(ce, k), clip);
+        of = _mm256_blendv_ps(cf, _mm256_mul_ps(cf, k), clip);
+    }
+    d = _mm256_blendv_ps(B, zero, black);
+    e = _mm256_blendv_ps(oe, zero, black);
+    f = _mm256_blendv_ps(of, zero, black);
 }
 
 }  // namespace vov::color::lanes

@@ -57,55 +57,77 @@ inline constexpr double kLogA2 = -0x1.ffffef20a4123p-2;
 extern const double kLogInvC[16];
 extern const double kLogLogC[16];
 
-// Four lanes of exp in double, from the floats widened to double.
-[[gnu::target("avx2,fma"), gnu::always_inline]] inline __m128 exp4(__m256d xd) {
+// Lanes of exp in double, from the floats widened to double: N vectors of
+// four, each step taken for all of them before the next, so that the
+// processor overlaps their chains of dependent steps.
+template <int N>
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline void exp4n(const __m256d (&xd)[N],
+                                                                  __m128 (&out)[N]) {
     const __m256d shift = _mm256_set1_pd(kExpShift);
     const __m256d inv = _mm256_set1_pd(kExpInvLn2N);
-    __m256d kd = _mm256_fmadd_pd(inv, xd, shift);
-    const __m256i ki = _mm256_castpd_si256(kd);
-    kd = _mm256_sub_pd(kd, shift);
-    const __m256d r = _mm256_fmsub_pd(inv, xd, kd);
-    const __m256i index = _mm256_and_si256(ki, _mm256_set1_epi64x(31));
+    __m256d kd[N], r[N];
+    __m256i ki[N];
+    for (int q = 0; q < N; ++q) kd[q] = _mm256_fmadd_pd(inv, xd[q], shift);
+    for (int q = 0; q < N; ++q) ki[q] = _mm256_castpd_si256(kd[q]);
+    for (int q = 0; q < N; ++q) kd[q] = _mm256_sub_pd(kd[q], shift);
+    for (int q = 0; q < N; ++q) r[q] = _mm256_fmsub_pd(inv, xd[q], kd[q]);
     // Plain loads: the small tables stay in the cache, and gathers are slow
     // on some processors. The indices go through memory (the empty asm keeps
     // the compiler from taking them out of the vector one by one, which
     // costs more).
-    alignas(32) std::int64_t at[4];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+    alignas(32) std::int64_t at[N][4];
+    for (int q = 0; q < N; ++q)
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at[q]),
+                           _mm256_and_si256(ki[q], _mm256_set1_epi64x(31)));
     asm("" : "+m"(at));
-    const __m256i looked = _mm256_set_epi64x(
-        static_cast<long long>(kExpTable[at[3]]), static_cast<long long>(kExpTable[at[2]]),
-        static_cast<long long>(kExpTable[at[1]]), static_cast<long long>(kExpTable[at[0]]));
-    const __m256i t = _mm256_add_epi64(looked, _mm256_slli_epi64(ki, 47));
-    const __m256d s = _mm256_castsi256_pd(t);
-    const __m256d z = _mm256_fmadd_pd(_mm256_set1_pd(kExpC0), r, _mm256_set1_pd(kExpC1));
-    const __m256d r2 = _mm256_mul_pd(r, r);
-    __m256d y = _mm256_fmadd_pd(_mm256_set1_pd(kExpC2), r, _mm256_set1_pd(1.0));
-    y = _mm256_fmadd_pd(z, r2, y);
-    return _mm256_cvtpd_ps(_mm256_mul_pd(y, s));
+    __m256d s[N];
+    for (int q = 0; q < N; ++q) {
+        const __m256i looked = _mm256_set_epi64x(static_cast<long long>(kExpTable[at[q][3]]),
+                                                 static_cast<long long>(kExpTable[at[q][2]]),
+                                                 static_cast<long long>(kExpTable[at[q][1]]),
+                                                 static_cast<long long>(kExpTable[at[q][0]]));
+        s[q] = _mm256_castsi256_pd(_mm256_add_epi64(looked, _mm256_slli_epi64(ki[q], 47)));
+    }
+    __m256d z[N], r2[N], y[N];
+    for (int q = 0; q < N; ++q) z[q] = _mm256_fmadd_pd(_mm256_set1_pd(kExpC0), r[q], _mm256_set1_pd(kExpC1));
+    for (int q = 0; q < N; ++q) r2[q] = _mm256_mul_pd(r[q], r[q]);
+    for (int q = 0; q < N; ++q) y[q] = _mm256_fmadd_pd(_mm256_set1_pd(kExpC2), r[q], _mm256_set1_pd(1.0));
+    for (int q = 0; q < N; ++q) y[q] = _mm256_fmadd_pd(z[q], r2[q], y[q]);
+    for (int q = 0; q < N; ++q) out[q] = _mm256_cvtpd_ps(_mm256_mul_pd(y[q], s[q]));
 }
 
-// Four lanes of log in double from the bits of normal positive floats.
-[[gnu::target("avx2,fma"), gnu::always_inline]] inline __m128 log4(__m128i ix) {
-    const __m128i tmp = _mm_sub_epi32(ix, _mm_set1_epi32(kLogOff));
-    const __m128i i = _mm_and_si128(_mm_srli_epi32(tmp, 19), _mm_set1_epi32(15));
-    const __m128i k = _mm_srai_epi32(tmp, 23);
-    const __m128i iz =
-        _mm_sub_epi32(ix, _mm_and_si128(tmp, _mm_set1_epi32(static_cast<int>(0xff800000u))));
-    alignas(16) std::int32_t at[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(at), i);
-    const __m256d invc =
-        _mm256_set_pd(kLogInvC[at[3]], kLogInvC[at[2]], kLogInvC[at[1]], kLogInvC[at[0]]);
-    const __m256d logc =
-        _mm256_set_pd(kLogLogC[at[3]], kLogLogC[at[2]], kLogLogC[at[1]], kLogLogC[at[0]]);
-    const __m256d z = _mm256_cvtps_pd(_mm_castsi128_ps(iz));
-    const __m256d r = _mm256_fmadd_pd(z, invc, _mm256_set1_pd(-1.0));
-    const __m256d y0 = _mm256_fmadd_pd(_mm256_cvtepi32_pd(k), _mm256_set1_pd(kLogLn2), logc);
-    const __m256d r2 = _mm256_mul_pd(r, r);
-    __m256d y = _mm256_fmadd_pd(_mm256_set1_pd(kLogA1), r, _mm256_set1_pd(kLogA2));
-    y = _mm256_fmadd_pd(_mm256_set1_pd(kLogA0), r2, y);
-    y = _mm256_fmadd_pd(y, r2, _mm256_add_pd(r, y0));
-    return _mm256_cvtpd_ps(y);
+// Lanes of log in double from the bits of normal positive floats: N
+// vectors of four, their steps interleaved as in exp4n.
+template <int N>
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline void log4n(const __m128i (&ix)[N],
+                                                                  __m128 (&out)[N]) {
+    alignas(16) std::int32_t at[N][4];
+    __m256d z[N], kd[N];
+    for (int q = 0; q < N; ++q) {
+        const __m128i tmp = _mm_sub_epi32(ix[q], _mm_set1_epi32(kLogOff));
+        const __m128i i = _mm_and_si128(_mm_srli_epi32(tmp, 19), _mm_set1_epi32(15));
+        const __m128i iz = _mm_sub_epi32(
+            ix[q], _mm_and_si128(tmp, _mm_set1_epi32(static_cast<int>(0xff800000u))));
+        _mm_store_si128(reinterpret_cast<__m128i*>(at[q]), i);
+        z[q] = _mm256_cvtps_pd(_mm_castsi128_ps(iz));
+        kd[q] = _mm256_cvtepi32_pd(_mm_srai_epi32(tmp, 23));
+    }
+    __m256d invc[N], logc[N];
+    for (int q = 0; q < N; ++q) {
+        invc[q] = _mm256_set_pd(kLogInvC[at[q][3]], kLogInvC[at[q][2]], kLogInvC[at[q][1]],
+                                kLogInvC[at[q][0]]);
+        logc[q] = _mm256_set_pd(kLogLogC[at[q][3]], kLogLogC[at[q][2]], kLogLogC[at[q][1]],
+                                kLogLogC[at[q][0]]);
+    }
+    __m256d r[N], y0[N], r2[N], y[N];
+    for (int q = 0; q < N; ++q) r[q] = _mm256_fmadd_pd(z[q], invc[q], _mm256_set1_pd(-1.0));
+    for (int q = 0; q < N; ++q) y0[q] = _mm256_fmadd_pd(kd[q], _mm256_set1_pd(kLogLn2), logc[q]);
+    for (int q = 0; q < N; ++q) r2[q] = _mm256_mul_pd(r[q], r[q]);
+    for (int q = 0; q < N; ++q)
+        y[q] = _mm256_fmadd_pd(_mm256_set1_pd(kLogA1), r[q], _mm256_set1_pd(kLogA2));
+    for (int q = 0; q < N; ++q) y[q] = _mm256_fmadd_pd(_mm256_set1_pd(kLogA0), r2[q], y[q]);
+    for (int q = 0; q < N; ++q) y[q] = _mm256_fmadd_pd(y[q], r2[q], _mm256_add_pd(r[q], y0[q]));
+    for (int q = 0; q < N; ++q) out[q] = _mm256_cvtpd_ps(y[q]);
 }
 
 // out[lane] = std::exp(in[lane]) / std::log(in[lane]) for the lanes whose
@@ -115,43 +137,79 @@ void log_lanes(const float* in, float* out, int lanes);
 
 }  // namespace exp_log_detail
 
+// std::exp of N times eight floats, bit for bit, their steps interleaved.
+template <int N>
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline void exp8n(const __m256 (&x)[N],
+                                                                   __m256 (&y)[N]) {
+    using namespace exp_log_detail;
+    __m256d halves[2 * N];
+    for (int q = 0; q < N; ++q) {
+        halves[2 * q] = _mm256_cvtps_pd(_mm256_castps256_ps128(x[q]));
+        halves[2 * q + 1] = _mm256_cvtps_pd(_mm256_extractf128_ps(x[q], 1));
+    }
+    __m128 e[2 * N];
+    exp4n(halves, e);
+    for (int q = 0; q < N; ++q) {
+        y[q] = _mm256_set_m128(e[2 * q + 1], e[2 * q]);
+        const __m256i abs =
+            _mm256_and_si256(_mm256_castps_si256(x[q]), _mm256_set1_epi32(0x7fffffff));
+        const int special = _mm256_movemask_ps(
+            _mm256_castsi256_ps(_mm256_cmpgt_epi32(abs, _mm256_set1_epi32(kExpSpecialAbs - 1))));
+        if (special == 0) continue;
+        alignas(32) float in[8];
+        alignas(32) float out[8];
+        _mm256_store_ps(in, x[q]);
+        _mm256_store_ps(out, y[q]);
+        exp_lanes(in, out, special);
+        y[q] = _mm256_load_ps(out);
+    }
+}
+
 // std::exp of eight floats, bit for bit.
 [[gnu::target("avx2,fma"), gnu::always_inline]] inline __m256 exp8(__m256 x) {
+    const __m256 in[1] = {x};
+    __m256 out[1];
+    exp8n(in, out);
+    return out[0];
+}
+
+// std::log of N times eight floats, bit for bit, their steps interleaved.
+template <int N>
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline void log8n(const __m256 (&x)[N],
+                                                                   __m256 (&y)[N]) {
     using namespace exp_log_detail;
-    const __m128 lo = exp4(_mm256_cvtps_pd(_mm256_castps256_ps128(x)));
-    const __m128 hi = exp4(_mm256_cvtps_pd(_mm256_extractf128_ps(x, 1)));
-    const __m256 y = _mm256_set_m128(hi, lo);
-    const __m256i abs = _mm256_and_si256(_mm256_castps_si256(x), _mm256_set1_epi32(0x7fffffff));
-    const int special = _mm256_movemask_ps(
-        _mm256_castsi256_ps(_mm256_cmpgt_epi32(abs, _mm256_set1_epi32(kExpSpecialAbs - 1))));
-    if (special == 0) return y;
-    alignas(32) float in[8];
-    alignas(32) float out[8];
-    _mm256_store_ps(in, x);
-    _mm256_store_ps(out, y);
-    exp_lanes(in, out, special);
-    return _mm256_load_ps(out);
+    __m128i halves[2 * N];
+    for (int q = 0; q < N; ++q) {
+        const __m256i ix = _mm256_castps_si256(x[q]);
+        halves[2 * q] = _mm256_castsi256_si128(ix);
+        halves[2 * q + 1] = _mm256_extracti128_si256(ix, 1);
+    }
+    __m128 l[2 * N];
+    log4n(halves, l);
+    for (int q = 0; q < N; ++q) {
+        y[q] = _mm256_set_m128(l[2 * q + 1], l[2 * q]);
+        // Normal positive floats: 0x00800000 <= bits < 0x7f800000 as signed ints.
+        const __m256i ix = _mm256_castps_si256(x[q]);
+        const __m256i normal =
+            _mm256_and_si256(_mm256_cmpgt_epi32(ix, _mm256_set1_epi32(0x007fffff)),
+                             _mm256_cmpgt_epi32(_mm256_set1_epi32(0x7f800000), ix));
+        const int special = _mm256_movemask_ps(_mm256_castsi256_ps(normal)) ^ 0xff;
+        if (special == 0) continue;
+        alignas(32) float in[8];
+        alignas(32) float out[8];
+        _mm256_store_ps(in, x[q]);
+        _mm256_store_ps(out, y[q]);
+        log_lanes(in, out, special);
+        y[q] = _mm256_load_ps(out);
+    }
 }
 
 // std::log of eight floats, bit for bit.
 [[gnu::target("avx2,fma"), gnu::always_inline]] inline __m256 log8(__m256 x) {
-    using namespace exp_log_detail;
-    const __m256i ix = _mm256_castps_si256(x);
-    const __m128 lo = log4(_mm256_castsi256_si128(ix));
-    const __m128 hi = log4(_mm256_extracti128_si256(ix, 1));
-    const __m256 y = _mm256_set_m128(hi, lo);
-    // Normal positive floats: 0x00800000 <= bits < 0x7f800000 as signed ints.
-    const __m256i normal =
-        _mm256_and_si256(_mm256_cmpgt_epi32(ix, _mm256_set1_epi32(0x007fffff)),
-                         _mm256_cmpgt_epi32(_mm256_set1_epi32(0x7f800000), ix));
-    const int special = _mm256_movemask_ps(_mm256_castsi256_ps(normal)) ^ 0xff;
-    if (special == 0) return y;
-    alignas(32) float in[8];
-    alignas(32) float out[8];
-    _mm256_store_ps(in, x);
-    _mm256_store_ps(out, y);
-    log_lanes(in, out, special);
-    return _mm256_load_ps(out);
+    const __m256 in[1] = {x};
+    __m256 out[1];
+    log8n(in, out);
+    return out[0];
 }
 
 }  // namespace vov::utils

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "vivirovar/color.h"
+#include "vivirovar/color_lanes.h"
 #include "vivirovar/transform/impl/geometry.h"
+#include "vivirovar/utils/float_exp_log.h"
 #include "vivirovar/utils/simd4.h"
 #include "zuzivu/threads.h"
 
@@ -62,6 +64,15 @@ public:
         return *m_own_row;
     }
 
+    // The row converted to vav into out; a step may convert it a stretch
+    // at a time while the stretch is in the cache.
+    virtual void get_vav_row(int row, _DEF_row& out, const color::_colorconverter& to_vav,
+                             float B0) {
+        get_DEF_row(row, out);
+        to_vav.separated_to_separated(out.D(), out.E(), out.F(), out.D(), out.E(), out.F(),
+                                      out.width(), B0);
+    }
+
 private:
     int m_width, m_height;
     std::unique_ptr<_DEF_row> m_own_row;
@@ -84,6 +95,118 @@ private:
     const image::_internal_image* m_image;
     color::_colorconverter m_conv;
     float m_B0;
+};
+
+// Eight consecutive pixels in DEF.
+struct _DEF8 {
+    __m256 D, E, F;
+};
+
+// Sixteen consecutive pixels decoded from vav in registers, as the vav ->
+// DEF converter decodes them.
+
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline void DEF16_at(const color::_b2B& decode,
+                                                                     const float* b, const float* e,
+                                                                     const float* f, _DEF8& lo,
+                                                                     _DEF8& hi) {
+    __m256 B[2] = {_mm256_loadu_ps(b), _mm256_loadu_ps(b + 8)};
+    color::lanes::b2B_n(decode, B);
+    lo = {B[0], _mm256_loadu_ps(e), _mm256_loadu_ps(f)};
+    hi = {B[1], _mm256_loadu_ps(e + 8), _mm256_loadu_ps(f + 8)};
+    color::lanes::vav2def(lo.D, lo.E, lo.F);
+    color::lanes::vav2def(hi.D, hi.E, hi.F);
+}
+
+// The eight pair sums of the sixteen values in lo and hi, with the weights
+// of _accessor_img_shrink_x at the ratio 2: (v[2i] + v[2i + 1]) + 0 v[2i + 2],
+// v[16] being after; the last without its third term when last is set. The
+// lanes are worked in the order the in-lane shuffles give (values 0 2 8 10 |
+// 4 6 12 14 and their pairs) and put in order once.
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline __m256 halved(__m256 lo, __m256 hi,
+                                                                   __m256 after, bool last) {
+    const __m256 evens = _mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m256 odds = _mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1));
+    const __m256 sum = _mm256_add_ps(evens, odds);
+    // Values 2 4 10 12 | 6 8 14 16.
+    const __m256 third = _mm256_blend_ps(
+        _mm256_permutevar8x32_ps(evens, _mm256_setr_epi32(1, 4, 3, 6, 5, 2, 7, 7)), after, 0x80);
+    __m256 o = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_setzero_ps(), third));
+    if (last) o = _mm256_blend_ps(o, sum, 0x80);
+    return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(o), _MM_SHUFFLE(3, 1, 2, 0)));
+}
+
+// One row of the image halved along the row: the pairs of its pixels in
+// DEF, averaged with the weights of _accessor_img_shrink_x at the ratio 2
+// (1 s[2i] + s[2i + 1] + 0 s[2i + 2], the last pair without the third), in
+// one pass without the full-width DEF row. Eight outputs at a time; the
+// pixels that do not fill sixteen go through the converter.
+[[gnu::target("avx2,fma")]] void halve_vav_row(const color::_colorconverter& to_DEF,
+                                               const color::_b2B decode, const float* b,
+                                               const float* e, const float* f, float* const out[3],
+                                               int n, float scale) {
+    const int groups = n / 8;
+    const int tail = n - 8 * groups;
+    // The DEF pixels after the last whole group.
+    float rest[3][16];
+    if (tail > 0) {
+        const std::ptrdiff_t first = 16 * std::ptrdiff_t(groups);
+        to_DEF.separated_to_separated(b + first, e + first, f + first, rest[0], rest[1], rest[2],
+                                      2 * tail, decode.B0());
+    }
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 half = _mm256_set1_ps(scale);
+    _DEF8 lo{}, hi{};
+    if (groups > 0) DEF16_at(decode, b, e, f, lo, hi);
+    for (int g = 0; g < groups; ++g) {
+        const __m256 cur_lo[3] = {lo.D, lo.E, lo.F}, cur_hi[3] = {hi.D, hi.E, hi.F};
+        // The first pixel after the group: the next group's, or the rest's;
+        // none after the row's last pair.
+        __m256 after[3] = {zero, zero, zero};
+        const bool last = g + 1 == groups && tail == 0;
+        if (g + 1 < groups) {
+            const std::ptrdiff_t next = 16 * std::ptrdiff_t(g + 1);
+            DEF16_at(decode, b + next, e + next, f + next, lo, hi);
+            const __m256 first[3] = {lo.D, lo.E, lo.F};
+            for (int c = 0; c < 3; ++c)
+                after[c] = _mm256_broadcastss_ps(_mm256_castps256_ps128(first[c]));
+        } else if (!last) {
+            for (int c = 0; c < 3; ++c) after[c] = _mm256_set1_ps(rest[c][0]);
+        }
+        for (int c = 0; c < 3; ++c)
+            _mm256_storeu_ps(out[c] + 8 * std::ptrdiff_t(g),
+                             _mm256_mul_ps(halved(cur_lo[c], cur_hi[c], after[c], last), half));
+    }
+    for (int c = 0; c < 3; ++c) {
+        float* o = out[c] + 8 * std::ptrdiff_t(groups);
+        for (int i = 0; i < tail; ++i) {
+            float sum = rest[c][2 * i] + rest[c][2 * i + 1];
+            if (i + 1 < tail) sum += 0.f * rest[c][2 * i + 2];
+            o[i] = sum * scale;
+        }
+    }
+}
+
+// The image's rows halved along the row in one pass: what _accessor_img_id
+// followed by _accessor_img_shrink_x to half the width gives, bit for bit.
+// Only where the eight-lane kernels run.
+class _accessor_img_halve_x : public _accessor_base {
+public:
+    explicit _accessor_img_halve_x(const image::_internal_image& image)
+        : _accessor_base(image.get_width() / 2, image.get_height()), m_image(&image),
+          m_to_DEF(color::G_CCS_vav, color::G_CCS_DEF), m_decode(image.get_B0()),
+          m_scale(1.f / (float(image.get_width()) / float(image.get_width() / 2))) {}
+    void get_DEF_row(int row, _DEF_row& out) override {
+        float* const o[3] = {out.D(), out.E(), out.F()};
+        halve_vav_row(m_to_DEF, m_decode, m_image->channelb().row_begin(row),
+                      m_image->channele().row_begin(row), m_image->channelf().row_begin(row), o,
+                      width(), m_scale);
+    }
+
+private:
+    const image::_internal_image* m_image;
+    color::_colorconverter m_to_DEF;
+    color::_b2B m_decode;
+    float m_scale;
 };
 
 // The threefold subdivision of M between neighbours L and R: three values
@@ -359,7 +482,7 @@ public:
     }
     void get_DEF_row(int row, _DEF_row& out) override {
         if (m_halving[0]) {
-            halve(row, out);
+            halve(row, out, nullptr, 0.f);
             return;
         }
         const int h = m_source->height(), w = width();
@@ -404,11 +527,20 @@ public:
         m_last = row;
     }
 
+    void get_vav_row(int row, _DEF_row& out, const color::_colorconverter& to_vav,
+                     float B0) override {
+        if (m_halving[0])
+            halve(row, out, &to_vav, B0);
+        else
+            _accessor_base::get_vav_row(row, out, to_vav, B0);
+    }
+
 private:
     // The ratio 2 in one pass: the general sums with weights 1, 1 and 0
     // (1 and 1 for the last row), term by term in the same order. The third
-    // row is the first of the next output row.
-    void halve(int row, _DEF_row& out) {
+    // row is the first of the next output row. With to_vav, each stretch of
+    // sums is converted to vav as soon as it is made.
+    void halve(int row, _DEF_row& out, const color::_colorconverter* to_vav, float B0) {
         const int first = 2 * row;
         if (m_next != first)
             m_source->get_DEF_row(first, *m_halving[0]);
@@ -420,15 +552,23 @@ private:
         m_next = last ? -1 : first + 2;
         const float scale = 1.f / m_ratio;
         const int w = width();
-        for (int c = 0; c < 3; ++c) {
-            const float* a = m_halving[0]->component(c);
-            const float* b = m_halving[1]->component(c);
-            const float* n = m_halving[2]->component(c);
-            float* o = out.component(c);
-            if (last)
-                for (int x = 0; x < w; ++x) o[x] = (a[x] + b[x]) * scale;
-            else
-                for (int x = 0; x < w; ++x) o[x] = ((a[x] + b[x]) + 0.f * n[x]) * scale;
+        constexpr int kStretch = 512;
+        for (int x0 = 0; x0 < w; x0 += kStretch) {
+            const int x1 = std::min(w, x0 + kStretch);
+            for (int c = 0; c < 3; ++c) {
+                const float* a = m_halving[0]->component(c);
+                const float* b = m_halving[1]->component(c);
+                const float* n = m_halving[2]->component(c);
+                float* o = out.component(c);
+                if (last)
+                    for (int x = x0; x < x1; ++x) o[x] = (a[x] + b[x]) * scale;
+                else
+                    for (int x = x0; x < x1; ++x) o[x] = ((a[x] + b[x]) + 0.f * n[x]) * scale;
+            }
+            if (to_vav)
+                to_vav->separated_to_separated(out.D() + x0, out.E() + x0, out.F() + x0,
+                                               out.D() + x0, out.E() + x0, out.F() + x0, x1 - x0,
+                                               B0);
         }
     }
 
@@ -465,17 +605,20 @@ public:
         if (m_pipeline.empty()) _fill_pipeline();
         // The last step writes into the new planes, converted there.
         _DEF_row out(m_b->width(), m_b->row_begin(row), m_e->row_begin(row), m_f->row_begin(row));
-        m_pipeline.back()->get_DEF_row(row, out);
-        m_conv->separated_to_separated(out.D(), out.E(), out.F(), out.D(), out.E(), out.F(),
-                                       out.width(), m_B0);
+        m_pipeline.back()->get_vav_row(row, out, *m_conv, m_B0);
     }
 
 private:
     void _fill_pipeline() {
         const int W = m_source->get_width(), H = m_source->get_height();
         const int TW = m_b->width(), TH = m_b->height();
-        m_pipeline.push_back(std::make_unique<_accessor_img_id>(*m_source));
         std::int64_t w = W;
+        if (W == 2 * std::int64_t(TW) && utils::exp_log_vectorised()) {
+            m_pipeline.push_back(std::make_unique<_accessor_img_halve_x>(*m_source));
+            w = TW;
+        } else {
+            m_pipeline.push_back(std::make_unique<_accessor_img_id>(*m_source));
+        }
         while (w < TW) {
             m_pipeline.push_back(std::make_unique<_accessor_img_3x>(*m_pipeline.back()));
             w *= 3;
@@ -504,9 +647,11 @@ private:
 void resize_implementation(image::_internal_image& image, _task_controller& ctl, int width,
                            int height) {
     const float B0 = image.get_B0();
-    plane b(width, height, plane::_uninitialized{});
-    plane e(width, height, plane::_uninitialized{});
-    plane f(width, height, plane::_uninitialized{});
+    // Every row is written whole before the planes are read: they may be
+    // memory an earlier plane left in the pool.
+    plane b(width, height, utils::_overwritten{});
+    plane e(width, height, utils::_overwritten{});
+    plane f(width, height, utils::_overwritten{});
     threads::parallel_for_rows(ctl, height, _resizer(image, b, e, f, B0));
     // The image changes only here, after every row is done.
     image.resize_raster(width, height, std::move(b), std::move(e), std::move(f));

@@ -699,17 +699,23 @@ void nr_dark_implementation(image::_internal_image& image, _task_controller& con
     const int h = image.get_height();
     plane darkness(w, h);
     const color::_b2B to_B(image.get_B0());
-    const float* b = image.channelb().data();
-    float* m = darkness.data();
-    // Brightness a stretch at a time through the converter's array form.
-    constexpr std::ptrdiff_t kStretch = 256;
-    float B[kStretch];
-    for (std::ptrdiff_t first = 0, n = std::ptrdiff_t(w) * h; first < n; first += kStretch) {
-        const std::ptrdiff_t count = std::min(kStretch, n - first);
-        to_B(b + first, B, int(count));
-        for (std::ptrdiff_t i = 0; i < count; ++i)
-            if (B[i] < threshold) m[first + i] = 1.f - B[i] / threshold;
-    }
+    // Rows in parallel, each a stretch at a time through the converter's
+    // array form; no progress is reported here.
+    threads::parallel_for_limits(tbb::blocked_range<int>(0, h, 1),
+                                 [&](const tbb::blocked_range<int>& rows) {
+        constexpr int kStretch = 256;
+        float B[kStretch];
+        for (int y = rows.begin(); y != rows.end(); ++y) {
+            const float* b = image.channelb().row_begin(y);
+            float* m = darkness.row_begin(y);
+            for (int first = 0; first < w; first += kStretch) {
+                const int count = std::min(kStretch, w - first);
+                to_B(b + first, B, count);
+                for (int i = 0; i < count; ++i)
+                    if (B[i] < threshold) m[first + i] = 1.f - B[i] / threshold;
+            }
+        }
+    });
     toning_implementation(image, controller, 0.f, 0.f, &darkness);
 }
 

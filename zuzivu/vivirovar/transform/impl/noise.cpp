@@ -125,10 +125,11 @@ public:
     template <class B>
     struct _lanes_form {
         float L;
+        float scale;  // 1024 L, or 0 where it does not give the same t
         B look;
         // Always inlined: a vector never passes by value between functions.
         __attribute__((always_inline)) lanes operator()(const lanes& q) const {
-            const lanes t = (q * 1024.f) * L;
+            const lanes t = scale > 0.f ? q * scale : (q * 1024.f) * L;
             lanes looked;
             look(t, looked);
             return looked;
@@ -137,10 +138,18 @@ public:
     template <class G>
     auto lanes_form(G gather) const {
         using B = decltype(gather.bind(m_table, kSimilaritySize));
-        return _lanes_form<B>{m_L, gather.bind(m_table, kSimilaritySize)};
+        return _lanes_form<B>{m_L, one_step_scale(), gather.bind(m_table, kSimilaritySize)};
     }
 
 private:
+    // q * 1024 is exact short of overflow, and so is 1024 L for L up to
+    // FLT_MAX / 1024: then (q * 1024) * L and q * (1024 L) round the same
+    // product. Where q * 1024 overflows (q above 2^118), t is infinite, and
+    // q * 1024 L is still beyond the table for L from 2^-100 up.
+    float one_step_scale() const {
+        return m_L >= 0x1p-100f && m_L <= FLT_MAX / 1024.f ? m_L * 1024.f : 0.f;
+    }
+
     float m_L;
     float m_table[kSimilaritySize + 1];
 };

@@ -27,6 +27,9 @@ namespace {
 using plane = image::_raster_channel<float>;
 
 constexpr int kSimilaritySize = 1024;
+// The first entries of the similarity table, which two eight-lane registers
+// hold for looking up without a gather.
+constexpr int kRegisterEntries = 16;
 
 // Adjacent pixels filtered together, each lane with exactly the arithmetic
 // of the one-pixel form.
@@ -50,15 +53,24 @@ struct _gather_lanes {
             for (int l = 0; l < kLanes; ++l)
                 out[l] = t[l] < float(size) ? table[int(t[l])] : 0.f;
         }
+        // The same times the spatial weight ws; `scaled` holds ws times the
+        // first 16 entries.
+        void operator()(const lanes& t, const float* scaled, float ws, lanes& out) const {
+            (void)scaled;
+            (*this)(t, out);
+            out = ws * out;
+        }
     };
     bound bind(const float* table, int size) const { return {table, size}; }
 };
 
-// The same with AVX2. Where every lane is below 16 or weighs 0 (a smooth
+// The same with AVX2. Where every lane is below kRegisterEntries or weighs 0 (a smooth
 // neighbourhood, or neighbours beyond sigma), two look-ups in the table's
 // first entries, held in registers, replace the gather, which is slow on
 // some processors.
 struct _gather_avx2 {
+    static_assert(kRegisterEntries == 2 * kLanes);
+
     struct bound {
         const float* table;
         int size;
@@ -67,12 +79,27 @@ struct _gather_avx2 {
         // Vectors pass by reference: code built without AVX never hands
         // one over by value.
         __attribute__((target("avx2"))) void operator()(const lanes& t, lanes& out) const {
+            look(t, first, second, 1.f, false, out);
+        }
+        __attribute__((target("avx2"))) void operator()(const lanes& t, const float* scaled,
+                                                        float ws, lanes& out) const {
+            look(t, load(scaled), load(scaled + 8), ws, true, out);
+        }
+
+        // The look-up from the first 16 entries in `first` and `second`,
+        // times ws where `weighted` (the 16 entries are scaled already).
+        __attribute__((target("avx2"), always_inline)) void look(const lanes& t,
+                                                                 const lanes& first,
+                                                                 const lanes& second, float ws,
+                                                                 bool weighted,
+                                                                 lanes& out) const {
             __m256 at, low, high;
             std::memcpy(&at, &t, sizeof at);
             std::memcpy(&low, &first, sizeof low);
             std::memcpy(&high, &second, sizeof high);
             const __m256 end = _mm256_set1_ps(float(size));
-            const __m256 small = _mm256_cmp_ps(at, _mm256_set1_ps(16.f), _CMP_LT_OQ);
+            const __m256 small =
+                _mm256_cmp_ps(at, _mm256_set1_ps(float(kRegisterEntries)), _CMP_LT_OQ);
             const __m256 zero = _mm256_cmp_ps(at, end, _CMP_NLT_UQ);
             __m256 looked;
             if (_mm256_movemask_ps(_mm256_or_ps(small, zero)) == 0xff) {
@@ -86,6 +113,7 @@ struct _gather_avx2 {
                 // min gives end for NaN: the entry past the table, 0.
                 const __m256i i = _mm256_cvttps_epi32(_mm256_min_ps(at, end));
                 looked = _mm256_i32gather_ps(table, i, 4);
+                if (weighted) looked = _mm256_mul_ps(_mm256_set1_ps(ws), looked);
             }
             std::memcpy(&out, &looked, sizeof out);
         }
@@ -113,6 +141,9 @@ public:
         m_table[kSimilaritySize] = 0.f;
     }
 
+    // Entry i of the table, i from 0 to 1023.
+    float entry(int i) const { return m_table[i]; }
+
     float operator()(float q) const {
         // Decided in float: a NaN or an index of 1024 and more weighs 0, and
         // only an index known to be in the table becomes an integer.
@@ -132,6 +163,14 @@ public:
             const lanes t = scale > 0.f ? q * scale : (q * 1024.f) * L;
             lanes looked;
             look(t, looked);
+            return looked;
+        }
+        // ws times the weight; `scaled` holds ws times the first 16 entries.
+        __attribute__((always_inline)) lanes operator()(const lanes& q, const float* scaled,
+                                                        float ws) const {
+            const lanes t = scale > 0.f ? q * scale : (q * 1024.f) * L;
+            lanes looked;
+            look(t, scaled, ws, looked);
             return looked;
         }
     };
@@ -346,7 +385,8 @@ public:
 
     // The floats the weights of a strip of the given width take.
     static std::size_t size(int nx, int ny, int strip) {
-        const std::ptrdiff_t rows = std::ptrdiff_t(ny + 1) * (ny + 2) / 2 * (2 * std::ptrdiff_t(nx) + 1);
+        const std::ptrdiff_t rows =
+            std::ptrdiff_t(ny + 1) * (ny + 2) / 2 * (2 * std::ptrdiff_t(nx) + 1);
         return std::size_t(rows * stride_for(nx, strip));
     }
 
@@ -392,9 +432,13 @@ struct _noise_rows {
     int groups_end;
     // Groups per strip of pair weights, or 0 to filter every group directly.
     int strip;
+    // For the pair weights: each forward offset's spatial weight times the
+    // first 16 entries of the similarity table, offset (dx, dy) at
+    // ((dy (2 nx + 1)) + dx + nx) * 16.
+    std::vector<float> scaled;
 
-    _noise_rows(const P& p, const _similarity& s, const _neighbourhood& n, const plane* m, int width,
-                int height)
+    _noise_rows(const P& p, const _similarity& s, const _neighbourhood& n, const plane* m,
+                int width, int height)
         : pixels(p), similarity(s), hood(n), mask(m), w(width), h(height) {
         const std::int64_t room = std::int64_t(w) - 2 * std::int64_t(hood.n());
         groups_end = room >= kLanes ? int(hood.n() + room / kLanes * kLanes) : hood.n();
@@ -405,6 +449,19 @@ struct _noise_rows {
                 strip = groups;
                 break;
             }
+        if (strip == 0) return;
+        const int nx = hood.nx();
+        scaled.resize(std::size_t(hood.ny() + 1) * std::size_t(2 * nx + 1) * kRegisterEntries);
+        for (int dy = 0; dy <= hood.ny(); ++dy)
+            for (int dx = -nx; dx <= nx; ++dx)
+                for (int i = 0; i < kRegisterEntries; ++i)
+                    scaled[scaled_at(dx, dy) + std::size_t(i)] =
+                        hood.row(dy, 0)[dx] * similarity.entry(i);
+    }
+
+    std::size_t scaled_at(int dx, int dy) const {
+        return (std::size_t(dy) * std::size_t(2 * hood.nx() + 1) + std::size_t(dx + hood.nx())) *
+               kRegisterEntries;
     }
 
     // One pixel, its neighbours one by one.
@@ -471,9 +528,11 @@ struct _noise_rows {
                     const float* ws = hood.row(dy, 0);
                     float* out = pairs.row(dy, y) + (c - origin);
                     const std::ptrdiff_t at = i + std::ptrdiff_t(dy) * w;
+                    const float* ws_table = scaled.data() + scaled_at(0, dy);
                     for (int dx = dy == 0 ? 1 : -nx; dx <= nx; ++dx)
                         store(out + dx * stride,
-                              ws[dx] * weigh(px.distance(centre, at + dx)));
+                              weigh(px.distance(centre, at + dx), ws_table + dx * kRegisterEntries,
+                                    ws[dx]));
                 }
                 continue;
             }

@@ -64,10 +64,10 @@ struct _gather_lanes {
     bound bind(const float* table, int size) const { return {table, size}; }
 };
 
-// The same with AVX2. Where every lane is below kRegisterEntries or weighs 0 (a smooth
-// neighbourhood, or neighbours beyond sigma), two look-ups in the table's
-// first entries, held in registers, replace the gather, which is slow on
-// some processors.
+// The same with AVX2. Where every lane is below kRegisterEntries or weighs
+// 0 (a smooth neighbourhood, or neighbours beyond sigma), two look-ups in
+// the table's first entries, held in registers, replace the gather, which
+// is slow on some processors.
 struct _gather_avx2 {
     static_assert(kRegisterEntries == 2 * kLanes);
 
@@ -416,6 +416,7 @@ private:
 constexpr std::size_t kPairWeightFloats = 96 * 1024;
 constexpr int kNarrowestStrip = 32;
 constexpr int kMostStripGroups = 64;
+constexpr int kFarthestPairReach = 64;
 
 // The rows of one of the filters, P its arithmetic.
 template <class P>
@@ -443,7 +444,8 @@ struct _noise_rows {
         const std::int64_t room = std::int64_t(w) - 2 * std::int64_t(hood.n());
         groups_end = room >= kLanes ? int(hood.n() + room / kLanes * kLanes) : hood.n();
         strip = 0;
-        if (room < kLanes) return;
+        // Reaches this far never fit (and keep the sizes below in range).
+        if (room < kLanes || hood.nx() > kFarthestPairReach) return;
         for (int groups = kMostStripGroups; groups * kLanes >= kNarrowestStrip; groups /= 2)
             if (_pair_weights::size(hood.nx(), hood.ny(), groups * kLanes) <= kPairWeightFloats) {
                 strip = groups;

@@ -295,6 +295,85 @@ TEST_F(Noise, ChromaticResultDoesNotDependOnTheThreadCount) {
     EXPECT_FALSE(vov_test::same_image(*one, *original));
 }
 
+// Grain around a slope with steps: neighbours close together, at a
+// distance that needs the whole similarity table, and beyond sigma.
+std::unique_ptr<_internal_image> grainy_image(int w, int h) {
+    auto image = vov_test::make_image(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int i = y * w + x;
+            const float step = ((x / 37 + y / 23) % 2) ? 0.6f : 0.f;
+            image->channelb().data()[i] =
+                0.4f + 0.002f * float(x) + step + 0.05f * float((i * 7919) % 97) / 97.f;
+            image->channele().data()[i] = 0.1f + 0.03f * float((i * 104729) % 89) / 89.f;
+            image->channelf().data()[i] = -0.05f + 0.02f * float((i * 31) % 83) / 83.f - step * 0.1f;
+        }
+    return image;
+}
+
+using FilterWith = void (*)(vov::transformation::noise_lanes, _internal_image&,
+                            vov::_task_controller&, float, float, const _raster_channel<float>*);
+const std::pair<const char*, FilterWith> kFiltersWith[] = {
+    {"nr-brightness", vov::transformation::nr_brightness_with},
+    {"nr-chromatic", vov::transformation::nr_chromatic_with},
+};
+
+// Each pair of pixels shares one weight, computed once for both; a pixel
+// still adds its neighbours in its own order. The few pixels a sparse mask
+// selects are summed neighbour by neighbour instead: both give the same bits.
+TEST_F(Noise, SharedPairWeightsGiveTheBitsOfPixelByPixelSums) {
+    // Two strips of pixel groups, bands of rows, edge columns.
+    constexpr int kW = 190, kH = 75;
+    const auto original = grainy_image(kW, kH);
+    _raster_channel<float> all(kW, kH), few(kW, kH);
+    for (int i = 0; i < all.size(); ++i) {
+        all.data()[i] = 1.f;
+        few.data()[i] = i % 41 == 0 ? 1.f : 0.f;
+    }
+    for (const auto& [name, filter] : kFiltersWith)
+        for (const float radius : {1.f, 3.f}) {
+            SCOPED_TRACE(std::string(name) + " radius " + std::to_string(radius));
+            auto dense = vov_test::copy_image(*original);
+            auto sparse = vov_test::copy_image(*original);
+            const auto lanes = vov::transformation::noise_lanes_here();
+            filter(lanes, *dense, vov::g_task_controller_dummy, radius, 8.f, &all);
+            filter(lanes, *sparse, vov::g_task_controller_dummy, radius, 8.f, &few);
+            int compared = 0;
+            for (int i = 0; i < few.size(); i += 41, ++compared) {
+                ASSERT_EQ(sparse->channelb().data()[i], dense->channelb().data()[i]) << i;
+                ASSERT_EQ(sparse->channele().data()[i], dense->channele().data()[i]) << i;
+                ASSERT_EQ(sparse->channelf().data()[i], dense->channelf().data()[i]) << i;
+            }
+            EXPECT_FALSE(vov_test::same_image(*dense, *original));
+        }
+}
+
+TEST_F(Noise, EightLaneLoopsGiveTheBitsOfThePortableLoops) {
+    if (vov::transformation::noise_lanes_here() != vov::transformation::noise_lanes::avx2)
+        GTEST_SKIP() << "the processor has no AVX2: only the portable loops run";
+    constexpr int kW = 150, kH = 40;
+    const auto original = grainy_image(kW, kH);
+    _raster_channel<float> mask(kW, kH);
+    for (int i = 0; i < mask.size(); ++i) mask.data()[i] = float(i % 7) * 0.25f - 0.5f;
+    const _raster_channel<float>* const masks[] = {&mask, nullptr};
+    // Radius 9 reaches too far for shared pair weights.
+    for (const auto& [name, filter] : kFiltersWith)
+        for (const float radius : {1.f, 3.f, 9.f})
+            for (const float sigma : {8.f, 40.f})
+                for (const _raster_channel<float>* m : masks) {
+                    SCOPED_TRACE(std::string(name) + " radius " + std::to_string(radius) +
+                                 " sigma " + std::to_string(sigma) + (m ? " masked" : ""));
+                    auto avx2 = vov_test::copy_image(*original);
+                    auto portable = vov_test::copy_image(*original);
+                    filter(vov::transformation::noise_lanes::avx2, *avx2,
+                           vov::g_task_controller_dummy, radius, sigma, m);
+                    filter(vov::transformation::noise_lanes::portable, *portable,
+                           vov::g_task_controller_dummy, radius, sigma, m);
+                    EXPECT_TRUE(vov_test::same_image(*avx2, *portable));
+                    EXPECT_FALSE(vov_test::same_image(*avx2, *original));
+                }
+}
+
 TEST_F(Noise, TinyImagesAreHandled) {
     for (const char* name : kFilters) {
         SCOPED_TRACE(name);

@@ -10,9 +10,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include <immintrin.h>
+#include <tbb/task_arena.h>
 
 #include "vivirovar/color.h"
 #include "vivirovar/transform/impl/contrast.h"
@@ -25,13 +27,14 @@ namespace {
 using plane = image::_raster_channel<float>;
 
 constexpr int kSimilaritySize = 1024;
+// The first entries of the similarity table, which two eight-lane registers
+// hold for looking up without a gather.
+constexpr int kRegisterEntries = 16;
 
 // Adjacent pixels filtered together, each lane with exactly the arithmetic
 // of the one-pixel form.
 constexpr int kLanes = 8;
 typedef float lanes __attribute__((vector_size(4 * kLanes)));
-typedef int lane_mask __attribute__((vector_size(4 * kLanes)));
-typedef int lane_index __attribute__((vector_size(4 * kLanes)));
 
 lanes load(const float* p) {
     lanes v;
@@ -39,23 +42,84 @@ lanes load(const float* p) {
     return v;
 }
 
-// Table entries of each lane, one by one.
+// The weight of each lane from the table of `size` entries, given the
+// lane's position t in it: entry int(t) for t below size, else (t from size
+// up, or NaN) 0. One lane at a time.
 struct _gather_lanes {
-    void operator()(const float* table, const lane_index& index, lanes& out) const {
-        for (int l = 0; l < kLanes; ++l) out[l] = table[index[l]];
-    }
+    struct bound {
+        const float* table;
+        int size;
+        void operator()(const lanes& t, lanes& out) const {
+            for (int l = 0; l < kLanes; ++l)
+                out[l] = t[l] < float(size) ? table[int(t[l])] : 0.f;
+        }
+        // The same times the spatial weight ws; `scaled` holds ws times the
+        // first 16 entries.
+        void operator()(const lanes& t, const float* scaled, float ws, lanes& out) const {
+            (void)scaled;
+            (*this)(t, out);
+            out = ws * out;
+        }
+    };
+    bound bind(const float* table, int size) const { return {table, size}; }
 };
 
-// The same in one instruction, on processors that have it.
+// The same with AVX2. Where every lane is below kRegisterEntries or weighs
+// 0 (a smooth neighbourhood, or neighbours beyond sigma), two look-ups in
+// the table's first entries, held in registers, replace the gather, which
+// is slow on some processors.
 struct _gather_avx2 {
-    // Vectors pass by reference: code built without AVX never hands one
-    // over by value.
-    __attribute__((target("avx2"))) void operator()(const float* table, const lane_index& index,
-                                                    lanes& out) const {
-        __m256i i;
-        std::memcpy(&i, &index, sizeof i);
-        const __m256 gathered = _mm256_i32gather_ps(table, i, 4);
-        std::memcpy(&out, &gathered, sizeof out);
+    static_assert(kRegisterEntries == 2 * kLanes);
+
+    struct bound {
+        const float* table;
+        int size;
+        lanes first, second;  // entries 0 .. 7 and 8 .. 15
+
+        // Vectors pass by reference: code built without AVX never hands
+        // one over by value.
+        __attribute__((target("avx2"))) void operator()(const lanes& t, lanes& out) const {
+            look(t, first, second, 1.f, false, out);
+        }
+        __attribute__((target("avx2"))) void operator()(const lanes& t, const float* scaled,
+                                                        float ws, lanes& out) const {
+            look(t, load(scaled), load(scaled + 8), ws, true, out);
+        }
+
+        // The look-up from the first 16 entries in `first` and `second`,
+        // times ws where `weighted` (the 16 entries are scaled already).
+        __attribute__((target("avx2"), always_inline)) void look(const lanes& t,
+                                                                 const lanes& first,
+                                                                 const lanes& second, float ws,
+                                                                 bool weighted,
+                                                                 lanes& out) const {
+            __m256 at, low, high;
+            std::memcpy(&at, &t, sizeof at);
+            std::memcpy(&low, &first, sizeof low);
+            std::memcpy(&high, &second, sizeof high);
+            const __m256 end = _mm256_set1_ps(float(size));
+            const __m256 small =
+                _mm256_cmp_ps(at, _mm256_set1_ps(float(kRegisterEntries)), _CMP_LT_OQ);
+            const __m256 zero = _mm256_cmp_ps(at, end, _CMP_NLT_UQ);
+            __m256 looked;
+            if (_mm256_movemask_ps(_mm256_or_ps(small, zero)) == 0xff) {
+                // Lanes that weigh 0 look up anything; the mask clears them.
+                const __m256i i = _mm256_cvttps_epi32(at);
+                low = _mm256_permutevar8x32_ps(low, i);
+                high = _mm256_permutevar8x32_ps(high, i);
+                looked = _mm256_blendv_ps(low, high, _mm256_castsi256_ps(_mm256_slli_epi32(i, 28)));
+                looked = _mm256_and_ps(looked, small);
+            } else {
+                // min gives end for NaN: the entry past the table, 0.
+                const __m256i i = _mm256_cvttps_epi32(_mm256_min_ps(at, end));
+                looked = _mm256_i32gather_ps(table, i, 4);
+                if (weighted) looked = _mm256_mul_ps(_mm256_set1_ps(ws), looked);
+            }
+            std::memcpy(&out, &looked, sizeof out);
+        }
+    };
+    bound bind(const float* table, int size) const {
+        return {table, size, load(table), load(table + 8)};
     }
 };
 
@@ -73,7 +137,12 @@ public:
     explicit _similarity(float sigma) : m_L(inverse_square(sigma * 0.01f)) {
         for (int i = 0; i < kSimilaritySize; ++i)
             m_table[i] = std::exp(float(i) * -0.015625f);
+        // Read by the gather of an index clamped to the table's size.
+        m_table[kSimilaritySize] = 0.f;
     }
+
+    // Entry i of the table, i from 0 to 1023.
+    float entry(int i) const { return m_table[i]; }
 
     float operator()(float q) const {
         // Decided in float: a NaN or an index of 1024 and more weighs 0, and
@@ -82,20 +151,46 @@ public:
         return t < float(kSimilaritySize) ? m_table[int(t)] : 0.f;
     }
 
-    // The same for each lane; G gathers the table entries of the lanes.
+    // The same for each lane, through a copy that the loops keep in
+    // registers; G looks the lanes up.
+    template <class B>
+    struct _lanes_form {
+        float L;
+        float scale;  // 1024 L, or 0 where it does not give the same t
+        B look;
+        // Always inlined: a vector never passes by value between functions.
+        __attribute__((always_inline)) lanes operator()(const lanes& q) const {
+            const lanes t = scale > 0.f ? q * scale : (q * 1024.f) * L;
+            lanes looked;
+            look(t, looked);
+            return looked;
+        }
+        // ws times the weight; `scaled` holds ws times the first 16 entries.
+        __attribute__((always_inline)) lanes operator()(const lanes& q, const float* scaled,
+                                                        float ws) const {
+            const lanes t = scale > 0.f ? q * scale : (q * 1024.f) * L;
+            lanes looked;
+            look(t, scaled, ws, looked);
+            return looked;
+        }
+    };
     template <class G>
-    lanes operator()(lanes q, G gather) const {
-        const lanes t = (q * 1024.f) * m_L;
-        const lane_mask inside = t < float(kSimilaritySize);
-        const lane_index index = __builtin_convertvector(lanes(lane_mask(t) & inside), lane_index);
-        lanes gathered;
-        gather(m_table, index, gathered);
-        return lanes(lane_mask(gathered) & inside);
+    auto lanes_form(G gather) const {
+        using B = decltype(gather.bind(m_table, kSimilaritySize));
+        return _lanes_form<B>{m_L, one_step_scale(), gather.bind(m_table, kSimilaritySize)};
     }
 
 private:
+    // q * 1024 is exact short of overflow, and so is 1024 L for L up to
+    // FLT_MAX / 1024: then (q * 1024) * L and q * (1024 L) round the same
+    // product. Where q * 1024 overflows (q above 2^118), t is infinite, and
+    // q * 1024 L is still beyond the table for L from 2^-100 up.
+    float one_step_scale() const {
+        return m_L >= 0x1p-100f && m_L <= FLT_MAX / 1024.f ? m_L * 1024.f : 0.f;
+    }
+
     float m_L;
-    float m_table[kSimilaritySize];
+    float m_table[kSimilaritySize + 1];
 };
 
 // The neighbourhood: half-size n = ceil(2 r + 0.5), no larger than the image
@@ -121,6 +216,9 @@ public:
     }
 
     int n() const { return m_n; }
+    // The reach across rows and along them within the image.
+    int nx() const { return m_nx; }
+    int ny() const { return m_ny; }
     // The weights of the row at offset dy, indexed by the neighbour's
     // column minus the pixel's column x.
     const float* row(int dy, int x) const {
@@ -144,6 +242,17 @@ private:
     std::vector<float> m_weights;
 };
 
+void store(float* p, const lanes& v) { std::memcpy(p, &v, sizeof v); }
+
+// One value of a plane, or the values of kLanes adjacent pixels.
+template <class T>
+T get(const float* p) {
+    if constexpr (std::is_same_v<T, float>)
+        return *p;
+    else
+        return load(p);
+}
+
 // The mask sample of each pixel of row y, or null without a mask.
 const float* mask_row(const plane* mask, int y) {
     return mask ? mask->data() + std::ptrdiff_t(y) * mask->width() : nullptr;
@@ -157,181 +266,474 @@ bool any_lane(const float* m, int x) {
     return false;
 }
 
-}  // namespace
-
-// One row of the brightness filter; G gathers the similarity weights of a
-// group of pixels.
-struct _brightness_rows {
+// The arithmetic of the brightness filter, for one pixel (T float) or a
+// group of adjacent pixels (T lanes); samples are addressed by their index
+// in the planes.
+struct _brightness_pixels {
+    const float* src;  // the copy of plane b
     plane& b;
-    const float* src;
+
+    template <class T>
+    struct centre {
+        T u;
+    };
+    template <class T>
+    struct sums {
+        T W{}, S{};
+    };
+
+    template <class T>
+    centre<T> at(std::ptrdiff_t i) const {
+        return {get<T>(src + i)};
+    }
+    template <class T>
+    T distance(const centre<T>& c, std::ptrdiff_t j) const {
+        const T d = get<T>(src + j) - c.u;
+        return d * (0.09f * d);
+    }
+    template <class T>
+    void add(sums<T>& s, const T& weight, std::ptrdiff_t j) const {
+        s.W += weight;
+        s.S += get<T>(src + j) * weight;
+    }
+    void store(int y, int x, const float* m, float W, float S) const {
+        const float u = src[std::ptrdiff_t(y) * b.width() + x];
+        b.row_begin(y)[x] = m ? (S * m[x]) / W + (1.f - m[x]) * u : S / W;
+    }
+    void store(int y, int x, const float* m, const sums<float>& s) const {
+        store(y, x, m, s.W, s.S);
+    }
+    void store(int y, int x, const float* m, const sums<lanes>& s) const {
+        for (int l = 0; l < kLanes; ++l)
+            if (!m || m[x + l] > 0.f) store(y, x + l, m, s.W[l], s.S[l]);
+    }
+};
+
+// The arithmetic of the chromatic filter, as _brightness_pixels: the
+// distance over b and the scaled chromaticity, the sums of the unfiltered
+// chromaticity.
+struct _chromatic_pixels {
+    const float *pb, *pe, *pf, *ue, *uf;
+    plane& e;
+    plane& f;
+
+    template <class T>
+    struct centre {
+        T b, e, f;
+    };
+    template <class T>
+    struct sums {
+        T W{}, Se{}, Sf{};
+    };
+
+    template <class T>
+    centre<T> at(std::ptrdiff_t i) const {
+        return {get<T>(pb + i), get<T>(pe + i), get<T>(pf + i)};
+    }
+    template <class T>
+    T distance(const centre<T>& c, std::ptrdiff_t j) const {
+        return Dvrx_square(c.b, c.e, c.f, get<T>(pb + j), get<T>(pe + j), get<T>(pf + j));
+    }
+    template <class T>
+    void add(sums<T>& s, const T& weight, std::ptrdiff_t j) const {
+        s.W += weight;
+        s.Se += get<T>(ue + j) * weight;
+        s.Sf += get<T>(uf + j) * weight;
+    }
+    void store(int y, int x, const float* m, float W, float Se, float Sf) const {
+        const std::ptrdiff_t i = std::ptrdiff_t(y) * e.width() + x;
+        const float R = 1.f / W;
+        float& oe = e.row_begin(y)[x];
+        float& of = f.row_begin(y)[x];
+        if (m) {
+            oe = (Se * m[x]) * R + ue[i] * (1.f - m[x]);
+            of = (m[x] * Sf) * R + (1.f - m[x]) * uf[i];
+        } else {
+            oe = Se * R;
+            of = Sf * R;
+        }
+    }
+    void store(int y, int x, const float* m, const sums<float>& s) const {
+        store(y, x, m, s.W, s.Se, s.Sf);
+    }
+    void store(int y, int x, const float* m, const sums<lanes>& s) const {
+        for (int l = 0; l < kLanes; ++l)
+            if (!m || m[x + l] > 0.f) store(y, x + l, m, s.W[l], s.Se[l], s.Sf[l]);
+    }
+};
+
+// The weights of pixel pairs, each computed once for both pixels of the
+// pair, over a strip of columns and the rows that still need them.
+//
+// The weight of a pixel and its neighbour at offset (dx, dy) is the weight
+// of the neighbour and the pixel at (-dx, -dy): the distance and the
+// spatial weight do not depend on the direction. Each row computes the
+// weights towards its forward neighbours (dy > 0, or dy = 0 and dx > 0),
+// and reads those towards its backward neighbours from the rows above, where
+// they were computed as forward weights; every pixel still adds its
+// neighbours in its own order, so the sums keep every bit.
+//
+// A strip holds kLanes-pixel groups X0 .. X1 - 1 (in columns); its forward
+// weights cover the columns X0 - nx .. X1 + nx - 1 that the groups'
+// backward neighbours reach. The weights of row offset dy are needed until
+// dy rows later, so they are kept in a ring of dy + 1 rows, each holding
+// 2 nx + 1 rows of weights (one per dx) of `stride` columns.
+class _pair_weights {
+public:
+    _pair_weights(int nx, int ny, int strip)
+        : m_nx(nx), m_stride(stride_for(nx, strip)), m_weights(size(nx, ny, strip)) {}
+
+    // The floats the weights of a strip of the given width take.
+    static std::size_t size(int nx, int ny, int strip) {
+        const std::ptrdiff_t rows =
+            std::ptrdiff_t(ny + 1) * (ny + 2) / 2 * (2 * std::ptrdiff_t(nx) + 1);
+        return std::size_t(rows * stride_for(nx, strip));
+    }
+
+    // The weight row of forward offset (0, dy) computed by row y, at the
+    // strip's first column less nx; the row of (dx, dy) follows at
+    // dx * stride().
+    float* row(int dy, int y) {
+        const std::ptrdiff_t ring = std::ptrdiff_t(dy) * (dy + 1) / 2 + y % (dy + 1);
+        return m_weights.data() + (ring * (2 * std::ptrdiff_t(m_nx) + 1) + m_nx) * m_stride;
+    }
+    std::ptrdiff_t stride() const { return m_stride; }
+
+private:
+    // Whole groups with room to spare, and a few floats more so that rows
+    // of weights do not fall on the same cache sets.
+    static std::ptrdiff_t stride_for(int nx, int strip) {
+        return (std::ptrdiff_t(strip) + 2 * nx + 2 * kLanes - 1) / kLanes * kLanes + 16;
+    }
+
+    int m_nx;
+    std::ptrdiff_t m_stride;
+    std::vector<float> m_weights;
+};
+
+// The most floats the pair weights of one strip may take (the second-level
+// cache of a core), and the narrowest strip worth them.
+constexpr std::size_t kPairWeightFloats = 96 * 1024;
+constexpr int kNarrowestStrip = 32;
+constexpr int kMostStripGroups = 64;
+constexpr int kFarthestPairReach = 64;
+
+// The rows of one of the filters, P its arithmetic.
+template <class P>
+struct _noise_rows {
+    const P& pixels;
     const _similarity& similarity;
     const _neighbourhood& hood;
     const plane* mask;
     int w;
     int h;
+    // The pixel groups of a row start at columns n, n + kLanes, ... and end
+    // before column `groups_end`: each sees all 2 n + 1 columns of its
+    // neighbourhood. Pixels left and right of them are filtered one by one.
+    int groups_end;
+    // Groups per strip of pair weights, or 0 to filter every group directly.
+    int strip;
+    // For the pair weights: each forward offset's spatial weight times the
+    // first 16 entries of the similarity table, offset (dx, dy) at
+    // ((dy (2 nx + 1)) + dx + nx) * 16.
+    std::vector<float> scaled;
 
-    template <class G>
-    void row(int y, G gather) const {
-        float* out = b.row_begin(y);
-        const float* m = mask_row(mask, y);
-        const int y0 = hood.first(y), y1 = hood.last(y, h);
-        const float* centre = src + std::ptrdiff_t(y) * w;
-        const auto store = [&](int x, float W, float S) {
-            const float u = centre[x];
-            out[x] = m ? (S * m[x]) / W + (1.f - m[x]) * u : S / W;
-        };
-        for (int x = 0; x < w;) {
-            if (hood.whole_rows(x, w) && !any_lane(m, x)) {
-                x += kLanes;
-                continue;
+    _noise_rows(const P& p, const _similarity& s, const _neighbourhood& n, const plane* m,
+                int width, int height)
+        : pixels(p), similarity(s), hood(n), mask(m), w(width), h(height) {
+        const std::int64_t room = std::int64_t(w) - 2 * std::int64_t(hood.n());
+        groups_end = room >= kLanes ? int(hood.n() + room / kLanes * kLanes) : hood.n();
+        strip = 0;
+        // Reaches this far never fit (and keep the sizes below in range).
+        if (room < kLanes || hood.nx() > kFarthestPairReach) return;
+        for (int groups = kMostStripGroups; groups * kLanes >= kNarrowestStrip; groups /= 2)
+            if (_pair_weights::size(hood.nx(), hood.ny(), groups * kLanes) <= kPairWeightFloats) {
+                strip = groups;
+                break;
             }
-            if (hood.whole_rows(x, w)) {
-                const lanes u = load(centre + x);
-                lanes W = {}, S = {};
-                for (int yy = y0; yy <= y1; ++yy) {
-                    const float* v = src + std::ptrdiff_t(yy) * w + x;
-                    const float* ws = hood.row(yy - y, 0);
-                    for (int dx = -hood.n(); dx <= hood.n(); ++dx) {
-                        const lanes vv = load(v + dx);
-                        const lanes d = vv - u;
-                        const lanes weight = ws[dx] * similarity(d * (0.09f * d), gather);
-                        W += weight;
-                        S += vv * weight;
-                    }
-                }
-                for (int l = 0; l < kLanes; ++l)
-                    if (!m || m[x + l] > 0.f) store(x + l, W[l], S[l]);
-                x += kLanes;
-                continue;
+        if (strip == 0) return;
+        const int nx = hood.nx();
+        scaled.resize(std::size_t(hood.ny() + 1) * std::size_t(2 * nx + 1) * kRegisterEntries);
+        for (int dy = 0; dy <= hood.ny(); ++dy)
+            for (int dx = -nx; dx <= nx; ++dx)
+                for (int i = 0; i < kRegisterEntries; ++i)
+                    scaled[scaled_at(dx, dy) + std::size_t(i)] =
+                        hood.row(dy, 0)[dx] * similarity.entry(i);
+    }
+
+    std::size_t scaled_at(int dx, int dy) const {
+        return (std::size_t(dy) * std::size_t(2 * hood.nx() + 1) + std::size_t(dx + hood.nx())) *
+               kRegisterEntries;
+    }
+
+    // One pixel, its neighbours one by one.
+    void pixel(int y, int x, const float* m) const {
+        if (m && !(m[x] > 0.f)) return;
+        const auto c = pixels.template at<float>(std::ptrdiff_t(y) * w + x);
+        typename P::template sums<float> s;
+        const int x0 = hood.first(x), x1 = hood.last(x, w);
+        for (int yy = hood.first(y); yy <= hood.last(y, h); ++yy) {
+            const std::ptrdiff_t at = std::ptrdiff_t(yy) * w;
+            const float* ws = hood.row(yy - y, x);
+            for (int xx = x0; xx <= x1; ++xx) {
+                const float weight = ws[xx] * similarity(pixels.distance(c, at + xx));
+                pixels.add(s, weight, at + xx);
             }
-            if (!m || m[x] > 0.f) {
-                const float u = centre[x];
-                const int x0 = hood.first(x), x1 = hood.last(x, w);
-                float W = 0.f, S = 0.f;
-                for (int yy = y0; yy <= y1; ++yy) {
-                    const float* v = src + std::ptrdiff_t(yy) * w;
-                    const float* ws = hood.row(yy - y, x);
-                    for (int xx = x0; xx <= x1; ++xx) {
-                        const float d = v[xx] - u;
-                        const float weight = ws[xx] * similarity(d * (0.09f * d));
-                        W += weight;
-                        S += v[xx] * weight;
-                    }
-                }
-                store(x, W, S);
-            }
-            ++x;
         }
+        pixels.store(y, x, m, s);
+    }
+
+    // The pixels of row y outside the groups.
+    void edges(int y) const {
+        const float* m = mask_row(mask, y);
+        const int left = std::min(hood.n(), w);
+        for (int x = 0; x < left; ++x) pixel(y, x, m);
+        for (int x = std::max(left, groups_end); x < w; ++x) pixel(y, x, m);
+    }
+
+    // The group at column x of row y, each pair weight computed here.
+    template <class G>
+    void group(int y, int x, const float* m, G gather) const {
+        const auto weigh = similarity.lanes_form(gather);
+        const auto c = pixels.template at<lanes>(std::ptrdiff_t(y) * w + x);
+        typename P::template sums<lanes> s;
+        for (int yy = hood.first(y); yy <= hood.last(y, h); ++yy) {
+            const std::ptrdiff_t at = std::ptrdiff_t(yy) * w + x;
+            const float* ws = hood.row(yy - y, 0);
+            for (int dx = -hood.n(); dx <= hood.n(); ++dx) {
+                const lanes weight = ws[dx] * weigh(pixels.distance(c, at + dx));
+                pixels.add(s, weight, at + dx);
+            }
+        }
+        pixels.store(y, x, m, s);
+    }
+
+    // The forward weights of row y for the columns first .. last - 1, row
+    // offsets from dy0 on; the group columns of the strip start at x0.
+    template <class G>
+    void forward(int y, int dy0, int first, int last, int x0, _pair_weights& pairs,
+                 G gather) const {
+        const int nx = hood.nx();
+        const int dy1 = std::min(hood.ny(), h - 1 - y);
+        const std::ptrdiff_t stride = pairs.stride();
+        const int origin = x0 - nx;
+        const auto weigh = similarity.lanes_form(gather);
+        const P px = pixels;  // in registers across the stores
+        for (int c = first; c < last; c += kLanes) {
+            // The last group overlaps its neighbour rather than pass the end;
+            // the weights it computes twice come out the same.
+            c = std::min(c, last - kLanes);
+            const std::ptrdiff_t i = std::ptrdiff_t(y) * w + c;
+            if (c >= nx && c + kLanes - 1 + nx <= w - 1) {
+                const auto centre = px.template at<lanes>(i);
+                for (int dy = dy0; dy <= dy1; ++dy) {
+                    const float* ws = hood.row(dy, 0);
+                    float* out = pairs.row(dy, y) + (c - origin);
+                    const std::ptrdiff_t at = i + std::ptrdiff_t(dy) * w;
+                    const float* ws_table = scaled.data() + scaled_at(0, dy);
+                    for (int dx = dy == 0 ? 1 : -nx; dx <= nx; ++dx)
+                        store(out + dx * stride,
+                              weigh(px.distance(centre, at + dx), ws_table + dx * kRegisterEntries,
+                                    ws[dx]));
+                }
+                continue;
+            }
+            // Columns near the image's edges, one by one; weights towards
+            // columns outside the image are never read.
+            for (int l = 0; l < kLanes; ++l) {
+                const auto centre = pixels.template at<float>(i + l);
+                for (int dy = dy0; dy <= dy1; ++dy) {
+                    const float* ws = hood.row(dy, 0);
+                    float* out = pairs.row(dy, y) + (c + l - origin);
+                    const std::ptrdiff_t at = i + l + std::ptrdiff_t(dy) * w;
+                    for (int dx = dy == 0 ? 1 : -nx; dx <= nx; ++dx) {
+                        const int xx = c + l + dx;
+                        out[dx * stride] =
+                            xx >= 0 && xx < w
+                                ? ws[dx] * similarity(pixels.distance(centre, at + dx))
+                                : 0.f;
+                    }
+                }
+            }
+        }
+    }
+
+    // The B groups from column x of row y from the pair weights, each
+    // neighbour offset in turn for all of them (the weights of an offset lie
+    // side by side); x0 is the strip's first column.
+    template <int B, class G>
+    void paired_groups(int y, int x, int x0, const float* m, _pair_weights& pairs,
+                       G gather) const {
+        const int nx = hood.nx();
+        const std::ptrdiff_t stride = pairs.stride();
+        const int column = x - x0 + nx;
+        const auto weigh = similarity.lanes_form(gather);
+        typename P::template sums<lanes> s[B];
+        // The weights of the neighbours dx = from .. to of the row at index
+        // at, dx = 0 at base, dx + 1 step floats further.
+        const auto add_row = [&](const float* base, std::ptrdiff_t step, std::ptrdiff_t at,
+                                 int from, int to) {
+            for (int dx = from; dx <= to; ++dx) {
+                const float* weights = base + dx * step;
+                for (int g = 0; g < B; ++g)
+                    pixels.add(s[g], load(weights + g * kLanes), at + dx + g * kLanes);
+            }
+        };
+        for (int yy = hood.first(y); yy <= hood.last(y, h); ++yy) {
+            const std::ptrdiff_t at = std::ptrdiff_t(yy) * w + x;
+            if (yy < y) {
+                // Computed by row yy towards (-dx, y - yy).
+                add_row(pairs.row(y - yy, yy) + column, 1 - stride, at, -nx, nx);
+            } else if (yy > y) {
+                add_row(pairs.row(yy - y, y) + column, stride, at, -nx, nx);
+            } else {
+                add_row(pairs.row(0, y) + column, 1 - stride, at, -nx, -1);
+                for (int g = 0; g < B; ++g) {
+                    const std::ptrdiff_t i = at + g * kLanes;
+                    const auto c = pixels.template at<lanes>(i);
+                    pixels.add(s[g], hood.row(0, 0)[0] * weigh(pixels.distance(c, i)), i);
+                }
+                add_row(pairs.row(0, y) + column, stride, at, 1, nx);
+            }
+        }
+        for (int g = 0; g < B; ++g) pixels.store(y, x + g * kLanes, m, s[g]);
+    }
+
+    // The groups x0 .. x1 - 1 of row y from the pair weights, a few at a
+    // time so that their sums stay in registers.
+    template <class G>
+    void paired_row(int y, int x0, int x1, const float* m, _pair_weights& pairs,
+                    G gather) const {
+        constexpr int kBlock = 4;
+        int x = x0;
+        for (; x + kBlock * kLanes <= x1; x += kBlock * kLanes)
+            paired_groups<kBlock>(y, x, x0, m, pairs, gather);
+        for (; x < x1; x += kLanes)
+            if (any_lane(m, x)) paired_groups<1>(y, x, x0, m, pairs, gather);
+    }
+
+    // Rows y0 .. y1 - 1, the groups of one strip (columns x0 .. x1 - 1).
+    template <class G>
+    void strip_rows(int y0, int y1, int x0, int x1, _pair_weights& pairs, G gather) const {
+        int active = 0, all = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; x += kLanes, ++all) active += any_lane(mask_row(mask, y), x);
+        if (2 * active < all) {
+            // Few pixels to change: the pair weights of the rest would cost
+            // more than they save.
+            for (int y = y0; y < y1; ++y) {
+                const float* m = mask_row(mask, y);
+                for (int x = x0; x < x1; x += kLanes)
+                    if (any_lane(m, x)) group(y, x, m, gather);
+            }
+            return;
+        }
+        const int first = x0 - hood.nx(), last = x1 + hood.nx();
+        for (int y = std::max(0, y0 - hood.ny()); y < y0; ++y)
+            forward(y, y0 - y, first, last, x0, pairs, gather);
+        for (int y = y0; y < y1; ++y) {
+            forward(y, 0, first, last, x0, pairs, gather);
+            paired_row(y, x0, x1, mask_row(mask, y), pairs, gather);
+        }
+    }
+
+    // Rows y0 .. y1 - 1, whole.
+    template <class G>
+    void rows(int y0, int y1, G gather) const {
+        const int n = hood.n();
+        if (strip > 0) {
+            _pair_weights pairs(hood.nx(), hood.ny(), strip * kLanes);
+            for (int x0 = n; x0 < groups_end; x0 += strip * kLanes)
+                strip_rows(y0, y1, x0, std::min(groups_end, x0 + strip * kLanes), pairs, gather);
+        } else {
+            for (int y = y0; y < y1; ++y) {
+                const float* m = mask_row(mask, y);
+                for (int x = n; x < groups_end; x += kLanes)
+                    if (any_lane(m, x)) group(y, x, m, gather);
+            }
+        }
+        for (int y = y0; y < y1; ++y) edges(y);
     }
 };
 
-__attribute__((target("avx2"), flatten)) void brightness_row_avx2(const _brightness_rows& rows,
-                                                                  int y) {
-    rows.row(y, _gather_avx2());
+// The rows of each filter, with the eight-lane loops built for AVX2 or for
+// any processor; everything inlined, so that no vector passes between
+// functions.
+__attribute__((target("avx2"), flatten)) void brightness_rows_avx2(
+    const _noise_rows<_brightness_pixels>& rows, int y0, int y1) {
+    rows.rows(y0, y1, _gather_avx2());
+}
+
+__attribute__((flatten)) void brightness_rows_portable(const _noise_rows<_brightness_pixels>& rows,
+                                                       int y0, int y1) {
+    rows.rows(y0, y1, _gather_lanes());
+}
+
+__attribute__((target("avx2"), flatten)) void chromatic_rows_avx2(
+    const _noise_rows<_chromatic_pixels>& rows, int y0, int y1) {
+    rows.rows(y0, y1, _gather_avx2());
+}
+
+__attribute__((flatten)) void chromatic_rows_portable(const _noise_rows<_chromatic_pixels>& rows,
+                                                      int y0, int y1) {
+    rows.rows(y0, y1, _gather_lanes());
+}
+
+// Runs the rows in bands on the library's pool, one tick per row as its
+// band starts. A band computes its pair weights afresh, so bands are tall
+// enough for that to matter little, and there are enough of them to keep
+// every thread busy.
+template <class P>
+void run_bands(const _noise_rows<P>& rows, _task_controller& controller,
+               void (*row_loop)(const _noise_rows<P>&, int, int)) {
+    const int h = rows.h;
+    if (h <= 0) return;
+    _task_controller_tickable ticks(controller, h);
+    const int threads = std::max(1, tbb::this_task_arena::max_concurrency());
+    const int band = std::clamp(h / (16 * threads), 16, 64);
+    threads::parallel_for_limits(
+        tbb::blocked_range<int>(0, (h - 1) / band + 1, 1), [&](const tbb::blocked_range<int>& r) {
+            for (int i = r.begin(); i != r.end(); ++i) {
+                const int y0 = i * band, y1 = std::min(h, y0 + band);
+                for (int y = y0; y < y1; ++y) ticks.tick();
+                row_loop(rows, y0, y1);
+            }
+        });
+}
+
+}  // namespace
+
+noise_lanes noise_lanes_here() {
+    return __builtin_cpu_supports("avx2") ? noise_lanes::avx2 : noise_lanes::portable;
 }
 
 void nr_brightness_implementation(image::_internal_image& image, _task_controller& controller,
                                   float radius, float sigma, const plane* mask) {
+    nr_brightness_with(noise_lanes_here(), image, controller, radius, sigma, mask);
+}
+
+void nr_brightness_with(noise_lanes lanes, image::_internal_image& image,
+                        _task_controller& controller, float radius, float sigma,
+                        const plane* mask) {
     const int w = image.get_width();
     const int h = image.get_height();
     const _similarity similarity(sigma);
     const _neighbourhood hood(radius, w, h);
     plane& b = image.channelb();
     const plane source(b);
-    const _brightness_rows rows{b, source.data(), similarity, hood, mask, w, h};
-    const bool avx2 = __builtin_cpu_supports("avx2");
-    threads::parallel_for_rows(controller, h, [&](int y) {
-        if (avx2)
-            brightness_row_avx2(rows, y);
-        else
-            rows.row(y, _gather_lanes());
-    });
-}
-
-// One row of the chromatic filter, as _brightness_rows.
-struct _chromatic_rows {
-    plane& e;
-    plane& f;
-    const float *pb, *pe, *pf, *ue, *uf;
-    const _similarity& similarity;
-    const _neighbourhood& hood;
-    const plane* mask;
-    int w;
-    int h;
-
-    template <class G>
-    void row(int y, G gather) const {
-        float* oe = e.row_begin(y);
-        float* of = f.row_begin(y);
-        const float* m = mask_row(mask, y);
-        const int y0 = hood.first(y), y1 = hood.last(y, h);
-        const std::ptrdiff_t row = std::ptrdiff_t(y) * w;
-        const auto store = [&](int x, float W, float Se, float Sf) {
-            const float R = 1.f / W;
-            if (m) {
-                oe[x] = (Se * m[x]) * R + ue[row + x] * (1.f - m[x]);
-                of[x] = (m[x] * Sf) * R + (1.f - m[x]) * uf[row + x];
-            } else {
-                oe[x] = Se * R;
-                of[x] = Sf * R;
-            }
-        };
-        for (int x = 0; x < w;) {
-            if (hood.whole_rows(x, w) && !any_lane(m, x)) {
-                x += kLanes;
-                continue;
-            }
-            if (hood.whole_rows(x, w)) {
-                const lanes bc = load(pb + row + x), ec = load(pe + row + x),
-                            fc = load(pf + row + x);
-                lanes W = {}, Se = {}, Sf = {};
-                for (int yy = y0; yy <= y1; ++yy) {
-                    const std::ptrdiff_t at = std::ptrdiff_t(yy) * w + x;
-                    const float* ws = hood.row(yy - y, 0);
-                    for (int dx = -hood.n(); dx <= hood.n(); ++dx) {
-                        const lanes q = Dvrx_square(bc, ec, fc, load(pb + at + dx),
-                                                    load(pe + at + dx), load(pf + at + dx));
-                        const lanes weight = ws[dx] * similarity(q, gather);
-                        W += weight;
-                        Se += load(ue + at + dx) * weight;
-                        Sf += load(uf + at + dx) * weight;
-                    }
-                }
-                for (int l = 0; l < kLanes; ++l)
-                    if (!m || m[x + l] > 0.f) store(x + l, W[l], Se[l], Sf[l]);
-                x += kLanes;
-                continue;
-            }
-            if (!m || m[x] > 0.f) {
-                const float bc = pb[row + x], ec = pe[row + x], fc = pf[row + x];
-                const int x0 = hood.first(x), x1 = hood.last(x, w);
-                float W = 0.f, Se = 0.f, Sf = 0.f;
-                for (int yy = y0; yy <= y1; ++yy) {
-                    const std::ptrdiff_t at = std::ptrdiff_t(yy) * w;
-                    const float* ws = hood.row(yy - y, x);
-                    for (int xx = x0; xx <= x1; ++xx) {
-                        const float q = Dvrx_square(bc, ec, fc, pb[at + xx], pe[at + xx],
-                                                    pf[at + xx]);
-                        const float weight = ws[xx] * similarity(q);
-                        W += weight;
-                        Se += ue[at + xx] * weight;
-                        Sf += uf[at + xx] * weight;
-                    }
-                }
-                store(x, W, Se, Sf);
-            }
-            ++x;
-        }
-    }
-};
-
-__attribute__((target("avx2"), flatten)) void chromatic_row_avx2(const _chromatic_rows& rows,
-                                                                 int y) {
-    rows.row(y, _gather_avx2());
+    const _brightness_pixels pixels{source.data(), b};
+    run_bands(_noise_rows<_brightness_pixels>(pixels, similarity, hood, mask, w, h), controller,
+              lanes == noise_lanes::avx2 ? brightness_rows_avx2 : brightness_rows_portable);
 }
 
 void nr_chromatic_implementation(image::_internal_image& image, _task_controller& controller,
                                  float radius, float sigma, const plane* mask) {
+    nr_chromatic_with(noise_lanes_here(), image, controller, radius, sigma, mask);
+}
+
+void nr_chromatic_with(noise_lanes lanes, image::_internal_image& image,
+                       _task_controller& controller, float radius, float sigma,
+                       const plane* mask) {
     const int w = image.get_width();
     const int h = image.get_height();
     const _similarity similarity(sigma);
@@ -356,16 +758,9 @@ void nr_chromatic_implementation(image::_internal_image& image, _task_controller
                 }
         }
     });
-    const _chromatic_rows rows{e,         f,          b.data(), es.data(), fs.data(),
-                               e0.data(), f0.data(), similarity, hood,     mask,
-                               w,         h};
-    const bool avx2 = __builtin_cpu_supports("avx2");
-    threads::parallel_for_rows(controller, h, [&](int y) {
-        if (avx2)
-            chromatic_row_avx2(rows, y);
-        else
-            rows.row(y, _gather_lanes());
-    });
+    const _chromatic_pixels pixels{b.data(), es.data(), fs.data(), e0.data(), f0.data(), e, f};
+    run_bands(_noise_rows<_chromatic_pixels>(pixels, similarity, hood, mask, w, h), controller,
+              lanes == noise_lanes::avx2 ? chromatic_rows_avx2 : chromatic_rows_portable);
 }
 
 void nr_dark_implementation(image::_internal_image& image, _task_controller& controller,
@@ -374,17 +769,23 @@ void nr_dark_implementation(image::_internal_image& image, _task_controller& con
     const int h = image.get_height();
     plane darkness(w, h);
     const color::_b2B to_B(image.get_B0());
-    const float* b = image.channelb().data();
-    float* m = darkness.data();
-    // Brightness a stretch at a time through the converter's array form.
-    constexpr std::ptrdiff_t kStretch = 256;
-    float B[kStretch];
-    for (std::ptrdiff_t first = 0, n = std::ptrdiff_t(w) * h; first < n; first += kStretch) {
-        const std::ptrdiff_t count = std::min(kStretch, n - first);
-        to_B(b + first, B, int(count));
-        for (std::ptrdiff_t i = 0; i < count; ++i)
-            if (B[i] < threshold) m[first + i] = 1.f - B[i] / threshold;
-    }
+    // Rows in parallel, each a stretch at a time through the converter's
+    // array form; no progress is reported here.
+    threads::parallel_for_limits(tbb::blocked_range<int>(0, h, 1),
+                                 [&](const tbb::blocked_range<int>& rows) {
+        constexpr int kStretch = 256;
+        float B[kStretch];
+        for (int y = rows.begin(); y != rows.end(); ++y) {
+            const float* b = image.channelb().row_begin(y);
+            float* m = darkness.row_begin(y);
+            for (int first = 0; first < w; first += kStretch) {
+                const int count = std::min(kStretch, w - first);
+                to_B(b + first, B, count);
+                for (int i = 0; i < count; ++i)
+                    if (B[i] < threshold) m[first + i] = 1.f - B[i] / threshold;
+            }
+        }
+    });
     toning_implementation(image, controller, 0.f, 0.f, &darkness);
 }
 

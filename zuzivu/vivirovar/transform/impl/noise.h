@@ -46,6 +46,18 @@ void nr_chromatic_implementation(image::_internal_image& image, _task_controller
                                  float radius, float sigma,
                                  const image::_raster_channel<float>* mask);
 
+// Where the filters' loops over groups of eight pixels run: on the AVX2
+// unit, or in portable code. Both give the same bits; the filters above take
+// AVX2 where the processor has it (noise_lanes_here()).
+enum class noise_lanes { avx2, portable };
+noise_lanes noise_lanes_here();
+void nr_brightness_with(noise_lanes lanes, image::_internal_image& image,
+                        _task_controller& controller, float radius, float sigma,
+                        const image::_raster_channel<float>* mask);
+void nr_chromatic_with(noise_lanes lanes, image::_internal_image& image,
+                       _task_controller& controller, float radius, float sigma,
+                       const image::_raster_channel<float>* mask);
+
 // Pixels of linear brightness B below T lose the fraction 1 - B / T of their
 // chromaticity (B = 0 becomes neutral, B >= T keeps its colour).
 void nr_dark_implementation(image::_internal_image& image, _task_controller& controller,

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -202,7 +203,8 @@ TEST_F(BatchProcessor, CancelDuringTheThirdFileKeepsTheFirstTwoAndTouchesNoMore)
     QObject::connect(reporter, qOverload<int>(&_progress_reporter::report_progress), reporter,
                      [reporter](int percent) {
                          if (percent > 40) reporter->abort();
-                     });
+                     },
+                     Qt::DirectConnection);
     Errors errors;
     const std::unique_ptr<_batch_processor> processor(_batch_processor::create());
     reporter->reset();
@@ -225,14 +227,23 @@ TEST_F(BatchProcessor, TheBatchBarEndsAtItsEnd) {
     vov::configuration::_config_params save = saveAs("tiff");
     batchProcessingTask task;
     task.setParams(save, {item});
-    int highest = 0;
+    // Percentages reported on the pool's threads count too: a queued
+    // delivery would arrive after the checks.
+    std::atomic<int> highest = 0;
     _progress_reporter* const reporter = _progress_reporter::get();
-    QObject::connect(reporter, qOverload<int>(&_progress_reporter::report_progress), reporter,
-                     [&highest](int percent) { highest = std::max(highest, percent); });
+    QObject::connect(
+        reporter, qOverload<int>(&_progress_reporter::report_progress), reporter,
+        [&highest](int percent) {
+            int seen = highest.load();
+            while (percent > seen && !highest.compare_exchange_weak(seen, percent)) {
+            }
+        },
+        Qt::DirectConnection);
     task.run();
     EXPECT_FALSE(task.hasError());
-    EXPECT_LE(highest, 100);
-    EXPECT_GE(highest, 90);
+    const int top = highest.load();
+    EXPECT_LE(top, 100);
+    EXPECT_GE(top, 90);
 }
 
 // The same recipe applied in the editor (open, apply, save) and by the

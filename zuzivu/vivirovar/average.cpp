@@ -544,17 +544,22 @@ public:
         }
     }
 
-    // Adds the sample v of each lane, weighted by kw and its range weight
-    // around z, to N and the weight to D; a weight of 0 adds nothing to N.
-    [[gnu::always_inline]] void add(const V& v, const V& z, float kw, V& N, V& D) const {
+    // The range weight w of the sample v of each lane around z.
+    [[gnu::always_inline]] void at(const V& v, const V& z, V& w) const {
         // (A scalar operand stands for a vector of it in every lane.)
         const V m = (V)((VI)((v - z) * m_scale) & 0x7fffffff);
         // Beyond the table (also NaN): the last entry, weight 0.
         const VI inside = m < m_steps;
         const V capped = (V)(((VI)m & inside) | ((VI)m_steps & ~inside));
         const VI idx = __builtin_convertvector(capped, VI);
-        V w;
         for (int i = 0; i < kLanes; ++i) w[i] = m_table[idx[i]];
+    }
+
+    // Adds the sample v of each lane, weighted by kw and its range weight
+    // around z, to N and the weight to D; a weight of 0 adds nothing to N.
+    [[gnu::always_inline]] void add(const V& v, const V& z, float kw, V& N, V& D) const {
+        V w;
+        at(v, z, w);
         const V u = kw * w;
         const V uv = u * v;
         N += (V)((VI)uv & (u != 0.f));
@@ -599,10 +604,11 @@ template <class V, class VI>
         // The centre value is the pixel itself: the correction is 0 unless
         // the pixel is NaN.
         const float K00 = K.at(0, 0);
-        for (int i = 0; i < L; ++i) {
-            const float h = K00 * table[0] - K00 * T(centre[x + i] - z[i]);
-            out[x + i] = (N[i] + z[i] * h) / (D[i] + h);
-        }
+        V w;
+        weights.at(z, z, w);
+        const V h = K00 * table[0] - K00 * w;
+        const V result = (N + z * h) / (D + h);
+        std::memcpy(out + x, &result, sizeof result);
     }
     return x;
 }

@@ -12,6 +12,10 @@
 
 #include <tbb/enumerable_thread_specific.h>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include "vivirovar/utils/simd4.h"
 #include "zuzivu/threads.h"
 #include "zuzivu/throwif.h"
@@ -815,6 +819,80 @@ public:
         return (sums[0] + z * h) / (sums[1] + h);
     }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+    // sample(x, y, z, z) of the pixels [x, x_end) of row y, whose values
+    // are `values`, eight at a time while they fit, with the arithmetic of
+    // sample() lane by lane (the centre correction is +0 for a finite
+    // value); returns the first pixel left.
+    [[gnu::target("avx2")]] int sample_own8(int y, const float* values, int x, int x_end,
+                                            float* out) const {
+        const _place& row = m_places_y[std::size_t(y)];
+        const std::int64_t stride = std::int64_t(m_levels) * 2;
+        const std::int64_t below = std::int64_t(m_cols) * stride;
+        const float* const cells = m_sums.data() + std::int64_t(row.cell) * below;
+        const __m256 one = _mm256_set1_ps(1.f), zero = _mm256_setzero_ps();
+        const __m256 zmin = _mm256_set1_ps(m_zmin), inv_delta = _mm256_set1_ps(m_inv_delta);
+        const __m256 highest = _mm256_set1_ps(float(m_levels - 1));
+        const __m256i last = _mm256_set1_epi32(m_levels - 2);
+        const __m256 fy = _mm256_set1_ps(row.frac), gy = _mm256_set1_ps(1.f - row.frac);
+        const __m256 h = zero;
+        for (; x + 8 <= x_end; x += 8) {
+            const __m256 z = _mm256_loadu_ps(values + x);
+            const __m256 finite = _mm256_and_ps(_mm256_cmp_ps(z, _mm256_set1_ps(-FLT_MAX), _CMP_GE_OQ),
+                                                _mm256_cmp_ps(z, _mm256_set1_ps(FLT_MAX), _CMP_LE_OQ));
+            // A lane whose value is not finite keeps it: its cell is read at
+            // the lowest level, and not used.
+            __m256 sz = _mm256_mul_ps(_mm256_sub_ps(_mm256_blendv_ps(zmin, z, finite), zmin), inv_delta);
+            sz = _mm256_blendv_ps(sz, zero, _mm256_cmp_ps(sz, zero, _CMP_LT_OQ));
+            sz = _mm256_blendv_ps(sz, highest, _mm256_cmp_ps(highest, sz, _CMP_LT_OQ));
+            const __m256i k = _mm256_min_epi32(_mm256_cvttps_epi32(sz), last);
+            const __m256 fz = _mm256_sub_ps(sz, _mm256_cvtepi32_ps(k)), gz = _mm256_sub_ps(one, fz);
+            alignas(32) int levels[8];
+            alignas(32) float fractions[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(levels), k);
+            __m128 corner[4][8];
+            for (int i = 0; i < 8; ++i) {
+                const _place& col = m_places_x[std::size_t(x + i)];
+                const float* c0 = cells + col.cell * stride + 2 * levels[i];
+                corner[0][i] = _mm_loadu_ps(c0);
+                corner[1][i] = _mm_loadu_ps(c0 + stride);
+                corner[2][i] = _mm_loadu_ps(c0 + below);
+                corner[3][i] = _mm_loadu_ps(c0 + below + stride);
+                fractions[i] = col.frac;
+            }
+            // level() of each corner: N and D between the two levels.
+            __m256 N[4], D[4];
+            for (int c = 0; c < 4; ++c) {
+                // The corner's four values of each lane, as four vectors
+                // of one value each.
+                const __m128* v = corner[c];
+                const __m256 r0 = _mm256_set_m128(v[4], v[0]), r1 = _mm256_set_m128(v[5], v[1]);
+                const __m256 r2 = _mm256_set_m128(v[6], v[2]), r3 = _mm256_set_m128(v[7], v[3]);
+                const __m256 lo01 = _mm256_unpacklo_ps(r0, r1), lo23 = _mm256_unpacklo_ps(r2, r3);
+                const __m256 hi01 = _mm256_unpackhi_ps(r0, r1), hi23 = _mm256_unpackhi_ps(r2, r3);
+                const __m256 t[4] = {_mm256_shuffle_ps(lo01, lo23, _MM_SHUFFLE(1, 0, 1, 0)),
+                                     _mm256_shuffle_ps(lo01, lo23, _MM_SHUFFLE(3, 2, 3, 2)),
+                                     _mm256_shuffle_ps(hi01, hi23, _MM_SHUFFLE(1, 0, 1, 0)),
+                                     _mm256_shuffle_ps(hi01, hi23, _MM_SHUFFLE(3, 2, 3, 2))};
+                N[c] = _mm256_add_ps(_mm256_mul_ps(gz, t[0]), _mm256_mul_ps(fz, t[2]));
+                D[c] = _mm256_add_ps(_mm256_mul_ps(gz, t[1]), _mm256_mul_ps(fz, t[3]));
+            }
+            const __m256 fx = _mm256_load_ps(fractions), gx = _mm256_sub_ps(one, fx);
+            __m256 sums[2];
+            for (int j = 0; j < 2; ++j) {
+                const __m256* v = j == 0 ? N : D;
+                const __m256 top = _mm256_add_ps(_mm256_mul_ps(v[0], gx), _mm256_mul_ps(v[1], fx));
+                const __m256 bottom = _mm256_add_ps(_mm256_mul_ps(v[2], gx), _mm256_mul_ps(v[3], fx));
+                sums[j] = _mm256_add_ps(_mm256_mul_ps(top, gy), _mm256_mul_ps(bottom, fy));
+            }
+            const __m256 result = _mm256_div_ps(_mm256_add_ps(sums[0], _mm256_mul_ps(z, h)),
+                                                _mm256_add_ps(sums[1], h));
+            _mm256_storeu_ps(out + x, _mm256_blendv_ps(z, result, finite));
+        }
+        return x;
+    }
+#endif
+
 private:
     float* cell(int row, int col) {
         return m_sums.data() + (std::int64_t(row) * m_cols + col) * m_levels * 2;
@@ -959,7 +1037,11 @@ void convolve_2d(const plane& P, plane& out, const _edge_aware_grid& G, const pl
     threads::parallel_for_rows(ctl, P.height(), [&](int y) {
         const float* row = P.row_begin(y);
         float* o = out.row_begin(y);
-        for (int x = 0; x < Wp; ++x) o[x] = G.sample(x, y, row[x], row[x]);
+        int x = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+        if (g_has_avx2) x = G.sample_own8(y, row, x, Wp, o);
+#endif
+        for (; x < Wp; ++x) o[x] = G.sample(x, y, row[x], row[x]);
         if (!mask) return;
         const float* m = mask->row_begin(y);
         for (int x = 0; x < Wp; ++x) o[x] = m[x] <= 0.f ? 0.f : (1.f - m[x]) * row[x] + m[x] * o[x];

@@ -541,6 +541,29 @@ TEST(AveragingFilters, NaNSamplesStayLocal) {
     EXPECT_FLOAT_EQ(at(f, 8, 6), 1.f);
 }
 
+TEST(AdvancedAverage, LargeWindowsKeepValuesThatAreNotFinite) {
+    // A window large enough for the grid of levels; the odd width leaves
+    // pixels to the one-by-one form at the end of every row.
+    plane src = random_plane(45, 40, 31u);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        int x, y;
+    } kOdd[] = {{0, 3}, {5, 3}, {11, 20}, {43, 20}, {44, 39}, {7, 39}};
+    const float kValues[] = {nan, inf, -inf};
+    for (std::size_t i = 0; i < std::size(kOdd); ++i)
+        src.row_begin(kOdd[i].y)[kOdd[i].x] = kValues[i % std::size(kValues)];
+    const _advanced_average a(src, quiet(), 20.f, 1.f);
+    for (std::size_t i = 0; i < std::size(kOdd); ++i) {
+        const float v = src.row_begin(kOdd[i].y)[kOdd[i].x], r = at(a, kOdd[i].x, kOdd[i].y);
+        SCOPED_TRACE(testing::Message() << kOdd[i].x << ", " << kOdd[i].y);
+        EXPECT_TRUE(std::isnan(v) ? std::isnan(r) : r == v);
+    }
+    int finite = 0;
+    for (int i = 0; i < src.size(); ++i) finite += std::isfinite(a.data()[i]) ? 1 : 0;
+    EXPECT_EQ(finite, src.size() - int(std::size(kOdd)));
+}
+
 void expect_assertion(const std::function<void()>& f, const std::string& what) {
     try {
         f();

@@ -231,12 +231,16 @@ struct _axis {
     }
 };
 
+// Bilinear value between columns c0 (with weight fx) and c1 of the two
+// reduced rows s0 (with weight fy) and s1.
+inline float bilinear(const float* s0, const float* s1, int c0, int c1, float fx, float fy) {
+    return (fx * s0[c0] + (1.f - fx) * s0[c1]) * fy + (fx * s1[c0] + (1.f - fx) * s1[c1]) * (1.f - fy);
+}
+
 // Bilinear value of S at full-size column i of the two reduced rows r0 (with
 // weight fy) and r1.
 inline float bilinear(const float* s0, const float* s1, const _axis& cols, std::size_t i, float fy) {
-    const float fx = cols.weight[i];
-    const int c0 = cols.near[i], c1 = cols.far[i];
-    return (fx * s0[c0] + (1.f - fx) * s0[c1]) * fy + (fx * s1[c0] + (1.f - fx) * s1[c1]) * (1.f - fy);
+    return bilinear(s0, s1, cols.near[i], cols.far[i], cols.weight[i], fy);
 }
 
 // ---------------------------------------------------------------------------
@@ -1155,23 +1159,19 @@ void fill_fast_advanced_average(const plane& source, _task_controller& ctl, floa
         if (grid.step == 1) {
             // The grid is the image: column x lies between columns x and
             // x + 1 (the last on itself), which the loop below reads in
-            // runs, with the arithmetic of bilinear(). Every pixel is
-            // interpolated; those the exact window takes are written again.
+            // runs. Every pixel is interpolated; those the exact window
+            // takes are written again.
             distance.resize(std::size_t(W));
             const float* fx = cols.weight.data();
-            const auto lerp = [&](const float* r0, const float* r1, int x, int x1) {
-                return (fx[x] * r0[x] + (1.f - fx[x]) * r0[x1]) * fy +
-                       (fx[x] * r1[x] + (1.f - fx[x]) * r1[x1]) * (1.f - fy);
-            };
             float* const d = distance.data();
             // The output row is none of the rows read.
 #pragma GCC ivdep
             for (int x = 0; x + 1 < W; ++x) {
-                d[x] = std::fabs(src[x] - lerp(p0, p1, x, x + 1));
-                out[x] = lerp(s0, s1, x, x + 1);
+                d[x] = std::fabs(src[x] - bilinear(p0, p1, x, x + 1, fx[x], fy));
+                out[x] = bilinear(s0, s1, x, x + 1, fx[x], fy);
             }
-            distance[std::size_t(W - 1)] = std::fabs(src[W - 1] - lerp(p0, p1, W - 1, W - 1));
-            out[W - 1] = lerp(s0, s1, W - 1, W - 1);
+            d[W - 1] = std::fabs(src[W - 1] - bilinear(p0, p1, W - 1, W - 1, fx[W - 1], fy));
+            out[W - 1] = bilinear(s0, s1, W - 1, W - 1, fx[W - 1], fy);
             for (int x = 0; x < W; ++x)
                 if (!(m && m[x] <= 0.f) && !(maskthreshold > distance[std::size_t(x)]))
                     exact.push_back(x);

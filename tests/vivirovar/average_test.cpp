@@ -351,6 +351,28 @@ TEST(AdvancedAverage, MatchesABruteForceReferenceOnAStepEdge) {
     expect_matches(a, advanced_ref(noisy, 2.f, 0.3f), 1e-5);
 }
 
+TEST(AdvancedAverage, SmallWindowsMatchTheReferenceOverLargePlanes) {
+    // Windows up to 7 x 7 share each pair's range weight between its two
+    // pixels, a block of rows and a strip of columns at a time: a plane
+    // larger than one of each shows their seams.
+    const plane noisy = random_plane(300, 70, 13u);
+    for (const float r : {0.f, 0.5f, 0.8f, 1.f}) {
+        SCOPED_TRACE(r);
+        const _advanced_average a(noisy, quiet(), r, 0.4f);
+        expect_matches(a, advanced_ref(noisy, r, 0.4f), 1e-5);
+    }
+    plane odd = constant_plane(40, 40, 1.f);
+    odd.row_begin(20)[20] = std::numeric_limits<float>::quiet_NaN();
+    odd.row_begin(5)[30] = 6.f;
+    odd.row_begin(33)[10] = std::numeric_limits<float>::infinity();
+    const _advanced_average a(odd, quiet(), 0.5f, 0.5f);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const float v = at(odd, x, y), r = at(a, x, y);
+            ASSERT_TRUE(std::isnan(v) ? std::isnan(r) : r == v) << "at " << x << ", " << y;
+        }
+}
+
 TEST(AdvancedAverage, ValuesBeyondTheCutCountForNothing) {
     // A spike 10 sigma above its flat surroundings keeps its value, and its
     // neighbours do not see it.

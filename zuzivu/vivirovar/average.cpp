@@ -552,6 +552,9 @@ public:
         }
     }
 
+    // The weight of a difference of 0.
+    float first() const { return m_table[0]; }
+
     // The range weight w of the sample v of each lane around z.
     [[gnu::always_inline]] void at(const V& v, const V& z, V& w) const {
         // (A scalar operand stands for a vector of it in every lane.)
@@ -568,6 +571,11 @@ public:
     [[gnu::always_inline]] void add(const V& v, const V& z, float kw, V& N, V& D) const {
         V w;
         at(v, z, w);
+        add_weighted(v, w, kw, N, D);
+    }
+
+    // The same given the range weights w.
+    [[gnu::always_inline]] void add_weighted(const V& v, const V& w, float kw, V& N, V& D) const {
         const V u = kw * w;
         const V uv = u * v;
         N += (V)((VI)uv & (u != 0.f));
@@ -647,6 +655,135 @@ void edge_aware_inner(const plane& P, int y, int x_begin, int x_end,
         out[x] = convolution_2d_at_point_center_changed(P, x, y, K, T, centre[x]);
 }
 
+// The range weight of two pixels does not depend on which is the centre
+// (|a - b| = |b - a| exactly), so a small window looks each pair up once: a
+// block of rows is taken a strip of columns at a time, each row's weights
+// towards the pixels after it in the window ("forward": (0, 1..J), then
+// (1..J, -J..J)) are kept for the J rows below, and a pixel reads the
+// weights towards the pixels before it from the rows above.
+constexpr int kMaxPairRadius = 3;
+constexpr int kPairRows = 32;
+constexpr int kPairStrip = 256;
+
+// G groups of the lanes of V of row y from column x on, with the weights of
+// the window's rows at slot[dy + J] (forward ones for dy = 0, whose other
+// weights and those of the rows above are read backwards).
+template <class V, class VI, int G, class Forward>
+[[gnu::always_inline]] inline void pair_pixels(const plane& P, int y, int x, int a, int b,
+                                               const float* centre, const float* const* slot,
+                                               std::ptrdiff_t span,
+                                               const _convolution_kernel_2D& K,
+                                               const _lane_weights<V, VI>& weights,
+                                               const Forward& forward, float* o) {
+    constexpr int L = _lane_weights<V, VI>::kLanes;
+    const int J = K.radius();
+    V z[G], N[G], D[G];
+    for (int g = 0; g < G; ++g) {
+        std::memcpy(&z[g], centre + x + g * L, sizeof z[g]);
+        N[g] = V{};
+        D[g] = V{};
+    }
+    for (int dy = -a; dy <= b; ++dy) {
+        const float* prow = P.row_begin(y + dy) + x;
+        const float* kr = K.row(dy);
+        for (int dx = J; dx >= -J; --dx) {
+            const float* w_at = nullptr;
+            if (dy > 0 || (dy == 0 && dx > 0))
+                w_at = slot[J] + forward(dy, dx) * span + x;
+            else if (dy < 0 || dx < 0)
+                w_at = slot[dy + J] + forward(-dy, -dx) * span + x + dx;
+            for (int g = 0; g < G; ++g) {
+                V v, w;
+                std::memcpy(&v, prow + dx + g * L, sizeof v);
+                if (w_at)
+                    std::memcpy(&w, w_at + g * L, sizeof w);
+                else
+                    weights.at(v, z[g], w);
+                weights.add_weighted(v, w, kr[dx], N[g], D[g]);
+            }
+        }
+    }
+    const float K00 = K.at(0, 0);
+    for (int g = 0; g < G; ++g) {
+        V w;
+        weights.at(z[g], z[g], w);
+        const V h = K00 * weights.first() - K00 * w;
+        const V result = (N[g] + z[g] * h) / (D[g] + h);
+        std::memcpy(o + x + g * L, &result, sizeof result);
+    }
+}
+
+// Edge-aware samples of the rows [y0, y1) of P around their own values, the
+// lanes of V at a time, for the columns [c0, c1) (a multiple of the lanes
+// wide), all of which have the full window across; `ring` holds the
+// weights. Each lane accumulates in the order of the single-sample form,
+// with the same weights, so the results are the same to the bit.
+template <class V, class VI>
+[[gnu::always_inline]] inline void edge_aware_pairs(const plane& P, int y0, int y1, int c0,
+                                                    int c1, const _convolution_kernel_2D& K,
+                                                    const _tabulated_exp2& T, plane& out,
+                                                    std::vector<float>& ring) {
+    using weights_t = _lane_weights<V, VI>;
+    constexpr int L = weights_t::kLanes;
+    const int J = K.radius(), H = P.height();
+    const int offsets = J + J * (2 * J + 1);
+    // A row's weights of one offset, indexed by column from c0 - J.
+    const std::ptrdiff_t span = c1 - c0 + 2 * J;
+    ring.resize(std::size_t(J + 1) * std::size_t(offsets) * std::size_t(span));
+    // The index of the forward offset (dy, dx) among them.
+    const auto forward = [J](int dy, int dx) {
+        return dy == 0 ? dx - 1 : J + (dy - 1) * (2 * J + 1) + dx + J;
+    };
+    const auto weights_of = [&](int y, int offset) {
+        return ring.data() + (std::ptrdiff_t(y % (J + 1)) * offsets + offset) * span - (c0 - J);
+    };
+    const weights_t weights(T);
+    for (int y = std::max(0, y0 - J); y < y1; ++y) {
+        const float* centre = P.row_begin(y);
+        for (int dy = 0; dy <= J && y + dy < H; ++dy) {
+            const float* other = P.row_begin(y + dy);
+            for (int dx = dy == 0 ? 1 : -J; dx <= J; ++dx) {
+                // Read by the columns [c0, c1) forwards and by those dx
+                // further on backwards.
+                float* r = weights_of(y, forward(dy, dx));
+                const int end = std::max(c1, c1 - dx);
+                int x = std::min(c0, c0 - dx);
+                for (; x + L <= end; x += L) {
+                    V v, z, w;
+                    std::memcpy(&v, other + x + dx, sizeof v);
+                    std::memcpy(&z, centre + x, sizeof z);
+                    weights.at(v, z, w);
+                    std::memcpy(r + x, &w, sizeof w);
+                }
+                for (; x < end; ++x) r[x] = T(other[x + dx] - centre[x]);
+            }
+        }
+        if (y < y0) continue;
+        // Where each row of the window keeps its weights (its ring slot).
+        const int a = std::min(J, y), b = std::min(J, H - 1 - y);
+        const float* slot[2 * kMaxPairRadius + 1];
+        for (int dy = -a; dy <= 0; ++dy) slot[dy + J] = weights_of(y + dy, 0);
+        float* o = out.row_begin(y);
+        // Two groups of lanes at a time: their sums are independent, so one
+        // does not wait for the other's additions.
+        int x = c0;
+        for (; x + 2 * L <= c1; x += 2 * L)
+            pair_pixels<V, VI, 2>(P, y, x, a, b, centre, slot, span, K, weights, forward, o);
+        for (; x < c1; x += L)
+            pair_pixels<V, VI, 1>(P, y, x, a, b, centre, slot, span, K, weights, forward, o);
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Eight pixels at a time on processors with AVX2.
+[[gnu::target("avx2")]] void edge_aware_pairs8(const plane& P, int y0, int y1, int c0, int c1,
+                                               const _convolution_kernel_2D& K,
+                                               const _tabulated_exp2& T, plane& out,
+                                               std::vector<float>& ring) {
+    edge_aware_pairs<v8sf, v8si>(P, y0, y1, c0, c1, K, T, out, ring);
+}
+#endif
+
 // Edge-aware samples of P for four pixels at once: lane i at (xr[i], yr)
 // around z[i]; every xr[i] has the full window across. Each lane accumulates
 // in the order of the single-sample form.
@@ -679,20 +816,45 @@ void edge_aware_gather4(const plane& P, const int xr[4], int yr, const float z4[
 // row into out (same size); pixels whose mask value is <= 0 become 0.
 void convolve_2d(const plane& P, plane& out, const _convolution_kernel_2D& K,
                  const _tabulated_exp2& T, const plane* mask, _task_controller& ctl) {
-    const int Wp = P.width(), J = K.radius();
-    threads::parallel_for_rows(ctl, P.height(), [&, Wp, J](int y) {
-        const int inner_begin = std::min(J, Wp), inner_end = std::max(inner_begin, Wp - J);
+    const int Wp = P.width(), H = P.height(), J = K.radius();
+    const int inner_begin = std::min(J, Wp), inner_end = std::max(inner_begin, Wp - J);
+    // Row y but for the columns [begin, end) of the inner ones, which are
+    // done.
+    const auto finish_row = [&](int y, int begin, int end) {
         const float* row = P.row_begin(y);
         float* o = out.row_begin(y);
         for (int x = 0; x < inner_begin; ++x)
             o[x] = convolution_2d_at_point_center_changed(P, x, y, K, T, row[x]);
         for (int x = inner_end; x < Wp; ++x)
             o[x] = convolution_2d_at_point_center_changed(P, x, y, K, T, row[x]);
-        edge_aware_inner(P, y, inner_begin, inner_end, K, T, o);
+        edge_aware_inner(P, y, inner_begin, begin, K, T, o);
+        edge_aware_inner(P, y, end, inner_end, K, T, o);
         if (!mask) return;
         const float* m = mask->row_begin(y);
         for (int x = 0; x < Wp; ++x) o[x] = m[x] <= 0.f ? 0.f : (1.f - m[x]) * row[x] + m[x] * o[x];
-    });
+    };
+#if defined(__x86_64__) && defined(__GNUC__)
+    // Columns for eight lanes at a time.
+    const int pairs_end = inner_begin + (inner_end - inner_begin) / 8 * 8;
+    if (g_has_avx2 && J <= kMaxPairRadius && pairs_end > inner_begin && H > 0) {
+        _task_controller_tickable ticks(ctl, H);
+        const int blocks = (H + kPairRows - 1) / kPairRows;
+        threads::parallel_for_limits(
+            tbb::blocked_range<int>(0, blocks, 1),
+            [&, ring = std::vector<float>()](const tbb::blocked_range<int>& range) mutable {
+                for (int block = range.begin(); block != range.end(); ++block) {
+                    const int y0 = block * kPairRows, y1 = std::min(H, y0 + kPairRows);
+                    for (int y = y0; y < y1; ++y) ticks.tick();
+                    for (int c0 = inner_begin; c0 < pairs_end; c0 += kPairStrip)
+                        edge_aware_pairs8(P, y0, y1, c0, std::min(pairs_end, c0 + kPairStrip), K,
+                                          T, out, ring);
+                    for (int y = y0; y < y1; ++y) finish_row(y, inner_begin, pairs_end);
+                }
+            });
+        return;
+    }
+#endif
+    threads::parallel_for_rows(ctl, H, [&](int y) { finish_row(y, inner_begin, inner_begin); });
 }
 
 // ---------------------------------------------------------------------------

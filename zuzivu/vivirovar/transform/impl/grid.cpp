@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "vivirovar/color.h"
+#include "vivirovar/utils/float_exp_log.h"
 
 namespace vov::transformation {
 
@@ -21,16 +22,10 @@ const float* mask_row(const image::_raster_channel<float>* mask, int y) {
 typedef float v8sf __attribute__((vector_size(32)));
 typedef int v8si __attribute__((vector_size(32)));
 
-// Whether the processor has AVX2 for the eight-pixel form below. Static
-// initialisation may run before the runtime has looked at the processor.
-const bool g_has_avx2 = [] {
-    __builtin_cpu_init();
-    return bool(__builtin_cpu_supports("avx2"));
-}();
-
 // The pixel pass of apply() over the pixels [0, width) of one row, eight at
 // a time while they fit, with the arithmetic of table.at() lane by lane;
-// returns the first pixel left.
+// returns the first pixel left. For processors the library's eight-lane
+// kernels run on.
 [[gnu::target("avx2")]] int apply8(const grid::_table<grid::_point_2d>& table, float* pe,
                                    float* pf, const float* m, int width) {
     const int size = table.size();
@@ -106,13 +101,16 @@ void _ef2ef_grid_converter::apply(image::_internal_image& image, _task_controlle
     const int width = image.get_width();
     float* const plane_e = image.channele().data();
     float* const plane_f = image.channelf().data();
+#if defined(__x86_64__) && defined(__GNUC__)
+    const bool eight_lanes = utils::exp_log_vectorised();
+#endif
     threads::parallel_for_rows(ctl, image.get_height(), [&](int y) {
         float* const pe = plane_e + std::ptrdiff_t(y) * width;
         float* const pf = plane_f + std::ptrdiff_t(y) * width;
         const float* const m = mask_row(mask, y);
         int x = 0;
 #if defined(__x86_64__) && defined(__GNUC__)
-        if (g_has_avx2) x = apply8(table, pe, pf, m, width);
+        if (eight_lanes) x = apply8(table, pe, pf, m, width);
 #endif
         for (; x < width; ++x) {
             const float e = pe[x];

@@ -1078,19 +1078,34 @@ private:
             spread[std::size_t(j + reach)] = (*m_T)(float(j) * m_delta);
         // The copy of a cell's levels lives as long as the loop's piece.
         threads::parallel_for_rows(ctl, m_rows - 2, [&, levels = std::vector<float>()](int row) mutable {
+            // Consecutive pixels mostly add to the same sums, each addition
+            // waiting for the one before: the row is taken in four parts of
+            // whole cells side by side, a pixel of each at a time, which
+            // keeps every cell's order of additions.
+            constexpr int kParts = 4;
+            const int part_cells = (m_cols - 2 + kParts - 1) / kParts;
+            const int part = part_cells * t;
             for (int y = row * t; y < std::min(H, (row + 1) * t); ++y) {
                 const float* p = P.row_begin(y);
-                for (int x = 0; x < W; ++x) {
-                    const float v = p[x];
-                    if (!(v >= -FLT_MAX && v <= FLT_MAX)) continue;
-                    const float s = std::clamp((v - m_zmin) * m_inv_delta, 0.f, float(n - 1));
-                    const int k = std::min(int(s), n - 2);
-                    const float f = s - float(k);
-                    float* c = cell(row + 1, x / t + 1) + 2 * k;
-                    c[0] += (1.f - f) * v;
-                    c[1] += 1.f - f;
-                    c[2] += f * v;
-                    c[3] += f;
+                for (int i = 0, col = 1, in_cell = 0; i < part; ++i) {
+                    for (int j = 0; j < kParts; ++j) {
+                        const int x = j * part + i;
+                        if (x >= W) break;
+                        const float v = p[x];
+                        if (!(v >= -FLT_MAX && v <= FLT_MAX)) continue;
+                        const float s = std::clamp((v - m_zmin) * m_inv_delta, 0.f, float(n - 1));
+                        const int k = std::min(int(s), n - 2);
+                        const float f = s - float(k);
+                        float* c = cell(row + 1, j * part_cells + col) + 2 * k;
+                        c[0] += (1.f - f) * v;
+                        c[1] += 1.f - f;
+                        c[2] += f * v;
+                        c[3] += f;
+                    }
+                    if (++in_cell == t) {
+                        in_cell = 0;
+                        ++col;
+                    }
                 }
             }
             // A cell's pixels usually fill a few levels only: those are

@@ -95,34 +95,37 @@ _historic_image* _historic_image::create(const _internal_image& image,
 
 _historic_image* _historic_image::create(std::unique_ptr<_internal_image> image,
                                          vov::_task_controller& controller) {
-    auto state = std::make_unique<_historic_image>();
-    state->m_internal = std::move(image);
-    state->m_rgb.reset(_bitmap_image_rgb32::create(*state->m_internal,
-                                                   _bitmap_image_rgb32::COLOR_RGB, controller));
-    state->m_swap.reset(_file_serializer::create());
-    return state.release();
+    return create_taking(std::move(image), controller, false);
 }
 
 _historic_image* _historic_image::create_stored(std::unique_ptr<_internal_image> image,
                                                 vov::_task_controller& controller) {
+    return create_taking(std::move(image), controller, true);
+}
+
+_historic_image* _historic_image::create_taking(std::unique_ptr<_internal_image> image,
+                                                vov::_task_controller& controller, bool stored) {
     auto state = std::make_unique<_historic_image>();
     state->m_internal = std::move(image);
     state->m_swap.reset(_file_serializer::create());
     // The writes mostly wait on the file system while the render keeps the
     // pool busy. Both only read the planes.
     _historic_image* const made = state.get();
-    std::future<void> written = std::async(std::launch::async, [made] { made->store(); });
+    std::future<void> written;
+    if (stored) written = std::async(std::launch::async, [made] { made->store(); });
     try {
         state->m_rgb.reset(_bitmap_image_rgb32::create(*state->m_internal,
                                                        _bitmap_image_rgb32::COLOR_RGB, controller));
     } catch (...) {
-        written.wait();
+        if (written.valid()) written.wait();
         throw;
     }
-    try {
-        written.get();
-    } catch (const std::exception&) {
-        // Left unwritten: the push writes it again and reports the failure.
+    if (written.valid()) {
+        try {
+            written.get();
+        } catch (const std::exception&) {
+            // Left unwritten: the push writes it again and reports the failure.
+        }
     }
     return state.release();
 }

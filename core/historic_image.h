@@ -106,6 +106,10 @@ public:
     vov::configuration::_config_params get_params() const;
 
 private:
+    // create() from an image taken over, the swap file written while the
+    // display image renders when `stored` (create_stored()).
+    static _historic_image* create_taking(std::unique_ptr<vov::image::_internal_image> image,
+                                          vov::_task_controller& controller, bool stored);
     void release_scaled_bitmap();
 
     std::unique_ptr<_bitmap_image_rgb32> m_rgb;

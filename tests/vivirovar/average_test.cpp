@@ -351,6 +351,28 @@ TEST(AdvancedAverage, MatchesABruteForceReferenceOnAStepEdge) {
     expect_matches(a, advanced_ref(noisy, 2.f, 0.3f), 1e-5);
 }
 
+TEST(AdvancedAverage, SmallWindowsMatchTheReferenceOverLargePlanes) {
+    // Windows up to 7 x 7 share each pair's range weight between its two
+    // pixels, a block of rows and a strip of columns at a time: a plane
+    // larger than one of each shows their seams.
+    const plane noisy = random_plane(300, 70, 13u);
+    for (const float r : {0.f, 0.5f, 0.8f, 1.f}) {
+        SCOPED_TRACE(r);
+        const _advanced_average a(noisy, quiet(), r, 0.4f);
+        expect_matches(a, advanced_ref(noisy, r, 0.4f), 1e-5);
+    }
+    plane odd = constant_plane(40, 40, 1.f);
+    odd.row_begin(20)[20] = std::numeric_limits<float>::quiet_NaN();
+    odd.row_begin(5)[30] = 6.f;
+    odd.row_begin(33)[10] = std::numeric_limits<float>::infinity();
+    const _advanced_average a(odd, quiet(), 0.5f, 0.5f);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const float v = at(odd, x, y), r = at(a, x, y);
+            ASSERT_TRUE(std::isnan(v) ? std::isnan(r) : r == v) << "at " << x << ", " << y;
+        }
+}
+
 TEST(AdvancedAverage, ValuesBeyondTheCutCountForNothing) {
     // A spike 10 sigma above its flat surroundings keeps its value, and its
     // neighbours do not see it.
@@ -539,6 +561,29 @@ TEST(AveragingFilters, NaNSamplesStayLocal) {
     EXPECT_FLOAT_EQ(at(a, 6, 7), 1.f);
     const _fast_advanced_average f(src, quiet(), 2.f, 0.5f, 0.f, 10.f);
     EXPECT_FLOAT_EQ(at(f, 8, 6), 1.f);
+}
+
+TEST(AdvancedAverage, LargeWindowsKeepValuesThatAreNotFinite) {
+    // A window large enough for the grid of levels; the odd width leaves
+    // pixels to the one-by-one form at the end of every row.
+    plane src = random_plane(45, 40, 31u);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        int x, y;
+    } kOdd[] = {{0, 3}, {5, 3}, {11, 20}, {43, 20}, {44, 39}, {7, 39}};
+    const float kValues[] = {nan, inf, -inf};
+    for (std::size_t i = 0; i < std::size(kOdd); ++i)
+        src.row_begin(kOdd[i].y)[kOdd[i].x] = kValues[i % std::size(kValues)];
+    const _advanced_average a(src, quiet(), 20.f, 1.f);
+    for (std::size_t i = 0; i < std::size(kOdd); ++i) {
+        const float v = src.row_begin(kOdd[i].y)[kOdd[i].x], r = at(a, kOdd[i].x, kOdd[i].y);
+        SCOPED_TRACE(testing::Message() << kOdd[i].x << ", " << kOdd[i].y);
+        EXPECT_TRUE(std::isnan(v) ? std::isnan(r) : r == v);
+    }
+    int finite = 0;
+    for (int i = 0; i < src.size(); ++i) finite += std::isfinite(a.data()[i]) ? 1 : 0;
+    EXPECT_EQ(finite, src.size() - int(std::size(kOdd)));
 }
 
 void expect_assertion(const std::function<void()>& f, const std::string& what) {

@@ -12,6 +12,10 @@
 
 #include <tbb/enumerable_thread_specific.h>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include "vivirovar/utils/simd4.h"
 #include "zuzivu/threads.h"
 #include "zuzivu/throwif.h"
@@ -227,12 +231,16 @@ struct _axis {
     }
 };
 
+// Bilinear value between columns c0 (with weight fx) and c1 of the two
+// reduced rows s0 (with weight fy) and s1.
+inline float bilinear(const float* s0, const float* s1, int c0, int c1, float fx, float fy) {
+    return (fx * s0[c0] + (1.f - fx) * s0[c1]) * fy + (fx * s1[c0] + (1.f - fx) * s1[c1]) * (1.f - fy);
+}
+
 // Bilinear value of S at full-size column i of the two reduced rows r0 (with
 // weight fy) and r1.
 inline float bilinear(const float* s0, const float* s1, const _axis& cols, std::size_t i, float fy) {
-    const float fx = cols.weight[i];
-    const int c0 = cols.near[i], c1 = cols.far[i];
-    return (fx * s0[c0] + (1.f - fx) * s0[c1]) * fy + (fx * s1[c0] + (1.f - fx) * s1[c1]) * (1.f - fy);
+    return bilinear(s0, s1, cols.near[i], cols.far[i], cols.weight[i], fy);
 }
 
 // ---------------------------------------------------------------------------
@@ -544,17 +552,30 @@ public:
         }
     }
 
-    // Adds the sample v of each lane, weighted by kw and its range weight
-    // around z, to N and the weight to D; a weight of 0 adds nothing to N.
-    [[gnu::always_inline]] void add(const V& v, const V& z, float kw, V& N, V& D) const {
+    // The weight of a difference of 0.
+    float first() const { return m_table[0]; }
+
+    // The range weight w of the sample v of each lane around z.
+    [[gnu::always_inline]] void at(const V& v, const V& z, V& w) const {
         // (A scalar operand stands for a vector of it in every lane.)
         const V m = (V)((VI)((v - z) * m_scale) & 0x7fffffff);
         // Beyond the table (also NaN): the last entry, weight 0.
         const VI inside = m < m_steps;
         const V capped = (V)(((VI)m & inside) | ((VI)m_steps & ~inside));
         const VI idx = __builtin_convertvector(capped, VI);
-        V w;
         for (int i = 0; i < kLanes; ++i) w[i] = m_table[idx[i]];
+    }
+
+    // Adds the sample v of each lane, weighted by kw and its range weight
+    // around z, to N and the weight to D; a weight of 0 adds nothing to N.
+    [[gnu::always_inline]] void add(const V& v, const V& z, float kw, V& N, V& D) const {
+        V w;
+        at(v, z, w);
+        add_weighted(v, w, kw, N, D);
+    }
+
+    // The same given the range weights w.
+    [[gnu::always_inline]] void add_weighted(const V& v, const V& w, float kw, V& N, V& D) const {
         const V u = kw * w;
         const V uv = u * v;
         N += (V)((VI)uv & (u != 0.f));
@@ -599,10 +620,11 @@ template <class V, class VI>
         // The centre value is the pixel itself: the correction is 0 unless
         // the pixel is NaN.
         const float K00 = K.at(0, 0);
-        for (int i = 0; i < L; ++i) {
-            const float h = K00 * table[0] - K00 * T(centre[x + i] - z[i]);
-            out[x + i] = (N[i] + z[i] * h) / (D[i] + h);
-        }
+        V w;
+        weights.at(z, z, w);
+        const V h = K00 * table[0] - K00 * w;
+        const V result = (N + z * h) / (D + h);
+        std::memcpy(out + x, &result, sizeof result);
     }
     return x;
 }
@@ -632,6 +654,135 @@ void edge_aware_inner(const plane& P, int y, int x_begin, int x_end,
     for (; x < x_end; ++x)
         out[x] = convolution_2d_at_point_center_changed(P, x, y, K, T, centre[x]);
 }
+
+// The range weight of two pixels does not depend on which is the centre
+// (|a - b| = |b - a| exactly), so a small window looks each pair up once: a
+// block of rows is taken a strip of columns at a time, each row's weights
+// towards the pixels after it in the window ("forward": (0, 1..J), then
+// (1..J, -J..J)) are kept for the J rows below, and a pixel reads the
+// weights towards the pixels before it from the rows above.
+constexpr int kMaxPairRadius = 3;
+constexpr int kPairRows = 32;
+constexpr int kPairStrip = 256;
+
+// G groups of the lanes of V of row y from column x on, with the weights of
+// the window's rows at slot[dy + J] (forward ones for dy = 0, whose other
+// weights and those of the rows above are read backwards).
+template <class V, class VI, int G, class Forward>
+[[gnu::always_inline]] inline void pair_pixels(const plane& P, int y, int x, int a, int b,
+                                               const float* centre, const float* const* slot,
+                                               std::ptrdiff_t span,
+                                               const _convolution_kernel_2D& K,
+                                               const _lane_weights<V, VI>& weights,
+                                               const Forward& forward, float* o) {
+    constexpr int L = _lane_weights<V, VI>::kLanes;
+    const int J = K.radius();
+    V z[G], N[G], D[G];
+    for (int g = 0; g < G; ++g) {
+        std::memcpy(&z[g], centre + x + g * L, sizeof z[g]);
+        N[g] = V{};
+        D[g] = V{};
+    }
+    for (int dy = -a; dy <= b; ++dy) {
+        const float* prow = P.row_begin(y + dy) + x;
+        const float* kr = K.row(dy);
+        for (int dx = J; dx >= -J; --dx) {
+            const float* w_at = nullptr;
+            if (dy > 0 || (dy == 0 && dx > 0))
+                w_at = slot[J] + forward(dy, dx) * span + x;
+            else if (dy < 0 || dx < 0)
+                w_at = slot[dy + J] + forward(-dy, -dx) * span + x + dx;
+            for (int g = 0; g < G; ++g) {
+                V v, w;
+                std::memcpy(&v, prow + dx + g * L, sizeof v);
+                if (w_at)
+                    std::memcpy(&w, w_at + g * L, sizeof w);
+                else
+                    weights.at(v, z[g], w);
+                weights.add_weighted(v, w, kr[dx], N[g], D[g]);
+            }
+        }
+    }
+    const float K00 = K.at(0, 0);
+    for (int g = 0; g < G; ++g) {
+        V w;
+        weights.at(z[g], z[g], w);
+        const V h = K00 * weights.first() - K00 * w;
+        const V result = (N[g] + z[g] * h) / (D[g] + h);
+        std::memcpy(o + x + g * L, &result, sizeof result);
+    }
+}
+
+// Edge-aware samples of the rows [y0, y1) of P around their own values, the
+// lanes of V at a time, for the columns [c0, c1) (a multiple of the lanes
+// wide), all of which have the full window across; `ring` holds the
+// weights. Each lane accumulates in the order of the single-sample form,
+// with the same weights, so the results are the same to the bit.
+template <class V, class VI>
+[[gnu::always_inline]] inline void edge_aware_pairs(const plane& P, int y0, int y1, int c0,
+                                                    int c1, const _convolution_kernel_2D& K,
+                                                    const _tabulated_exp2& T, plane& out,
+                                                    std::vector<float>& ring) {
+    using weights_t = _lane_weights<V, VI>;
+    constexpr int L = weights_t::kLanes;
+    const int J = K.radius(), H = P.height();
+    const int offsets = J + J * (2 * J + 1);
+    // A row's weights of one offset, indexed by column from c0 - J.
+    const std::ptrdiff_t span = c1 - c0 + 2 * J;
+    ring.resize(std::size_t(J + 1) * std::size_t(offsets) * std::size_t(span));
+    // The index of the forward offset (dy, dx) among them.
+    const auto forward = [J](int dy, int dx) {
+        return dy == 0 ? dx - 1 : J + (dy - 1) * (2 * J + 1) + dx + J;
+    };
+    const auto weights_of = [&](int y, int offset) {
+        return ring.data() + (std::ptrdiff_t(y % (J + 1)) * offsets + offset) * span - (c0 - J);
+    };
+    const weights_t weights(T);
+    for (int y = std::max(0, y0 - J); y < y1; ++y) {
+        const float* centre = P.row_begin(y);
+        for (int dy = 0; dy <= J && y + dy < H; ++dy) {
+            const float* other = P.row_begin(y + dy);
+            for (int dx = dy == 0 ? 1 : -J; dx <= J; ++dx) {
+                // Read by the columns [c0, c1) forwards and by those dx
+                // further on backwards.
+                float* r = weights_of(y, forward(dy, dx));
+                const int end = std::max(c1, c1 - dx);
+                int x = std::min(c0, c0 - dx);
+                for (; x + L <= end; x += L) {
+                    V v, z, w;
+                    std::memcpy(&v, other + x + dx, sizeof v);
+                    std::memcpy(&z, centre + x, sizeof z);
+                    weights.at(v, z, w);
+                    std::memcpy(r + x, &w, sizeof w);
+                }
+                for (; x < end; ++x) r[x] = T(other[x + dx] - centre[x]);
+            }
+        }
+        if (y < y0) continue;
+        // Where each row of the window keeps its weights (its ring slot).
+        const int a = std::min(J, y), b = std::min(J, H - 1 - y);
+        const float* slot[2 * kMaxPairRadius + 1];
+        for (int dy = -a; dy <= 0; ++dy) slot[dy + J] = weights_of(y + dy, 0);
+        float* o = out.row_begin(y);
+        // Two groups of lanes at a time: their sums are independent, so one
+        // does not wait for the other's additions.
+        int x = c0;
+        for (; x + 2 * L <= c1; x += 2 * L)
+            pair_pixels<V, VI, 2>(P, y, x, a, b, centre, slot, span, K, weights, forward, o);
+        for (; x < c1; x += L)
+            pair_pixels<V, VI, 1>(P, y, x, a, b, centre, slot, span, K, weights, forward, o);
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Eight pixels at a time on processors with AVX2.
+[[gnu::target("avx2")]] void edge_aware_pairs8(const plane& P, int y0, int y1, int c0, int c1,
+                                               const _convolution_kernel_2D& K,
+                                               const _tabulated_exp2& T, plane& out,
+                                               std::vector<float>& ring) {
+    edge_aware_pairs<v8sf, v8si>(P, y0, y1, c0, c1, K, T, out, ring);
+}
+#endif
 
 // Edge-aware samples of P for four pixels at once: lane i at (xr[i], yr)
 // around z[i]; every xr[i] has the full window across. Each lane accumulates
@@ -665,20 +816,45 @@ void edge_aware_gather4(const plane& P, const int xr[4], int yr, const float z4[
 // row into out (same size); pixels whose mask value is <= 0 become 0.
 void convolve_2d(const plane& P, plane& out, const _convolution_kernel_2D& K,
                  const _tabulated_exp2& T, const plane* mask, _task_controller& ctl) {
-    const int Wp = P.width(), J = K.radius();
-    threads::parallel_for_rows(ctl, P.height(), [&, Wp, J](int y) {
-        const int inner_begin = std::min(J, Wp), inner_end = std::max(inner_begin, Wp - J);
+    const int Wp = P.width(), H = P.height(), J = K.radius();
+    const int inner_begin = std::min(J, Wp), inner_end = std::max(inner_begin, Wp - J);
+    // Row y but for the columns [begin, end) of the inner ones, which are
+    // done.
+    const auto finish_row = [&](int y, int begin, int end) {
         const float* row = P.row_begin(y);
         float* o = out.row_begin(y);
         for (int x = 0; x < inner_begin; ++x)
             o[x] = convolution_2d_at_point_center_changed(P, x, y, K, T, row[x]);
         for (int x = inner_end; x < Wp; ++x)
             o[x] = convolution_2d_at_point_center_changed(P, x, y, K, T, row[x]);
-        edge_aware_inner(P, y, inner_begin, inner_end, K, T, o);
+        edge_aware_inner(P, y, inner_begin, begin, K, T, o);
+        edge_aware_inner(P, y, end, inner_end, K, T, o);
         if (!mask) return;
         const float* m = mask->row_begin(y);
         for (int x = 0; x < Wp; ++x) o[x] = m[x] <= 0.f ? 0.f : (1.f - m[x]) * row[x] + m[x] * o[x];
-    });
+    };
+#if defined(__x86_64__) && defined(__GNUC__)
+    // Columns for eight lanes at a time.
+    const int pairs_end = inner_begin + (inner_end - inner_begin) / 8 * 8;
+    if (g_has_avx2 && J <= kMaxPairRadius && pairs_end > inner_begin && H > 0) {
+        _task_controller_tickable ticks(ctl, H);
+        const int blocks = (H + kPairRows - 1) / kPairRows;
+        threads::parallel_for_limits(
+            tbb::blocked_range<int>(0, blocks, 1),
+            [&, ring = std::vector<float>()](const tbb::blocked_range<int>& range) mutable {
+                for (int block = range.begin(); block != range.end(); ++block) {
+                    const int y0 = block * kPairRows, y1 = std::min(H, y0 + kPairRows);
+                    for (int y = y0; y < y1; ++y) ticks.tick();
+                    for (int c0 = inner_begin; c0 < pairs_end; c0 += kPairStrip)
+                        edge_aware_pairs8(P, y0, y1, c0, std::min(pairs_end, c0 + kPairStrip), K,
+                                          T, out, ring);
+                    for (int y = y0; y < y1; ++y) finish_row(y, inner_begin, pairs_end);
+                }
+            });
+        return;
+    }
+#endif
+    threads::parallel_for_rows(ctl, H, [&](int y) { finish_row(y, inner_begin, inner_begin); });
 }
 
 // ---------------------------------------------------------------------------
@@ -809,6 +985,80 @@ public:
         return (sums[0] + z * h) / (sums[1] + h);
     }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+    // sample(x, y, z, z) of the pixels [x, x_end) of row y, whose values
+    // are `values`, eight at a time while they fit, with the arithmetic of
+    // sample() lane by lane (the centre correction is +0 for a finite
+    // value); returns the first pixel left.
+    [[gnu::target("avx2")]] int sample_own8(int y, const float* values, int x, int x_end,
+                                            float* out) const {
+        const _place& row = m_places_y[std::size_t(y)];
+        const std::int64_t stride = std::int64_t(m_levels) * 2;
+        const std::int64_t below = std::int64_t(m_cols) * stride;
+        const float* const cells = m_sums.data() + std::int64_t(row.cell) * below;
+        const __m256 one = _mm256_set1_ps(1.f), zero = _mm256_setzero_ps();
+        const __m256 zmin = _mm256_set1_ps(m_zmin), inv_delta = _mm256_set1_ps(m_inv_delta);
+        const __m256 highest = _mm256_set1_ps(float(m_levels - 1));
+        const __m256i last = _mm256_set1_epi32(m_levels - 2);
+        const __m256 fy = _mm256_set1_ps(row.frac), gy = _mm256_set1_ps(1.f - row.frac);
+        const __m256 h = zero;
+        for (; x + 8 <= x_end; x += 8) {
+            const __m256 z = _mm256_loadu_ps(values + x);
+            const __m256 finite = _mm256_and_ps(_mm256_cmp_ps(z, _mm256_set1_ps(-FLT_MAX), _CMP_GE_OQ),
+                                                _mm256_cmp_ps(z, _mm256_set1_ps(FLT_MAX), _CMP_LE_OQ));
+            // A lane whose value is not finite keeps it: its cell is read at
+            // the lowest level, and not used.
+            __m256 sz = _mm256_mul_ps(_mm256_sub_ps(_mm256_blendv_ps(zmin, z, finite), zmin), inv_delta);
+            sz = _mm256_blendv_ps(sz, zero, _mm256_cmp_ps(sz, zero, _CMP_LT_OQ));
+            sz = _mm256_blendv_ps(sz, highest, _mm256_cmp_ps(highest, sz, _CMP_LT_OQ));
+            const __m256i k = _mm256_min_epi32(_mm256_cvttps_epi32(sz), last);
+            const __m256 fz = _mm256_sub_ps(sz, _mm256_cvtepi32_ps(k)), gz = _mm256_sub_ps(one, fz);
+            alignas(32) int levels[8];
+            alignas(32) float fractions[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(levels), k);
+            __m128 corner[4][8];
+            for (int i = 0; i < 8; ++i) {
+                const _place& col = m_places_x[std::size_t(x + i)];
+                const float* c0 = cells + col.cell * stride + 2 * levels[i];
+                corner[0][i] = _mm_loadu_ps(c0);
+                corner[1][i] = _mm_loadu_ps(c0 + stride);
+                corner[2][i] = _mm_loadu_ps(c0 + below);
+                corner[3][i] = _mm_loadu_ps(c0 + below + stride);
+                fractions[i] = col.frac;
+            }
+            // level() of each corner: N and D between the two levels.
+            __m256 N[4], D[4];
+            for (int c = 0; c < 4; ++c) {
+                // The corner's four values of each lane, as four vectors
+                // of one value each.
+                const __m128* v = corner[c];
+                const __m256 r0 = _mm256_set_m128(v[4], v[0]), r1 = _mm256_set_m128(v[5], v[1]);
+                const __m256 r2 = _mm256_set_m128(v[6], v[2]), r3 = _mm256_set_m128(v[7], v[3]);
+                const __m256 lo01 = _mm256_unpacklo_ps(r0, r1), lo23 = _mm256_unpacklo_ps(r2, r3);
+                const __m256 hi01 = _mm256_unpackhi_ps(r0, r1), hi23 = _mm256_unpackhi_ps(r2, r3);
+                const __m256 t[4] = {_mm256_shuffle_ps(lo01, lo23, _MM_SHUFFLE(1, 0, 1, 0)),
+                                     _mm256_shuffle_ps(lo01, lo23, _MM_SHUFFLE(3, 2, 3, 2)),
+                                     _mm256_shuffle_ps(hi01, hi23, _MM_SHUFFLE(1, 0, 1, 0)),
+                                     _mm256_shuffle_ps(hi01, hi23, _MM_SHUFFLE(3, 2, 3, 2))};
+                N[c] = _mm256_add_ps(_mm256_mul_ps(gz, t[0]), _mm256_mul_ps(fz, t[2]));
+                D[c] = _mm256_add_ps(_mm256_mul_ps(gz, t[1]), _mm256_mul_ps(fz, t[3]));
+            }
+            const __m256 fx = _mm256_load_ps(fractions), gx = _mm256_sub_ps(one, fx);
+            __m256 sums[2];
+            for (int j = 0; j < 2; ++j) {
+                const __m256* v = j == 0 ? N : D;
+                const __m256 top = _mm256_add_ps(_mm256_mul_ps(v[0], gx), _mm256_mul_ps(v[1], fx));
+                const __m256 bottom = _mm256_add_ps(_mm256_mul_ps(v[2], gx), _mm256_mul_ps(v[3], fx));
+                sums[j] = _mm256_add_ps(_mm256_mul_ps(top, gy), _mm256_mul_ps(bottom, fy));
+            }
+            const __m256 result = _mm256_div_ps(_mm256_add_ps(sums[0], _mm256_mul_ps(z, h)),
+                                                _mm256_add_ps(sums[1], h));
+            _mm256_storeu_ps(out + x, _mm256_blendv_ps(z, result, finite));
+        }
+        return x;
+    }
+#endif
+
 private:
     float* cell(int row, int col) {
         return m_sums.data() + (std::int64_t(row) * m_cols + col) * m_levels * 2;
@@ -828,19 +1078,34 @@ private:
             spread[std::size_t(j + reach)] = (*m_T)(float(j) * m_delta);
         // The copy of a cell's levels lives as long as the loop's piece.
         threads::parallel_for_rows(ctl, m_rows - 2, [&, levels = std::vector<float>()](int row) mutable {
+            // Consecutive pixels mostly add to the same sums, each addition
+            // waiting for the one before: the row is taken in four parts of
+            // whole cells side by side, a pixel of each at a time, which
+            // keeps every cell's order of additions.
+            constexpr int kParts = 4;
+            const int part_cells = (m_cols - 2 + kParts - 1) / kParts;
+            const int part = part_cells * t;
             for (int y = row * t; y < std::min(H, (row + 1) * t); ++y) {
                 const float* p = P.row_begin(y);
-                for (int x = 0; x < W; ++x) {
-                    const float v = p[x];
-                    if (!(v >= -FLT_MAX && v <= FLT_MAX)) continue;
-                    const float s = std::clamp((v - m_zmin) * m_inv_delta, 0.f, float(n - 1));
-                    const int k = std::min(int(s), n - 2);
-                    const float f = s - float(k);
-                    float* c = cell(row + 1, x / t + 1) + 2 * k;
-                    c[0] += (1.f - f) * v;
-                    c[1] += 1.f - f;
-                    c[2] += f * v;
-                    c[3] += f;
+                for (int i = 0, col = 1, in_cell = 0; i < part; ++i) {
+                    for (int j = 0; j < kParts; ++j) {
+                        const int x = j * part + i;
+                        if (x >= W) break;
+                        const float v = p[x];
+                        if (!(v >= -FLT_MAX && v <= FLT_MAX)) continue;
+                        const float s = std::clamp((v - m_zmin) * m_inv_delta, 0.f, float(n - 1));
+                        const int k = std::min(int(s), n - 2);
+                        const float f = s - float(k);
+                        float* c = cell(row + 1, j * part_cells + col) + 2 * k;
+                        c[0] += (1.f - f) * v;
+                        c[1] += 1.f - f;
+                        c[2] += f * v;
+                        c[3] += f;
+                    }
+                    if (++in_cell == t) {
+                        in_cell = 0;
+                        ++col;
+                    }
                 }
             }
             // A cell's pixels usually fill a few levels only: those are
@@ -953,7 +1218,11 @@ void convolve_2d(const plane& P, plane& out, const _edge_aware_grid& G, const pl
     threads::parallel_for_rows(ctl, P.height(), [&](int y) {
         const float* row = P.row_begin(y);
         float* o = out.row_begin(y);
-        for (int x = 0; x < Wp; ++x) o[x] = G.sample(x, y, row[x], row[x]);
+        int x = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+        if (g_has_avx2) x = G.sample_own8(y, row, x, Wp, o);
+#endif
+        for (; x < Wp; ++x) o[x] = G.sample(x, y, row[x], row[x]);
         if (!mask) return;
         const float* m = mask->row_begin(y);
         for (int x = 0; x < Wp; ++x) o[x] = m[x] <= 0.f ? 0.f : (1.f - m[x]) * row[x] + m[x] * o[x];
@@ -1067,23 +1336,19 @@ void fill_fast_advanced_average(const plane& source, _task_controller& ctl, floa
         if (grid.step == 1) {
             // The grid is the image: column x lies between columns x and
             // x + 1 (the last on itself), which the loop below reads in
-            // runs, with the arithmetic of bilinear(). Every pixel is
-            // interpolated; those the exact window takes are written again.
+            // runs. Every pixel is interpolated; those the exact window
+            // takes are written again.
             distance.resize(std::size_t(W));
             const float* fx = cols.weight.data();
-            const auto lerp = [&](const float* r0, const float* r1, int x, int x1) {
-                return (fx[x] * r0[x] + (1.f - fx[x]) * r0[x1]) * fy +
-                       (fx[x] * r1[x] + (1.f - fx[x]) * r1[x1]) * (1.f - fy);
-            };
             float* const d = distance.data();
             // The output row is none of the rows read.
 #pragma GCC ivdep
             for (int x = 0; x + 1 < W; ++x) {
-                d[x] = std::fabs(src[x] - lerp(p0, p1, x, x + 1));
-                out[x] = lerp(s0, s1, x, x + 1);
+                d[x] = std::fabs(src[x] - bilinear(p0, p1, x, x + 1, fx[x], fy));
+                out[x] = bilinear(s0, s1, x, x + 1, fx[x], fy);
             }
-            distance[std::size_t(W - 1)] = std::fabs(src[W - 1] - lerp(p0, p1, W - 1, W - 1));
-            out[W - 1] = lerp(s0, s1, W - 1, W - 1);
+            d[W - 1] = std::fabs(src[W - 1] - bilinear(p0, p1, W - 1, W - 1, fx[W - 1], fy));
+            out[W - 1] = bilinear(s0, s1, W - 1, W - 1, fx[W - 1], fy);
             for (int x = 0; x < W; ++x)
                 if (!(m && m[x] <= 0.f) && !(maskthreshold > distance[std::size_t(x)]))
                     exact.push_back(x);

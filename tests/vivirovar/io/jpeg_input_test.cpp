@@ -207,12 +207,20 @@ TEST_F(JpegInput, TheExifThumbnailBecomesTheThumbnailTag) {
             ASSERT_NE(at, std::string::npos);
             bytes[at] = bytes[at + 1] = 0;
         }
-        const auto meta = meta_of(bytes);
+        // The header's metadata, then the image's, made by the same file.
+        std::istringstream in(bytes);
+        std::unique_ptr<vov::io::_input_file_itf> file(_input_jpeg_factory().create_file(in));
+        const std::unique_ptr<_generic_image_meta> meta(file->create_meta());
+        const std::unique_ptr<_generic_image> image(file->create_image(vov::g_task_controller_dummy));
         EXPECT_TRUE(meta->get_format_blocks().count("EXIF"));
         if (c.broken) {
             EXPECT_FALSE(meta->count(vov::image::VOV_META_THUMBNAIL));
+            EXPECT_FALSE(image->get_meta().count(vov::image::VOV_META_THUMBNAIL));
             continue;
         }
+        ASSERT_TRUE(image->get_meta().count(vov::image::VOV_META_THUMBNAIL));
+        EXPECT_EQ(image->get_meta().get_tag(vov::image::VOV_META_THUMBNAIL).data(),
+                  meta->get_tag(vov::image::VOV_META_THUMBNAIL).data());
         const std::unique_ptr<vov::image::_bitmap_image_uint8> shown(
             vov::image::_meta_tag_read_object<vov::image::_bitmap_image_uint8>::get(
                 meta->get_tag(vov::image::VOV_META_THUMBNAIL)));

@@ -251,6 +251,31 @@ TEST_F(Bleaching, AverageAddsAPercentageOfTheMeanBrightness) {
     EXPECT_TRUE(vov_test::same_image(*image, *expected));
 }
 
+TEST_F(Bleaching, AverageOfASmallMaskCountsItsPixelsOnly) {
+    // Rows wide enough to be read a stretch at a time; the mask leaves
+    // whole stretches out.
+    constexpr int kW = 600, kH = 3;
+    auto image = vov_test::make_image(kW, kH);
+    _raster_channel<float> mask(kW, kH);
+    std::fill(mask.data(), mask.data() + mask.size(), 0.f);
+    for (int x = 250; x < 270; ++x) mask.row_begin(2)[x] = 1.f;
+    const auto before = vov_test::copy_image(*image);
+    const vov::color::_b2B to_B(image->get_B0());
+    double sum = 0;
+    int count = 0;
+    for (int i = 0; i < mask.size(); ++i) {
+        const float B = to_B(image->channelb().data()[i]);
+        if (mask.data()[i] > 0.f && B > FLT_MIN) sum += B, ++count;
+    }
+    ASSERT_GT(count, 0);
+    vov::transformation::bleaching_baverage_implementation(*image, vov::g_task_controller_dummy,
+                                                           -20.f, &mask);
+    auto expected = vov_test::copy_image(*before);
+    vov::transformation::bleaching_add_implementation(
+        *expected, vov::g_task_controller_dummy, (-20.f * 0.01f) * float(sum / count), &mask);
+    EXPECT_TRUE(vov_test::same_image(*image, *expected));
+}
+
 TEST_F(Bleaching, AverageWithNothingToCountChangesNothing) {
     auto dark = vov_test::make_image(4, 3);
     std::fill(dark->channelb().data(), dark->channelb().data() + 12, 0.f);

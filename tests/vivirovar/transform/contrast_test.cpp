@@ -3,6 +3,7 @@
 
 #include "vivirovar/transform/Contrast.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -123,6 +124,32 @@ TEST_F(ToneTransformations, MaskedBrightnessKeepsUnweightedPixelsExactly) {
             else
                 EXPECT_TRUE(std::isfinite(b)) << b;
         }
+    }
+}
+
+TEST_F(ToneTransformations, ASmallMaskMovesItsPixelsAsAWholeMaskDoes) {
+    // Rows wide enough to be taken a stretch at a time; the small mask
+    // leaves whole stretches alone.
+    constexpr int kW = 600, kH = 3;
+    _raster_channel<float> whole(kW, kH), small(kW, kH);
+    std::fill(whole.data(), whole.data() + whole.size(), 0.5f);
+    std::fill(small.data(), small.data() + small.size(), 0.f);
+    for (int x = 250; x < 270; ++x) small.row_begin(1)[x] = 0.5f;
+    const auto source = vov_test::make_image(kW, kH, 0.5f);
+    const auto moved = [&](const _raster_channel<float>& mask) {
+        auto image = vov_test::copy_image(*source);
+        _config_params params;
+        params.set_float("brightness.EV", 1.5f);
+        params.set_pointer("brightness.mask", &mask);
+        run("brightness", *image, params);
+        return image;
+    };
+    const auto by_whole = moved(whole), by_small = moved(small);
+    for (int i = 0; i < small.size(); ++i) {
+        SCOPED_TRACE(i);
+        const float expected =
+            small.data()[i] > 0.f ? by_whole->channelb().data()[i] : source->channelb().data()[i];
+        EXPECT_EQ(by_small->channelb().data()[i], expected);
     }
 }
 

@@ -169,6 +169,43 @@ TEST_F(ChromaticityGrid, MaskSamplesWeighTheMove) {
     }
 }
 
+TEST_F(ChromaticityGrid, EveryPixelOfARowGetsTheTablesOwnValue) {
+    // Pixels are moved several at a time where the processor allows; each
+    // must land exactly where the one-value look-up puts it, whatever its
+    // place in the row, inside the table or beyond its edges.
+    const float kCoordinates[] = {0.f,    0.37f,  -0.62f, 1.f,     -1.f,   1.005f,
+                                  -1.005f, 3.f,   -3.f,   0.0049f, 0.999f, -0.9999f};
+    constexpr int kCount = int(std::size(kCoordinates));
+    std::vector<_point_2d> points;
+    for (int i = 0; i < 3 * kCount + 5; ++i)
+        points.push_back({kCoordinates[i % kCount], kCoordinates[(5 * i + 3) % kCount]});
+    points[9].e = NAN;
+    points[20].f = -INFINITY;
+    vov::transformation::grid::_table<_point_2d> table(100);
+    table.fill(Curved());
+    _raster_channel<float> mask(int(points.size()), 1);
+    for (int i = 0; i < mask.width(); ++i) mask.data()[i] = float(i % 5) * 0.5f - 0.5f;
+    const _raster_channel<float>* const kMasks[] = {nullptr, &mask};
+    for (const _raster_channel<float>* m : kMasks) {
+        SCOPED_TRACE(m ? "masked" : "whole");
+        auto image = row_of(points);
+        _ef2ef_grid_converter::apply(*image, vov::g_task_controller_dummy, table, m);
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            SCOPED_TRACE(i);
+            const _point_2d p = points[i];
+            _point_2d expected = p;
+            const float w = m ? m->data()[i] : 1.f;
+            if (std::isfinite(p.e) && std::isfinite(p.f) && !(w <= 0.f)) {
+                const _point_2d to = table.at(p.e, p.f);
+                expected = m ? _point_2d{w * to.e + (1.f - w) * p.e, w * to.f + (1.f - w) * p.f} : to;
+            }
+            const float e = image->channele().data()[i], f = image->channelf().data()[i];
+            EXPECT_TRUE(std::isnan(p.e) ? std::isnan(e) : e == expected.e) << e;
+            EXPECT_EQ(f, expected.f);
+        }
+    }
+}
+
 TEST_F(ChromaticityGrid, CancellationLeavesWholeRows) {
     const int w = 40;
     const int h = 64;

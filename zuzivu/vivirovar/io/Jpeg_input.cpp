@@ -339,7 +339,7 @@ image::_generic_image_meta* _input_jpeg_file::create_meta() {
     if (!reader_) {
         const jpeg_decompress_struct& record = decoder_.record();
         if (image_too_large(record.image_width, record.image_height)) VOV_IO_FAIL(tr("JPEG input: image too large"));
-        auto reader = std::make_unique<_jpeg_datareader>(_jpeg_datareader{&decoder_, noprofile_});
+        auto reader = std::make_unique<_jpeg_datareader>(_jpeg_datareader{&decoder_, noprofile_, false, nullptr});
         if (decoder_.profile().empty()) reader->noprofile = true;
         J_COLOR_SPACE space = JCS_RGB;
         int components = 3;
@@ -449,11 +449,13 @@ _input_jpeg_meta::_input_jpeg_meta(_jpeg_datareader* reader, orientation::_size 
         if (dpi > 0) put_tag(image::VOV_META_DPI, image::_meta_tag_write_float::create_tag(dpi));
     }
     put_tag(image::get_meta_B0(), image::_meta_tag_write_float::create_tag(G_JPEG_B0));
-    if (!d.exif_thumbnail().empty()) {
-        const std::unique_ptr<image::_bitmap_image_uint8> thumbnail(
-            decode_exif_thumbnail(d.exif_thumbnail(), d.orientation()));
-        if (thumbnail) put_tag(image::VOV_META_THUMBNAIL, image::_meta_tag_write_object::create_tag(*thumbnail));
+    if (!reader_->thumbnail_read) {
+        if (!d.exif_thumbnail().empty())
+            reader_->thumbnail.reset(decode_exif_thumbnail(d.exif_thumbnail(), d.orientation()));
+        reader_->thumbnail_read = true;
     }
+    if (reader_->thumbnail)
+        put_tag(image::VOV_META_THUMBNAIL, image::_meta_tag_write_object::create_tag(*reader_->thumbnail));
 }
 
 }  // namespace vov::io::jpeg_input

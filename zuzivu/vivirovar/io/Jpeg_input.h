@@ -135,6 +135,10 @@ private:
 struct _jpeg_datareader {
     _jpeg_decompressor* decoder;
     bool noprofile;  // the parameter, or true when the file has no profile
+    // The EXIF thumbnail, decoded by the first metadata made and shared by
+    // the others; null when there is none.
+    bool thumbnail_read = false;
+    std::unique_ptr<image::_bitmap_image_uint8> thumbnail;
 };
 
 class _input_jpeg_factory : public _input_factory_itf, public common_driver::_common_subdriver {

@@ -170,6 +170,9 @@ public:
             float B[kStretch];
             for (int first = 0; first < width; first += kStretch) {
                 const int count = std::min(kStretch, width - first);
+                // A stretch the mask leaves out entirely is not converted.
+                if (m && std::none_of(m + first, m + first + count, [](float v) { return v > 0.f; }))
+                    continue;
                 m_to_B(b + first, B, count);
                 for (int i = 0; i < count; ++i) {
                     if (m && !(m[first + i] > 0.f)) continue;

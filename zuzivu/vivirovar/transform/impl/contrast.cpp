@@ -60,7 +60,13 @@ void brightness_implementation(image::_internal_image& image, _task_controller& 
         float scaled[kStretch], factor[kStretch];
         for (int first = 0; first < width; first += kStretch) {
             const int count = std::min(kStretch, width - first);
-            for (int i = 0; i < count; ++i) factor[i] = (k_finite - 1.f) * m[first + i] + 1.f;
+            bool changes = false;
+            for (int i = 0; i < count; ++i) {
+                factor[i] = (k_finite - 1.f) * m[first + i] + 1.f;
+                changes |= factor[i] != 1.f;
+            }
+            // A stretch the mask leaves alone is not converted.
+            if (!changes) continue;
             to_B(b + first, scaled, count);
             for (int i = 0; i < count; ++i) scaled[i] *= factor[i];
             to_b(scaled, scaled, count);

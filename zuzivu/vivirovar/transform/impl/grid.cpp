@@ -2,12 +2,10 @@
 
 #include <cmath>
 #include <cstddef>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <cstring>
 
 #include "vivirovar/color.h"
+#include "vivirovar/utils/float_exp_log.h"
 
 namespace vov::transformation {
 
@@ -20,60 +18,66 @@ const float* mask_row(const image::_raster_channel<float>* mask, int y) {
     return mask ? mask->data() + std::ptrdiff_t(y) * mask->width() : nullptr;
 }
 
-#if defined(__SSE2__)
-// table.at(e, f) with e and f side by side in the lanes of one vector: the
-// cells of both axes, then both components of the blend, with the
-// arithmetic of the one-value forms lane by lane.
-grid::_point_2d at_both(const grid::_table<grid::_point_2d>& table, float e, float f) {
-    const __m128 one = _mm_set1_ps(1.f);
-    const __m128 scale = _mm_set1_ps(float(table.scale()));
-    const __m128 x = _mm_setr_ps(e, f, 0.f, 0.f);
-    __m128 scaled = _mm_mul_ps(_mm_add_ps(x, one), scale);
-    const __m128 floor = _mm_set1_ps(-2.f), ceiling = _mm_set1_ps(float(table.size()));
-    const __m128 above_floor = _mm_cmpgt_ps(scaled, floor);
-    scaled = _mm_or_ps(_mm_and_ps(above_floor, scaled), _mm_andnot_ps(above_floor, floor));
-    const __m128 above_ceiling = _mm_cmpgt_ps(scaled, ceiling);
-    scaled = _mm_or_ps(_mm_and_ps(above_ceiling, ceiling), _mm_andnot_ps(above_ceiling, scaled));
-    const __m128i k = _mm_cvttps_epi32(scaled);
-    const __m128 t = _mm_mul_ps(
-        _mm_sub_ps(x, _mm_sub_ps(_mm_div_ps(_mm_cvtepi32_ps(k), scale), one)), scale);
-    alignas(16) int ks[4];
-    alignas(16) float ts[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(ks), k);
-    _mm_store_ps(ts, t);
-    grid::_cell c[2];
-    for (int i = 0; i < 2; ++i) {
-        const int n = ks[i] + 1;
-        if (n <= 0)
-            c[i] = {1, 0.f};
-        else if (n > table.size() - 2)
-            c[i] = {table.size() - 2, 0.f};
-        else
-            c[i] = {n, ts[i]};
-    }
-    const grid::_point_2d* p0 = table.points() + std::ptrdiff_t(c[1].n) * table.size() + c[0].n;
-    const grid::_point_2d* p1 = p0 + table.size();
-    const auto node = [](const grid::_point_2d* p) {
-        return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p)));
-    };
-    const __m128 te = _mm_set1_ps(c[0].t), tf = _mm_set1_ps(c[1].t);
-    const __m128 ue = _mm_sub_ps(one, te), uf = _mm_sub_ps(one, tf);
-    const __m128 upper = _mm_add_ps(_mm_mul_ps(te, node(p1 + 1)), _mm_mul_ps(ue, node(p1)));
-    const __m128 lower = _mm_add_ps(_mm_mul_ps(te, node(p0 + 1)), _mm_mul_ps(ue, node(p0)));
-    alignas(16) float out[4];
-    _mm_store_ps(out, _mm_add_ps(_mm_mul_ps(tf, upper), _mm_mul_ps(uf, lower)));
-    return {out[0], out[1]};
-}
-#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+typedef float v8sf __attribute__((vector_size(32)));
+typedef int v8si __attribute__((vector_size(32)));
 
-// The table's value at (e, f), both finite.
-grid::_point_2d look_up(const grid::_table<grid::_point_2d>& table, float e, float f) {
-#if defined(__SSE2__)
-    return at_both(table, e, f);
-#else
-    return table.at(e, f);
-#endif
+// The pixel pass of apply() over the pixels [0, width) of one row, eight at
+// a time while they fit, with the arithmetic of table.at() lane by lane;
+// returns the first pixel left. For processors the library's eight-lane
+// kernels run on.
+[[gnu::target("avx2")]] int apply8(const grid::_table<grid::_point_2d>& table, float* pe,
+                                   float* pf, const float* m, int width) {
+    const int size = table.size();
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        v8sf e, f;
+        std::memcpy(&e, pe + x, sizeof e);
+        std::memcpy(&f, pf + x, sizeof f);
+        // Pixels whose e or f is not finite, or that the mask leaves out,
+        // stay (e - e is 0 for a finite e only).
+        v8si keep = ((e - e) != 0.f) | ((f - f) != 0.f);
+        v8sf w = {};
+        if (m) {
+            std::memcpy(&w, m + x, sizeof w);
+            keep |= w <= 0.f;
+        }
+        v8si ce, cf;
+        v8sf te, tf;
+        grid::lanes::cell(e, table.scale(), size, ce, te);
+        grid::lanes::cell(f, table.scale(), size, cf, tf);
+        // The four nodes around each pixel: e and f of the lower row's two
+        // nodes, then of the upper row's.
+        alignas(32) float nodes[8][8];
+        for (int i = 0; i < 8; ++i) {
+            const grid::_point_2d* p0 = table.points() + std::ptrdiff_t(cf[i]) * size + ce[i];
+            const grid::_point_2d* p1 = p0 + size;
+            nodes[0][i] = p0[0].e;
+            nodes[1][i] = p0[0].f;
+            nodes[2][i] = p0[1].e;
+            nodes[3][i] = p0[1].f;
+            nodes[4][i] = p1[0].e;
+            nodes[5][i] = p1[0].f;
+            nodes[6][i] = p1[1].e;
+            nodes[7][i] = p1[1].f;
+        }
+        v8sf node[8];
+        std::memcpy(node, nodes, sizeof node);
+        v8sf to_e, to_f;
+        grid::lanes::blend(node[0], node[2], node[4], node[6], te, tf, to_e);
+        grid::lanes::blend(node[1], node[3], node[5], node[7], te, tf, to_f);
+        if (m) {
+            to_e = w * to_e + (1.f - w) * e;
+            to_f = w * to_f + (1.f - w) * f;
+        }
+        e = keep ? e : to_e;
+        f = keep ? f : to_f;
+        std::memcpy(pe + x, &e, sizeof e);
+        std::memcpy(pf + x, &f, sizeof f);
+    }
+    return x;
 }
+#endif
 
 }  // namespace
 
@@ -97,16 +101,23 @@ void _ef2ef_grid_converter::apply(image::_internal_image& image, _task_controlle
     const int width = image.get_width();
     float* const plane_e = image.channele().data();
     float* const plane_f = image.channelf().data();
+#if defined(__x86_64__) && defined(__GNUC__)
+    const bool eight_lanes = utils::exp_log_vectorised();
+#endif
     threads::parallel_for_rows(ctl, image.get_height(), [&](int y) {
         float* const pe = plane_e + std::ptrdiff_t(y) * width;
         float* const pf = plane_f + std::ptrdiff_t(y) * width;
         const float* const m = mask_row(mask, y);
-        for (int x = 0; x < width; ++x) {
+        int x = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+        if (eight_lanes) x = apply8(table, pe, pf, m, width);
+#endif
+        for (; x < width; ++x) {
             const float e = pe[x];
             const float f = pf[x];
             if (!(std::isfinite(e) && std::isfinite(f))) continue;
             if (m && m[x] <= 0.f) continue;
-            const grid::_point_2d to = look_up(table, e, f);
+            const grid::_point_2d to = table.at(e, f);
             if (!m) {
                 pe[x] = to.e;
                 pf[x] = to.f;

@@ -33,6 +33,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include <tbb/blocked_range.h>
 
@@ -75,6 +76,56 @@ struct _cell {
     float t;
 };
 
+// The arithmetic of the look-up, written once for one value (F float, I int)
+// and for the lanes of a vector (F and I vectors of float and int of the
+// same width), so that every form gives the same bits.
+namespace lanes {
+
+// Conversions of a value or of every lane (to int truncating towards zero).
+template <class F, class I>
+[[gnu::always_inline]] inline void to_int(const F& x, I& k) {
+    if constexpr (std::is_same_v<F, float>)
+        k = int(x);
+    else
+        k = __builtin_convertvector(x, I);
+}
+template <class I, class F>
+[[gnu::always_inline]] inline void to_float(const I& k, F& x) {
+    if constexpr (std::is_same_v<I, int>)
+        x = float(k);
+    else
+        x = __builtin_convertvector(k, F);
+}
+
+// The cell of the coordinates x on a table of the given scale and size (see
+// _table::cell).
+template <class F, class I>
+[[gnu::always_inline]] inline void cell(const F& x, int scale, int size, I& n, F& t) {
+    const float s = float(scale);
+    F scaled = (x + 1.f) * s;
+    scaled = scaled > -2.f ? scaled : F{} - 2.f;
+    scaled = scaled > float(size) ? F{} + float(size) : scaled;
+    I k;
+    to_int(scaled, k);
+    const I above = k + 1;
+    F lower;
+    to_float(k, lower);
+    const F inside = (x - (lower / s - 1.f)) * s;
+    const auto below_first = above <= 0, beyond_last = above > size - 2;
+    const auto outside = below_first | beyond_last;
+    n = below_first ? I{} + 1 : beyond_last ? I{} + (size - 2) : above;
+    t = outside ? F{} : inside;
+}
+
+// v = tf (te a11 + (1 - te) a10) + (1 - tf) (te a01 + (1 - te) a00).
+template <class F>
+[[gnu::always_inline]] inline void blend(const F& a00, const F& a01, const F& a10, const F& a11,
+                                         const F& te, const F& tf, F& v) {
+    v = tf * (te * a11 + (1.f - te) * a10) + (1.f - tf) * (te * a01 + (1.f - te) * a00);
+}
+
+}  // namespace lanes
+
 // The table of a converter's values at every node, rows following f and
 // columns following e (the node of row i and column j at i * size + j).
 template <class T>
@@ -110,14 +161,9 @@ public:
     // becomes an integer, so no x can overflow it (a NaN reads the node at -1;
     // the pixel passes leave such pixels alone before they get here).
     _cell cell(float x) const {
-        float scaled = (x + 1.f) * float(m_scale);
-        if (!(scaled > -2.f)) scaled = -2.f;
-        if (scaled > float(m_size)) scaled = float(m_size);
-        const int k = int(scaled);
-        const int n = k + 1;
-        if (n <= 0) return {1, 0.f};
-        if (n > m_size - 2) return {m_size - 2, 0.f};
-        return {n, (x - (float(k) / float(m_scale) - 1.f)) * float(m_scale)};
+        _cell c;
+        lanes::cell(x, m_scale, m_size, c.n, c.t);
+        return c;
     }
 
     // The value at chromaticity (e, f), both finite: bilinear between the
@@ -139,7 +185,9 @@ private:
 };
 
 inline float blend_1(float a00, float a01, float a10, float a11, float te, float tf) {
-    return tf * (te * a11 + (1.f - te) * a10) + (1.f - tf) * (te * a01 + (1.f - te) * a00);
+    float v;
+    lanes::blend(a00, a01, a10, a11, te, tf, v);
+    return v;
 }
 
 template <>

@@ -63,7 +63,7 @@ void decode_plane(_bitistream& in, const decoder<T>& dec, const codelength<T>& s
     };
     for (int y = 0; y < height; ++y) {
         T* row = out + std::ptrdiff_t(y) * width;
-        for (int x = 0; x < width; ++x) row[x] = dec.decode(in, max_codelen, fail);
+        dec.decode_run(in, row, width, max_codelen, fail);
         if (in.overrun()) read_error(__LINE__, kTileDataShort);
     }
 }

@@ -132,6 +132,36 @@ void reconstruct(const _quant_image_t& quant_in, const _vav_image_t& prediction,
     });
 }
 
+void reconstruct_upsized(const _quant_image_t& quant_in, const float* const columns[3],
+                         int src_width, _vav_image_t& reconstruction, float q,
+                         _task_controller& ctl) {
+    VOV_ASSERT(reconstruction.get_width() >= quant_in.get_width());
+    VOV_ASSERT(reconstruction.get_height() >= quant_in.get_height());
+    const svrx_llv2b to_b(brightness_factor(q));
+    const svrx_llv2ef to_ef(q);
+    const int w = quant_in.get_width();
+    const std::int32_t* B = quant_in.B();
+    const std::int16_t* e = quant_in.e();
+    const std::int16_t* f = quant_in.f();
+    const float* cb = columns[0];
+    const float* ce = columns[1];
+    const float* cf = columns[2];
+    float* rb = reconstruction.component(0);
+    float* re = reconstruction.component(1);
+    float* rf = reconstruction.component(2);
+    threads::parallel_for_rows(ctl, quant_in.get_height(), [=](int y) {
+        const std::ptrdiff_t start = std::ptrdiff_t(y) * w, line = std::ptrdiff_t(y) * src_width;
+        // One plane at a time: each loop reads one level plane and one
+        // float plane, which keeps it vectorised.
+        _vav_image_t::upsize_line_3x(cb + line, w, rb + start);
+        for (std::ptrdiff_t i = start; i < start + w; ++i) rb[i] = to_b(B[i], rb[i]);
+        _vav_image_t::upsize_line_3x(ce + line, w, re + start);
+        for (std::ptrdiff_t i = start; i < start + w; ++i) re[i] = to_ef(e[i], re[i]);
+        _vav_image_t::upsize_line_3x(cf + line, w, rf + start);
+        for (std::ptrdiff_t i = start; i < start + w; ++i) rf[i] = to_ef(f[i], rf[i]);
+    });
+}
+
 void create_quants(const std::vector<_vav_image_t>& pyramid, std::vector<_quant_image_t>& quants,
                    float precision, std::size_t depth, _task_controller& ctl) {
     std::vector<float> q;

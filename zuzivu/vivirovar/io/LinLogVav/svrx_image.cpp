@@ -234,17 +234,23 @@ void _vav_image_t::upsize_channel_3x(float* dst, const float* src, int src_width
 
 void _vav_image_t::upsize_channel_3x(float* dst, const float* src, int src_width, int src_height,
                                      _task_controller& ctl) const {
-    VOV_ASSERT(src_width == ( m_width + 2 ) / 3 && src_height == ( m_height + 2 ) / 3);
-    VOV_ASSERT(src_width >= 2 && src_height >= 2);
     const int w = m_width, h = m_height;
     utils::_autobuf<float> columns(std::int64_t(src_width) * h);
     float* tmp = columns.data();
     _task_controller_scaled vertical(ctl, 0.f, 0.5f), horizontal(ctl, 0.5f, 1.f);
-    threads::parallel_for_rows(vertical, h, [=](int r) {
-        upsize_column_row(src, src_width, src_height, h, r, tmp + std::ptrdiff_t(r) * src_width);
-    });
+    upsize_columns_3x(tmp, src, src_width, src_height, vertical);
     threads::parallel_for_rows(horizontal, h, [=](int r) {
         upsize_line_3x(tmp + std::ptrdiff_t(r) * src_width, w, dst + std::ptrdiff_t(r) * w);
+    });
+}
+
+void _vav_image_t::upsize_columns_3x(float* columns, const float* src, int src_width,
+                                     int src_height, _task_controller& ctl) const {
+    VOV_ASSERT(src_width == ( m_width + 2 ) / 3 && src_height == ( m_height + 2 ) / 3);
+    VOV_ASSERT(src_width >= 2 && src_height >= 2);
+    const int h = m_height;
+    threads::parallel_for_rows(ctl, h, [=](int r) {
+        upsize_column_row(src, src_width, src_height, h, r, columns + std::ptrdiff_t(r) * src_width);
     });
 }
 

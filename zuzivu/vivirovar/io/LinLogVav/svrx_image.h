@@ -91,6 +91,13 @@ public:
     void upsize_channel_3x(float* dst, const float* src, int src_width, int src_height,
                            _task_controller& ctl) const;
 
+    // The vertical pass alone: src (as above) upsized to this image's
+    // height into columns (src_width x this height), row-parallel with one
+    // tick of ctl per row. upsize_line_3x on each of its rows finishes the
+    // upsizing.
+    void upsize_columns_3x(float* columns, const float* src, int src_width, int src_height,
+                           _task_controller& ctl = g_task_controller_dummy) const;
+
     // One line of m = (n + 2) / 3 samples (m >= 2) upsized to n.
     static void upsize_line_3x(const float* in, int n, float* out);
 

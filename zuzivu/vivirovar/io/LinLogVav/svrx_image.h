@@ -18,7 +18,9 @@
 // prediction) * s + 0.5) and value = level * (1 / s) + prediction, all in
 // single precision.
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -80,6 +82,7 @@ public:
 
     // Averages 3 x 3 blocks of src (this image's size) into dst
     // ((w + 2) / 3 x (h + 2) / 3); edge blocks over the pixels they hold.
+    // Row-parallel on the pool.
     void downsize_channel_3x(const float* src, float* dst) const;
 
     // Upsizes src (src_width x src_height, each at least 2 and covering
@@ -161,6 +164,8 @@ public:
     friend std::ostream& operator<<(std::ostream& out, const _svrx_stats& stats);
 
 private:
+    _svrx_stats() = default;
+
     std::int32_t m_B_min = 2147483647;
     std::int32_t m_B_max = -2147483647 - 1;
     std::int16_t m_e_min = 32767;
@@ -172,12 +177,29 @@ private:
     std::size_t m_samples = 0;
 };
 
+namespace detail {
+// floor(x + 0.5) as an integer of type I, saturated at I's limits (the
+// rounding is done in float, as the stored levels always were).
+template <class I>
+inline I round_level(float x) {
+    const float r = std::floor(x + 0.5f);
+    if (!(r > float(std::numeric_limits<I>::min()))) return std::numeric_limits<I>::min();
+    if (!(r < float(std::numeric_limits<I>::max()))) return std::numeric_limits<I>::max();
+    return static_cast<I>(r);
+}
+}  // namespace detail
+
 // Brightness residual level with factor s (> 0).
 class svrx_b2llv {
 public:
     explicit svrx_b2llv(float quant_val);
-    std::int32_t operator()(float value, float prediction) const;
-    std::int32_t operator()(float value) const;  // the miniature: no prediction
+    std::int32_t operator()(float value, float prediction) const {
+        return detail::round_level<std::int32_t>((value - prediction) * m_quant);
+    }
+    // The miniature: no prediction.
+    std::int32_t operator()(float value) const {
+        return detail::round_level<std::int32_t>(value * m_quant);
+    }
 
 private:
     float m_quant;
@@ -187,8 +209,12 @@ private:
 class svrx_ef2llv {
 public:
     explicit svrx_ef2llv(float quant_val) : m_quant(quant_val) {}
-    std::int16_t operator()(float value, float prediction) const;
-    std::int16_t operator()(float value) const;
+    std::int16_t operator()(float value, float prediction) const {
+        return detail::round_level<std::int16_t>((value - prediction) * m_quant);
+    }
+    std::int16_t operator()(float value) const {
+        return detail::round_level<std::int16_t>(value * m_quant);
+    }
 
 private:
     float m_quant;

@@ -115,6 +115,16 @@ public:
     _quant_image_t(int width, int height);
     _quant_image_t(const _quant_image_t& other);
     _quant_image_t& operator=(const _quant_image_t& other);
+    // Moves take the planes along (the other is left empty).
+    _quant_image_t(_quant_image_t&& other) noexcept { *this = std::move(other); }
+    _quant_image_t& operator=(_quant_image_t&& other) noexcept {
+        m_width = std::exchange(other.m_width, 0);
+        m_height = std::exchange(other.m_height, 0);
+        m_B = std::move(other.m_B);
+        m_e = std::move(other.m_e);
+        m_f = std::move(other.m_f);
+        return *this;
+    }
     ~_quant_image_t() = default;
 
     int get_width() const { return m_width; }
@@ -178,14 +188,25 @@ private:
 };
 
 namespace detail {
-// floor(x + 0.5) as an integer of type I, saturated at I's limits (the
-// rounding is done in float, as the stored levels always were).
+// floor(x + 0.5) as an integer of type I (int16 or int32), saturated at I's
+// limits, a NaN giving the lowest (the rounding is done in float, as the
+// stored levels always were). Written without branches or library calls so
+// that loops over it vectorise: the value is first held inside the range
+// where the conversion to int32 is defined, and floor comes from that
+// truncation.
 template <class I>
 inline I round_level(float x) {
-    const float r = std::floor(x + 0.5f);
-    if (!(r > float(std::numeric_limits<I>::min()))) return std::numeric_limits<I>::min();
-    if (!(r < float(std::numeric_limits<I>::max()))) return std::numeric_limits<I>::max();
-    return static_cast<I>(r);
+    static_assert(sizeof(I) <= sizeof(std::int32_t));
+    constexpr float lo = float(std::numeric_limits<I>::min());
+    constexpr float hi = float(std::numeric_limits<I>::max());  // 2^31 for int32
+    constexpr float top = sizeof(I) == 4 ? 2147483520.0f : hi;  // the float below 2^31
+    const float y = x + 0.5f;
+    float c = y > lo ? y : lo;
+    c = c < top ? c : top;
+    const float t = float(std::int32_t(c));
+    const float r = t > c ? t - 1.0f : t;
+    const std::int32_t above = r > lo ? std::int32_t(r) : std::int32_t(std::numeric_limits<I>::min());
+    return static_cast<I>(y >= hi ? std::int32_t(std::numeric_limits<I>::max()) : above);
 }
 }  // namespace detail
 

@@ -89,9 +89,9 @@ struct _nan_seen {
 };
 
 bool any_nan(const float* v, int n) {
-    bool nan = false;
-    for (int x = 0; x < n; ++x) nan |= std::isnan(v[x]);
-    return nan;
+    int nan = 0;  // an int, not a bool, so that the loop vectorises
+    for (int x = 0; x < n; ++x) nan |= int(v[x] != v[x]);
+    return nan != 0;
 }
 
 // One row of residual levels from the rows of the source's and the

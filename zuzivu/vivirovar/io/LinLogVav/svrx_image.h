@@ -203,9 +203,12 @@ inline I round_level(float x) {
     const float y = x + 0.5f;
     float c = y > lo ? y : lo;
     c = c < top ? c : top;
+    // Both conversions run unconditionally (on values inside the range), so
+    // that the selects need no branches.
     const float t = float(std::int32_t(c));
-    const float r = t > c ? t - 1.0f : t;
-    const std::int32_t above = r > lo ? std::int32_t(r) : std::int32_t(std::numeric_limits<I>::min());
+    const float r = t - (t > c ? 1.0f : 0.0f);
+    const std::int32_t v = std::int32_t(r);
+    const std::int32_t above = r > lo ? v : std::int32_t(std::numeric_limits<I>::min());
     return static_cast<I>(y >= hi ? std::int32_t(std::numeric_limits<I>::max()) : above);
 }
 }  // namespace detail

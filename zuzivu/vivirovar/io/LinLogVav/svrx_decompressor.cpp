@@ -207,8 +207,10 @@ void _svrx_decompressor::decode_levels(std::vector<_quant_image_t>& levels,
             errors[k] = std::current_exception();
         }
     };
-    const auto failed = [&errors] {
-        return std::any_of(errors.begin(), errors.end(), [](const auto& e) { return bool(e); });
+    // Whether a coarser tile failed (the full-size one's slot belongs to its
+    // task until the wait).
+    const auto coarser_failed = [&errors] {
+        return std::any_of(errors.begin(), errors.end() - 1, [](const auto& e) { return bool(e); });
     };
 
     // The full-size level's bit stream is most of the decoding and cannot be
@@ -223,7 +225,7 @@ void _svrx_decompressor::decode_levels(std::vector<_quant_image_t>& levels,
         tbb::this_task_arena::isolate([&] {
             _task_controller_scaled decoding(ctl, 0.0f, 0.1f);
             threads::parallel_for_rows(decoding, int(depth) - 1, [&](int k) { decode(std::size_t(k)); });
-            if (failed()) return;
+            if (coarser_failed()) return;
             _task_controller_scaled coarser(ctl, 0.1f, 0.3f);
             for (std::size_t i = 1; i < depth; ++i) {
                 _task_controller_scaled level_ctl(coarser, int(i - 1), int(depth - 1));

@@ -13,6 +13,7 @@
 #include "support/command.h"
 #include "support/error_text.h"
 #include "support/files.h"
+#include "support/fingerprint.h"
 #include "support/recording_controller.h"
 #include "support/svrx_encoder.h"
 #include "support/temp_folder.h"
@@ -161,6 +162,32 @@ TEST(SvrxCompressor, AgreesWithTheReferenceEncoderForAnyThreadCount) {
         _compressed_data one;
         tbb::task_arena(1).execute([&] { one = compressed(*image, c.precision); });
         expect_same_record(all, one);
+    }
+}
+
+// The whole record pinned to the byte, over sizes whose levels end in each
+// of the resampling's three remainders and at several precisions.
+TEST(SvrxCompressor, WritesTheSameBytesAsRecorded) {
+    struct Case {
+        int width, height;
+        _kind kind;
+        float precision;
+        std::uint64_t fingerprint;
+    };
+    const Case kCases[] = {
+        {700, 640, _kind::colour, 1.0f, 11826719569571662909ull},
+        {1001, 335, _kind::colour, 0.1f, 5565347023631265618ull},
+        {302, 907, _kind::grey, 5.0f, 752179770096563852ull},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        const _compressed_data data = compressed(*picture(c.width, c.height, c.kind), c.precision);
+        vov_test::fingerprint print;
+        for (const std::string* block : {&data.m_background.miniature, &data.m_background.codelengthsB,
+                                         &data.m_background.codelengthsC})
+            print.add(block->data(), block->size());
+        for (const auto& tile : data.m_tiles) print.add(tile.data.data(), tile.data.size());
+        EXPECT_EQ(print.h, c.fingerprint);
     }
 }
 

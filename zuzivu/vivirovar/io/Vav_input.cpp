@@ -339,7 +339,10 @@ image::_generic_image* _input_vav_file::create_image(_task_controller& ctl) {
     // are allocated, so that a file cannot claim more pixels than it holds.
     if (const auto* svrx = dynamic_cast<const iVav::_svrx_decompressor*>(codec.get()))
         svrx->verify_data();
-    std::unique_ptr<image::_internal_image> image(new image::_internal_image(meta.release()));
+    // The decoder writes every sample, so the planes may reuse the block
+    // pool's memory instead of fresh zeroed pages.
+    std::unique_ptr<image::_internal_image> image(
+        new image::_internal_image(meta.release(), image::_internal_image::_overwritten{}));
     _task_controller_scaled decoding(ctl, 0.5f, 1.0f);
     codec->decompress(image.get(), decoding);
     return image.release();

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <tbb/task_arena.h>
 
+#include "support/fingerprint.h"
 #include "support/recording_controller.h"
 #include "support/svrx_encoder.h"
 #include "vivirovar/io/LinLogVav/svrx_helper.h"
@@ -141,6 +142,35 @@ TEST(SvrxDecoder, GivesTheSameBitsOnAnyNumberOfThreads) {
     EXPECT_EQ(std::memcmp(one->channelb().data(), many->channelb().data(), bytes), 0);
     EXPECT_EQ(std::memcmp(one->channele().data(), many->channele().data(), bytes), 0);
     EXPECT_EQ(std::memcmp(one->channelf().data(), many->channelf().data(), bytes), 0);
+}
+
+// The decoded planes pinned to the bit, over sizes whose levels end in each
+// of the upsizing's three remainders and at several precisions.
+TEST(SvrxDecoder, DecodesToTheSameBitsAsRecorded) {
+    struct Case {
+        int width, height;
+        float precision;
+        _kind kind;
+        std::uint64_t fingerprint;
+    };
+    const Case kCases[] = {
+        {700, 640, 1.0f, _kind::colour, 15874365452952209693ull},
+        {1001, 335, 0.1f, _kind::colour, 5106893100994322099ull},
+        {302, 907, 5.0f, _kind::grey, 17007445695023359845ull},
+        {250, 300, 1.0f, _kind::flat_brightness, 2231834371225302573ull},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        const auto data = encoded(*picture(c.width, c.height, c.kind), c.precision);
+        auto decoded = blank_like(data);
+        decoder_of(data).decompress(decoded.get(), vov::g_task_controller_dummy);
+        const std::size_t bytes = std::size_t(c.width) * std::size_t(c.height) * sizeof(float);
+        vov_test::fingerprint print;
+        print.add(decoded->channelb().data(), bytes);
+        print.add(decoded->channele().data(), bytes);
+        print.add(decoded->channelf().data(), bytes);
+        EXPECT_EQ(print.h, c.fingerprint);
+    }
 }
 
 TEST(SvrxDecoder, AnImageWithoutB0TakesTheFilesBrightness) {

@@ -81,6 +81,37 @@ TEST(SvrxQuantisation, LevelsRoundToTheNearestStep) {
     EXPECT_EQ(vov_test::what_of([] { svrx_b2llv{0.0f}; }), "Assertion 'quant_val > 0'");
 }
 
+// The levels at the edges of the rounding and of both integer ranges, with
+// factor 1 (the level is floor(x + 0.5) with the sum in float, saturated; a
+// NaN is the lowest).
+TEST(SvrxQuantisation, LevelsSaturateAtTheIntegerRanges) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        float x;
+        std::int32_t B;
+        std::int16_t ef;
+    };
+    const Case kCases[] = {
+        {0.49999997f, 1, 1},       {0.5f, 1, 1},          {-0.5f, 0, 0},
+        {-0.50000006f, -1, -1},    {-2.5f, -2, -2},       {32766.4f, 32766, 32766},
+        {32766.5f, 32767, 32767},  {40000.0f, 40000, 32767}, {-32767.6f, -32768, -32768},
+        {-32767.5f, -32767, -32767}, {-90000.0f, -90000, -32768},
+        {2147483520.0f, 2147483520, 32767}, {2147483648.0f, 2147483647, 32767},
+        {-2147483520.0f, -2147483520, -32768}, {-2147483648.0f, -2147483647 - 1, -32768},
+        {inf, 2147483647, 32767},  {-inf, -2147483647 - 1, -32768},
+        {nan, -2147483647 - 1, -32768},
+    };
+    const svrx_b2llv to_B(1.0f);
+    const svrx_ef2llv to_ef(1.0f);
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.x);
+        EXPECT_EQ(to_B(c.x), c.B);
+        EXPECT_EQ(to_ef(c.x), c.ef);
+        EXPECT_EQ(to_B(c.x, 0.0f), c.B);
+    }
+}
+
 TEST(SvrxQuantisation, NaNsFailInResidualLevelsOnly) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     _vav_image_t source(2, 1), prediction(2, 1);

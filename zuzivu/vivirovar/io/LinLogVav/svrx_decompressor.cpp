@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <optional>
+
+#include <tbb/task_arena.h>
+#include <tbb/task_group.h>
 
 #include "vivirovar/io/LinLogVav/Huffman/codelength.h"
 #include "vivirovar/io/LinLogVav/Huffman/decoder.h"
@@ -63,9 +67,48 @@ void decode_plane(_bitistream& in, const decoder<T>& dec, const codelength<T>& s
     };
     for (int y = 0; y < height; ++y) {
         T* row = out + std::ptrdiff_t(y) * width;
-        for (int x = 0; x < width; ++x) row[x] = dec.decode(in, max_codelen, fail);
+        dec.decode_run(in, row, width, max_codelen, fail);
         if (in.overrun()) read_error(__LINE__, kTileDataShort);
     }
+}
+
+// The brightness, e and f planes of one tile's bit stream.
+void decode_tile(const iVav_tile& tile, const decoder<int>& decB, const codelength<int>& setB,
+                 const decoder<short>& decC, const codelength<short>& setC,
+                 _quant_image_t& level) {
+    _bitistream in(utils::as_bytes(tile.data));
+    decode_plane(in, decB, setB, level.B(), tile.width, tile.height, kBrightnessSites);
+    decode_plane<short>(in, decC, setC, level.e(), tile.width, tile.height, kESites);
+    decode_plane<short>(in, decC, setC, level.f(), tile.width, tile.height, kFSites);
+}
+
+// The three planes of a level upsized in columns: (w + 2) / 3 x h each.
+struct _columns {
+    _columns(int src_width, int height) : width(src_width) {
+        for (auto& plane : planes) plane = utils::_autobuf<float>(std::int64_t(src_width) * height);
+    }
+    const float* const* pointers() {
+        for (int c = 0; c < 3; ++c) views[c] = planes[c].data();
+        return views;
+    }
+
+    int width;
+    utils::_autobuf<float> planes[3];
+    const float* views[3] = {};
+};
+
+// The column pass of level's prediction from the coarser level's values,
+// held in the first samples of out's planes.
+_columns upsize_columns(const _quant_image_t& level, _vav_image_t& out, _task_controller& ctl) {
+    const int w = level.get_width(), h = level.get_height();
+    const int sw = (w + 2) / 3, sh = (h + 2) / 3;
+    const _vav_image_t shape(w, h, out.component(0), out.component(1), out.component(2));
+    _columns columns(sw, h);
+    for (int c = 0; c < 3; ++c) {
+        _task_controller_scaled plane_ctl(ctl, c, 3);
+        shape.upsize_columns_3x(columns.planes[c].data(), out.component(c), sw, sh, plane_ctl);
+    }
+    return columns;
 }
 
 }  // namespace
@@ -84,16 +127,13 @@ void _svrx_decompressor::decompress(image::_internal_image* image, _task_control
     std::vector<_quant_image_t> levels(depth + 1);
     _svrx_scheme(levels, width, height);
     decode_mini(levels[0]);
-    {
-        _task_controller_scaled decoding(ctl, 0.0f, 0.5f);
-        decode_tiles(levels, decoding);
-    }
+    std::vector<float> q;
+    calculate_quant(precision, depth, q);
     _vav_image_t out(width, height, image->channelb().data(), image->channele().data(),
                      image->channelf().data());
-    {
-        _task_controller_scaled rebuilding(ctl, 0.5f, 1.0f);
-        dequant(levels, precision, int(depth), out, rebuilding);
-    }
+    reconstruct_mini(levels[0], out, q[0]);
+    if (depth > 0) decode_levels(levels, q, out, ctl);
+    ctl.report_progress(1.0f);
     if (!image->is_valid()) image->fix();
 }
 
@@ -141,12 +181,10 @@ void _svrx_decompressor::decode_mini(_quant_image_t& mini) const {
     }
 }
 
-void _svrx_decompressor::decode_tiles(std::vector<_quant_image_t>& levels,
-                                      _task_controller& ctl) const {
-    if (m_tiles.empty()) {
-        ctl.report_progress(1.0f);
-        return;
-    }
+void _svrx_decompressor::decode_levels(std::vector<_quant_image_t>& levels,
+                                       const std::vector<float>& q, _vav_image_t& out,
+                                       _task_controller& ctl) const {
+    const std::size_t depth = m_tiles.size();
     // No code can have more symbols than the values it codes.
     std::uint64_t samples = 0;
     for (const auto& tile : m_tiles) samples += std::uint64_t(tile.width) * std::uint64_t(tile.height);
@@ -157,43 +195,56 @@ void _svrx_decompressor::decode_tiles(std::vector<_quant_image_t>& levels,
     const decoder<int> decB(codelenB);
     const decoder<short> decC(codelenC);
 
-    // One task per tile; each error is kept with its tile, and the first
-    // failing tile's error is the one reported, whatever the thread count.
-    std::vector<std::exception_ptr> errors(m_tiles.size());
-    threads::parallel_for_rows(ctl, int(m_tiles.size()), [&](int k) {
+    // Each error is kept with its tile, and the first failing tile's error is
+    // the one reported, whatever the thread count; the rebuilding's own
+    // errors come after them.
+    std::vector<std::exception_ptr> errors(depth);
+    std::exception_ptr rebuild_error;
+    const auto decode = [&](std::size_t k) {
         try {
-            const iVav_tile& tile = m_tiles[std::size_t(k)];
-            _quant_image_t& level = levels[std::size_t(k) + 1];
-            _bitistream in(utils::as_bytes(tile.data));
-            decode_plane(in, decB, codelenB, level.B(), tile.width, tile.height, kBrightnessSites);
-            decode_plane<short>(in, decC, codelenC, level.e(), tile.width, tile.height, kESites);
-            decode_plane<short>(in, decC, codelenC, level.f(), tile.width, tile.height, kFSites);
+            decode_tile(m_tiles[k], decB, codelenB, decC, codelenC, levels[k + 1]);
         } catch (...) {
-            errors[std::size_t(k)] = std::current_exception();
+            errors[k] = std::current_exception();
         }
-    });
+    };
+    // Whether a coarser tile failed (the full-size one's slot belongs to its
+    // task until the wait).
+    const auto coarser_failed = [&errors] {
+        return std::any_of(errors.begin(), errors.end() - 1, [](const auto& e) { return bool(e); });
+    };
+
+    // The full-size level's bit stream is most of the decoding and cannot be
+    // split: one task decodes it while this thread and the rest of the pool
+    // do everything that does not need it. This thread's loops take no part
+    // in that task (isolate), so they finish as soon as their own rows do.
+    const _quant_image_t& full = levels[depth];
+    std::optional<_columns> full_columns;
+    tbb::task_group full_decoding;
+    full_decoding.run([&] { decode(depth - 1); });
+    try {
+        tbb::this_task_arena::isolate([&] {
+            _task_controller_scaled decoding(ctl, 0.0f, 0.1f);
+            threads::parallel_for_rows(decoding, int(depth) - 1, [&](int k) { decode(std::size_t(k)); });
+            if (coarser_failed()) return;
+            _task_controller_scaled coarser(ctl, 0.1f, 0.3f);
+            for (std::size_t i = 1; i < depth; ++i) {
+                _task_controller_scaled level_ctl(coarser, int(i - 1), int(depth - 1));
+                _task_controller_scaled columns_ctl(level_ctl, 0.0f, 0.5f), rows_ctl(level_ctl, 0.5f, 1.0f);
+                _columns columns = upsize_columns(levels[i], out, columns_ctl);
+                reconstruct_upsized(levels[i], columns.pointers(), columns.width, out, q[i], rows_ctl);
+            }
+            _task_controller_scaled columns_ctl(ctl, 0.3f, 0.5f);
+            full_columns.emplace(upsize_columns(full, out, columns_ctl));
+        });
+    } catch (...) {
+        rebuild_error = std::current_exception();
+    }
+    full_decoding.wait();
     for (const auto& error : errors)
         if (error) std::rethrow_exception(error);
-}
-
-void _svrx_decompressor::dequant(const std::vector<_quant_image_t>& levels, float precision,
-                                 int depth, _vav_image_t& out, _task_controller& ctl) const {
-    std::vector<float> q;
-    calculate_quant(precision, std::size_t(depth), q);
-    reconstruct_mini(levels[0], out, q[0]);
-    for (int i = 1; i <= depth; ++i) {
-        _task_controller_scaled level_ctl(ctl, i - 1, depth);
-        const _quant_image_t& level = levels[std::size_t(i)];
-        _vav_image_t P(level.get_width(), level.get_height());
-        const int sw = (P.get_width() + 2) / 3, sh = (P.get_height() + 2) / 3;
-        for (int c = 0; c < 3; ++c) {
-            _task_controller_scaled plane_ctl(level_ctl, c, 4);
-            P.upsize_channel_3x(P.component(c), out.component(c), sw, sh, plane_ctl);
-        }
-        _task_controller_scaled rebuild_ctl(level_ctl, 3, 4);
-        reconstruct(level, P, out, q[std::size_t(i)], rebuild_ctl);
-    }
-    ctl.report_progress(1.0f);
+    if (rebuild_error) std::rethrow_exception(rebuild_error);
+    _task_controller_scaled rows_ctl(ctl, 0.5f, 1.0f);
+    reconstruct_upsized(full, full_columns->pointers(), full_columns->width, out, q[depth], rows_ctl);
 }
 
 }  // namespace vov::iVav

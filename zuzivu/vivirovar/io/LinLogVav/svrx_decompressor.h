@@ -9,9 +9,11 @@
 // miniature must hold exactly 8 bytes a pixel, and every level's bit stream
 // must hold all of its codes; anything else is refused with "File read
 // error" (or the Huffman layer's assertions for damaged code tables) before
-// or while decoding. Levels are decoded in parallel, one task per level,
-// and rebuilt row-parallel on the library's pool; the result does not
-// depend on the number of threads.
+// or while decoding. The full-size level's bit stream is decoded by one
+// task while the pool decodes and rebuilds the coarser levels and upsizes
+// the full size's prediction columns beside it; every level is rebuilt
+// row-parallel, and the result does not depend on the number of threads.
+// Of several damaged levels, the coarsest one's error is reported.
 //
 // Reference brightness: the decoder needs the image's B0 (tag "ZUZ::B0")
 // to bring decoded values into range. An image without a positive B0 takes
@@ -34,12 +36,10 @@ public:
     void verify_data() const;
     // Reads the miniature block into quantised level 0.
     void decode_mini(_quant_image_t& mini) const;
-    // Decodes the tiles into quantised levels 1 ... depth.
-    void decode_tiles(std::vector<_quant_image_t>& levels, _task_controller& ctl) const;
-    // Rebuilds the image from the quantised levels into out.
-    void dequant(const std::vector<_quant_image_t>& levels, float precision, int depth,
-                 _vav_image_t& out, _task_controller& ctl) const;
-
+    // Decodes the tiles into quantised levels 1 ... depth and rebuilds the
+    // finer levels on top of the miniature's values in out (see above).
+    void decode_levels(std::vector<_quant_image_t>& levels, const std::vector<float>& q,
+                       _vav_image_t& out, _task_controller& ctl) const;
 private:
     // Makes sure the image has a usable B0 (see above).
     void prepare_B0(image::_internal_image& image) const;

@@ -1,6 +1,8 @@
 #include "vivirovar/io/LinLogVav/svrx_helper.h"
 
+#include <atomic>
 #include <cmath>
+#include <memory>
 
 #include "vivirovar/color.h"
 #include "zuzivu/threads.h"
@@ -69,41 +71,63 @@ void reconstruct_mini(const _quant_image_t& quant_in, _vav_image_t& recon_out, f
     }
 }
 
+namespace {
+
+// The NaNs a quantisation met, by plane kind and side.
+struct _nan_seen {
+    std::atomic<bool> b_source{false}, b_prediction{false};
+    std::atomic<bool> ef_source{false}, ef_prediction{false};
+
+    // Raises the error a plane-by-plane pass would meet first: brightness
+    // before chroma, within a value the source before the prediction.
+    void raise() const {
+        if (b_source) nan_found(543, "original b value is NaN");
+        if (b_prediction) nan_found(548, "predict b value is NaN");
+        if (ef_source) nan_found(589, "original ef value is NaN");
+        if (ef_prediction) nan_found(594, "predict ef value is NaN");
+    }
+};
+
+bool any_nan(const float* v, int n) {
+    int nan = 0;  // an int, not a bool, so that the loop vectorises
+    for (int x = 0; x < n; ++x) nan |= int(v[x] != v[x]);
+    return nan != 0;
+}
+
+// One row of residual levels from the rows of the source's and the
+// prediction's planes. NaNs are only noted (their levels are meaningless).
+void quant_row(const float* const source[3], const float* const prediction[3], std::int32_t* B,
+               std::int16_t* e, std::int16_t* f, int w, const svrx_b2llv& to_B,
+               const svrx_ef2llv& to_ef, _nan_seen& nan) {
+    if (any_nan(source[0], w)) nan.b_source = true;
+    if (any_nan(prediction[0], w)) nan.b_prediction = true;
+    for (int c = 1; c <= 2; ++c) {
+        if (any_nan(source[c], w)) nan.ef_source = true;
+        if (any_nan(prediction[c], w)) nan.ef_prediction = true;
+    }
+    for (int x = 0; x < w; ++x) B[x] = to_B(source[0][x], prediction[0][x]);
+    for (int x = 0; x < w; ++x) e[x] = to_ef(source[1][x], prediction[1][x]);
+    for (int x = 0; x < w; ++x) f[x] = to_ef(source[2][x], prediction[2][x]);
+}
+
+}  // namespace
+
 void quant(const _vav_image_t& source, const _vav_image_t& prediction, _quant_image_t& out,
            float q, _task_controller& ctl) {
     out.recreate(source.get_width(), source.get_height());
     const int w = out.get_width();
-    // One pass a plane, row-parallel: a NaN is reported with its plane's
-    // text whichever row finds it.
-    _task_controller_tickable ticks(ctl, 3);
     const svrx_b2llv to_B(brightness_factor(q));
-    const float* b = source.component(0);
-    const float* b_pred = prediction.component(0);
-    std::int32_t* B = out.B();
-    threads::parallel_for_rows(g_task_controller_dummy, out.get_height(), [=](int y) {
-        const std::ptrdiff_t start = std::ptrdiff_t(y) * w;
-        for (std::ptrdiff_t i = start; i < start + w; ++i) {
-            if (std::isnan(b[i])) nan_found(543, "original b value is NaN");
-            if (std::isnan(b_pred[i])) nan_found(548, "predict b value is NaN");
-            B[i] = to_B(b[i], b_pred[i]);
-        }
-    });
-    ticks.tick();
     const svrx_ef2llv to_ef(q);
-    for (int c = 1; c <= 2; ++c) {
-        const float* v = source.component(c);
-        const float* v_pred = prediction.component(c);
-        std::int16_t* levels = c == 1 ? out.e() : out.f();
-        threads::parallel_for_rows(g_task_controller_dummy, out.get_height(), [=](int y) {
-            const std::ptrdiff_t start = std::ptrdiff_t(y) * w;
-            for (std::ptrdiff_t i = start; i < start + w; ++i) {
-                if (std::isnan(v[i])) nan_found(589, "original ef value is NaN");
-                if (std::isnan(v_pred[i])) nan_found(594, "predict ef value is NaN");
-                levels[i] = to_ef(v[i], v_pred[i]);
-            }
-        });
-        ticks.tick();
-    }
+    _nan_seen nan;
+    threads::parallel_for_rows(ctl, out.get_height(), [&](int y) {
+        const std::ptrdiff_t start = std::ptrdiff_t(y) * w;
+        const float* const s[3] = {source.component(0) + start, source.component(1) + start,
+                                   source.component(2) + start};
+        const float* const p[3] = {prediction.component(0) + start, prediction.component(1) + start,
+                                   prediction.component(2) + start};
+        quant_row(s, p, out.B() + start, out.e() + start, out.f() + start, w, to_B, to_ef, nan);
+    });
+    nan.raise();
 }
 
 void reconstruct(const _quant_image_t& quant_in, const _vav_image_t& prediction,
@@ -132,27 +156,90 @@ void reconstruct(const _quant_image_t& quant_in, const _vav_image_t& prediction,
     });
 }
 
+void reconstruct_upsized(const _quant_image_t& quant_in, const float* const columns[3],
+                         int src_width, _vav_image_t& reconstruction, float q,
+                         _task_controller& ctl) {
+    VOV_ASSERT(reconstruction.get_width() >= quant_in.get_width());
+    VOV_ASSERT(reconstruction.get_height() >= quant_in.get_height());
+    const svrx_llv2b to_b(brightness_factor(q));
+    const svrx_llv2ef to_ef(q);
+    const int w = quant_in.get_width();
+    const std::int32_t* B = quant_in.B();
+    const std::int16_t* e = quant_in.e();
+    const std::int16_t* f = quant_in.f();
+    const float* cb = columns[0];
+    const float* ce = columns[1];
+    const float* cf = columns[2];
+    float* rb = reconstruction.component(0);
+    float* re = reconstruction.component(1);
+    float* rf = reconstruction.component(2);
+    threads::parallel_for_rows(ctl, quant_in.get_height(), [=](int y) {
+        const std::ptrdiff_t start = std::ptrdiff_t(y) * w, line = std::ptrdiff_t(y) * src_width;
+        // One plane at a time: each loop reads one level plane and one
+        // float plane, which keeps it vectorised.
+        _vav_image_t::upsize_line_3x(cb + line, w, rb + start);
+        for (std::ptrdiff_t i = start; i < start + w; ++i) rb[i] = to_b(B[i], rb[i]);
+        _vav_image_t::upsize_line_3x(ce + line, w, re + start);
+        for (std::ptrdiff_t i = start; i < start + w; ++i) re[i] = to_ef(e[i], re[i]);
+        _vav_image_t::upsize_line_3x(cf + line, w, rf + start);
+        for (std::ptrdiff_t i = start; i < start + w; ++i) rf[i] = to_ef(f[i], rf[i]);
+    });
+}
+
 void create_quants(const std::vector<_vav_image_t>& pyramid, std::vector<_quant_image_t>& quants,
                    float precision, std::size_t depth, _task_controller& ctl) {
     std::vector<float> q;
     calculate_quant(precision, depth, q);
     quant_mini(pyramid[depth], quants[0], q[0]);
-    _vav_image_t R(quants[0].get_width(), quants[0].get_height());
-    reconstruct_mini(quants[0], R, q[0]);
+    // The reconstruction of the level below, which predicts the next one.
+    auto R = std::make_unique<_vav_image_t>(quants[0].get_width(), quants[0].get_height());
+    reconstruct_mini(quants[0], *R, q[0]);
     for (std::size_t i = 1; i <= depth; ++i) {
         _task_controller_scaled level_ctl(ctl, int(i - 1), int(depth));
         const _vav_image_t& source = pyramid[depth - i];
-        _vav_image_t P(source.get_width(), source.get_height());
-        level_ctl.report_progress(0.25f);
-        const int sw = (P.get_width() + 2) / 3, sh = (P.get_height() + 2) / 3;
-        for (int c = 0; c < 3; ++c) P.upsize_channel_3x(P.component(c), R.component(c), sw, sh);
-        level_ctl.report_progress(0.5f);
-        _task_controller_scaled quant_ctl(level_ctl, 0.5f, 0.75f);
-        quant(source, P, quants[i], q[i], quant_ctl);
-        if (i < depth) {
-            R.recreate(quants[i].get_width(), quants[i].get_height());
-            reconstruct(quants[i], P, R, q[i]);
+        const int w = source.get_width(), h = source.get_height();
+        const int sw = (w + 2) / 3, sh = (h + 2) / 3;
+        // The prediction is upsized in columns first; each row of it is
+        // finished in a line buffer where it is used, so that no full-size
+        // prediction planes are made.
+        std::vector<utils::_autobuf<float>> columns;
+        for (int c = 0; c < 3; ++c) {
+            columns.emplace_back(std::int64_t(sw) * h);
+            source.upsize_columns_3x(columns.back().data(), R->component(c), sw, sh);
         }
+        level_ctl.report_progress(0.5f);
+        _quant_image_t& out = quants[i];
+        out.recreate(w, h);
+        const bool last = i == depth;
+        auto next = last ? nullptr : std::make_unique<_vav_image_t>(w, h);
+        const svrx_b2llv to_B(brightness_factor(q[i]));
+        const svrx_ef2llv to_ef(q[i]);
+        const svrx_llv2b to_b(brightness_factor(q[i]));
+        const svrx_llv2ef to_e(q[i]);
+        _nan_seen nan;
+        _task_controller_scaled rows_ctl(level_ctl, 0.5f, 1.0f);
+        threads::parallel_for_rows(rows_ctl, h, [&, line = std::vector<float>(3 * std::size_t(w))](int y) mutable {
+            const std::ptrdiff_t start = std::ptrdiff_t(y) * w;
+            for (int c = 0; c < 3; ++c)
+                _vav_image_t::upsize_line_3x(columns[std::size_t(c)].data() + std::ptrdiff_t(y) * sw, w,
+                                             line.data() + std::size_t(c) * std::size_t(w));
+            const float* const p[3] = {line.data(), line.data() + w, line.data() + 2 * w};
+            const float* const s[3] = {source.component(0) + start, source.component(1) + start,
+                                       source.component(2) + start};
+            std::int32_t* B = out.B() + start;
+            std::int16_t* e = out.e() + start;
+            std::int16_t* f = out.f() + start;
+            quant_row(s, p, B, e, f, w, to_B, to_ef, nan);
+            if (!next) return;
+            float* rb = next->component(0) + start;
+            float* re = next->component(1) + start;
+            float* rf = next->component(2) + start;
+            for (int x = 0; x < w; ++x) rb[x] = to_b(B[x], p[0][x]);
+            for (int x = 0; x < w; ++x) re[x] = to_e(e[x], p[1][x]);
+            for (int x = 0; x < w; ++x) rf[x] = to_e(f[x], p[2][x]);
+        });
+        nan.raise();
+        if (next) R = std::move(next);
         level_ctl.report_progress(1.0f);
     }
 }

@@ -47,6 +47,14 @@ void reconstruct(const _quant_image_t& quant_in, const _vav_image_t& prediction,
                  _vav_image_t& reconstruction, float q,
                  _task_controller& ctl = g_task_controller_dummy);
 
+// The same as upsizing each column-upsized plane (columns[c], src_width x
+// h, from _vav_image_t::upsize_columns_3x) line by line into a prediction
+// and reconstruct() from it, without a full-size prediction: each line is
+// upsized into the reconstruction's row, which then takes the residual.
+void reconstruct_upsized(const _quant_image_t& quant_in, const float* const columns[3],
+                         int src_width, _vav_image_t& reconstruction, float q,
+                         _task_controller& ctl = g_task_controller_dummy);
+
 // Quantises the whole pyramid (pyramid[0] full size, pyramid[depth] the
 // coarsest) into quants[0 ... depth], which must hold depth + 1 levels.
 void create_quants(const std::vector<_vav_image_t>& pyramid, std::vector<_quant_image_t>& quants,

@@ -14,16 +14,6 @@ namespace {
 
 constexpr const char* kSource = "zuzivu/vivirovar/io/LinLogVav/svrx_image";
 
-// floor(x + 0.5) as an integer of type I, saturated at I's limits (the
-// rounding is done in float, as the stored levels always were).
-template <class I>
-I round_level(float x) {
-    const float r = std::floor(x + 0.5f);
-    if (!(r > float(std::numeric_limits<I>::min()))) return std::numeric_limits<I>::min();
-    if (!(r < float(std::numeric_limits<I>::max()))) return std::numeric_limits<I>::max();
-    return static_cast<I>(r);
-}
-
 // ---------------------------------------------------------------------------
 // The 3x upsizing rule. Output r of a line of n samples comes from source
 // sample k = r / 3 and its neighbours a = in[k - 1], b = in[k], c = in[k + 1]
@@ -187,7 +177,7 @@ void _vav_image_t::downsize_channel_3x(const float* src, float* dst) const {
     // The factor of a block of 1 ... 9 pixels (a single pixel is copied).
     static constexpr float kFactor[10] = {0.f,  1.f, 0.5f, 0.33333334f, 0.25f,
                                           0.f,  0.16666667f, 0.f, 0.f, 0.11111111f};
-    for (int Y = 0; Y < dh; ++Y) {
+    threads::parallel_for_rows(g_task_controller_dummy, dh, [=](int Y) {
         const int y0 = 3 * Y, rows = std::min(3, h - y0);
         for (int X = 0; X < dw; ++X) {
             const int x0 = 3 * X, cols = std::min(3, w - x0);
@@ -197,7 +187,7 @@ void _vav_image_t::downsize_channel_3x(const float* src, float* dst) const {
             const int n = rows * cols;
             dst[std::ptrdiff_t(Y) * dw + X] = n == 1 ? sum : sum * kFactor[n];
         }
-    }
+    });
 }
 
 void _vav_image_t::upsize_line_3x(const float* in, int n, float* out) {
@@ -234,17 +224,23 @@ void _vav_image_t::upsize_channel_3x(float* dst, const float* src, int src_width
 
 void _vav_image_t::upsize_channel_3x(float* dst, const float* src, int src_width, int src_height,
                                      _task_controller& ctl) const {
-    VOV_ASSERT(src_width == ( m_width + 2 ) / 3 && src_height == ( m_height + 2 ) / 3);
-    VOV_ASSERT(src_width >= 2 && src_height >= 2);
     const int w = m_width, h = m_height;
     utils::_autobuf<float> columns(std::int64_t(src_width) * h);
     float* tmp = columns.data();
     _task_controller_scaled vertical(ctl, 0.f, 0.5f), horizontal(ctl, 0.5f, 1.f);
-    threads::parallel_for_rows(vertical, h, [=](int r) {
-        upsize_column_row(src, src_width, src_height, h, r, tmp + std::ptrdiff_t(r) * src_width);
-    });
+    upsize_columns_3x(tmp, src, src_width, src_height, vertical);
     threads::parallel_for_rows(horizontal, h, [=](int r) {
         upsize_line_3x(tmp + std::ptrdiff_t(r) * src_width, w, dst + std::ptrdiff_t(r) * w);
+    });
+}
+
+void _vav_image_t::upsize_columns_3x(float* columns, const float* src, int src_width,
+                                     int src_height, _task_controller& ctl) const {
+    VOV_ASSERT(src_width == ( m_width + 2 ) / 3 && src_height == ( m_height + 2 ) / 3);
+    VOV_ASSERT(src_width >= 2 && src_height >= 2);
+    const int h = m_height;
+    threads::parallel_for_rows(ctl, h, [=](int r) {
+        upsize_column_row(src, src_width, src_height, h, r, columns + std::ptrdiff_t(r) * src_width);
     });
 }
 
@@ -308,17 +304,42 @@ void _svrx_scheme(std::vector<_quant_image_t>& quants, int width, int height) {
 // _svrx_stats
 
 _svrx_stats::_svrx_stats(const std::vector<_quant_image_t>& levels) {
+    // Ranges of pieces of the levels, found in parallel and then combined
+    // (minimum and maximum: the same for any split).
+    constexpr std::int64_t kPiece = std::int64_t(1) << 16;
+    struct _piece {
+        const _quant_image_t* level;
+        std::int64_t begin, end;
+    };
+    std::vector<_piece> pieces;
     for (const auto& level : levels) {
-        const std::int64_t n = level.pixel_count();
-        for (std::int64_t i = 0; i < n; ++i) {
-            m_B_min = std::min(m_B_min, level.B()[i]);
-            m_B_max = std::max(m_B_max, level.B()[i]);
-            m_e_min = std::min(m_e_min, level.e()[i]);
-            m_e_max = std::max(m_e_max, level.e()[i]);
-            m_f_min = std::min(m_f_min, level.f()[i]);
-            m_f_max = std::max(m_f_max, level.f()[i]);
+        for (std::int64_t at = 0; at < level.pixel_count(); at += kPiece)
+            pieces.push_back({&level, at, std::min(at + kPiece, level.pixel_count())});
+        m_samples += std::size_t(level.pixel_count());
+    }
+    std::vector<_svrx_stats> ranges(pieces.size(), _svrx_stats());
+    threads::parallel_for_rows(g_task_controller_dummy, int(pieces.size()), [&](int k) {
+        const _piece& p = pieces[std::size_t(k)];
+        _svrx_stats& r = ranges[std::size_t(k)];
+        const std::int32_t* B = p.level->B();
+        const std::int16_t* e = p.level->e();
+        const std::int16_t* f = p.level->f();
+        for (std::int64_t i = p.begin; i < p.end; ++i) {
+            r.m_B_min = std::min(r.m_B_min, B[i]);
+            r.m_B_max = std::max(r.m_B_max, B[i]);
+            r.m_e_min = std::min(r.m_e_min, e[i]);
+            r.m_e_max = std::max(r.m_e_max, e[i]);
+            r.m_f_min = std::min(r.m_f_min, f[i]);
+            r.m_f_max = std::max(r.m_f_max, f[i]);
         }
-        m_samples += std::size_t(n);
+    });
+    for (const auto& r : ranges) {
+        m_B_min = std::min(m_B_min, r.m_B_min);
+        m_B_max = std::max(m_B_max, r.m_B_max);
+        m_e_min = std::min(m_e_min, r.m_e_min);
+        m_e_max = std::max(m_e_max, r.m_e_max);
+        m_f_min = std::min(m_f_min, r.m_f_min);
+        m_f_max = std::max(m_f_max, r.m_f_max);
     }
     if (!levels.empty()) {
         m_width = std::size_t(levels.back().get_width());
@@ -341,20 +362,6 @@ std::ostream& operator<<(std::ostream& out, const _svrx_stats& stats) {
 // Converters
 
 svrx_b2llv::svrx_b2llv(float quant_val) : m_quant(quant_val) { VOV_ASSERT_AT(26, quant_val > 0); }
-
-std::int32_t svrx_b2llv::operator()(float value, float prediction) const {
-    return round_level<std::int32_t>((value - prediction) * m_quant);
-}
-std::int32_t svrx_b2llv::operator()(float value) const {
-    return round_level<std::int32_t>(value * m_quant);
-}
-
-std::int16_t svrx_ef2llv::operator()(float value, float prediction) const {
-    return round_level<std::int16_t>((value - prediction) * m_quant);
-}
-std::int16_t svrx_ef2llv::operator()(float value) const {
-    return round_level<std::int16_t>(value * m_quant);
-}
 
 svrx_llv2b::svrx_llv2b(float quant_val) : m_dequant_reciprocal(1.0f / quant_val) {
     VOV_ASSERT_AT(38, m_dequant_reciprocal > 0);

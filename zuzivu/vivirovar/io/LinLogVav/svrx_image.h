@@ -18,7 +18,9 @@
 // prediction) * s + 0.5) and value = level * (1 / s) + prediction, all in
 // single precision.
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -80,6 +82,7 @@ public:
 
     // Averages 3 x 3 blocks of src (this image's size) into dst
     // ((w + 2) / 3 x (h + 2) / 3); edge blocks over the pixels they hold.
+    // Row-parallel on the pool.
     void downsize_channel_3x(const float* src, float* dst) const;
 
     // Upsizes src (src_width x src_height, each at least 2 and covering
@@ -90,6 +93,13 @@ public:
     // The same with one tick of ctl per row of each pass.
     void upsize_channel_3x(float* dst, const float* src, int src_width, int src_height,
                            _task_controller& ctl) const;
+
+    // The vertical pass alone: src (as above) upsized to this image's
+    // height into columns (src_width x this height), row-parallel with one
+    // tick of ctl per row. upsize_line_3x on each of its rows finishes the
+    // upsizing.
+    void upsize_columns_3x(float* columns, const float* src, int src_width, int src_height,
+                           _task_controller& ctl = g_task_controller_dummy) const;
 
     // One line of m = (n + 2) / 3 samples (m >= 2) upsized to n.
     static void upsize_line_3x(const float* in, int n, float* out);
@@ -105,6 +115,16 @@ public:
     _quant_image_t(int width, int height);
     _quant_image_t(const _quant_image_t& other);
     _quant_image_t& operator=(const _quant_image_t& other);
+    // Moves take the planes along (the other is left empty).
+    _quant_image_t(_quant_image_t&& other) noexcept { *this = std::move(other); }
+    _quant_image_t& operator=(_quant_image_t&& other) noexcept {
+        m_width = std::exchange(other.m_width, 0);
+        m_height = std::exchange(other.m_height, 0);
+        m_B = std::move(other.m_B);
+        m_e = std::move(other.m_e);
+        m_f = std::move(other.m_f);
+        return *this;
+    }
     ~_quant_image_t() = default;
 
     int get_width() const { return m_width; }
@@ -154,6 +174,8 @@ public:
     friend std::ostream& operator<<(std::ostream& out, const _svrx_stats& stats);
 
 private:
+    _svrx_stats() = default;
+
     std::int32_t m_B_min = 2147483647;
     std::int32_t m_B_max = -2147483647 - 1;
     std::int16_t m_e_min = 32767;
@@ -165,12 +187,43 @@ private:
     std::size_t m_samples = 0;
 };
 
+namespace detail {
+// floor(x + 0.5) as an integer of type I (int16 or int32), saturated at I's
+// limits, a NaN giving the lowest (the rounding is done in float, as the
+// stored levels always were). Written without branches or library calls so
+// that loops over it vectorise: the value is first held inside the range
+// where the conversion to int32 is defined, and floor comes from that
+// truncation.
+template <class I>
+inline I round_level(float x) {
+    static_assert(sizeof(I) <= sizeof(std::int32_t));
+    constexpr float lo = float(std::numeric_limits<I>::min());
+    constexpr float hi = float(std::numeric_limits<I>::max());  // 2^31 for int32
+    constexpr float top = sizeof(I) == 4 ? 2147483520.0f : hi;  // the float below 2^31
+    const float y = x + 0.5f;
+    float c = y > lo ? y : lo;
+    c = c < top ? c : top;
+    // Both conversions run unconditionally (on values inside the range), so
+    // that the selects need no branches.
+    const float t = float(std::int32_t(c));
+    const float r = t - (t > c ? 1.0f : 0.0f);
+    const std::int32_t v = std::int32_t(r);
+    const std::int32_t above = r > lo ? v : std::int32_t(std::numeric_limits<I>::min());
+    return static_cast<I>(y >= hi ? std::int32_t(std::numeric_limits<I>::max()) : above);
+}
+}  // namespace detail
+
 // Brightness residual level with factor s (> 0).
 class svrx_b2llv {
 public:
     explicit svrx_b2llv(float quant_val);
-    std::int32_t operator()(float value, float prediction) const;
-    std::int32_t operator()(float value) const;  // the miniature: no prediction
+    std::int32_t operator()(float value, float prediction) const {
+        return detail::round_level<std::int32_t>((value - prediction) * m_quant);
+    }
+    // The miniature: no prediction.
+    std::int32_t operator()(float value) const {
+        return detail::round_level<std::int32_t>(value * m_quant);
+    }
 
 private:
     float m_quant;
@@ -180,8 +233,12 @@ private:
 class svrx_ef2llv {
 public:
     explicit svrx_ef2llv(float quant_val) : m_quant(quant_val) {}
-    std::int16_t operator()(float value, float prediction) const;
-    std::int16_t operator()(float value) const;
+    std::int16_t operator()(float value, float prediction) const {
+        return detail::round_level<std::int16_t>((value - prediction) * m_quant);
+    }
+    std::int16_t operator()(float value) const {
+        return detail::round_level<std::int16_t>(value * m_quant);
+    }
 
 private:
     float m_quant;

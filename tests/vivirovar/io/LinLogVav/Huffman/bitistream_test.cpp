@@ -54,4 +54,33 @@ TEST(VavBitInput, TellsWhenMoreWasConsumedThanTheDataHolds) {
     EXPECT_FALSE(empty.overrun());
 }
 
+TEST(VavBitInput, SkipsAnyNumberOfBits) {
+    // 24 bytes: byte k holds k + 1.
+    std::string data;
+    for (int k = 0; k < 24; ++k) data += char(k + 1);
+    struct Case {
+        std::uint64_t before, skip;
+        std::uint32_t next8;  // the 8 bits after the skip
+        bool overrun;
+    };
+    const Case kCases[] = {
+        {0, 8, 0x02, false},       // within the window
+        {4, 60, 0x09, false},      // to the window's end and beyond
+        {3, 93, 0x0D, false},      // several words ahead
+        {0, 184, 0x18, false},     // the last byte
+        {5, 187, 0x00, false},     // exactly to the end
+        {0, 193, 0x00, true},      // one bit past it
+        {7, 1000, 0x00, true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.before << " + " << c.skip);
+        _bitistream bits(as_bytes(data));
+        bits.read_bits(std::uint32_t(c.before), true);
+        bits.skip_bits(c.skip);
+        EXPECT_EQ(bits.consumed(), c.before + c.skip);
+        EXPECT_EQ(bits.overrun(), c.overrun);
+        EXPECT_EQ(bits.read_bits(8, false), c.next8);
+    }
+}
+
 }  // namespace

@@ -111,4 +111,35 @@ TEST(VavDecoder, ACodeLongerThanTheSetAllowsFails) {
     }
 }
 
+TEST(VavDecoder, RunsDecodePairsOfShortCodesAndLongCodesAlike) {
+    // Codes of 1 to 19 bits and two of 20: pairs that fit the direct table,
+    // single short codes, and codes past the lookup width.
+    codelength<int>::map_type lengths;
+    for (int l = 1; l <= 19; ++l) lengths[100 + l] = l;
+    lengths[-1] = 20;
+    lengths[-2] = 20;
+    const codelength<int> set(lengths);
+    std::vector<int> symbols;
+    unsigned seed = 3;
+    for (int i = 0; i < 301; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const unsigned r = (seed >> 16) % 64;
+        symbols.push_back(r < 32 ? 101 : r < 48 ? 102 : r < 56 ? 103 : r < 60 ? 106 : r < 62 ? 111 : r < 63 ? 119 : -2);
+    }
+    const bitcode<int> codes(set);
+    vov_test::BitWriter out;
+    for (int s : symbols) out.put(std::uint32_t(codes.get_code(s).code), codes.get_code(s).length);
+    const std::string data = out.finish();
+    const decoder<int> dec(set);
+    for (const std::int64_t run : {std::int64_t(301), std::int64_t(1), std::int64_t(2), std::int64_t(7)}) {
+        SCOPED_TRACE(run);
+        _bitistream in(as_bytes(data));
+        std::vector<int> decoded(symbols.size());
+        for (std::int64_t at = 0; at < std::int64_t(symbols.size()); at += run)
+            dec.decode_run(in, decoded.data() + at, std::min<std::int64_t>(run, std::int64_t(symbols.size()) - at),
+                           set.max_codelength(), kThrow);
+        EXPECT_EQ(decoded, symbols);
+    }
+}
+
 }  // namespace

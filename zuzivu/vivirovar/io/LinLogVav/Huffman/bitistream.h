@@ -3,9 +3,10 @@
 //
 // A stream is a sequence of 32-bit words stored most significant byte
 // first; each word is consumed from its most significant bit down, and a
-// code may straddle two words. The reader keeps the current and the next
-// word as a 64-bit window, so up to 32 bits can be looked at (and then
-// consumed) in one call:
+// code may straddle two words. The words are read as the byte sequence they
+// form, eight bytes at a time into a 64-bit window that always holds at
+// least 32 bits, so up to 32 bits can be looked at (and then consumed) in
+// one call:
 //
 //   _bitistream bits(utils::as_bytes(tile.data));
 //   const std::uint32_t prefix = bits.read_bits(16, false);   // a peek
@@ -37,41 +38,52 @@ public:
     std::uint32_t read_bits(std::uint32_t bitcount, bool consume) {
         if (bitcount == 0) return 0;
         if (bitcount > CACHE_SIZE) too_many_bits();
-        const std::uint64_t window = (std::uint64_t(m_current) << 32) | m_next;
-        const auto value = std::uint32_t((window << m_position) >> (64 - bitcount));
+        const auto value = std::uint32_t(m_window >> (64 - bitcount));
         if (consume) consume_bits(bitcount);
         return value;
     }
 
+    // The next 32 bits, the first most significant, not consumed.
+    std::uint32_t peek32() const { return std::uint32_t(m_window >> 32); }
+
     // Consumes bitcount bits (0 to 32) without looking at them.
     void consume_bits(std::uint32_t bitcount) {
-        m_consumed += bitcount;
-        m_position += bitcount;
-        if (m_position >= 32) {
-            m_position -= 32;
-            m_current = m_next;
-            m_next = next_word();
-        }
+        m_window <<= bitcount;
+        m_bits -= bitcount;
+        if (m_bits < CACHE_SIZE) refill();
     }
     // Consumes count bits, any number of them.
     void skip_bits(std::uint64_t count);
 
     // Bits consumed so far.
-    std::uint64_t consumed() const { return m_consumed; }
+    std::uint64_t consumed() const { return m_next * 8 - m_bits; }
     // True once more bits were consumed than the data holds.
-    bool overrun() const { return m_consumed > m_available; }
+    bool overrun() const { return consumed() > std::uint64_t(m_data.size()) * 8; }
 
 private:
     [[noreturn]] static void too_many_bits();
-    // The next word of the data; missing bytes are 0.
-    std::uint32_t next_word();
+    // Tops the window up to at least 57 bits: whole bytes of the data, 0
+    // past its end.
+    void refill() {
+        if (m_next + 8 <= m_data.size()) {
+            m_window |= utils::load_u64(m_data.data() + m_next, utils::_byte_order::big) >> m_bits;
+            const std::uint32_t bytes = (63 - m_bits) >> 3;
+            m_next += bytes;
+            m_bits += 8 * bytes;
+            return;
+        }
+        refill_bytewise();
+    }
+    void refill_bytewise();
 
-    utils::_byte_cursor m_is;
-    std::uint32_t m_current = 0;
-    std::uint32_t m_next = 0;
-    std::uint32_t m_position = 0;
-    std::uint64_t m_consumed = 0;
-    std::uint64_t m_available;
+    std::span<const std::byte> m_data;
+    // The window: its first m_bits bits (from the top) are the next bits of
+    // the stream; below them lie 0s or the stream's bits that follow.
+    std::uint64_t m_window = 0;
+    std::uint32_t m_bits = 0;
+    // The byte after the window's last whole byte (past the end of the data
+    // once the stream's trailing 0s are being read).
+    std::uint64_t m_next = 0;
 };
 
 }  // namespace vov::iVav

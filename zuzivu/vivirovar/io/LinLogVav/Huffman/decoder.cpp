@@ -18,7 +18,8 @@ decoder<T>::decoder(const codelength<T>& lengths) {
     const std::uint64_t hashsize = std::uint64_t(1) << m_width;
     m_lookup.assign(std::size_t(hashsize), 0);
     m_direct_width = std::min(m_width, kDirectWidth);
-    m_direct.assign(std::size_t(1) << m_direct_width, _direct{T(), 0});
+    m_direct_shift = 32 - m_direct_width;
+    m_direct.assign(std::size_t(1) << m_direct_width, _direct{{T(), T()}, 0, 0});
     if (lengths.lengths().size() == 1) return;  // the empty code: nothing to look up
 
     const auto work = canonical_work_list(lengths, kSource);
@@ -52,8 +53,20 @@ decoder<T>::decoder(const codelength<T>& lengths) {
         for (std::size_t j = 0; j < lv.symbols.size(); ++j) {
             const std::uint64_t start = (std::uint64_t(lv.first) + j) << shift;
             std::fill_n(m_direct.begin() + std::ptrdiff_t(start), std::size_t(1) << shift,
-                        _direct{lv.symbols[j], std::uint8_t(l)});
+                        _direct{{lv.symbols[j], T()}, std::uint8_t(l), 0});
         }
+    }
+    // A second code that ends within the prefix is known from the prefix
+    // alone: the bits after the first code, padded with 0s, begin it too.
+    const std::size_t mask = m_direct.size() - 1;
+    const std::vector<_direct> single = m_direct;
+    for (std::size_t prefix = 0; prefix < m_direct.size(); ++prefix) {
+        _direct& entry = m_direct[prefix];
+        if (entry.length == 0) continue;
+        const _direct& next = single[(prefix << entry.length) & mask];
+        if (next.length == 0 || entry.length + next.length > m_direct_width) continue;
+        entry.symbol[1] = next.symbol[0];
+        entry.pair_length = std::uint8_t(entry.length + next.length);
     }
     const std::uint64_t longer = std::min<std::uint64_t>(m_levels[std::size_t(m_width)].first, hashsize);
     std::fill(m_lookup.begin(), m_lookup.begin() + std::ptrdiff_t(longer), std::uint8_t(m_width + 1));

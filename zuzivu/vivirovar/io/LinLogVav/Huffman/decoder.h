@@ -2,10 +2,12 @@
 // Huffman decoding tables built from a code-length set.
 //
 // Codes of up to 16 bits are resolved with one look at the next bits and
-// one table read; longer codes grow one bit at a time from there:
+// one table read; longer codes grow one bit at a time from there. Where the
+// next bits begin two short codes, a run decodes both with one table read:
 //
 //   decoder<short> chroma(chroma_lengths);        // a decodable set only
 //   short e = chroma.decode(bits, chroma_lengths.max_codelength(), fail);
+//   chroma.decode_run(bits, row, width, chroma_lengths.max_codelength(), fail);
 //
 // `fail` is called with the kind of failure when the stream holds no valid
 // code; it must throw (the decoders raise their own texts). A set of a
@@ -49,11 +51,62 @@ public:
     template <class Fail>
     T decode(_bitistream& in, int max_codelen, Fail&& fail) const {
         // The short codes, which are the frequent ones, in one step.
-        const _direct& hit = m_direct[in.read_bits(std::uint32_t(m_direct_width), false)];
+        const _direct& hit = m_direct[direct_index(in)];
         if (hit.length != 0) {
             in.consume_bits(hit.length);
-            return hit.symbol;
+            return hit.symbol[0];
         }
+        return decode_long(in, max_codelen, fail);
+    }
+
+    // Consumes n codes into out[0 ... n - 1]; the same as n calls of decode().
+    template <class Fail>
+    void decode_run(_bitistream& in, T* out, std::int64_t n, int max_codelen, Fail&& fail) const {
+        std::int64_t i = 0;
+        while (i + 1 < n) {
+            const _direct& hit = m_direct[direct_index(in)];
+            out[i] = hit.symbol[0];
+            out[i + 1] = hit.symbol[1];
+            if (hit.pair_length != 0) {
+                in.consume_bits(hit.pair_length);
+                i += 2;
+            } else if (hit.length != 0) {
+                in.consume_bits(hit.length);
+                i += 1;
+            } else {
+                out[i++] = decode_long(in, max_codelen, fail);
+            }
+        }
+        if (i < n) out[i] = decode(in, max_codelen, fail);
+    }
+
+private:
+    // The codes of one length: values first ... first + count - 1 stand for
+    // symbols[0 ...]; first is also the number of internal nodes at that
+    // depth.
+    struct level {
+        std::uint32_t first = 0;
+        std::vector<T> symbols;
+    };
+
+    // What each prefix of m_direct_width bits begins: the symbol and length
+    // of its first code (length 0: a longer code) and, where a second code
+    // follows within the prefix, that symbol and the length of both; a
+    // small table that stays in the first-level cache.
+    struct _direct {
+        T symbol[2];
+        std::uint8_t length;
+        std::uint8_t pair_length;
+    };
+    static constexpr int kDirectWidth = 11;
+
+    std::size_t direct_index(const _bitistream& in) const {
+        return std::size_t(std::uint64_t(in.peek32()) >> m_direct_shift);
+    }
+
+    // A code longer than the direct table's prefixes (or none at all).
+    template <class Fail>
+    T decode_long(_bitistream& in, int max_codelen, Fail&& fail) const {
         std::uint32_t length = m_lookup[in.read_bits(std::uint32_t(m_width), false)];
         if (length == 0) fail(failure::zero_code_length);
         if (int(length) > m_width) {
@@ -70,28 +123,11 @@ public:
         return lv.symbols[index];
     }
 
-private:
-    // The codes of one length: values first ... first + count - 1 stand for
-    // symbols[0 ...]; first is also the number of internal nodes at that
-    // depth.
-    struct level {
-        std::uint32_t first = 0;
-        std::vector<T> symbols;
-    };
-
-    // Symbol and length of the code each prefix of m_direct_width bits
-    // begins (length 0: a longer code), a small table that stays in the
-    // first-level cache.
-    struct _direct {
-        T symbol;
-        std::uint8_t length;
-    };
-    static constexpr int kDirectWidth = 11;
-
     int m_width = 0;
     std::vector<level> m_levels;
     std::vector<std::uint8_t> m_lookup;
     int m_direct_width = 0;
+    int m_direct_shift = 32;  // 32 - m_direct_width
     std::vector<_direct> m_direct;
 };
 

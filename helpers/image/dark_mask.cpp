@@ -54,15 +54,16 @@ v8sf weightOf(v8sf d, float threshold) {
 
 // What a row needs of the processor: the lanes of a comparison as bits (bit
 // l for lane l), and d = B / display white rounded to float, for eight
-// linear brightnesses.
+// linear brightnesses. Vectors pass by reference: the row's code is built
+// without AVX and never hands one over by value.
 struct PlainLanes {
-    static unsigned bits(v8si m) {
+    static unsigned bits(const v8si& m) {
         const v4sf lo = __builtin_shufflevector(v8sf(m), v8sf(m), 0, 1, 2, 3);
         const v4sf hi = __builtin_shufflevector(v8sf(m), v8sf(m), 4, 5, 6, 7);
         return unsigned(_mm_movemask_ps(lo)) | unsigned(_mm_movemask_ps(hi)) << 4;
     }
-    static v8sf fraction(v8sf B) {
-        return __builtin_convertvector(__builtin_convertvector(B, v8df) * kPerDisplayWhite, v8sf);
+    static void fraction(const v8sf& B, v8sf& d) {
+        d = __builtin_convertvector(__builtin_convertvector(B, v8df) * kPerDisplayWhite, v8sf);
     }
 };
 
@@ -71,13 +72,13 @@ struct PlainLanes {
 // which moves no weight while the threshold is at least kSplitThresholdFrom:
 // d / threshold stays below 2^-43, and 1 minus it rounds to 1 either way.
 struct Avx2FmaLanes {
-    [[gnu::target("avx2,fma")]] static unsigned bits(v8si m) {
+    [[gnu::target("avx2,fma")]] static unsigned bits(const v8si& m) {
         return unsigned(_mm256_movemask_ps(__m256(m)));
     }
-    [[gnu::target("avx2,fma")]] static v8sf fraction(v8sf B) {
+    [[gnu::target("avx2,fma")]] static void fraction(const v8sf& B, v8sf& d) {
         const __m256 b = __m256(B);
-        return v8sf(_mm256_fmadd_ps(b, _mm256_set1_ps(kPerDisplayWhiteHigh),
-                                    _mm256_mul_ps(b, _mm256_set1_ps(kPerDisplayWhiteLow))));
+        d = v8sf(_mm256_fmadd_ps(b, _mm256_set1_ps(kPerDisplayWhiteHigh),
+                                 _mm256_mul_ps(b, _mm256_set1_ps(kPerDisplayWhiteLow))));
     }
 };
 constexpr float kSplitThresholdFrom = 0x1p-64f;
@@ -111,7 +112,9 @@ void darkRow(const float* src, float* dst, int width, float threshold, float cut
             std::memcpy(&exponential, converted, sizeof exponential);
             B = logarithmic ? exponential : B;
         }
-        const v8sf w = weightOf(Lanes::fraction(B), threshold);
+        v8sf d;
+        Lanes::fraction(B, d);
+        const v8sf w = weightOf(d, threshold);
         const v8sf kept = dark ? w : zero;
         std::memcpy(out, &kept, sizeof kept);
     };

@@ -83,7 +83,10 @@ struct _gather_avx2 {
         }
         __attribute__((target("avx2"))) void operator()(const lanes& t, const float* scaled,
                                                         float ws, lanes& out) const {
-            look(t, load(scaled), load(scaled + 8), ws, true, out);
+            lanes low, high;  // not load(): no vector returned across the target change
+            std::memcpy(&low, scaled, sizeof low);
+            std::memcpy(&high, scaled + kLanes, sizeof high);
+            look(t, low, high, ws, true, out);
         }
 
         // The look-up from the first 16 entries in `first` and `second`,

@@ -659,26 +659,15 @@ struct _noise_rows {
     }
 };
 
-// The rows of each filter, with the eight-lane loops built for AVX2 or for
-// any processor; everything inlined, so that no vector passes between
-// functions.
-__attribute__((target("avx2"), flatten)) void brightness_rows_avx2(
-    const _noise_rows<_brightness_pixels>& rows, int y0, int y1) {
+// The rows of a filter, with the eight-lane loops built for AVX2 or for any
+// processor; everything inlined, so that no vector passes between functions.
+template <class P>
+__attribute__((target("avx2"), flatten)) void rows_avx2(const _noise_rows<P>& rows, int y0, int y1) {
     rows.rows(y0, y1, _gather_avx2());
 }
 
-__attribute__((flatten)) void brightness_rows_portable(const _noise_rows<_brightness_pixels>& rows,
-                                                       int y0, int y1) {
-    rows.rows(y0, y1, _gather_lanes());
-}
-
-__attribute__((target("avx2"), flatten)) void chromatic_rows_avx2(
-    const _noise_rows<_chromatic_pixels>& rows, int y0, int y1) {
-    rows.rows(y0, y1, _gather_avx2());
-}
-
-__attribute__((flatten)) void chromatic_rows_portable(const _noise_rows<_chromatic_pixels>& rows,
-                                                      int y0, int y1) {
+template <class P>
+__attribute__((flatten)) void rows_portable(const _noise_rows<P>& rows, int y0, int y1) {
     rows.rows(y0, y1, _gather_lanes());
 }
 
@@ -687,10 +676,10 @@ __attribute__((flatten)) void chromatic_rows_portable(const _noise_rows<_chromat
 // enough for that to matter little, and there are enough of them to keep
 // every thread busy.
 template <class P>
-void run_bands(const _noise_rows<P>& rows, _task_controller& controller,
-               void (*row_loop)(const _noise_rows<P>&, int, int)) {
+void run_bands(const _noise_rows<P>& rows, _task_controller& controller, noise_lanes lanes) {
     const int h = rows.h;
     if (h <= 0) return;
+    const auto row_loop = lanes == noise_lanes::avx2 ? rows_avx2<P> : rows_portable<P>;
     _task_controller_tickable ticks(controller, h);
     const int threads = std::max(1, tbb::this_task_arena::max_concurrency());
     const int band = std::clamp(h / (16 * threads), 16, 64);
@@ -725,8 +714,7 @@ void nr_brightness_with(noise_lanes lanes, image::_internal_image& image,
     plane& b = image.channelb();
     const plane source(b);
     const _brightness_pixels pixels{source.data(), b};
-    run_bands(_noise_rows<_brightness_pixels>(pixels, similarity, hood, mask, w, h), controller,
-              lanes == noise_lanes::avx2 ? brightness_rows_avx2 : brightness_rows_portable);
+    run_bands(_noise_rows<_brightness_pixels>(pixels, similarity, hood, mask, w, h), controller, lanes);
 }
 
 void nr_chromatic_implementation(image::_internal_image& image, _task_controller& controller,
@@ -762,8 +750,7 @@ void nr_chromatic_with(noise_lanes lanes, image::_internal_image& image,
         }
     });
     const _chromatic_pixels pixels{b.data(), es.data(), fs.data(), e0.data(), f0.data(), e, f};
-    run_bands(_noise_rows<_chromatic_pixels>(pixels, similarity, hood, mask, w, h), controller,
-              lanes == noise_lanes::avx2 ? chromatic_rows_avx2 : chromatic_rows_portable);
+    run_bands(_noise_rows<_chromatic_pixels>(pixels, similarity, hood, mask, w, h), controller, lanes);
 }
 
 void nr_dark_implementation(image::_internal_image& image, _task_controller& controller,

@@ -141,7 +141,7 @@ struct _DEF8 {
 // one pass without the full-width DEF row. Eight outputs at a time; the
 // pixels that do not fill sixteen go through the converter.
 [[gnu::target("avx2,fma")]] void halve_vav_row(const color::_colorconverter& to_DEF,
-                                               const color::_b2B decode, const float* b,
+                                               const color::_b2B& decode, const float* b,
                                                const float* e, const float* f, float* const out[3],
                                                int n, float scale) {
     const int groups = n / 8;

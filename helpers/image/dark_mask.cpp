@@ -12,6 +12,7 @@
 #include <immintrin.h>
 
 #include "vivirovar/color.h"
+#include "vivirovar/color_lanes.h"
 #include "vivirovar/task_controller.h"
 #include "vivirovar/utils/float_exp_log.h"
 #include "zuzivu/threads.h"
@@ -65,6 +66,12 @@ struct PlainLanes {
     static void fraction(const v8sf& B, v8sf& d) {
         d = __builtin_convertvector(__builtin_convertvector(B, v8df) * kPerDisplayWhite, v8sf);
     }
+    // The converter's linear brightness of eight log brightnesses.
+    static void brightness(const vov::color::_b2B& toB, const float* in, v8sf& B) {
+        float converted[kLanes];
+        toB(in, converted, kLanes);
+        std::memcpy(&B, converted, sizeof B);
+    }
 };
 
 // The same with AVX2 and FMA, d in single precision. Where B is below
@@ -79,6 +86,9 @@ struct Avx2FmaLanes {
         const __m256 b = __m256(B);
         d = v8sf(_mm256_fmadd_ps(b, _mm256_set1_ps(kPerDisplayWhiteHigh),
                                  _mm256_mul_ps(b, _mm256_set1_ps(kPerDisplayWhiteLow))));
+    }
+    [[gnu::target("avx2,fma")]] static void brightness(const vov::color::_b2B& toB, const float* in, v8sf& B) {
+        B = v8sf(vov::color::lanes::b2B(toB, _mm256_loadu_ps(in)));
     }
 };
 constexpr float kSplitThresholdFrom = 0x1p-64f;
@@ -106,10 +116,8 @@ void darkRow(const float* src, float* dst, int width, float threshold, float cut
         v8sf B = (s < zero ? zero : s) * B0;
         const v8si logarithmic = dark & (s > one);
         if (Lanes::bits(logarithmic) != 0) {
-            float converted[kLanes];
-            toB(in, converted, kLanes);
             v8sf exponential;
-            std::memcpy(&exponential, converted, sizeof exponential);
+            Lanes::brightness(toB, in, exponential);
             B = logarithmic ? exponential : B;
         }
         v8sf d;

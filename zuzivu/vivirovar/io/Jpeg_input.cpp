@@ -153,6 +153,9 @@ float dpi_of(const image::_meta_collection& group) {
     return 0.f;
 }
 
+// The EXIF thumbnail as a picture (defined below with the metadata).
+image::_bitmap_image_uint8* decode_exif_thumbnail(const std::string& bytes, unsigned o);
+
 }  // namespace
 
 _jpegmeta::_jpegmeta(const jpeg_decompress_struct& record) {
@@ -339,7 +342,7 @@ image::_generic_image_meta* _input_jpeg_file::create_meta() {
     if (!reader_) {
         const jpeg_decompress_struct& record = decoder_.record();
         if (image_too_large(record.image_width, record.image_height)) VOV_IO_FAIL(tr("JPEG input: image too large"));
-        auto reader = std::make_unique<_jpeg_datareader>(_jpeg_datareader{&decoder_, noprofile_, false, nullptr});
+        auto reader = std::make_unique<_jpeg_datareader>(_jpeg_datareader{&decoder_, noprofile_, nullptr});
         if (decoder_.profile().empty()) reader->noprofile = true;
         J_COLOR_SPACE space = JCS_RGB;
         int components = 3;
@@ -349,6 +352,8 @@ image::_generic_image_meta* _input_jpeg_file::create_meta() {
             components = cs->datacount();
         }
         decoder_.start_decompress(space, components);
+        if (!decoder_.exif_thumbnail().empty())
+            reader->thumbnail.reset(decode_exif_thumbnail(decoder_.exif_thumbnail(), decoder_.orientation()));
         reader_ = std::move(reader);
     }
     return new _input_jpeg_meta(reader_.get());
@@ -449,11 +454,6 @@ _input_jpeg_meta::_input_jpeg_meta(_jpeg_datareader* reader, orientation::_size 
         if (dpi > 0) put_tag(image::VOV_META_DPI, image::_meta_tag_write_float::create_tag(dpi));
     }
     put_tag(image::get_meta_B0(), image::_meta_tag_write_float::create_tag(G_JPEG_B0));
-    if (!reader_->thumbnail_read) {
-        if (!d.exif_thumbnail().empty())
-            reader_->thumbnail.reset(decode_exif_thumbnail(d.exif_thumbnail(), d.orientation()));
-        reader_->thumbnail_read = true;
-    }
     if (reader_->thumbnail)
         put_tag(image::VOV_META_THUMBNAIL, image::_meta_tag_write_object::create_tag(*reader_->thumbnail));
 }

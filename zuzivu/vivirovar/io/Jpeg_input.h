@@ -135,9 +135,8 @@ private:
 struct _jpeg_datareader {
     _jpeg_decompressor* decoder;
     bool noprofile;  // the parameter, or true when the file has no profile
-    // The EXIF thumbnail, decoded by the first metadata made and shared by
-    // the others; null when there is none.
-    bool thumbnail_read = false;
+    // The EXIF thumbnail, decoded once when decoding starts and shared by
+    // every metadata; null when there is none.
     std::unique_ptr<image::_bitmap_image_uint8> thumbnail;
 };
 

@@ -5,9 +5,13 @@
 //   ours, decode only                   vs  libjpeg decoding into memory
 //   ours, decode of the same file marked   (the picture turned upright as
 //     as a portrait (EXIF Orientation 6)    it is read)
-//   ours, internal image -> JPEG file   vs  libjpeg encoding the same
-//                                           samples, q90
-// After the runs the program prints our time over libjpeg's for each pair.
+//   ours, internal image -> JPEG file   vs  libjpeg encoding the samples
+//                                           our writer renders, with the
+//                                           settings it asks for (q90,
+//                                           4:2:0, sequential, standard
+//                                           Huffman tables, JFIF header)
+// After the runs the program prints our time over libjpeg's for each pair,
+// and whether both encoders wrote the same bytes.
 // Pixels per second in every report.
 
 #include <benchmark/benchmark.h>
@@ -27,6 +31,7 @@
 #include "vivirovar/bitmap_image.h"
 #include "vivirovar/cmss/cms.h"
 #include "vivirovar/color.h"
+#include "vivirovar/colorspace.h"
 #include "vivirovar/internal_image.h"
 #include "vivirovar/io/Jpeg_input.h"
 #include "vivirovar/io/Jpeg_output.h"
@@ -70,8 +75,9 @@ const std::vector<unsigned char>& rgb_pixels() {
     return px;
 }
 
-// libjpeg's q90 file of the raster, in memory.
-std::string raw_encode(const std::vector<unsigned char>& px) {
+// libjpeg's q90 file of a 6000 x 4000 RGB raster, in memory, made as our
+// writer asks for it.
+std::string raw_encode(const unsigned char* px) {
     jpeg_compress_struct c{};
     jpeg_error_mgr err{};
     c.err = jpeg_std_error(&err);
@@ -84,10 +90,10 @@ std::string raw_encode(const std::vector<unsigned char>& px) {
     c.input_components = 3;
     c.in_color_space = JCS_RGB;
     jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, kQuality, TRUE);
+    jpeg_set_quality(&c, kQuality, FALSE);
     jpeg_start_compress(&c, TRUE);
     while (c.next_scanline < c.image_height) {
-        JSAMPROW row = const_cast<unsigned char*>(px.data()) + std::size_t(c.next_scanline) * kWidth * 3;
+        JSAMPROW row = const_cast<unsigned char*>(px) + std::size_t(c.next_scanline) * kWidth * 3;
         jpeg_write_scanlines(&c, &row, 1);
     }
     jpeg_finish_compress(&c);
@@ -98,7 +104,7 @@ std::string raw_encode(const std::vector<unsigned char>& px) {
 }
 
 const std::string& jpeg_file() {
-    static const std::string bytes = raw_encode(rgb_pixels());
+    static const std::string bytes = raw_encode(rgb_pixels().data());
     return bytes;
 }
 
@@ -188,8 +194,45 @@ void BM_DriverOpenIntoInternal(benchmark::State& state) {
 }
 BENCHMARK(BM_DriverOpenIntoInternal)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The internal image our writer saves: the file above, opened.
+const image::_internal_image& internal_image() {
+    static const std::unique_ptr<image::_internal_image> img = [] {
+        init_library();
+        const cmss::_cmss cms(true);
+        return std::unique_ptr<image::_internal_image>(
+            cms.convert_to_internal(driver_decode(jpeg_file()), g_task_controller_dummy, cmss::RI_PERCEPTUAL));
+    }();
+    return *img;
+}
+
+// The sRGB samples our writer renders from it and hands to libjpeg.
+const image::_bitmap_image_common<unsigned char>& rendered_samples() {
+    static const std::unique_ptr<image::_bitmap_image_common<unsigned char>> bitmap = [] {
+        auto out = std::make_unique<image::_bitmap_image_common<unsigned char>>(
+            new image::_bitmap_image_meta(kWidth, kHeight, color::_colorspace_sRGB::create(true)));
+        cmss::_cmss(true).convert_from_internal(internal_image(), *out, cmss::RI_PERCEPTUAL);
+        return out;
+    }();
+    return *bitmap;
+}
+
+std::string driver_encode(const io::_output_file_itf& file) {
+    std::ostringstream out;
+    file.save(internal_image(), out, cmss::_cmss(true), g_task_controller_dummy);
+    return out.str();
+}
+
+std::unique_ptr<io::_output_file_itf> driver_file() {
+    configuration::_config_params params;
+    params.set_string(io::jpeg_output::_output_jpeg_factory::m_quality.name, std::to_wstring(kQuality));
+    std::unique_ptr<io::_output_file_itf> file(
+        io::jpeg_output::_output_jpeg_factory().create_file(internal_image().get_meta(), false));
+    file->set_parameters(params);
+    return file;
+}
+
 void BM_LibjpegEncode(benchmark::State& state) {
-    const auto& px = rgb_pixels();
+    const unsigned char* px = rendered_samples().get_raster().data();
     for (auto _ : state) {
         const std::string bytes = raw_encode(px);
         benchmark::DoNotOptimize(bytes.data());
@@ -199,18 +242,10 @@ void BM_LibjpegEncode(benchmark::State& state) {
 BENCHMARK(BM_LibjpegEncode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DriverEncode(benchmark::State& state) {
-    init_library();
-    const cmss::_cmss cms(true);
-    const std::unique_ptr<image::_internal_image> img(
-        cms.convert_to_internal(driver_decode(jpeg_file()), g_task_controller_dummy, cmss::RI_PERCEPTUAL));
-    configuration::_config_params params;
-    params.set_string(io::jpeg_output::_output_jpeg_factory::m_quality.name, std::to_wstring(kQuality));
-    std::unique_ptr<io::_output_file_itf> file(io::jpeg_output::_output_jpeg_factory().create_file(img->get_meta(), false));
-    file->set_parameters(params);
+    const std::unique_ptr<io::_output_file_itf> file = driver_file();
     for (auto _ : state) {
-        std::ostringstream out;
-        file->save(*img, out, cms, g_task_controller_dummy);
-        benchmark::DoNotOptimize(out.tellp());
+        const std::string bytes = driver_encode(*file);
+        benchmark::DoNotOptimize(bytes.data());
     }
     state.SetItemsProcessed(state.iterations() * kPixels);
 }
@@ -236,6 +271,12 @@ public:
             if (ms_.count(ours) && ms_.count(theirs))
                 std::printf("%-40s %8.1f ms = %.2f x libjpeg (%.1f ms)\n", ours, ms_[ours], ms_[ours] / ms_[theirs],
                             ms_[theirs]);
+        // Both encoders did the same work only if they wrote the same file.
+        if (ms_.count("BM_DriverEncode/real_time") && ms_.count("BM_LibjpegEncode/real_time"))
+            std::printf("encoded files: %s\n",
+                        driver_encode(*driver_file()) == raw_encode(rendered_samples().get_raster().data())
+                            ? "the same bytes"
+                            : "DIFFERENT bytes: the encoders did not do the same work");
     }
 
 private:

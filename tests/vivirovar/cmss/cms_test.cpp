@@ -489,7 +489,10 @@ TEST_F(CmsConversion, RowRendererWritesWhatTheConversionWrites) {
     const _converter converter(*vav, *srgb, RI_PERCEPTUAL, true);
 
     _internal_image later(new image::_internal_image_meta(w, h, filled->get_B0()));
-    const auto rendered = [&](image::_generic_image& whole, image::_generic_image& pieces) {
+    // Pieces on the calling thread, bottom up; then again on the pool, top
+    // down, each piece's progress reaching its end.
+    const auto rendered = [&](image::_generic_image& whole, image::_generic_image& pieces,
+                              image::_generic_image& pooled) {
         converter.convert_from_internal(*filled, whole, g_task_controller_dummy);
         const _row_renderer renderer = converter.row_renderer(later, pieces);
         const std::pair<float*, const float*> planes[] = {
@@ -500,14 +503,24 @@ TEST_F(CmsConversion, RowRendererWritesWhatTheConversionWrites) {
             std::memcpy(to, from, sizeof(float) * std::size_t(w) * h);
         for (int first = h - 3; first > -3; first -= 3)
             renderer.render(std::max(first, 0), std::min(first + 3, h) - std::max(first, 0));
+        const _row_renderer on_pool = converter.row_renderer(later, pooled);
+        for (int first = 0; first < h; first += 3) {
+            RecordingController ctl;
+            on_pool.render(first, std::min(3, h - first), ctl);
+            ASSERT_FALSE(ctl.reports.empty());
+            EXPECT_FLOAT_EQ(*std::max_element(ctl.reports.begin(), ctl.reports.end()), 1.0f);
+        }
     };
     {
         SCOPED_TRACE("8-bit");
         auto whole = srgb8(w, h, std::vector<unsigned char>(px.size(), 0));
         auto pieces = srgb8(w, h, std::vector<unsigned char>(px.size(), 0));
-        rendered(*whole, *pieces);
+        auto pooled = srgb8(w, h, std::vector<unsigned char>(px.size(), 0));
+        rendered(*whole, *pieces, *pooled);
         EXPECT_EQ(
             std::memcmp(whole->get_raster().data(), pieces->get_raster().data(), px.size()), 0);
+        EXPECT_EQ(
+            std::memcmp(whole->get_raster().data(), pooled->get_raster().data(), px.size()), 0);
     }
     {
         SCOPED_TRACE("float");
@@ -515,8 +528,13 @@ TEST_F(CmsConversion, RowRendererWritesWhatTheConversionWrites) {
                                   std::vector<float>(px.size(), 0.f));
         auto pieces = float_bitmap(color::_colorspace_sRGB::create(true), w, h,
                                    std::vector<float>(px.size(), -1.f));
-        rendered(*whole, *pieces);
+        auto pooled = float_bitmap(color::_colorspace_sRGB::create(true), w, h,
+                                   std::vector<float>(px.size(), -1.f));
+        rendered(*whole, *pieces, *pooled);
         EXPECT_EQ(std::memcmp(whole->get_raster().data(), pieces->get_raster().data(),
+                              px.size() * sizeof(float)),
+                  0);
+        EXPECT_EQ(std::memcmp(whole->get_raster().data(), pooled->get_raster().data(),
                               px.size() * sizeof(float)),
                   0);
     }
@@ -533,12 +551,17 @@ TEST_F(CmsConversion, RowRendererWritesWhatTheConversionWrites) {
     const _row_renderer renderer = converter.row_renderer(*filled, *dest);
     for (const auto& [first, rows] : {std::pair{-1, 1}, std::pair{h - 1, 2}, std::pair{0, -1}}) {
         SCOPED_TRACE(::testing::Message() << first << " + " << rows);
-        try {
-            renderer.render(first, rows);
-            ADD_FAILURE() << "rendered";
-        } catch (const _brxerror_logic& e) {
-            EXPECT_STREQ(e.what(),
-                         "Assertion 'first >= 0 && rows >= 0 && rows <= m_height - first'");
+        for (const bool on_pool : {false, true}) {
+            try {
+                if (on_pool)
+                    renderer.render(first, rows, g_task_controller_dummy);
+                else
+                    renderer.render(first, rows);
+                ADD_FAILURE() << "rendered";
+            } catch (const _brxerror_logic& e) {
+                EXPECT_STREQ(e.what(),
+                             "Assertion 'first >= 0 && rows >= 0 && rows <= m_height - first'");
+            }
         }
     }
 }

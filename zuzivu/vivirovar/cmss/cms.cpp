@@ -6,7 +6,6 @@
 #include <exception>
 #include <iostream>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <type_traits>
 #include <vector>
@@ -433,39 +432,6 @@ void convert_in_bands(int height, int band_rows, const _band_fill& fill, const C
     }
 }
 
-// The output tables a converter made last, kept for the next band of the
-// same destination: a writer that renders its file band by band gets its
-// tables made once, not once a band. A bitmap's tables depend on its sample
-// type alone; a destination that hands out rows encodes its own samples and
-// is told apart by its address.
-class _output_tables {
-public:
-    template <class T, class Make>
-    std::shared_ptr<const std::vector<T>> get(const void* destination, const Make& make) {
-        std::lock_guard<std::mutex> lock(m_lock);
-        if (m_table && m_destination == destination && m_bytes == sizeof(T))
-            return std::static_pointer_cast<const std::vector<T>>(m_table);
-        auto table = std::make_shared<const std::vector<T>>(make());
-        m_destination = destination;
-        m_bytes = sizeof(T);
-        m_table = table;
-        return table;
-    }
-
-private:
-    std::mutex m_lock;
-    const void* m_destination = nullptr;
-    std::size_t m_bytes = 0;
-    std::shared_ptr<const void> m_table;
-};
-
-// The key of a bitmap of samples of type T in _output_tables.
-template <class T>
-const void* bitmap_key() {
-    static const char key = 0;
-    return &key;
-}
-
 // Rows of an internal image through the one-pass kernel into rows of three
 // samples of type T: through the output tables for integer samples, as they
 // come for floats (table null).
@@ -507,8 +473,7 @@ private:
 // converts the absolute row it is called with.
 template <class Run>
 void convert_rows_to_bitmap(const _input_vav_adapter& in, _bitmap_image_dest& dest, int width,
-                            int channels, const _transformation& t, _output_tables& tables,
-                            const Run& run) {
+                            int channels, const _transformation& t, const Run& run) {
     // Elements [0, last) by the kernel into target, through table.
     const auto one_pass = [&](std::size_t last, auto target, auto table) {
         if (channels != 3) return false;
@@ -519,11 +484,10 @@ void convert_rows_to_bitmap(const _input_vav_adapter& in, _bitmap_image_dest& de
         return true;
     };
     // T: the sample type; target: the bitmap's raster or the destination's
-    // rows; key: the destination's in tables.
-    const auto folded = [&](auto sample, auto target, const void* key, const auto& encode) {
+    // rows.
+    const auto folded = [&](auto sample, auto target, const auto& encode) {
         using T = decltype(sample);
-        std::shared_ptr<const std::vector<T>> table =
-            tables.get<T>(key, [&] { return output_table<T>(t.elements(), channels, encode); });
+        auto table = std::make_shared<const std::vector<T>>(output_table<T>(t.elements(), channels, encode));
         if (table->empty()) return false;
         if (one_pass(t.elements().size() - 1, target, table)) return true;
         _chain_part rest(t);
@@ -536,7 +500,7 @@ void convert_rows_to_bitmap(const _input_vav_adapter& in, _bitmap_image_dest& de
         if (!bitmap) return false;
         using B = std::remove_pointer_t<decltype(bitmap)>;
         using T = std::remove_pointer_t<decltype(bitmap->get_raster().data())>;
-        return folded(T(), _sample_rows_target<T>(*bitmap, width, channels), bitmap_key<T>(),
+        return folded(T(), _sample_rows_target<T>(*bitmap, width, channels),
                       [](float v) { return B::write_sample(v); });
     };
     if (folded_bitmap(dynamic_cast<_bitmap_image_common<unsigned char>*>(&dest))) return;
@@ -550,11 +514,10 @@ void convert_rows_to_bitmap(const _input_vav_adapter& in, _bitmap_image_dest& de
             return [rows](float v) { return decltype(sample)(rows->encode_sample(v)); };
         };
         if (rows->sample_bits() == 8 &&
-            folded((unsigned char)0, _sample_rows_target<unsigned char>(*rows), rows, encode((unsigned char)0)))
+            folded((unsigned char)0, _sample_rows_target<unsigned char>(*rows), encode((unsigned char)0)))
             return;
         if (rows->sample_bits() == 16 &&
-            folded((unsigned short)0, _sample_rows_target<unsigned short>(*rows), rows,
-                   encode((unsigned short)0)))
+            folded((unsigned short)0, _sample_rows_target<unsigned short>(*rows), encode((unsigned short)0)))
             return;
         if (rows->sample_bits() == 32 && one_pass(all, _sample_rows_target<float>(*rows), no_table)) return;
     }
@@ -597,7 +560,6 @@ struct _converter::_impl {
     _rendering_intent m_intent;
     bool m_allow_rgb_rendering;
     std::unique_ptr<_transformation> m_transformation;
-    _output_tables m_tables;
 
     _impl(const _colorspace& from, const _colorspace& to, _rendering_intent intent, bool allow)
         : m_from(from.clone()), m_to(to.clone()), m_intent(intent), m_allow_rgb_rendering(allow) {
@@ -720,7 +682,7 @@ void _converter::convert_from_internal(const _generic_image& src, _generic_image
     utils::logger::log("cmss convert_from_internal", src);
 
     if (dest.get_type() != image::IMGTYPE_INTERNAL) {
-        convert_from_internal(src, dest, ctl, 0, src.get_meta().get_height());
+        row_renderer(src, dest).render(0, src.get_meta().get_height(), ctl);
         return;
     }
 
@@ -766,22 +728,6 @@ _render_pair checked_render_pair(const _generic_image& src, _generic_image& dest
 
 }  // namespace
 
-void _converter::convert_from_internal(const _generic_image& src, _generic_image& dest,
-                                       _task_controller& ctl, int first, int rows) const {
-    const _render_pair pair = checked_render_pair(src, dest, m_impl->get_to().datacount());
-    const int w = src.get_meta().get_width();
-    const int h = src.get_meta().get_height();
-    VOV_ASSERT(first >= 0 && rows >= 0 && rows <= h - first);
-
-    const color::_colorconverter vav2def(color::G_CCS_vav, color::G_CCS_DEF);
-    convert_rows_to_bitmap(_input_vav_adapter(*pair.in, vav2def), *pair.out, w,
-                           m_impl->m_to->datacount(), *m_impl->m_transformation, m_impl->m_tables,
-                           [&ctl, first, rows](const auto& row) {
-                               using F = std::decay_t<decltype(row)>;
-                               run_rows(ctl, rows, _rows_from<F>(row, first));
-                           });
-}
-
 _row_renderer _converter::row_renderer(const _generic_image& src, _generic_image& dest) const {
     const _render_pair pair = checked_render_pair(src, dest, m_impl->get_to().datacount());
     // The row functor points at the decoder, which lives as long as the
@@ -802,13 +748,18 @@ _row_renderer _converter::row_renderer(const _generic_image& src, _generic_image
     };
     convert_rows_to_bitmap(_input_vav_adapter(*pair.in, *vav2def), *pair.out,
                            src.get_meta().get_width(), m_impl->m_to->datacount(),
-                           *m_impl->m_transformation, m_impl->m_tables, keep);
+                           *m_impl->m_transformation, keep);
     return _row_renderer(std::move(rows), src.get_meta().get_height());
 }
 
 void _row_renderer::render(int first, int rows) const {
     VOV_ASSERT(first >= 0 && rows >= 0 && rows <= m_height - first);
     m_rows(first, rows);
+}
+
+void _row_renderer::render(int first, int rows, _task_controller& ctl) const {
+    VOV_ASSERT(first >= 0 && rows >= 0 && rows <= m_height - first);
+    run_rows(ctl, rows, [this, first](int y) { m_rows(first + y, 1); });
 }
 
 _bitmap_image_common<float>* _converter::bitmap_to_bitmap(const _generic_image& src,

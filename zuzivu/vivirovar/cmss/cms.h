@@ -45,17 +45,21 @@ inline constexpr const char* G_EXTERNAL_COLORSPACE_BLOCK = "External Colorspace"
 // Makes rows [first, first + rows) of a bitmap source ready to be read.
 using _band_fill = std::function<void(int first, int rows)>;
 
-// Rows of one internal image rendered into one bitmap on the calling thread,
-// for a caller that fills the image itself in pieces of rows on the pool and
-// renders each piece while it is still in the cache. Made by
+// Rows of one internal image rendered into one bitmap, the sample tables
+// made once for all of them: for a caller that fills the image itself in
+// pieces of rows on the pool and renders each piece while it is still in the
+// cache, and for a writer that renders its file band by band. Made by
 // _converter::row_renderer, before or after the rows are filled; the
 // converter, the source and the destination must outlive it. Pieces of
 // different rows may be rendered on several threads at once.
 class _row_renderer {
 public:
-    // Rows [first, first + rows) of the source into the destination; no
-    // progress is reported. Rows outside the image are a logic error.
+    // Rows [first, first + rows) of the source into the destination on the
+    // calling thread; no progress is reported. Rows outside the image are a
+    // logic error.
     void render(int first, int rows) const;
+    // The same on the library's pool, one tick of ctl per row.
+    void render(int first, int rows, _task_controller& ctl) const;
 
 private:
     friend class _converter;
@@ -102,12 +106,6 @@ public:
     // same size. Metadata of a bitmap destination is left to the caller.
     void convert_from_internal(const image::_generic_image& src, image::_generic_image& dest,
                                _task_controller& ctl) const;
-    // The same for rows [first, first + rows) of a bitmap destination only,
-    // one tick of ctl per row, so that a writer can render its file in
-    // bands through one converter.
-    void convert_from_internal(const image::_generic_image& src, image::_generic_image& dest,
-                               _task_controller& ctl, int first, int rows) const;
-
     // What convert_from_internal does to a bitmap destination, row by row
     // on the caller's threads; the same refusals. Only the source's size and
     // B0 are read here, so its rows may be filled afterwards.

@@ -364,12 +364,13 @@ void _output_jpeg_bitmap_image::write_rows(const image::_generic_image& src, con
     const int height = get_meta().get_height();
     const int band = int(std::clamp<std::size_t>(kBandBytes / row_bytes_, 1, std::size_t(height)));
     band_.resize(std::size_t(band) * row_bytes_);
+    const cmss::_row_renderer renderer = converter.row_renderer(src, *this);
     for (int first = 0; first < height; first += band) {
         band_first_ = first;
         band_rows_ = std::min(band, height - first);
         const float h = float(height);
         _task_controller_scaled rows(ctl, float(first) / h, float(first + band_rows_) / h);
-        converter.convert_from_internal(src, *this, rows, first, band_rows_);
+        renderer.render(first, band_rows_, rows);
         for (int y = first; y < first + band_rows_; ++y) compressor.write_next_scan(band_row(y));
     }
 }

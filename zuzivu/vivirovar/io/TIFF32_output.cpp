@@ -245,13 +245,12 @@ _output_tiff32_image::~_output_tiff32_image() = default;
 
 void _output_tiff32_image::save(const image::_generic_image& src, const cmss::_converter& converter,
                                 basic_types::_writer& writer, _task_controller& ctl) {
-    src_ = &src;
-    converter_ = &converter;
+    const cmss::_row_renderer renderer = converter.row_renderer(src, *this);
+    renderer_ = &renderer;
     ctl_ = &ctl;
     // The rows carry the progress; the rest of the file is quick.
     file_.save(writer, g_task_controller_dummy);
-    src_ = nullptr;
-    converter_ = nullptr;
+    renderer_ = nullptr;
     ctl_ = nullptr;
 }
 
@@ -260,13 +259,13 @@ unsigned _output_tiff32_image::band_strips() const {
 }
 
 void _output_tiff32_image::fill(unsigned first, unsigned n, unsigned char* out) {
-    VOV_ASSERT(src_ && converter_ && ctl_);
+    VOV_ASSERT(renderer_ && ctl_);
     const float height = float(meta_.get_height());
     _task_controller_scaled band(*ctl_, float(first) / height, float(first + n) / height);
     band_ = out;
     band_first_ = int(first);
     band_rows_ = int(n);
-    converter_->convert_from_internal(*src_, *this, band, int(first), int(n));
+    renderer_->render(int(first), int(n), band);
     band_ = nullptr;
 }
 

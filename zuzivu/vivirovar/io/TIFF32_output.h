@@ -123,8 +123,7 @@ private:
     std::size_t stride_ = 0;  // row_bytes_ rounded up to 4, as the strips lie in the file
 
     // The rendering under way (set by save for its duration).
-    const image::_generic_image* src_ = nullptr;
-    const cmss::_converter* converter_ = nullptr;
+    const cmss::_row_renderer* renderer_ = nullptr;
     _task_controller* ctl_ = nullptr;
     unsigned char* band_ = nullptr;
     int band_first_ = 0;

@@ -1,6 +1,6 @@
 // The JPEG output driver: its parameters as ImageMagick and djpeg see them,
 // the APP1 and APP2 markers, "original" mode against the source's coding,
-// and a stream that fails.
+// a picture of several bands against cjpeg, and a stream that fails.
 
 #include <cwchar>
 #include <memory>
@@ -17,6 +17,7 @@
 #include "support/error_text.h"
 #include "support/files.h"
 #include "support/temp_folder.h"
+#include "vivirovar/bitmap_image.h"
 #include "vivirovar/cmss/cms.h"
 #include "vivirovar/color_setup.h"
 #include "vivirovar/colorspace.h"
@@ -272,6 +273,28 @@ protected:
 private:
     std::size_t room_;
 };
+
+// A picture of several bands (the last one short), rendered while the
+// compressor takes the band before: the file is cjpeg's file of the samples
+// the conversion renders, and a stream that fails half-way fails the save.
+TEST_F(JpegOutput, BandsMakeTheFileCjpegMakesOfTheSamples) {
+    const int width = 2000, height = 400;  // bands of 174 rows
+    const std::unique_ptr<_internal_image> image =
+        internal_from(jpeg_fixture::cjpeg(folder_.path(), ppm(width, height), "-quality 90"));
+    vov::image::_bitmap_image_common<unsigned char> samples(
+        new vov::image::_bitmap_image_meta(width, height, vov::color::_colorspace_sRGB::create(true)));
+    vov::cmss::_cmss(true).convert_from_internal(*image, samples, vov::cmss::RI_PERCEPTUAL);
+    const std::string rendered = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n" +
+                                 std::string(reinterpret_cast<const char*>(samples.get_raster().data()),
+                                             std::size_t(samples.get_raster().size()));
+    const std::string file = saved(*image);
+    EXPECT_TRUE(file == jpeg_fixture::cjpeg(folder_.path(), rendered, "-quality 75")) << "not cjpeg's bytes";
+
+    full_disk half(file.size() / 2);
+    std::ostream out(&half);
+    EXPECT_EQ(vov_test::what_of([&] { save_into(out, *image, {}, false); }),
+              "JPEG encoding: Output file write error --- out of disk space?");
+}
 
 TEST_F(JpegOutput, AStreamThatFailsFailsTheSave) {
     const std::size_t size = saved(*image_).size();

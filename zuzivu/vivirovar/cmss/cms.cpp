@@ -20,6 +20,7 @@
 #include "vivirovar/color.h"
 #include "vivirovar/meta/meta_adapter_float.h"
 #include "vivirovar/plugin_build.h"
+#include "vivirovar/utils/band_pipeline.h"
 #include "vivirovar/utils/logger.h"
 #include "zuzivu/threads.h"
 #include "zuzivu/throwif.h"
@@ -399,39 +400,6 @@ void convert_bitmap_rows(_task_controller& ctl, const _bitmap_image_source& src,
              _rows_from<C>(C(_input_bitmap_adapter(src, width, channels), out, t, width), first));
 }
 
-// The rows [0, height) in bands of band_rows: fill(band) on the calling
-// thread, top down, and convert(band) on the pool once the band is filled,
-// so that each band fills while the pool converts the one before. After an
-// error the band in flight is finished first; an error of fill wins over
-// one of the conversion.
-template <class Convert>
-void convert_in_bands(int height, int band_rows, const _band_fill& fill, const Convert& convert) {
-    if (height <= 0) return;
-    const int step = std::max(1, band_rows);
-    fill(0, std::min(step, height));
-    for (int first = 0; first < height; first += step) {
-        const int rows = std::min(step, height - first);
-        std::exception_ptr converting;
-        tbb::task_group group;
-        group.run([&] {
-            try {
-                convert(first, rows);
-            } catch (...) {
-                converting = std::current_exception();
-            }
-        });
-        try {
-            const int next = first + rows;
-            if (next < height) fill(next, std::min(step, height - next));
-        } catch (...) {
-            group.wait();
-            throw;
-        }
-        group.wait();
-        if (converting) std::rethrow_exception(converting);
-    }
-}
-
 // Rows of an internal image through the one-pass kernel into rows of three
 // samples of type T: through the output tables for integer samples, as they
 // come for floats (table null).
@@ -644,12 +612,14 @@ _internal_image* _converter::convert_to_internal(_generic_image* src, _task_cont
         if (!fill) {
             convert_bitmap_rows(rows, *in, w, h, 0, h, channels, *m_impl->m_transformation, out);
         } else {
-            convert_in_bands(h, band_rows, fill, [&](int first, int count) {
+            // Each band fills while the pool converts the one before.
+            const auto convert = [&](int first, int count) {
                 _task_controller_scaled band(rows, float(first) / float(h),
                                              float(first + count) / float(h));
                 convert_bitmap_rows(band, *in, w, h, first, count, channels,
                                     *m_impl->m_transformation, out);
-            });
+            };
+            utils::pipeline_bands(h, band_rows, utils::_band_side::FIRST_ON_CALLER, fill, convert);
         }
 
         _task_controller_scaled b0(ctl, 0.8f, 1.0f);

@@ -17,6 +17,7 @@
 #include "vivirovar/iobase/wtifffile.h"
 #include "vivirovar/meta/meta_adapter_int.h"
 #include "vivirovar/meta/meta_adapter_string.h"
+#include "vivirovar/utils/band_pipeline.h"
 #include "zuzivu/throwif.h"
 #include "zuzivu/utils/mformat.h"
 
@@ -362,22 +363,25 @@ _output_jpeg_bitmap_image::~_output_jpeg_bitmap_image() = default;
 void _output_jpeg_bitmap_image::write_rows(const image::_generic_image& src, const cmss::_converter& converter,
                                            _jpeg_compressor& compressor, _task_controller& ctl) {
     const int height = get_meta().get_height();
-    const int band = int(std::clamp<std::size_t>(kBandBytes / row_bytes_, 1, std::size_t(height)));
-    band_.resize(std::size_t(band) * row_bytes_);
+    band_rows_ = int(std::clamp<std::size_t>(kBandBytes / row_bytes_, 1, std::size_t(height)));
+    bands_.resize(2 * std::size_t(band_rows_) * row_bytes_);
     const cmss::_row_renderer renderer = converter.row_renderer(src, *this);
-    for (int first = 0; first < height; first += band) {
-        band_first_ = first;
-        band_rows_ = std::min(band, height - first);
-        const float h = float(height);
-        _task_controller_scaled rows(ctl, float(first) / h, float(first + band_rows_) / h);
-        renderer.render(first, band_rows_, rows);
-        for (int y = first; y < first + band_rows_; ++y) compressor.write_next_scan(band_row(y));
-    }
+    const float h = float(height);
+    const auto render = [&](int first, int rows) {
+        _task_controller_scaled band(ctl, float(first) / h, float(first + rows) / h);
+        renderer.render(first, rows, band);
+    };
+    const auto compress = [&](int first, int rows) {
+        for (int y = first; y < first + rows; ++y) compressor.write_next_scan(band_row(y));
+    };
+    // The pool renders each band while the compressor takes the one before.
+    utils::pipeline_bands(height, band_rows_, utils::_band_side::SECOND_ON_CALLER, render, compress);
 }
 
 unsigned char* _output_jpeg_bitmap_image::band_row(int row) {
-    VOV_ASSERT(row >= band_first_ && row - band_first_ < band_rows_);
-    return band_.data() + std::size_t(row - band_first_) * row_bytes_;
+    VOV_ASSERT(row >= 0 && row < get_meta().get_height());
+    const std::size_t slot = std::size_t(row / band_rows_ % 2);
+    return bands_.data() + (slot * std::size_t(band_rows_) + std::size_t(row % band_rows_)) * row_bytes_;
 }
 
 void _output_jpeg_bitmap_image::write_scan(int row, const utils::_autobuf<float>& samples) {

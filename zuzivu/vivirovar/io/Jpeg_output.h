@@ -148,9 +148,9 @@ private:
 };
 
 // The image being written. The rows are rendered band by band on the
-// library's pool into one buffer of 8-bit samples, as an 8-bit bitmap
-// stores them, and each band goes to the compressor before the next one is
-// rendered.
+// library's pool into 8-bit samples, as an 8-bit bitmap stores them, two
+// bands' buffers taken in turn: the pool renders the next band while the
+// compressor takes the one before.
 class _output_jpeg_bitmap_image : public image::_generic_image,
                                   public image::_bitmap_image_dest,
                                   public image::_bitmap_image_sample_rows {
@@ -165,7 +165,7 @@ public:
     void write_rows(const image::_generic_image& src, const cmss::_converter& converter,
                     _jpeg_compressor& compressor, _task_controller& ctl);
 
-    // Row `row` of the band being rendered, as an 8-bit bitmap stores it.
+    // Row `row`, in the buffer of its band, as an 8-bit bitmap stores it.
     void write_scan(int row, const utils::_autobuf<float>& samples) override;
     int sample_bits() const override { return 8; }
     void* sample_row(int row) override;
@@ -180,9 +180,8 @@ private:
     unsigned char* band_row(int row);
 
     std::size_t row_bytes_;
-    std::vector<unsigned char> band_;
-    int band_first_ = 0;
-    int band_rows_ = 0;
+    std::vector<unsigned char> bands_;  // two bands of band_rows_ rows
+    int band_rows_ = 1;
 };
 
 }  // namespace vov::io::jpeg_output

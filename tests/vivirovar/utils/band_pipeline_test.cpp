@@ -1,0 +1,111 @@
+// Bands through two stages: every band through both, in order, each band's
+// second stage after its first and before the first stage of the band after
+// next (two bands in flight at most), on either side; and the errors of
+// either stage, the calling thread's winning.
+
+#include "vivirovar/utils/band_pipeline.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using vov::utils::_band_side;
+using vov::utils::pipeline_bands;
+
+// What the stages saw, in the order they began: "1:first+rows" or
+// "2:first+rows".
+struct _log {
+    std::mutex lock;
+    std::vector<std::string> calls;
+
+    void add(int stage, int first, int rows) {
+        const std::lock_guard<std::mutex> guard(lock);
+        calls.push_back(std::to_string(stage) + ":" + std::to_string(first) + "+" + std::to_string(rows));
+    }
+};
+
+const _band_side kSides[] = {_band_side::FIRST_ON_CALLER, _band_side::SECOND_ON_CALLER};
+
+TEST(BandPipeline, EveryBandGoesThroughBothStagesInOrder) {
+    struct Case {
+        int height, band_rows;
+        std::vector<std::pair<int, int>> bands;
+    };
+    const Case cases[] = {
+        {10, 4, {{0, 4}, {4, 4}, {8, 2}}},
+        {8, 4, {{0, 4}, {4, 4}}},
+        {3, 10, {{0, 3}}},
+        {2, 0, {{0, 1}, {1, 1}}},  // bands of at least one row
+        {0, 4, {}},
+    };
+    for (const _band_side side : kSides)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << "side " << int(side) << ", " << c.height << " rows by "
+                                              << c.band_rows);
+            _log log;
+            pipeline_bands(
+                c.height, c.band_rows, side, [&](int first, int rows) { log.add(1, first, rows); },
+                [&](int first, int rows) { log.add(2, first, rows); });
+            ASSERT_EQ(log.calls.size(), 2 * c.bands.size());
+            const auto at = [&](const std::string& call) {
+                for (std::size_t k = 0; k < log.calls.size(); ++k)
+                    if (log.calls[k] == call) return int(k);
+                ADD_FAILURE() << call << " missing";
+                return -1;
+            };
+            for (std::size_t b = 0; b < c.bands.size(); ++b) {
+                const std::string band = std::to_string(c.bands[b].first) + "+" + std::to_string(c.bands[b].second);
+                EXPECT_LT(at("1:" + band), at("2:" + band));
+                if (b + 2 < c.bands.size()) {
+                    const auto& later = c.bands[b + 2];
+                    EXPECT_LT(at("2:" + band),
+                              at("1:" + std::to_string(later.first) + "+" + std::to_string(later.second)));
+                }
+            }
+        }
+}
+
+TEST(BandPipeline, AnErrorEndsThePipelineAndTheCallersWins) {
+    struct Case {
+        const char* name;
+        int failing_first_at, failing_second_at;  // band start whose stage throws; -1 none
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"first stage", 4, -1, "first 4"},
+        {"second stage", -1, 4, "second 4"},
+        // First of band 8 and second of band 4 run side by side.
+        {"both, side by side", 8, 4, nullptr},
+    };
+    for (const _band_side side : kSides)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", side " << int(side));
+            _log log;
+            const auto stage = [&](int which, int failing) {
+                return [&log, which, failing](int first, int rows) {
+                    log.add(which, first, rows);
+                    if (first == failing)
+                        throw std::runtime_error((which == 1 ? "first " : "second ") + std::to_string(first));
+                };
+            };
+            std::string what = "no error";
+            try {
+                pipeline_bands(16, 4, side, stage(1, c.failing_first_at), stage(2, c.failing_second_at));
+            } catch (const std::runtime_error& e) {
+                what = e.what();
+            }
+            // The caller runs the first stage on its side, the second on the other.
+            const char* expected = c.expected ? c.expected
+                                              : side == _band_side::FIRST_ON_CALLER ? "first 8" : "second 4";
+            EXPECT_EQ(what, expected);
+            // Nothing after the failing bands begins.
+            for (const std::string& call : log.calls) EXPECT_NE(call, "1:12+4") << call;
+        }
+}
+
+}  // namespace

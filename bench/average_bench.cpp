@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "picture_size.h"
 #include "ratio_reporter.h"
 #include <tbb/global_control.h>
 
@@ -34,9 +35,9 @@ namespace {
 
 using vov::image::_raster_channel;
 
-constexpr int kWidth = 6000;
-constexpr int kHeight = 4000;
-constexpr double kPixels = double(kWidth) * kHeight;
+using vov_bench::kHeight;
+using vov_bench::kPixels;
+using vov_bench::kWidth;
 
 // A log-brightness-like plane: smooth gradients with sharp steps and grain.
 const _raster_channel<float>& source() {

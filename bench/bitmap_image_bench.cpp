@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "picture_size.h"
 #include "vivirovar/bitmap_image.h"
 #include "vivirovar/task_controller.h"
 #include "zuzivu/threads.h"
@@ -16,9 +17,9 @@ namespace {
 
 using namespace vov::image;
 
-constexpr int kWidth = 6000;
-constexpr int kHeight = 4000;
-constexpr std::int64_t kPixels = std::int64_t(kWidth) * kHeight;
+using vov_bench::kHeight;
+using vov_bench::kPixels;
+using vov_bench::kWidth;
 
 template <class T>
 std::unique_ptr<_bitmap_image_common<T>> make_bitmap() {

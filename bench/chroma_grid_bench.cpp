@@ -25,8 +25,6 @@ namespace {
 using namespace vov_bench;
 using Values = std::vector<std::pair<const char*, float>>;
 
-constexpr std::int64_t kPixels = std::int64_t(kWidth) * kHeight;
-
 // A map that changes every chromaticity a little (the grid pass costs the
 // same whatever the map).
 class Swirl : public vov::transformation::grid::_converter_itf<vov::transformation::grid::_point_2d> {

@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include "../tests/support/debian_profiles.h"
+#include "picture_size.h"
 #include "ratio_reporter.h"
 #include "thread_limit.h"
 #include "synthetic_photo.h"
@@ -44,9 +45,9 @@ namespace {
 using namespace vov;
 using namespace vov::cmss;
 
-constexpr int kWidth = 6000;
-constexpr int kHeight = 4000;
-constexpr std::int64_t kPixels = std::int64_t(kWidth) * kHeight;
+using vov_bench::kHeight;
+using vov_bench::kPixels;
+using vov_bench::kWidth;
 
 void init_library() {
     static const bool done = [] {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "picture_size.h"
 #include "vivirovar/cmss/cmss_line.h"
 #include "vivirovar/cmss/elem_matrix3.h"
 #include "vivirovar/cmss/elem_mdcurves.h"
@@ -22,8 +23,8 @@ namespace {
 
 using namespace vov::cmss;
 
-constexpr std::uint64_t kWidth = 6000;
-constexpr std::uint64_t kHeight = 4000;
+using vov_bench::kHeight;
+using vov_bench::kWidth;
 constexpr std::uint64_t kSourceLines = 8;
 
 using Element = std::unique_ptr<_transformation_op_itf>;

@@ -16,7 +16,6 @@
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +35,8 @@
 
 #include <tbb/global_control.h>
 
+#include "picture_size.h"
+#include "process_memory.h"
 #include "quiet_stdout.h"
 #include "radiance_error.h"
 #include "synthetic_photo.h"
@@ -59,8 +60,8 @@ namespace {
 using vov::image::_bitmap_image_uint8;
 using vov::image::_internal_image;
 
-constexpr int kWidth = 6000;
-constexpr int kHeight = 4000;
+using vov_bench::kHeight;
+using vov_bench::kWidth;
 constexpr int kWarmCalls = 3;
 
 std::string g_self;  // this program, for the measured processes
@@ -180,11 +181,7 @@ std::optional<Call> make_step(const std::string& name) {
     return std::nullopt;
 }
 
-long minor_faults() {
-    rusage use{};
-    getrusage(RUSAGE_SELF, &use);
-    return use.ru_minflt;
-}
+using vov_bench::minor_faults;
 
 struct Timed {
     double ms;

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "picture_size.h"
 #include "vivirovar/color.h"
 #include "vivirovar/task_controller.h"
 #include "vivirovar/utils/locus.h"
@@ -19,9 +20,9 @@ namespace {
 
 using namespace vov::color;
 
-constexpr int kWidth = 6000;
-constexpr int kHeight = 4000;
-constexpr int kPixels = kWidth * kHeight;
+using vov_bench::kHeight;
+using vov_bench::kPixels;
+using vov_bench::kWidth;
 constexpr float kB0 = 0.18f;
 
 void init_once() {

@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "../tests/support/debian_profiles.h"
+#include "picture_size.h"
 #include "ratio_reporter.h"
 #include "thread_limit.h"
 #include "synthetic_photo.h"
@@ -37,9 +38,9 @@
 
 namespace {
 
-constexpr int kWidth = 6000;
-constexpr int kHeight = 4000;
-constexpr std::int64_t kPixels = std::int64_t(kWidth) * kHeight;
+using vov_bench::kHeight;
+using vov_bench::kPixels;
+using vov_bench::kWidth;
 
 const std::string kSrgbProfile = vov_test::debian_profile("colord/sRGB.icc");
 // icc-profiles-free's AdobeRGB-compatible profile.

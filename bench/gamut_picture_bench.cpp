@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "picture_size.h"
 #include "vivirovar/init.h"
 #include "vivirovar/internal_image.h"
 #include "vivirovar/utils/gradient.h"
@@ -14,8 +15,8 @@
 namespace {
 
 constexpr int kSide = 4899;  // 4899 x 4899 is 24 megapixels
-constexpr int kWidth = 6000;
-constexpr int kHeight = 4000;
+using vov_bench::kHeight;
+using vov_bench::kWidth;
 
 void init_once() {
     static const bool done = [] {

@@ -21,6 +21,7 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
+#include "picture_size.h"
 #include "quiet_stdout.h"
 #include "ratio_reporter.h"
 #include "thread_limit.h"
@@ -30,8 +31,8 @@
 
 namespace {
 
-constexpr int kWidth = 6000;
-constexpr int kHeight = 4000;
+using vov_bench::kHeight;
+using vov_bench::kWidth;
 constexpr float kShiftX = 6.f, kShiftY = -4.f;
 constexpr float kFractionX = 6.4f, kFractionY = -3.7f;
 

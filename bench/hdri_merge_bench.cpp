@@ -20,6 +20,7 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
+#include "picture_size.h"
 #include "quiet_stdout.h"
 #include "radiance_error.h"
 #include "vivirovar/bitmap_image.h"
@@ -28,8 +29,8 @@
 
 namespace {
 
-constexpr int kWidth = 6000;
-constexpr int kHeight = 4000;
+using vov_bench::kHeight;
+using vov_bench::kWidth;
 constexpr std::size_t kSamples = std::size_t(kWidth) * kHeight * 3;
 constexpr float kGains[3] = {1.f, 4.f, 16.f};
 

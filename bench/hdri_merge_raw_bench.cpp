@@ -22,6 +22,7 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
+#include "picture_size.h"
 #include "radiance_error.h"
 #include "ratio_reporter.h"
 #include "vivirovar/bitmap_image.h"
@@ -35,8 +36,8 @@
 
 namespace {
 
-constexpr int kWidth = 6000;
-constexpr int kHeight = 4000;
+using vov_bench::kHeight;
+using vov_bench::kWidth;
 constexpr std::size_t kSamples = std::size_t(kWidth) * kHeight * 3;
 // Shutter times as printed and the exact stops they stand for.
 constexpr float kShutters[3] = {1.f / 500, 1.f / 125, 1.f / 30};

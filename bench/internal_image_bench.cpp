@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "picture_size.h"
 #include "vivirovar/color.h"
 #include "vivirovar/internal_image.h"
 #include "vivirovar/task_controller.h"
@@ -20,8 +21,8 @@ namespace {
 
 using namespace vov::image;
 
-constexpr int kWidth = 6000;
-constexpr int kHeight = 4000;
+using vov_bench::kHeight;
+using vov_bench::kWidth;
 constexpr long kStride = 64;
 constexpr int kFloatsPerPixel = int(kStride / 4);
 

@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "picture_size.h"
 #include "vivirovar/generic_meta.h"
 #include "vivirovar/meta/meta_adapter_int.h"
 #include "vivirovar/meta/meta_adapter_string.h"
@@ -18,7 +19,7 @@ using namespace vov::image;
 
 class BenchMeta : public _generic_image_meta {
 public:
-    BenchMeta() : _generic_image_meta(6000, 4000) {}
+    BenchMeta() : _generic_image_meta(vov_bench::kWidth, vov_bench::kHeight) {}
     const vov::color::_colorspace& get_colorspace() const override {
         throw vov::_brxerror_logic("no colour space", "", "bench", 0);
     }

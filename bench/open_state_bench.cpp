@@ -15,6 +15,7 @@
 
 #include "../tests/support/debian_profiles.h"
 #include "core/doraravovoz.h"
+#include "picture_size.h"
 #include "thread_limit.h"
 #include "core/historic_image.h"
 #include "core/display_profile_provider.h"
@@ -25,9 +26,9 @@
 
 namespace {
 
-constexpr int kWidth = 6000;
-constexpr int kHeight = 4000;
-constexpr std::int64_t kPixels = std::int64_t(kWidth) * kHeight;
+using vov_bench::kHeight;
+using vov_bench::kPixels;
+using vov_bench::kWidth;
 
 class BenchDisplayProfile : public _display_profile_provider {
 public:

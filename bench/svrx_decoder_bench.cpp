@@ -10,6 +10,7 @@
 
 #include <tbb/task_arena.h>
 
+#include "picture_size.h"
 #include "support/svrx_encoder.h"
 #include "vivirovar/internal_image.h"
 #include "vivirovar/io/LinLogVav/svrx_decompressor.h"
@@ -19,8 +20,8 @@ namespace {
 
 using namespace vov::image;
 
-constexpr int kWidth = 6000;
-constexpr int kHeight = 4000;
+using vov_bench::kHeight;
+using vov_bench::kWidth;
 
 // A smooth picture with fine texture, encoded at precision 1.
 const vov::iVav::_svrx_decompressor& codec() {

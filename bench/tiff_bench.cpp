@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "picture_size.h"
 #include "vivirovar/bitmap_image.h"
 #include "vivirovar/cmss/cms.h"
 #include "vivirovar/color.h"
@@ -41,9 +42,9 @@ namespace {
 
 using namespace vov;
 
-constexpr int kWidth = 6000;
-constexpr int kHeight = 4000;
-constexpr std::int64_t kPixels = std::int64_t(kWidth) * kHeight;
+using vov_bench::kHeight;
+using vov_bench::kPixels;
+using vov_bench::kWidth;
 
 void init_library() {
     static const bool done = [] {

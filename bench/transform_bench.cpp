@@ -20,6 +20,7 @@
 #include <tbb/blocked_range.h>
 #include <tbb/task_arena.h>
 
+#include "picture_size.h"
 #include "vivirovar/config_params.h"
 #include "vivirovar/init.h"
 #include "vivirovar/internal_image.h"
@@ -33,9 +34,9 @@ using vov::configuration::_config_params;
 using vov::image::_internal_image;
 using vov::image::_raster_channel;
 
-constexpr int kWidth = 6000;
-constexpr int kHeight = 4000;
-constexpr std::int64_t kPixels = std::int64_t(kWidth) * kHeight;
+using vov_bench::kHeight;
+using vov_bench::kPixels;
+using vov_bench::kWidth;
 
 // The memory pass: the three planes copied row-parallel into the other image.
 void copy_planes(const _internal_image& from, _internal_image& to) {

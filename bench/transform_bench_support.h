@@ -17,6 +17,7 @@
 #include <tbb/info.h>
 #include <tbb/task_arena.h>
 
+#include "picture_size.h"
 #include "ratio_reporter.h"
 #include "vivirovar/init.h"
 #include "vivirovar/internal_image.h"
@@ -24,8 +25,6 @@
 
 namespace vov_bench {
 
-constexpr int kWidth = 6000;
-constexpr int kHeight = 4000;
 constexpr float kB0 = 0.5f;
 
 // Smooth gradients with sharp steps and grain, b on both sides of 1, drawn
@@ -73,7 +72,7 @@ inline std::unique_ptr<vov::image::_internal_image> fresh_copy(int width = kWidt
     return img;
 }
 
-inline void report_pixels(benchmark::State& state, std::int64_t pixels = std::int64_t(kWidth) * kHeight) {
+inline void report_pixels(benchmark::State& state, std::int64_t pixels = kPixels) {
     state.SetItemsProcessed(state.iterations() * pixels);
 }
 

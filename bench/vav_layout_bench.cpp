@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "picture_size.h"
 #include "vivirovar/bitmap_image.h"
 #include "vivirovar/color.h"
 #include "vivirovar/colorspace.h"
@@ -23,7 +24,8 @@
 
 namespace {
 
-constexpr int kWidth = 6000, kHeight = 4000;
+using vov_bench::kHeight;
+using vov_bench::kWidth;
 
 std::string bytes(std::size_t n) {
     std::string s(n, '\0');

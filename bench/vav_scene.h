@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <memory>
 
+#include "picture_size.h"
 #include "vivirovar/color.h"
 #include "vivirovar/internal_image.h"
 #include "zuzivu/threads.h"
@@ -17,10 +18,6 @@ namespace vov_bench {
 
 using vov::image::_internal_image;
 using vov::image::_internal_image_meta;
-
-constexpr int kWidth = 6000;
-constexpr int kHeight = 4000;
-constexpr double kPixels = double(kWidth) * kHeight;
 
 inline float hash(unsigned x, unsigned y) {
     unsigned h = x * 374761393u + y * 668265263u;

@@ -9,8 +9,6 @@
 // grow with the number of scenes (one scene's frames at a time), and the
 // report ends with the ratio of the 6-scene wall times.
 
-#include <sys/resource.h>
-
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -24,13 +22,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "core/doraravovoz.h"
 #include "core/merge_hdr_operation.h"
+#include "process_memory.h"
 #include "task/batch_merge_task.h"
 
 namespace {
@@ -74,15 +72,6 @@ const Frames& frames() {
     return f;
 }
 
-// The peak resident set of the process, and its reset to the current
-// resident set (Linux).
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-double peakMiB() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_maxrss) / 1024.0;
-}
-
 void Ours_BatchMergeToExr(benchmark::State& state) {
     const int scenes = int(state.range(0));
     const Frames& f = frames();
@@ -104,13 +93,13 @@ void Ours_BatchMergeToExr(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         for (const QString& name : QDir(out.path()).entryList(QDir::Files)) QFile::remove(out.filePath(name));
-        resetPeak();
+        vov_bench::reset_peak_rss();
         state.ResumeTiming();
         batchMergeTask task;
         task.setParams(op);
         task.run();
         if (!task.getErrors().isEmpty()) state.SkipWithError(task.getErrors()[0].message.toStdString().c_str());
-        peak = std::max(peak, peakMiB());
+        peak = std::max(peak, vov_bench::peak_rss_MiB());
     }
     state.counters["peak_MiB"] = peak;
     state.SetItemsProcessed(state.iterations() * std::int64_t(scenes) * 3 * kWidth * kHeight);
@@ -125,7 +114,7 @@ void OpenCV_MergeDebevecToExr(benchmark::State& state) {
     double peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        resetPeak();
+        vov_bench::reset_peak_rss();
         state.ResumeTiming();
         for (int s = 0; s < scenes; ++s) {
             std::vector<cv::Mat> mats;
@@ -135,7 +124,7 @@ void OpenCV_MergeDebevecToExr(benchmark::State& state) {
             if (!cv::imwrite(out.filePath(QString("scene%1.exr").arg(s)).toStdString(), result))
                 state.SkipWithError("OpenCV wrote no OpenEXR file");
         }
-        peak = std::max(peak, peakMiB());
+        peak = std::max(peak, vov_bench::peak_rss_MiB());
     }
     state.counters["peak_MiB"] = peak;
     state.SetItemsProcessed(state.iterations() * std::int64_t(scenes) * 3 * kWidth * kHeight);

@@ -20,7 +20,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -30,6 +29,7 @@
 #include "core/doraravovoz.h"
 #include "core/progress_reporter.h"
 #include "core/recipe.h"
+#include "process_memory.h"
 #include "task/batch_processing_task.h"
 #include "vivirovar/cmss/cms.h"
 #include "vivirovar/internal_image.h"
@@ -78,15 +78,6 @@ const Sources& sources() {
     return s;
 }
 
-// The peak resident set of the process since the last reset (Linux).
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-double peakMiB() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    return 0.0;
-}
-
 void Ours_BatchResizeToTiff(benchmark::State& state) {
     const Sources& s = sources();
     QTemporaryDir out;
@@ -111,11 +102,11 @@ void Ours_BatchResizeToTiff(benchmark::State& state) {
     const std::unique_ptr<_batch_processor> processor(_batch_processor::create());
     QList<_batch_processor::errorBatchProcessor> errors;
     for (int i = 0; i < kFiles; ++i) {
-        resetPeak();
+        vov_bench::reset_peak_rss();
         _progress_reporter::get()->reset();
         _progress_reporter::get()->set_task_count(3);
         processor->processBatch({s.files[i]}, s.recipe, out.path(), false, save, errors);
-        peaks[size_t(i)] = peakMiB();
+        peaks[size_t(i)] = vov_bench::peak_rss_MiB();
     }
     std::printf("peak MiB per file:");
     for (double p : peaks) std::printf(" %.0f", p);

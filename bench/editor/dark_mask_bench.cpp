@@ -11,6 +11,7 @@
 #include <random>
 
 #include "helpers/image/dark_mask.h"
+#include "picture_size.h"
 #include "ratio_reporter.h"
 #include "thread_limit.h"
 #include "vivirovar/color.h"
@@ -22,8 +23,8 @@ namespace {
 using vov::image::_internal_image;
 using vov::image::_raster_channel;
 
-constexpr int kWidth = 6000;
-constexpr int kHeight = 4000;
+using vov_bench::kHeight;
+using vov_bench::kWidth;
 constexpr float kB0 = 0.18f;
 // A quarter of display white: the shadows of a photograph.
 constexpr float kThreshold = 0.25f;

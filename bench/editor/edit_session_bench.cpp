@@ -29,7 +29,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -38,6 +37,8 @@
 #include "core/historic_image.h"
 #include "core/undo_redo_manager.h"
 #include "editor/synthetic_photo.h"
+#include "picture_size.h"
+#include "process_memory.h"
 #include "thread_limit.h"
 #include "ui/application.h"
 #include "ui/brightness_contrast_dlg.h"
@@ -48,22 +49,12 @@
 
 namespace {
 
-constexpr int kWidth = 6000;
-constexpr int kHeight = 4000;
+using vov_bench::kHeight;
+using vov_bench::kWidth;
 constexpr int kEdits = 10;
 constexpr double kMiB = 1024.0 * 1024.0;
 constexpr double kInternalBytes = double(kWidth) * kHeight * 3 * sizeof(float);
 constexpr double kDisplayBytes = double(kWidth) * kHeight * 4;
-
-// A figure of /proc/self/status ("VmRSS", "VmHWM") in MiB.
-double statusMiB(const char* key) {
-    std::ifstream status("/proc/self/status");
-    const std::string prefix = std::string(key) + ":";
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind(prefix, 0) == 0) return std::stod(line.substr(prefix.size())) / 1024.0;
-    return 0.0;
-}
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // Closing an edited document discards it; a message box ends the program,
 // since a user would have seen an error.
@@ -91,7 +82,7 @@ struct Session {
             std::exit(1);
         }
         window->view()->repaint();
-        emptyMiB = statusMiB("VmRSS");
+        emptyMiB = vov_bench::rss_MiB();
     }
     ~Session() { _main_window_prompts::install(nullptr); }
 
@@ -148,7 +139,7 @@ void runEdits(benchmark::State& state, bool preview) {
     const auto pool = vov_bench::thread_limit(state);
     Session& s = session();
     s.open();
-    resetPeak();
+    vov_bench::reset_peak_rss();
     std::int64_t step = 0;
     for (auto _ : state) {
         const double seconds = s.edit(brightness(step++), preview);
@@ -158,8 +149,8 @@ void runEdits(benchmark::State& state, bool preview) {
         }
         state.SetIterationTime(seconds);
     }
-    state.counters["rss_MiB"] = statusMiB("VmRSS") - s.emptyMiB;
-    state.counters["peak_MiB"] = statusMiB("VmHWM") - s.emptyMiB;
+    state.counters["rss_MiB"] = vov_bench::rss_MiB() - s.emptyMiB;
+    state.counters["peak_MiB"] = vov_bench::peak_rss_MiB() - s.emptyMiB;
     state.counters["pool_MiB"] = double(vov::utils::_block_pool::instance().kept_bytes()) / kMiB;
     state.counters["bound_MiB"] = (2 * kInternalBytes + 2 * kDisplayBytes) / kMiB;
     state.counters["steps"] = double(s.window->document().stepsBack());
@@ -180,7 +171,7 @@ void BM_CloseDocument(benchmark::State& state) {
                 state.SkipWithError("an edit did not reach the view");
                 return;
             }
-        const double open = statusMiB("VmRSS") - s.emptyMiB;
+        const double open = vov_bench::rss_MiB() - s.emptyMiB;
         state.ResumeTiming();
         s.window->actionClose()->trigger();
         s.window->view()->repaint();
@@ -190,7 +181,7 @@ void BM_CloseDocument(benchmark::State& state) {
             return;
         }
         state.counters["open_MiB"] = open;
-        state.counters["closed_MiB"] = statusMiB("VmRSS") - s.emptyMiB;
+        state.counters["closed_MiB"] = vov_bench::rss_MiB() - s.emptyMiB;
         state.ResumeTiming();
     }
 }

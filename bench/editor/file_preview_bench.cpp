@@ -33,14 +33,15 @@
 #include "editor/dialog_session.h"
 #include "editor/synthetic_photo.h"
 #include "core/preview_filedialog_metadata.h"
+#include "picture_size.h"
 #include "support/synthetic_dng.h"
 #include "ui/c_preview_file_meta_data.h"
 #include "ui/c_widget_image.h"
 
 namespace {
 
-constexpr int kWidth = 6000;
-constexpr int kHeight = 4000;
+using vov_bench::kHeight;
+using vov_bench::kWidth;
 constexpr int kFiles = 200;
 constexpr int kDngShots = 4;
 constexpr int kStepMs = 20;

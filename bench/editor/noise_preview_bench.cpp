@@ -13,6 +13,7 @@
 
 
 #include "editor/dialog_session.h"
+#include "picture_size.h"
 #include "thread_limit.h"
 #include "ui/c_quad.h"
 #include "ui/gl_scene.h"
@@ -21,8 +22,8 @@
 
 namespace {
 
-constexpr int kWidth = 6000;
-constexpr int kHeight = 4000;
+using vov_bench::kHeight;
+using vov_bench::kWidth;
 constexpr int kSquare = 100;
 
 using Session = vov_bench::dialog_session<noiseEliminationDlg>;

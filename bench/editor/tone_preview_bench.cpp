@@ -20,6 +20,7 @@
 #include "core/historic_image.h"
 #include "core/undo_redo_manager.h"
 #include "editor/dialog_session.h"
+#include "picture_size.h"
 #include "thread_limit.h"
 #include "ui/brightness_contrast_dlg.h"
 #include "ui/edit_validator_double.h"
@@ -27,8 +28,8 @@
 
 namespace {
 
-constexpr int kWidth = 6000;
-constexpr int kHeight = 4000;
+using vov_bench::kHeight;
+using vov_bench::kWidth;
 
 using Session = vov_bench::dialog_session<brightnessContrastDlg>;
 

@@ -12,13 +12,14 @@
 #include <benchmark/benchmark.h>
 
 #include "editor/display_image_fixture.h"
+#include "picture_size.h"
 #include "ui/c_scene_widget.h"
 #include "ui/gl_scene.h"
 
 namespace {
 
-constexpr int kWidth = 6000;
-constexpr int kHeight = 4000;
+using vov_bench::kHeight;
+using vov_bench::kWidth;
 
 struct View {
     View() {

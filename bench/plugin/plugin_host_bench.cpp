@@ -16,7 +16,6 @@
 // benchmark at a time (--benchmark_filter) to read it for that run alone.
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -25,6 +24,7 @@
 #include <sstream>
 #include <string>
 
+#include "process_memory.h"
 #include "ratio_reporter.h"
 #include "stand_in_host.h"
 #include "thread_limit.h"
@@ -82,12 +82,6 @@ Fixture& fixture() {
     return f;
 }
 
-double peak_mb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
-
 std::unique_ptr<_bitmap_image_common<float>> xyz_bitmap(int w, int h, const std::string& profile) {
     auto* meta = new vov::image::_bitmap_image_meta(w, h,
                                                     vov::color::_colorspace_ICC::create(profile));
@@ -102,7 +96,7 @@ void measure(benchmark::State& state, Run&& run) {
     Fixture& f = fixture();
     for (auto _ : state) run(state, f);
     state.SetItemsProcessed(state.iterations() * std::int64_t(kPixels));
-    state.counters["peak_MB"] = peak_mb();
+    state.counters["peak_MB"] = vov_bench::peak_rss_MiB();
 }
 
 // The peer starts each run without the memory its library kept for reuse,

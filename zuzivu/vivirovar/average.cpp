@@ -16,6 +16,7 @@
 #include <immintrin.h>
 #endif
 
+#include "vivirovar/utils/cpu_features.h"
 #include "vivirovar/utils/simd4.h"
 #include "zuzivu/threads.h"
 #include "zuzivu/throwif.h"
@@ -305,13 +306,6 @@ void weighted_sums_sse(const float* const* src, const float* c, int n, float* ou
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// Whether the processor has AVX2, for the eight-lane forms below. Static
-// initialisation may run before the runtime has looked at the processor.
-const bool g_has_avx2 = [] {
-    __builtin_cpu_init();
-    return bool(__builtin_cpu_supports("avx2"));
-}();
-
 // The same sums eight at a time on processors with AVX2 (separate
 // multiplies and adds, as everywhere: the results do not change).
 [[gnu::target("avx2")]] void weighted_sums_avx2(const float* const* src, const float* c, int n,
@@ -324,7 +318,7 @@ using weighted_sums_fn = void (*)(const float* const*, const float*, int, float*
 
 weighted_sums_fn pick_weighted_sums() {
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (g_has_avx2) return weighted_sums_avx2;
+    if (utils::cpu_has_avx2()) return weighted_sums_avx2;
 #endif
     return weighted_sums_sse;
 }
@@ -647,7 +641,7 @@ void edge_aware_inner(const plane& P, int y, int x_begin, int x_end,
                       const _convolution_kernel_2D& K, const _tabulated_exp2& T, float* out) {
     int x = x_begin;
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (g_has_avx2) x = edge_aware_inner8(P, y, x, x_end, K, T, out);
+    if (utils::cpu_has_avx2()) x = edge_aware_inner8(P, y, x, x_end, K, T, out);
 #endif
     x = edge_aware_lanes<v4sf, v4si>(P, y, x, x_end, K, T, out);
     const float* centre = P.row_begin(y);
@@ -836,7 +830,7 @@ void convolve_2d(const plane& P, plane& out, const _convolution_kernel_2D& K,
 #if defined(__x86_64__) && defined(__GNUC__)
     // Columns for eight lanes at a time.
     const int pairs_end = inner_begin + (inner_end - inner_begin) / 8 * 8;
-    if (g_has_avx2 && J <= kMaxPairRadius && pairs_end > inner_begin && H > 0) {
+    if (utils::cpu_has_avx2() && J <= kMaxPairRadius && pairs_end > inner_begin && H > 0) {
         _task_controller_tickable ticks(ctl, H);
         const int blocks = (H + kPairRows - 1) / kPairRows;
         threads::parallel_for_limits(
@@ -1220,7 +1214,7 @@ void convolve_2d(const plane& P, plane& out, const _edge_aware_grid& G, const pl
         float* o = out.row_begin(y);
         int x = 0;
 #if defined(__x86_64__) && defined(__GNUC__)
-        if (g_has_avx2) x = G.sample_own8(y, row, x, Wp, o);
+        if (utils::cpu_has_avx2()) x = G.sample_own8(y, row, x, Wp, o);
 #endif
         for (; x < Wp; ++x) o[x] = G.sample(x, y, row[x], row[x]);
         if (!mask) return;

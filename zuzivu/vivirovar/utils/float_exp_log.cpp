@@ -1,5 +1,7 @@
 #include "vivirovar/utils/float_exp_log.h"
 
+#include "vivirovar/utils/cpu_features.h"
+
 namespace vov::utils {
 
 namespace exp_log_detail {
@@ -63,8 +65,7 @@ namespace {
 }  // namespace
 
 bool exp_log_vectorised() {
-    static const bool vectorised = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    return vectorised;
+    return cpu_has_avx2() && cpu_has_fma();
 }
 
 void exp_floats(const float* src, float* dst, int n) {

@@ -139,15 +139,43 @@ TEST(SvrxQuantisation, NaNsFailInResidualLevelsOnly) {
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
-        _vav_image_t s(2, 1), p(2, 1);
-        for (int k = 0; k < 3; ++k)
-            for (int i = 0; i < 2; ++i) s.component(k)[i] = p.component(k)[i] = 0.f;
-        (c.in_prediction ? p : s).component(c.component)[1] = nan;
-        EXPECT_EQ(vov_test::what_of([&] {
-                      quant(s, p, out, 100.0f, vov::g_task_controller_dummy);
-                  }),
-                  c.what);
+        float s[3][2] = {}, p[3][2] = {};
+        (c.in_prediction ? p : s)[c.component][1] = nan;
+        const float* const source[3] = {s[0], s[1], s[2]};
+        const float* const prediction[3] = {p[0], p[1], p[2]};
+        std::int32_t B[2];
+        std::int16_t e[2], f[2];
+        _residual_rows rows(100.0f);
+        rows.quantise(source, prediction, B, e, f, 2);
+        EXPECT_EQ(vov_test::what_of([&] { rows.raise_nan(); }), c.what);
     }
+    _residual_rows rows(100.0f);
+    rows.raise_nan();  // none met: no error
+}
+
+// A row rebuilt from its residual levels lands within half a step of the
+// source, the prediction taken in place.
+TEST(SvrxQuantisation, RowsComeBackWithinHalfAStep) {
+    const float source[3][5] = {{0.f, 1.25f, -3.5f, 40.f, 7.7f},
+                                {0.f, 0.3f, -0.21f, 0.05f, 0.5f},
+                                {0.f, -0.44f, 0.1f, 0.33f, -0.5f}};
+    float predicted[3][5] = {{0.1f, 1.f, -3.f, 39.f, 8.f},
+                             {0.f, 0.25f, -0.2f, 0.f, 0.45f},
+                             {0.02f, -0.4f, 0.f, 0.3f, -0.55f}};
+    const float* const s[3] = {source[0], source[1], source[2]};
+    float* const row[3] = {predicted[0], predicted[1], predicted[2]};
+    const float q = 100.0f;
+    _residual_rows rows(q);
+    std::int32_t B[5];
+    std::int16_t e[5], f[5];
+    rows.quantise(s, row, B, e, f, 5);
+    rows.reconstruct(B, row[0], 5);
+    rows.reconstruct(e, row[1], 5);
+    rows.reconstruct(f, row[2], 5);
+    const float step[3] = {1.0f / brightness_factor(q), 1.0f / q, 1.0f / q};
+    for (int c = 0; c < 3; ++c)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_NEAR(predicted[c][x], source[c][x], 0.5f * step[c] * 1.0001f) << c << ", " << x;
 }
 
 }  // namespace

@@ -19,6 +19,16 @@ std::vector<float> ramp(int n, float scale) {
     return v;
 }
 
+// src (sw x sh) upsized to w x h: the column pass, then each row.
+std::vector<float> upsize(const std::vector<float>& src, int sw, int sh, int w, int h) {
+    std::vector<float> columns(std::size_t(sw) * std::size_t(h)), up(std::size_t(w) * std::size_t(h));
+    _vav_image_t::upsize_columns_3x(columns.data(), src.data(), sw, sh, h);
+    for (int r = 0; r < h; ++r)
+        _vav_image_t::upsize_line_3x(columns.data() + std::ptrdiff_t(r) * sw, w,
+                                     up.data() + std::ptrdiff_t(r) * w);
+    return up;
+}
+
 TEST(SvrxImage, DownsizingAveragesWhatEachBlockHolds) {
     // 4 x 4 -> 2 x 2: a full block, one column, one row, one corner.
     std::vector<float> src(16);
@@ -57,8 +67,8 @@ TEST(SvrxImage, UpsizeThenDownsizeGivesTheSourceBack) {
     const int sw = 7, sh = 5, w = 20, h = 13;
     const auto src = ramp(sw * sh, 0.37f);
     const _vav_image_t target(w, h);
-    std::vector<float> up(static_cast<std::size_t>(w * h)), down(static_cast<std::size_t>(sw * sh));
-    target.upsize_channel_3x(up.data(), src.data(), sw, sh);
+    const std::vector<float> up = upsize(src, sw, sh, w, h);
+    std::vector<float> down(static_cast<std::size_t>(sw * sh));
     target.downsize_channel_3x(up.data(), down.data());
     for (int i = 0; i < sw * sh; ++i) EXPECT_NEAR(down[std::size_t(i)], src[std::size_t(i)], 1e-5f) << i;
 }
@@ -66,10 +76,9 @@ TEST(SvrxImage, UpsizeThenDownsizeGivesTheSourceBack) {
 TEST(SvrxImage, UpsizingGivesTheSameBitsOnAnyNumberOfThreads) {
     const int w = 1000, h = 700, sw = (w + 2) / 3, sh = (h + 2) / 3;
     const auto src = ramp(sw * sh, 0.013f);
-    const _vav_image_t target(w, h);
-    std::vector<float> one(static_cast<std::size_t>(w * h)), many(static_cast<std::size_t>(w * h));
-    tbb::task_arena(1).execute([&] { target.upsize_channel_3x(one.data(), src.data(), sw, sh); });
-    tbb::task_arena(8).execute([&] { target.upsize_channel_3x(many.data(), src.data(), sw, sh); });
+    std::vector<float> one, many;
+    tbb::task_arena(1).execute([&] { one = upsize(src, sw, sh, w, h); });
+    tbb::task_arena(8).execute([&] { many = upsize(src, sw, sh, w, h); });
     EXPECT_EQ(std::memcmp(one.data(), many.data(), one.size() * sizeof(float)), 0);
 }
 

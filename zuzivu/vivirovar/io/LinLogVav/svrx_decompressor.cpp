@@ -82,33 +82,12 @@ void decode_tile(const iVav_tile& tile, const decoder<int>& decB, const codeleng
     decode_plane<short>(in, decC, setC, level.f(), tile.width, tile.height, kFSites);
 }
 
-// The three planes of a level upsized in columns: (w + 2) / 3 x h each.
-struct _columns {
-    _columns(int src_width, int height) : width(src_width) {
-        for (auto& plane : planes) plane = utils::_autobuf<float>(std::int64_t(src_width) * height);
-    }
-    const float* const* pointers() {
-        for (int c = 0; c < 3; ++c) views[c] = planes[c].data();
-        return views;
-    }
-
-    int width;
-    utils::_autobuf<float> planes[3];
-    const float* views[3] = {};
-};
-
 // The column pass of level's prediction from the coarser level's values,
 // held in the first samples of out's planes.
-_columns upsize_columns(const _quant_image_t& level, _vav_image_t& out, _task_controller& ctl) {
-    const int w = level.get_width(), h = level.get_height();
-    const int sw = (w + 2) / 3, sh = (h + 2) / 3;
-    const _vav_image_t shape(w, h, out.component(0), out.component(1), out.component(2));
-    _columns columns(sw, h);
-    for (int c = 0; c < 3; ++c) {
-        _task_controller_scaled plane_ctl(ctl, c, 3);
-        shape.upsize_columns_3x(columns.planes[c].data(), out.component(c), sw, sh, plane_ctl);
-    }
-    return columns;
+_prediction_columns upsize_columns(const _quant_image_t& level, const _vav_image_t& out,
+                                   _task_controller& ctl) {
+    const float* const coarser[3] = {out.component(0), out.component(1), out.component(2)};
+    return _prediction_columns(coarser, level.get_width(), level.get_height(), ctl);
 }
 
 }  // namespace
@@ -218,7 +197,7 @@ void _svrx_decompressor::decode_levels(std::vector<_quant_image_t>& levels,
     // do everything that does not need it. This thread's loops take no part
     // in that task (isolate), so they finish as soon as their own rows do.
     const _quant_image_t& full = levels[depth];
-    std::optional<_columns> full_columns;
+    std::optional<_prediction_columns> full_columns;
     tbb::task_group full_decoding;
     full_decoding.run([&] { decode(depth - 1); });
     try {
@@ -230,8 +209,8 @@ void _svrx_decompressor::decode_levels(std::vector<_quant_image_t>& levels,
             for (std::size_t i = 1; i < depth; ++i) {
                 _task_controller_scaled level_ctl(coarser, int(i - 1), int(depth - 1));
                 _task_controller_scaled columns_ctl(level_ctl, 0.0f, 0.5f), rows_ctl(level_ctl, 0.5f, 1.0f);
-                _columns columns = upsize_columns(levels[i], out, columns_ctl);
-                reconstruct_upsized(levels[i], columns.pointers(), columns.width, out, q[i], rows_ctl);
+                const _prediction_columns columns = upsize_columns(levels[i], out, columns_ctl);
+                reconstruct_upsized(levels[i], columns, out, q[i], rows_ctl);
             }
             _task_controller_scaled columns_ctl(ctl, 0.3f, 0.5f);
             full_columns.emplace(upsize_columns(full, out, columns_ctl));
@@ -244,7 +223,7 @@ void _svrx_decompressor::decode_levels(std::vector<_quant_image_t>& levels,
         if (error) std::rethrow_exception(error);
     if (rebuild_error) std::rethrow_exception(rebuild_error);
     _task_controller_scaled rows_ctl(ctl, 0.5f, 1.0f);
-    reconstruct_upsized(full, full_columns->pointers(), full_columns->width, out, q[depth], rows_ctl);
+    reconstruct_upsized(full, *full_columns, out, q[depth], rows_ctl);
 }
 
 }  // namespace vov::iVav

@@ -73,116 +73,85 @@ void reconstruct_mini(const _quant_image_t& quant_in, _vav_image_t& recon_out, f
 
 namespace {
 
-// The NaNs a quantisation met, by plane kind and side.
-struct _nan_seen {
-    std::atomic<bool> b_source{false}, b_prediction{false};
-    std::atomic<bool> ef_source{false}, ef_prediction{false};
-
-    // Raises the error a plane-by-plane pass would meet first: brightness
-    // before chroma, within a value the source before the prediction.
-    void raise() const {
-        if (b_source) nan_found(543, "original b value is NaN");
-        if (b_prediction) nan_found(548, "predict b value is NaN");
-        if (ef_source) nan_found(589, "original ef value is NaN");
-        if (ef_prediction) nan_found(594, "predict ef value is NaN");
-    }
-};
-
 bool any_nan(const float* v, int n) {
     int nan = 0;  // an int, not a bool, so that the loop vectorises
     for (int x = 0; x < n; ++x) nan |= int(v[x] != v[x]);
     return nan != 0;
 }
 
-// One row of residual levels from the rows of the source's and the
-// prediction's planes. NaNs are only noted (their levels are meaningless).
-void quant_row(const float* const source[3], const float* const prediction[3], std::int32_t* B,
-               std::int16_t* e, std::int16_t* f, int w, const svrx_b2llv& to_B,
-               const svrx_ef2llv& to_ef, _nan_seen& nan) {
-    if (any_nan(source[0], w)) nan.b_source = true;
-    if (any_nan(prediction[0], w)) nan.b_prediction = true;
-    for (int c = 1; c <= 2; ++c) {
-        if (any_nan(source[c], w)) nan.ef_source = true;
-        if (any_nan(prediction[c], w)) nan.ef_prediction = true;
+}  // namespace
+
+_prediction_columns::_prediction_columns(const float* const coarser[3], int width, int height,
+                                         _task_controller& ctl)
+    : m_width(width), m_src_width((width + 2) / 3) {
+    const int src_height = (height + 2) / 3;
+    for (int c = 0; c < 3; ++c) {
+        _task_controller_scaled plane_ctl(ctl, c, 3);
+        m_planes[c] = utils::_autobuf<float>(std::int64_t(m_src_width) * height);
+        _vav_image_t::upsize_columns_3x(m_planes[c].data(), coarser[c], m_src_width, src_height,
+                                        height, plane_ctl);
     }
+}
+
+void _prediction_columns::predict_row(int c, int y, float* out) const {
+    _vav_image_t::upsize_line_3x(m_planes[c].data() + std::ptrdiff_t(y) * m_src_width, m_width, out);
+}
+
+_residual_rows::_residual_rows(float q)
+    : m_to_B(brightness_factor(q)), m_to_ef(q), m_to_b(brightness_factor(q)), m_to_e(q) {}
+
+void _residual_rows::quantise(const float* const source[3], const float* const prediction[3],
+                              std::int32_t* B, std::int16_t* e, std::int16_t* f, int w) {
+    if (any_nan(source[0], w)) m_b_source = true;
+    if (any_nan(prediction[0], w)) m_b_prediction = true;
+    for (int c = 1; c <= 2; ++c) {
+        if (any_nan(source[c], w)) m_ef_source = true;
+        if (any_nan(prediction[c], w)) m_ef_prediction = true;
+    }
+    // Local copies, which no store can reach, keep the loops vectorised.
+    const svrx_b2llv to_B = m_to_B;
+    const svrx_ef2llv to_ef = m_to_ef;
     for (int x = 0; x < w; ++x) B[x] = to_B(source[0][x], prediction[0][x]);
     for (int x = 0; x < w; ++x) e[x] = to_ef(source[1][x], prediction[1][x]);
     for (int x = 0; x < w; ++x) f[x] = to_ef(source[2][x], prediction[2][x]);
 }
 
-}  // namespace
-
-void quant(const _vav_image_t& source, const _vav_image_t& prediction, _quant_image_t& out,
-           float q, _task_controller& ctl) {
-    out.recreate(source.get_width(), source.get_height());
-    const int w = out.get_width();
-    const svrx_b2llv to_B(brightness_factor(q));
-    const svrx_ef2llv to_ef(q);
-    _nan_seen nan;
-    threads::parallel_for_rows(ctl, out.get_height(), [&](int y) {
-        const std::ptrdiff_t start = std::ptrdiff_t(y) * w;
-        const float* const s[3] = {source.component(0) + start, source.component(1) + start,
-                                   source.component(2) + start};
-        const float* const p[3] = {prediction.component(0) + start, prediction.component(1) + start,
-                                   prediction.component(2) + start};
-        quant_row(s, p, out.B() + start, out.e() + start, out.f() + start, w, to_B, to_ef, nan);
-    });
-    nan.raise();
+void _residual_rows::reconstruct(const std::int32_t* B, float* row, int w) const {
+    const svrx_llv2b to_b = m_to_b;
+    for (int x = 0; x < w; ++x) row[x] = to_b(B[x], row[x]);
 }
 
-void reconstruct(const _quant_image_t& quant_in, const _vav_image_t& prediction,
-                 _vav_image_t& reconstruction, float q, _task_controller& ctl) {
-    VOV_ASSERT_AT(176, reconstruction.get_width() >= quant_in.get_width());
-    VOV_ASSERT_AT(177, reconstruction.get_height() >= quant_in.get_height());
-    const svrx_llv2b to_b(brightness_factor(q));
-    const svrx_llv2ef to_ef(q);
-    const int w = quant_in.get_width();
-    const std::int32_t* B = quant_in.B();
-    const std::int16_t* e = quant_in.e();
-    const std::int16_t* f = quant_in.f();
-    const float* pb = prediction.component(0);
-    const float* pe = prediction.component(1);
-    const float* pf = prediction.component(2);
-    float* rb = reconstruction.component(0);
-    float* re = reconstruction.component(1);
-    float* rf = reconstruction.component(2);
-    threads::parallel_for_rows(ctl, quant_in.get_height(), [=](int y) {
-        const std::ptrdiff_t start = std::ptrdiff_t(y) * w;
-        for (std::ptrdiff_t i = start; i < start + w; ++i) {
-            rb[i] = to_b(B[i], pb[i]);
-            re[i] = to_ef(e[i], pe[i]);
-            rf[i] = to_ef(f[i], pf[i]);
-        }
-    });
+void _residual_rows::reconstruct(const std::int16_t* ef, float* row, int w) const {
+    const svrx_llv2ef to_e = m_to_e;
+    for (int x = 0; x < w; ++x) row[x] = to_e(ef[x], row[x]);
 }
 
-void reconstruct_upsized(const _quant_image_t& quant_in, const float* const columns[3],
-                         int src_width, _vav_image_t& reconstruction, float q,
-                         _task_controller& ctl) {
+void _residual_rows::raise_nan() const {
+    if (m_b_source) nan_found(543, "original b value is NaN");
+    if (m_b_prediction) nan_found(548, "predict b value is NaN");
+    if (m_ef_source) nan_found(589, "original ef value is NaN");
+    if (m_ef_prediction) nan_found(594, "predict ef value is NaN");
+}
+
+void reconstruct_upsized(const _quant_image_t& quant_in, const _prediction_columns& columns,
+                         _vav_image_t& reconstruction, float q, _task_controller& ctl) {
     VOV_ASSERT(reconstruction.get_width() >= quant_in.get_width());
     VOV_ASSERT(reconstruction.get_height() >= quant_in.get_height());
-    const svrx_llv2b to_b(brightness_factor(q));
-    const svrx_llv2ef to_ef(q);
+    const _residual_rows residual(q);
     const int w = quant_in.get_width();
-    const std::int32_t* B = quant_in.B();
-    const std::int16_t* e = quant_in.e();
-    const std::int16_t* f = quant_in.f();
-    const float* cb = columns[0];
-    const float* ce = columns[1];
-    const float* cf = columns[2];
-    float* rb = reconstruction.component(0);
-    float* re = reconstruction.component(1);
-    float* rf = reconstruction.component(2);
-    threads::parallel_for_rows(ctl, quant_in.get_height(), [=](int y) {
-        const std::ptrdiff_t start = std::ptrdiff_t(y) * w, line = std::ptrdiff_t(y) * src_width;
-        // One plane at a time: each loop reads one level plane and one
-        // float plane, which keeps it vectorised.
-        _vav_image_t::upsize_line_3x(cb + line, w, rb + start);
-        for (std::ptrdiff_t i = start; i < start + w; ++i) rb[i] = to_b(B[i], rb[i]);
-        _vav_image_t::upsize_line_3x(ce + line, w, re + start);
-        for (std::ptrdiff_t i = start; i < start + w; ++i) re[i] = to_ef(e[i], re[i]);
-        _vav_image_t::upsize_line_3x(cf + line, w, rf + start);
-        for (std::ptrdiff_t i = start; i < start + w; ++i) rf[i] = to_ef(f[i], rf[i]);
+    threads::parallel_for_rows(ctl, quant_in.get_height(), [&, w](int y) {
+        const std::ptrdiff_t start = std::ptrdiff_t(y) * w;
+        // One plane at a time, so that each row is still in the cache when
+        // it takes its residual.
+        float* const rb = reconstruction.component(0) + start;
+        columns.predict_row(0, y, rb);
+        residual.reconstruct(quant_in.B() + start, rb, w);
+        float* const re = reconstruction.component(1) + start;
+        columns.predict_row(1, y, re);
+        residual.reconstruct(quant_in.e() + start, re, w);
+        float* const rf = reconstruction.component(2) + start;
+        columns.predict_row(2, y, rf);
+        residual.reconstruct(quant_in.f() + start, rf, w);
     });
 }
 
@@ -198,47 +167,36 @@ void create_quants(const std::vector<_vav_image_t>& pyramid, std::vector<_quant_
         _task_controller_scaled level_ctl(ctl, int(i - 1), int(depth));
         const _vav_image_t& source = pyramid[depth - i];
         const int w = source.get_width(), h = source.get_height();
-        const int sw = (w + 2) / 3, sh = (h + 2) / 3;
-        // The prediction is upsized in columns first; each row of it is
-        // finished in a line buffer where it is used, so that no full-size
-        // prediction planes are made.
-        std::vector<utils::_autobuf<float>> columns;
-        for (int c = 0; c < 3; ++c) {
-            columns.emplace_back(std::int64_t(sw) * h);
-            source.upsize_columns_3x(columns.back().data(), R->component(c), sw, sh);
-        }
+        const float* const coarser[3] = {R->component(0), R->component(1), R->component(2)};
+        const _prediction_columns columns(coarser, w, h);
         level_ctl.report_progress(0.5f);
         _quant_image_t& out = quants[i];
         out.recreate(w, h);
-        const bool last = i == depth;
-        auto next = last ? nullptr : std::make_unique<_vav_image_t>(w, h);
-        const svrx_b2llv to_B(brightness_factor(q[i]));
-        const svrx_ef2llv to_ef(q[i]);
-        const svrx_llv2b to_b(brightness_factor(q[i]));
-        const svrx_llv2ef to_e(q[i]);
-        _nan_seen nan;
+        // Each row of the prediction is finished in the next level's
+        // reconstruction, which it then becomes (in a line buffer for the
+        // full size, which predicts nothing).
+        auto next = i == depth ? nullptr : std::make_unique<_vav_image_t>(w, h);
+        _residual_rows residual(q[i]);
         _task_controller_scaled rows_ctl(level_ctl, 0.5f, 1.0f);
-        threads::parallel_for_rows(rows_ctl, h, [&, line = std::vector<float>(3 * std::size_t(w))](int y) mutable {
+        threads::parallel_for_rows(rows_ctl, h, [&, line = std::vector<float>()](int y) mutable {
             const std::ptrdiff_t start = std::ptrdiff_t(y) * w;
-            for (int c = 0; c < 3; ++c)
-                _vav_image_t::upsize_line_3x(columns[std::size_t(c)].data() + std::ptrdiff_t(y) * sw, w,
-                                             line.data() + std::size_t(c) * std::size_t(w));
-            const float* const p[3] = {line.data(), line.data() + w, line.data() + 2 * w};
+            if (!next && line.empty()) line.resize(3 * std::size_t(w));
+            float* const p[3] = {next ? next->component(0) + start : line.data(),
+                                 next ? next->component(1) + start : line.data() + w,
+                                 next ? next->component(2) + start : line.data() + 2 * w};
+            for (int c = 0; c < 3; ++c) columns.predict_row(c, y, p[c]);
             const float* const s[3] = {source.component(0) + start, source.component(1) + start,
                                        source.component(2) + start};
             std::int32_t* B = out.B() + start;
             std::int16_t* e = out.e() + start;
             std::int16_t* f = out.f() + start;
-            quant_row(s, p, B, e, f, w, to_B, to_ef, nan);
+            residual.quantise(s, p, B, e, f, w);
             if (!next) return;
-            float* rb = next->component(0) + start;
-            float* re = next->component(1) + start;
-            float* rf = next->component(2) + start;
-            for (int x = 0; x < w; ++x) rb[x] = to_b(B[x], p[0][x]);
-            for (int x = 0; x < w; ++x) re[x] = to_e(e[x], p[1][x]);
-            for (int x = 0; x < w; ++x) rf[x] = to_e(f[x], p[2][x]);
+            residual.reconstruct(B, p[0], w);
+            residual.reconstruct(e, p[1], w);
+            residual.reconstruct(f, p[2], w);
         });
-        nan.raise();
+        residual.raise_nan();
         if (next) R = std::move(next);
         level_ctl.report_progress(1.0f);
     }

@@ -217,30 +217,12 @@ void _vav_image_t::upsize_line_3x(const float* in, int n, float* out) {
     }
 }
 
-void _vav_image_t::upsize_channel_3x(float* dst, const float* src, int src_width,
-                                     int src_height) const {
-    upsize_channel_3x(dst, src, src_width, src_height, g_task_controller_dummy);
-}
-
-void _vav_image_t::upsize_channel_3x(float* dst, const float* src, int src_width, int src_height,
-                                     _task_controller& ctl) const {
-    const int w = m_width, h = m_height;
-    utils::_autobuf<float> columns(std::int64_t(src_width) * h);
-    float* tmp = columns.data();
-    _task_controller_scaled vertical(ctl, 0.f, 0.5f), horizontal(ctl, 0.5f, 1.f);
-    upsize_columns_3x(tmp, src, src_width, src_height, vertical);
-    threads::parallel_for_rows(horizontal, h, [=](int r) {
-        upsize_line_3x(tmp + std::ptrdiff_t(r) * src_width, w, dst + std::ptrdiff_t(r) * w);
-    });
-}
-
 void _vav_image_t::upsize_columns_3x(float* columns, const float* src, int src_width,
-                                     int src_height, _task_controller& ctl) const {
-    VOV_ASSERT(src_width == ( m_width + 2 ) / 3 && src_height == ( m_height + 2 ) / 3);
+                                     int src_height, int height, _task_controller& ctl) {
+    VOV_ASSERT(src_height == ( height + 2 ) / 3);
     VOV_ASSERT(src_width >= 2 && src_height >= 2);
-    const int h = m_height;
-    threads::parallel_for_rows(ctl, h, [=](int r) {
-        upsize_column_row(src, src_width, src_height, h, r, columns + std::ptrdiff_t(r) * src_width);
+    threads::parallel_for_rows(ctl, height, [=](int r) {
+        upsize_column_row(src, src_width, src_height, height, r, columns + std::ptrdiff_t(r) * src_width);
     });
 }
 

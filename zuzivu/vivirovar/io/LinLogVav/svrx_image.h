@@ -85,21 +85,14 @@ public:
     // Row-parallel on the pool.
     void downsize_channel_3x(const float* src, float* dst) const;
 
-    // Upsizes src (src_width x src_height, each at least 2 and covering
-    // this image's size as (size + 2) / 3) into dst (this image's size):
-    // a vertical pass, then a horizontal one, each row-parallel on the
-    // pool (the result does not depend on the number of threads).
-    void upsize_channel_3x(float* dst, const float* src, int src_width, int src_height) const;
-    // The same with one tick of ctl per row of each pass.
-    void upsize_channel_3x(float* dst, const float* src, int src_width, int src_height,
-                           _task_controller& ctl) const;
-
-    // The vertical pass alone: src (as above) upsized to this image's
-    // height into columns (src_width x this height), row-parallel with one
-    // tick of ctl per row. upsize_line_3x on each of its rows finishes the
-    // upsizing.
-    void upsize_columns_3x(float* columns, const float* src, int src_width, int src_height,
-                           _task_controller& ctl = g_task_controller_dummy) const;
+    // The 3x upsizing of a plane runs in two passes. This vertical pass
+    // upsizes src (src_width x src_height samples, both at least 2, with
+    // src_height == (height + 2) / 3) to height rows into columns (src_width
+    // x height), row-parallel with one tick of ctl per row; upsize_line_3x
+    // on each of its rows finishes the upsizing. The result does not depend
+    // on the number of threads.
+    static void upsize_columns_3x(float* columns, const float* src, int src_width, int src_height,
+                                  int height, _task_controller& ctl = g_task_controller_dummy);
 
     // One line of m = (n + 2) / 3 samples (m >= 2) upsized to n.
     static void upsize_line_3x(const float* in, int n, float* out);

@@ -81,20 +81,14 @@ struct _cell {
 // same width), so that every form gives the same bits.
 namespace lanes {
 
-// Conversions of a value or of every lane (to int truncating towards zero).
-template <class F, class I>
-[[gnu::always_inline]] inline void to_int(const F& x, I& k) {
-    if constexpr (std::is_same_v<F, float>)
-        k = int(x);
+// A value, or every lane, converted to To (float to int truncates towards
+// zero).
+template <class To, class From>
+[[gnu::always_inline]] inline To convert(const From& x) {
+    if constexpr (std::is_arithmetic_v<From>)
+        return To(x);
     else
-        k = __builtin_convertvector(x, I);
-}
-template <class I, class F>
-[[gnu::always_inline]] inline void to_float(const I& k, F& x) {
-    if constexpr (std::is_same_v<I, int>)
-        x = float(k);
-    else
-        x = __builtin_convertvector(k, F);
+        return __builtin_convertvector(x, To);
 }
 
 // The cell of the coordinates x on a table of the given scale and size (see
@@ -105,11 +99,9 @@ template <class F, class I>
     F scaled = (x + 1.f) * s;
     scaled = scaled > -2.f ? scaled : F{} - 2.f;
     scaled = scaled > float(size) ? F{} + float(size) : scaled;
-    I k;
-    to_int(scaled, k);
+    const I k = convert<I>(scaled);
     const I above = k + 1;
-    F lower;
-    to_float(k, lower);
+    const F lower = convert<F>(k);
     const F inside = (x - (lower / s - 1.f)) * s;
     const auto below_first = above <= 0, beyond_last = above > size - 2;
     const auto outside = below_first | beyond_last;

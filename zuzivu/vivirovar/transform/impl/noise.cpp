@@ -18,6 +18,7 @@
 
 #include "vivirovar/color.h"
 #include "vivirovar/transform/impl/contrast.h"
+#include "vivirovar/utils/cpu_features.h"
 #include "zuzivu/threads.h"
 
 namespace vov::transformation {
@@ -696,7 +697,7 @@ void run_bands(const _noise_rows<P>& rows, _task_controller& controller, noise_l
 }  // namespace
 
 noise_lanes noise_lanes_here() {
-    return __builtin_cpu_supports("avx2") ? noise_lanes::avx2 : noise_lanes::portable;
+    return utils::cpu_has_avx2() ? noise_lanes::avx2 : noise_lanes::portable;
 }
 
 void nr_brightness_implementation(image::_internal_image& image, _task_controller& controller,

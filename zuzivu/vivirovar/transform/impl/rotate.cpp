@@ -13,6 +13,7 @@
 
 #include "vivirovar/color.h"
 #include "vivirovar/transform/impl/geometry.h"
+#include "vivirovar/utils/cpu_features.h"
 #include "zuzivu/threads.h"
 
 namespace vov::transformation {
@@ -332,7 +333,7 @@ public:
              const _rotation& desc, float B0)
         : m_planes{D.data(), E.data(), F.data(), D.width(), D.height()}, m_b(&b), m_e(&e), m_f(&f),
           m_desc(&desc), m_B0(B0), m_lanes(lanes_fit(desc)),
-          m_avx2(__builtin_cpu_supports("avx2")) {}
+          m_avx2(utils::cpu_has_avx2()) {}
     _rotator(const _rotator& o)
         : m_planes(o.m_planes), m_b(o.m_b), m_e(o.m_e), m_f(o.m_f), m_desc(o.m_desc), m_B0(o.m_B0),
           m_lanes(o.m_lanes), m_avx2(o.m_avx2) {}

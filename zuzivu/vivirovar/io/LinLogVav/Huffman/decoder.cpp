@@ -17,9 +17,11 @@ decoder<T>::decoder(const codelength<T>& lengths) {
     m_levels.resize(std::size_t(max_codelen) + 1);
     const std::uint64_t hashsize = std::uint64_t(1) << m_width;
     m_lookup.assign(std::size_t(hashsize), 0);
-    m_direct_width = std::min(m_width, kDirectWidth);
-    m_direct_shift = 32 - m_direct_width;
-    m_direct.assign(std::size_t(1) << m_direct_width, _direct{{T(), T()}, 0, 0});
+    // The direct table's prefixes are as wide as the look-up's, up to
+    // kDirectWidth.
+    const int direct_bits = std::min(m_width, kDirectWidth);
+    m_direct_shift = 32 - direct_bits;
+    m_direct.assign(std::size_t(1) << direct_bits, _direct{{T(), T()}, 0, 0});
     if (lengths.lengths().size() == 1) return;  // the empty code: nothing to look up
 
     const auto work = canonical_work_list(lengths, kSource);
@@ -47,9 +49,9 @@ decoder<T>::decoder(const codelength<T>& lengths) {
         std::fill(m_lookup.begin() + std::ptrdiff_t(start_index),
                   m_lookup.begin() + std::ptrdiff_t(end_index) + 1, std::uint8_t(l));
     }
-    for (int l = 1; l <= m_direct_width; ++l) {
+    for (int l = 1; l <= direct_bits; ++l) {
         const level& lv = m_levels[std::size_t(l)];
-        const int shift = m_direct_width - l;
+        const int shift = direct_bits - l;
         for (std::size_t j = 0; j < lv.symbols.size(); ++j) {
             const std::uint64_t start = (std::uint64_t(lv.first) + j) << shift;
             std::fill_n(m_direct.begin() + std::ptrdiff_t(start), std::size_t(1) << shift,
@@ -64,7 +66,7 @@ decoder<T>::decoder(const codelength<T>& lengths) {
         _direct& entry = m_direct[prefix];
         if (entry.length == 0) continue;
         const _direct& next = single[(prefix << entry.length) & mask];
-        if (next.length == 0 || entry.length + next.length > m_direct_width) continue;
+        if (next.length == 0 || entry.length + next.length > direct_bits) continue;
         entry.symbol[1] = next.symbol[0];
         entry.pair_length = std::uint8_t(entry.length + next.length);
     }

@@ -89,7 +89,7 @@ private:
         std::vector<T> symbols;
     };
 
-    // What each prefix of m_direct_width bits begins: the symbol and length
+    // What each prefix of 32 - m_direct_shift bits begins: the symbol and length
     // of its first code (length 0: a longer code) and, where a second code
     // follows within the prefix, that symbol and the length of both; a
     // small table that stays in the first-level cache.
@@ -126,8 +126,7 @@ private:
     int m_width = 0;
     std::vector<level> m_levels;
     std::vector<std::uint8_t> m_lookup;
-    int m_direct_width = 0;
-    int m_direct_shift = 32;  // 32 - m_direct_width
+    int m_direct_shift = 32;  // 32 - the direct table's prefix width
     std::vector<_direct> m_direct;
 };
 

@@ -1,0 +1,33 @@
+#include "vivirovar/utils/cpu_features.h"
+
+namespace vov::utils {
+
+namespace {
+
+struct _cpu_features {
+    bool avx2 = false;
+    bool fma = false;
+};
+
+const _cpu_features& cpu_features() {
+    static const _cpu_features features = [] {
+        _cpu_features f;
+#if defined(__x86_64__) && defined(__GNUC__)
+        // Static initialisation may run before the runtime has looked at
+        // the processor.
+        __builtin_cpu_init();
+        f.avx2 = __builtin_cpu_supports("avx2");
+        f.fma = __builtin_cpu_supports("fma");
+#endif
+        return f;
+    }();
+    return features;
+}
+
+}  // namespace
+
+bool cpu_has_avx2() { return cpu_features().avx2; }
+
+bool cpu_has_fma() { return cpu_features().fma; }
+
+}  // namespace vov::utils

@@ -120,22 +120,32 @@ struct _DEF8 {
     color::lanes::vav2def(c[1], B[1], hi.D, hi.E, hi.F);
 }
 
+// a1 a2 a3 b0.
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline __m128 shifted_in(__m128 a, __m128 b) {
+    return _mm_castsi128_ps(_mm_alignr_epi8(_mm_castps_si128(b), _mm_castps_si128(a), 4));
+}
+
 // The eight pair sums of the sixteen values in lo and hi, with the weights
 // of _accessor_img_shrink_x at the ratio 2: (v[2i] + v[2i + 1]) + 0 v[2i + 2],
-// v[16] being after; the last without its third term when last is set. The
-// lanes are worked in the order the in-lane shuffles give (values 0 2 8 10 |
-// 4 6 12 14 and their pairs) and put in order once.
-[[gnu::target("avx2,fma"), gnu::always_inline]] inline __m256 halved(__m256 lo, __m256 hi,
-                                                                   __m256 after, bool last) {
-    const __m256 evens = _mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0));
-    const __m256 odds = _mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1));
-    const __m256 sum = _mm256_add_ps(evens, odds);
-    // Values 2 4 10 12 | 6 8 14 16.
-    const __m256 third = _mm256_blend_ps(
-        _mm256_permutevar8x32_ps(evens, _mm256_setr_epi32(1, 4, 3, 6, 5, 2, 7, 7)), after, 0x80);
-    __m256 o = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_setzero_ps(), third));
-    if (last) o = _mm256_blend_ps(o, sum, 0x80);
-    return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(o), _MM_SHUFFLE(3, 1, 2, 0)));
+// v[16] being lane 0 of after; the last without its third term when last is
+// set. Scaled and stored to o. Worked in 128-bit halves, which the processor
+// shuffles without crossing between them.
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline void halved(__m256 lo, __m256 hi,
+                                                                 __m128 after, bool last,
+                                                                 __m128 scale, float* o) {
+    const __m128 l0 = _mm256_castps256_ps128(lo), l1 = _mm256_extractf128_ps(lo, 1);
+    const __m128 h0 = _mm256_castps256_ps128(hi), h1 = _mm256_extractf128_ps(hi, 1);
+    const __m128 evens0 = _mm_shuffle_ps(l0, l1, _MM_SHUFFLE(2, 0, 2, 0));  // 0 2 4 6
+    const __m128 odds0 = _mm_shuffle_ps(l0, l1, _MM_SHUFFLE(3, 1, 3, 1));   // 1 3 5 7
+    const __m128 evens1 = _mm_shuffle_ps(h0, h1, _MM_SHUFFLE(2, 0, 2, 0));  // 8 10 12 14
+    const __m128 odds1 = _mm_shuffle_ps(h0, h1, _MM_SHUFFLE(3, 1, 3, 1));   // 9 11 13 15
+    const __m128 sum0 = _mm_add_ps(evens0, odds0), sum1 = _mm_add_ps(evens1, odds1);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 o0 = _mm_add_ps(sum0, _mm_mul_ps(zero, shifted_in(evens0, evens1)));
+    __m128 o1 = _mm_add_ps(sum1, _mm_mul_ps(zero, shifted_in(evens1, after)));
+    if (last) o1 = _mm_blend_ps(o1, sum1, 0x8);
+    _mm_storeu_ps(o, _mm_mul_ps(o0, scale));
+    _mm_storeu_ps(o + 4, _mm_mul_ps(o1, scale));
 }
 
 // One row of the image halved along the row: the pairs of its pixels in
@@ -156,28 +166,26 @@ struct _DEF8 {
         to_DEF.separated_to_separated(b + first, e + first, f + first, rest[0], rest[1], rest[2],
                                       2 * tail, decode.B0());
     }
-    const __m256 zero = _mm256_setzero_ps();
-    const __m256 half = _mm256_set1_ps(scale);
+    const __m128 half = _mm_set1_ps(scale);
     _DEF8 lo{}, hi{};
     if (groups > 0) DEF16_at(decode, b, e, f, lo, hi);
     for (int g = 0; g < groups; ++g) {
         const __m256 cur_lo[3] = {lo.D, lo.E, lo.F}, cur_hi[3] = {hi.D, hi.E, hi.F};
-        // The first pixel after the group: the next group's, or the rest's;
-        // none after the row's last pair.
-        __m256 after[3] = {zero, zero, zero};
+        // The first pixel after the group, in lane 0: the next group's, or
+        // the rest's; none after the row's last pair.
+        __m128 after[3] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
         const bool last = g + 1 == groups && tail == 0;
         if (g + 1 < groups) {
             const std::ptrdiff_t next = 16 * std::ptrdiff_t(g + 1);
             DEF16_at(decode, b + next, e + next, f + next, lo, hi);
-            const __m256 first[3] = {lo.D, lo.E, lo.F};
-            for (int c = 0; c < 3; ++c)
-                after[c] = _mm256_broadcastss_ps(_mm256_castps256_ps128(first[c]));
+            after[0] = _mm256_castps256_ps128(lo.D);
+            after[1] = _mm256_castps256_ps128(lo.E);
+            after[2] = _mm256_castps256_ps128(lo.F);
         } else if (!last) {
-            for (int c = 0; c < 3; ++c) after[c] = _mm256_set1_ps(rest[c][0]);
+            for (int c = 0; c < 3; ++c) after[c] = _mm_set_ss(rest[c][0]);
         }
         for (int c = 0; c < 3; ++c)
-            _mm256_storeu_ps(out[c] + 8 * std::ptrdiff_t(g),
-                             _mm256_mul_ps(halved(cur_lo[c], cur_hi[c], after[c], last), half));
+            halved(cur_lo[c], cur_hi[c], after[c], last, half, out[c] + 8 * std::ptrdiff_t(g));
     }
     for (int c = 0; c < 3; ++c) {
         float* o = out[c] + 8 * std::ptrdiff_t(groups);

@@ -18,6 +18,20 @@ namespace {
 
 using plane = image::_raster_channel<float>;
 
+// Area averaging at the ratio 2, along rows and columns alike: a pair a, b
+// with the general weights 1, 1 and 0 for the sample c after it, term by
+// term in that order, then scaled; the last pair of a row or column has no
+// sample after it. The zero term passes on a NaN or infinity of c and turns
+// a sum of -0 into +0 where c is positive. V is float or a vector of floats.
+template <class V>
+[[gnu::always_inline]] inline V pair_mean(V a, V b, V c, float scale) {
+    return ((a + b) + 0.f * c) * scale;
+}
+template <class V>
+[[gnu::always_inline]] inline V last_pair_mean(V a, V b, float scale) {
+    return (a + b) * scale;
+}
+
 // One row of linear DEF values, one array per component: its own, or the
 // rows of three planes.
 class _DEF_row {
@@ -125,33 +139,27 @@ struct _DEF8 {
     return _mm_castsi128_ps(_mm_alignr_epi8(_mm_castps_si128(b), _mm_castps_si128(a), 4));
 }
 
-// The eight pair sums of the sixteen values in lo and hi, with the weights
-// of _accessor_img_shrink_x at the ratio 2: (v[2i] + v[2i + 1]) + 0 v[2i + 2],
-// v[16] being lane 0 of after; the last without its third term when last is
-// set. Scaled and stored to o. Worked in 128-bit halves, which the processor
-// shuffles without crossing between them.
+// pair_mean of the eight pairs of the sixteen values in lo and hi, v[16]
+// being lane 0 of after, stored to o; the last pair without v[16] when last
+// is set. Worked in 128-bit halves, which the processor shuffles without
+// crossing between them.
 [[gnu::target("avx2,fma"), gnu::always_inline]] inline void halved(__m256 lo, __m256 hi,
                                                                  __m128 after, bool last,
-                                                                 __m128 scale, float* o) {
+                                                                 float scale, float* o) {
     const __m128 l0 = _mm256_castps256_ps128(lo), l1 = _mm256_extractf128_ps(lo, 1);
     const __m128 h0 = _mm256_castps256_ps128(hi), h1 = _mm256_extractf128_ps(hi, 1);
     const __m128 evens0 = _mm_shuffle_ps(l0, l1, _MM_SHUFFLE(2, 0, 2, 0));  // 0 2 4 6
     const __m128 odds0 = _mm_shuffle_ps(l0, l1, _MM_SHUFFLE(3, 1, 3, 1));   // 1 3 5 7
     const __m128 evens1 = _mm_shuffle_ps(h0, h1, _MM_SHUFFLE(2, 0, 2, 0));  // 8 10 12 14
     const __m128 odds1 = _mm_shuffle_ps(h0, h1, _MM_SHUFFLE(3, 1, 3, 1));   // 9 11 13 15
-    const __m128 sum0 = _mm_add_ps(evens0, odds0), sum1 = _mm_add_ps(evens1, odds1);
-    const __m128 zero = _mm_setzero_ps();
-    const __m128 o0 = _mm_add_ps(sum0, _mm_mul_ps(zero, shifted_in(evens0, evens1)));
-    __m128 o1 = _mm_add_ps(sum1, _mm_mul_ps(zero, shifted_in(evens1, after)));
-    if (last) o1 = _mm_blend_ps(o1, sum1, 0x8);
-    _mm_storeu_ps(o, _mm_mul_ps(o0, scale));
-    _mm_storeu_ps(o + 4, _mm_mul_ps(o1, scale));
+    __m128 o1 = pair_mean(evens1, odds1, shifted_in(evens1, after), scale);
+    if (last) o1 = _mm_blend_ps(o1, last_pair_mean(evens1, odds1, scale), 0x8);
+    _mm_storeu_ps(o, pair_mean(evens0, odds0, shifted_in(evens0, evens1), scale));
+    _mm_storeu_ps(o + 4, o1);
 }
 
-// One row of the image halved along the row: the pairs of its pixels in
-// DEF, averaged with the weights of _accessor_img_shrink_x at the ratio 2
-// (1 s[2i] + s[2i + 1] + 0 s[2i + 2], the last pair without the third), in
-// one pass without the full-width DEF row. Eight outputs at a time; the
+// One row of the image halved along the row: pair_mean of its pixels in
+// DEF, in one pass without the full-width DEF row. Eight outputs at a time; the
 // pixels that do not fill sixteen go through the converter.
 [[gnu::target("avx2,fma")]] void halve_vav_row(const color::_colorconverter& to_DEF,
                                                const color::_b2B& decode, const float* b,
@@ -166,7 +174,6 @@ struct _DEF8 {
         to_DEF.separated_to_separated(b + first, e + first, f + first, rest[0], rest[1], rest[2],
                                       2 * tail, decode.B0());
     }
-    const __m128 half = _mm_set1_ps(scale);
     _DEF8 lo{}, hi{};
     if (groups > 0) DEF16_at(decode, b, e, f, lo, hi);
     for (int g = 0; g < groups; ++g) {
@@ -185,15 +192,14 @@ struct _DEF8 {
             for (int c = 0; c < 3; ++c) after[c] = _mm_set_ss(rest[c][0]);
         }
         for (int c = 0; c < 3; ++c)
-            halved(cur_lo[c], cur_hi[c], after[c], last, half, out[c] + 8 * std::ptrdiff_t(g));
+            halved(cur_lo[c], cur_hi[c], after[c], last, scale, out[c] + 8 * std::ptrdiff_t(g));
     }
     for (int c = 0; c < 3; ++c) {
         float* o = out[c] + 8 * std::ptrdiff_t(groups);
-        for (int i = 0; i < tail; ++i) {
-            float sum = rest[c][2 * i] + rest[c][2 * i + 1];
-            if (i + 1 < tail) sum += 0.f * rest[c][2 * i + 2];
-            o[i] = sum * scale;
-        }
+        const float* r = rest[c];
+        for (int i = 0; i + 1 < tail; ++i)
+            o[i] = pair_mean(r[2 * i], r[2 * i + 1], r[2 * i + 2], scale);
+        if (tail > 0) o[tail - 1] = last_pair_mean(r[2 * tail - 2], r[2 * tail - 1], scale);
     }
 }
 
@@ -340,7 +346,8 @@ private:
         if constexpr (R > 0) r = R;
         int i = 0;
         if constexpr (R == 2) {
-            // Four outputs at a time from eight samples and the one after.
+            // Four outputs at a time from eight samples and the one after
+            // (pair_mean is the general sum at this ratio).
             using utils::simd::load4;
             using utils::simd::splat;
             using utils::simd::v4sf;
@@ -350,7 +357,7 @@ private:
                 const v4sf even = __builtin_shufflevector(a, b, 0, 2, 4, 6);
                 const v4sf odd = __builtin_shufflevector(a, b, 1, 3, 5, 7);
                 const v4sf next = __builtin_shufflevector(even, splat(q[8]), 1, 2, 3, 4);
-                utils::simd::store4(o + i, ((1.f * even + odd) + 0.f * next) * scale);
+                utils::simd::store4(o + i, pair_mean(even, odd, next, scale));
             }
         }
         for (; i + 1 < n; ++i) {
@@ -547,9 +554,8 @@ public:
     }
 
 private:
-    // The ratio 2 in one pass: the general sums with weights 1, 1 and 0
-    // (1 and 1 for the last row), term by term in the same order. The third
-    // row is the first of the next output row. With to_vav, each stretch of
+    // The ratio 2 in one pass: pair_mean of rows, the row after a pair being
+    // the first of the next output row. With to_vav, each stretch of
     // sums is converted to vav as soon as it is made.
     void halve(int row, _DEF_row& out, const color::_colorconverter* to_vav, float B0) {
         const int first = 2 * row;
@@ -572,9 +578,9 @@ private:
                 const float* n = m_halving[2]->component(c);
                 float* o = out.component(c);
                 if (last)
-                    for (int x = x0; x < x1; ++x) o[x] = (a[x] + b[x]) * scale;
+                    for (int x = x0; x < x1; ++x) o[x] = last_pair_mean(a[x], b[x], scale);
                 else
-                    for (int x = x0; x < x1; ++x) o[x] = ((a[x] + b[x]) + 0.f * n[x]) * scale;
+                    for (int x = x0; x < x1; ++x) o[x] = pair_mean(a[x], b[x], n[x], scale);
             }
             if (to_vav)
                 to_vav->separated_to_separated(out.D() + x0, out.E() + x0, out.F() + x0,

@@ -78,40 +78,22 @@ template <int N>
     return v[0];
 }
 
-// The part of Vav -> DEF that needs only the chromaticity (e, f): its
-// squared radius, whether it lies outside the unit disc, and the square root
-// that D takes. A loop may make it while the brightness is being decoded.
-struct _vav_chroma8 {
-    __m256 e, f, s, outside, root;
-};
-
-[[gnu::target("avx2,fma"), gnu::always_inline]] inline _vav_chroma8 vav_chroma(__m256 e,
-                                                                               __m256 f) {
-    const __m256 s = _mm256_add_ps(_mm256_mul_ps(e, e), _mm256_mul_ps(f, f));
-    return {e, f, s, _mm256_cmp_ps(s, _mm256_set1_ps(1.f), _CMP_GT_OQ),
-            _mm256_sqrt_ps(_mm256_sub_ps(_mm256_set1_ps(1.f), s))};
-}
-
-// Vav -> DEF of eight pixels of linear brightness B and chromaticity c into
-// (D, E, F); a chromaticity outside the unit disc keeps its direction at
-// radius 1 with D = 0. The division is left out when every chromaticity is
-// inside.
-[[gnu::target("avx2,fma"), gnu::always_inline]] inline void vav2def(const _vav_chroma8& c,
-                                                                    __m256 B, __m256& D,
-                                                                    __m256& E, __m256& F) {
-    D = _mm256_andnot_ps(c.outside, _mm256_mul_ps(c.root, B));
-    E = _mm256_mul_ps(c.e, B);
-    F = _mm256_mul_ps(c.f, B);
-    if (_mm256_movemask_ps(c.outside) != 0) {
-        const __m256 q = _mm256_div_ps(B, _mm256_sqrt_ps(c.s));
-        E = _mm256_blendv_ps(E, _mm256_mul_ps(c.e, q), c.outside);
-        F = _mm256_blendv_ps(F, _mm256_mul_ps(c.f, q), c.outside);
-    }
-}
-
-// Vav -> DEF of eight pixels in place: (B, e, f) becomes (D, E, F).
+// Vav -> DEF of eight pixels in place: (B, e, f) becomes (D, E, F); a
+// chromaticity outside the unit disc keeps its direction at radius 1 with
+// D = 0. The division is left out when every chromaticity is inside.
 [[gnu::target("avx2,fma"), gnu::always_inline]] inline void vav2def(__m256& b, __m256& e, __m256& f) {
-    vav2def(vav_chroma(e, f), b, b, e, f);
+    const __m256 B = b, ce = e, cf = f;
+    const __m256 s = _mm256_add_ps(_mm256_mul_ps(ce, ce), _mm256_mul_ps(cf, cf));
+    const __m256 outside = _mm256_cmp_ps(s, _mm256_set1_ps(1.f), _CMP_GT_OQ);
+    const __m256 D = _mm256_mul_ps(_mm256_sqrt_ps(_mm256_sub_ps(_mm256_set1_ps(1.f), s)), B);
+    b = _mm256_andnot_ps(outside, D);
+    e = _mm256_mul_ps(ce, B);
+    f = _mm256_mul_ps(cf, B);
+    if (_mm256_movemask_ps(outside) != 0) {
+        const __m256 q = _mm256_div_ps(B, _mm256_sqrt_ps(s));
+        e = _mm256_blendv_ps(e, _mm256_mul_ps(ce, q), outside);
+        f = _mm256_blendv_ps(f, _mm256_mul_ps(cf, q), outside);
+    }
 }
 
 // _B2b of N times eight values in place: the rule's selects, log from the

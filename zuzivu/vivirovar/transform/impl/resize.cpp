@@ -123,15 +123,12 @@ struct _DEF8 {
                                                                      const float* b, const float* e,
                                                                      const float* f, _DEF8& lo,
                                                                      _DEF8& hi) {
-    // The chromaticity's square roots first: they take long and need only
-    // e and f, so they run while the brightness is decoded.
-    const color::lanes::_vav_chroma8 c[2] = {
-        color::lanes::vav_chroma(_mm256_loadu_ps(e), _mm256_loadu_ps(f)),
-        color::lanes::vav_chroma(_mm256_loadu_ps(e + 8), _mm256_loadu_ps(f + 8))};
     __m256 B[2] = {_mm256_loadu_ps(b), _mm256_loadu_ps(b + 8)};
     color::lanes::b2B_n(decode, B);
-    color::lanes::vav2def(c[0], B[0], lo.D, lo.E, lo.F);
-    color::lanes::vav2def(c[1], B[1], hi.D, hi.E, hi.F);
+    lo = {B[0], _mm256_loadu_ps(e), _mm256_loadu_ps(f)};
+    hi = {B[1], _mm256_loadu_ps(e + 8), _mm256_loadu_ps(f + 8)};
+    color::lanes::vav2def(lo.D, lo.E, lo.F);
+    color::lanes::vav2def(hi.D, hi.E, hi.F);
 }
 
 // a1 a2 a3 b0.

@@ -22,7 +22,7 @@ using plane = image::_raster_channel<float>;
 // with the general weights 1, 1 and 0 for the sample c after it, term by
 // term in that order, then scaled; the last pair of a row or column has no
 // sample after it. The zero term passes on a NaN or infinity of c and turns
-// a sum of -0 into +0 where c is positive. V is float or a vector of floats.
+// a sum of -0 into +0 where c is +0 or above. V is float or a vector of floats.
 template <class V>
 [[gnu::always_inline]] inline V pair_mean(V a, V b, V c, float scale) {
     return ((a + b) + 0.f * c) * scale;

@@ -54,8 +54,9 @@ inline constexpr double kLogLn2 = 0x1.62e42fefa39efp-1;
 inline constexpr double kLogA0 = -0x1.00ea348b88334p-2;
 inline constexpr double kLogA1 = 0x1.5575b0be00b6ap-2;
 inline constexpr double kLogA2 = -0x1.ffffef20a4123p-2;
-extern const double kLogInvC[16];
-extern const double kLogLogC[16];
+// 1 / c and log(c) of each sixteenth, side by side so that one load
+// fetches both.
+alignas(16) extern const double kLogC[16][2];
 
 // Lanes of exp in double, from the floats widened to double: N vectors of
 // four, each step taken for all of them before the next, so that the
@@ -114,10 +115,14 @@ template <int N>
     }
     __m256d invc[N], logc[N];
     for (int q = 0; q < N; ++q) {
-        invc[q] = _mm256_set_pd(kLogInvC[at[q][3]], kLogInvC[at[q][2]], kLogInvC[at[q][1]],
-                                kLogInvC[at[q][0]]);
-        logc[q] = _mm256_set_pd(kLogLogC[at[q][3]], kLogLogC[at[q][2]], kLogLogC[at[q][1]],
-                                kLogLogC[at[q][0]]);
+        // Lanes 0 and 2, and 1 and 3, of (1 / c, log c) pairs, then the
+        // pairs split.
+        const __m256d even = _mm256_insertf128_pd(
+            _mm256_castpd128_pd256(_mm_load_pd(kLogC[at[q][0]])), _mm_load_pd(kLogC[at[q][2]]), 1);
+        const __m256d odd = _mm256_insertf128_pd(
+            _mm256_castpd128_pd256(_mm_load_pd(kLogC[at[q][1]])), _mm_load_pd(kLogC[at[q][3]]), 1);
+        invc[q] = _mm256_unpacklo_pd(even, odd);
+        logc[q] = _mm256_unpackhi_pd(even, odd);
     }
     __m256d r[N], y0[N], r2[N], y[N];
     for (int q = 0; q < N; ++q) r[q] = _mm256_fmadd_pd(z[q], invc[q], _mm256_set1_pd(-1.0));

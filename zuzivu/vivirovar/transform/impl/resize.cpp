@@ -18,6 +18,20 @@ namespace {
 
 using plane = image::_raster_channel<float>;
 
+// Area averaging at the ratio 2, along rows and columns alike: a pair a, b
+// with the general weights 1, 1 and 0 for the sample c after it, term by
+// term in that order, then scaled; the last pair of a row or column has no
+// sample after it. The zero term passes on a NaN or infinity of c and turns
+// a sum of -0 into +0 where c is +0 or above. V is float or a vector of floats.
+template <class V>
+[[gnu::always_inline]] inline V pair_mean(V a, V b, V c, float scale) {
+    return ((a + b) + 0.f * c) * scale;
+}
+template <class V>
+[[gnu::always_inline]] inline V last_pair_mean(V a, V b, float scale) {
+    return (a + b) * scale;
+}
+
 // One row of linear DEF values, one array per component: its own, or the
 // rows of three planes.
 class _DEF_row {
@@ -117,28 +131,32 @@ struct _DEF8 {
     color::lanes::vav2def(hi.D, hi.E, hi.F);
 }
 
-// The eight pair sums of the sixteen values in lo and hi, with the weights
-// of _accessor_img_shrink_x at the ratio 2: (v[2i] + v[2i + 1]) + 0 v[2i + 2],
-// v[16] being after; the last without its third term when last is set. The
-// lanes are worked in the order the in-lane shuffles give (values 0 2 8 10 |
-// 4 6 12 14 and their pairs) and put in order once.
-[[gnu::target("avx2,fma"), gnu::always_inline]] inline __m256 halved(__m256 lo, __m256 hi,
-                                                                   __m256 after, bool last) {
-    const __m256 evens = _mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0));
-    const __m256 odds = _mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1));
-    const __m256 sum = _mm256_add_ps(evens, odds);
-    // Values 2 4 10 12 | 6 8 14 16.
-    const __m256 third = _mm256_blend_ps(
-        _mm256_permutevar8x32_ps(evens, _mm256_setr_epi32(1, 4, 3, 6, 5, 2, 7, 7)), after, 0x80);
-    __m256 o = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_setzero_ps(), third));
-    if (last) o = _mm256_blend_ps(o, sum, 0x80);
-    return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(o), _MM_SHUFFLE(3, 1, 2, 0)));
+// a1 a2 a3 b0.
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline __m128 shifted_in(__m128 a, __m128 b) {
+    return _mm_castsi128_ps(_mm_alignr_epi8(_mm_castps_si128(b), _mm_castps_si128(a), 4));
 }
 
-// One row of the image halved along the row: the pairs of its pixels in
-// DEF, averaged with the weights of _accessor_img_shrink_x at the ratio 2
-// (1 s[2i] + s[2i + 1] + 0 s[2i + 2], the last pair without the third), in
-// one pass without the full-width DEF row. Eight outputs at a time; the
+// pair_mean of the eight pairs of the sixteen values in lo and hi, v[16]
+// being lane 0 of after, stored to o; the last pair without v[16] when last
+// is set. Worked in 128-bit halves, which the processor shuffles without
+// crossing between them.
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline void halved(__m256 lo, __m256 hi,
+                                                                 __m128 after, bool last,
+                                                                 float scale, float* o) {
+    const __m128 l0 = _mm256_castps256_ps128(lo), l1 = _mm256_extractf128_ps(lo, 1);
+    const __m128 h0 = _mm256_castps256_ps128(hi), h1 = _mm256_extractf128_ps(hi, 1);
+    const __m128 evens0 = _mm_shuffle_ps(l0, l1, _MM_SHUFFLE(2, 0, 2, 0));  // 0 2 4 6
+    const __m128 odds0 = _mm_shuffle_ps(l0, l1, _MM_SHUFFLE(3, 1, 3, 1));   // 1 3 5 7
+    const __m128 evens1 = _mm_shuffle_ps(h0, h1, _MM_SHUFFLE(2, 0, 2, 0));  // 8 10 12 14
+    const __m128 odds1 = _mm_shuffle_ps(h0, h1, _MM_SHUFFLE(3, 1, 3, 1));   // 9 11 13 15
+    __m128 o1 = pair_mean(evens1, odds1, shifted_in(evens1, after), scale);
+    if (last) o1 = _mm_blend_ps(o1, last_pair_mean(evens1, odds1, scale), 0x8);
+    _mm_storeu_ps(o, pair_mean(evens0, odds0, shifted_in(evens0, evens1), scale));
+    _mm_storeu_ps(o + 4, o1);
+}
+
+// One row of the image halved along the row: pair_mean of its pixels in
+// DEF, in one pass without the full-width DEF row. Eight outputs at a time; the
 // pixels that do not fill sixteen go through the converter.
 [[gnu::target("avx2,fma")]] void halve_vav_row(const color::_colorconverter& to_DEF,
                                                const color::_b2B& decode, const float* b,
@@ -153,36 +171,32 @@ struct _DEF8 {
         to_DEF.separated_to_separated(b + first, e + first, f + first, rest[0], rest[1], rest[2],
                                       2 * tail, decode.B0());
     }
-    const __m256 zero = _mm256_setzero_ps();
-    const __m256 half = _mm256_set1_ps(scale);
     _DEF8 lo{}, hi{};
     if (groups > 0) DEF16_at(decode, b, e, f, lo, hi);
     for (int g = 0; g < groups; ++g) {
         const __m256 cur_lo[3] = {lo.D, lo.E, lo.F}, cur_hi[3] = {hi.D, hi.E, hi.F};
-        // The first pixel after the group: the next group's, or the rest's;
-        // none after the row's last pair.
-        __m256 after[3] = {zero, zero, zero};
+        // The first pixel after the group, in lane 0: the next group's, or
+        // the rest's; none after the row's last pair.
+        __m128 after[3] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
         const bool last = g + 1 == groups && tail == 0;
         if (g + 1 < groups) {
             const std::ptrdiff_t next = 16 * std::ptrdiff_t(g + 1);
             DEF16_at(decode, b + next, e + next, f + next, lo, hi);
-            const __m256 first[3] = {lo.D, lo.E, lo.F};
-            for (int c = 0; c < 3; ++c)
-                after[c] = _mm256_broadcastss_ps(_mm256_castps256_ps128(first[c]));
+            after[0] = _mm256_castps256_ps128(lo.D);
+            after[1] = _mm256_castps256_ps128(lo.E);
+            after[2] = _mm256_castps256_ps128(lo.F);
         } else if (!last) {
-            for (int c = 0; c < 3; ++c) after[c] = _mm256_set1_ps(rest[c][0]);
+            for (int c = 0; c < 3; ++c) after[c] = _mm_set_ss(rest[c][0]);
         }
         for (int c = 0; c < 3; ++c)
-            _mm256_storeu_ps(out[c] + 8 * std::ptrdiff_t(g),
-                             _mm256_mul_ps(halved(cur_lo[c], cur_hi[c], after[c], last), half));
+            halved(cur_lo[c], cur_hi[c], after[c], last, scale, out[c] + 8 * std::ptrdiff_t(g));
     }
     for (int c = 0; c < 3; ++c) {
         float* o = out[c] + 8 * std::ptrdiff_t(groups);
-        for (int i = 0; i < tail; ++i) {
-            float sum = rest[c][2 * i] + rest[c][2 * i + 1];
-            if (i + 1 < tail) sum += 0.f * rest[c][2 * i + 2];
-            o[i] = sum * scale;
-        }
+        const float* r = rest[c];
+        for (int i = 0; i + 1 < tail; ++i)
+            o[i] = pair_mean(r[2 * i], r[2 * i + 1], r[2 * i + 2], scale);
+        if (tail > 0) o[tail - 1] = last_pair_mean(r[2 * tail - 2], r[2 * tail - 1], scale);
     }
 }
 
@@ -329,7 +343,8 @@ private:
         if constexpr (R > 0) r = R;
         int i = 0;
         if constexpr (R == 2) {
-            // Four outputs at a time from eight samples and the one after.
+            // Four outputs at a time from eight samples and the one after
+            // (pair_mean is the general sum at this ratio).
             using utils::simd::load4;
             using utils::simd::splat;
             using utils::simd::v4sf;
@@ -339,7 +354,7 @@ private:
                 const v4sf even = __builtin_shufflevector(a, b, 0, 2, 4, 6);
                 const v4sf odd = __builtin_shufflevector(a, b, 1, 3, 5, 7);
                 const v4sf next = __builtin_shufflevector(even, splat(q[8]), 1, 2, 3, 4);
-                utils::simd::store4(o + i, ((1.f * even + odd) + 0.f * next) * scale);
+                utils::simd::store4(o + i, pair_mean(even, odd, next, scale));
             }
         }
         for (; i + 1 < n; ++i) {
@@ -536,9 +551,8 @@ public:
     }
 
 private:
-    // The ratio 2 in one pass: the general sums with weights 1, 1 and 0
-    // (1 and 1 for the last row), term by term in the same order. The third
-    // row is the first of the next output row. With to_vav, each stretch of
+    // The ratio 2 in one pass: pair_mean of rows, the row after a pair being
+    // the first of the next output row. With to_vav, each stretch of
     // sums is converted to vav as soon as it is made.
     void halve(int row, _DEF_row& out, const color::_colorconverter* to_vav, float B0) {
         const int first = 2 * row;
@@ -561,9 +575,9 @@ private:
                 const float* n = m_halving[2]->component(c);
                 float* o = out.component(c);
                 if (last)
-                    for (int x = x0; x < x1; ++x) o[x] = (a[x] + b[x]) * scale;
+                    for (int x = x0; x < x1; ++x) o[x] = last_pair_mean(a[x], b[x], scale);
                 else
-                    for (int x = x0; x < x1; ++x) o[x] = ((a[x] + b[x]) + 0.f * n[x]) * scale;
+                    for (int x = x0; x < x1; ++x) o[x] = pair_mean(a[x], b[x], n[x], scale);
             }
             if (to_vav)
                 to_vav->separated_to_separated(out.D() + x0, out.E() + x0, out.F() + x0,

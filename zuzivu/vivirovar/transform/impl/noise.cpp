@@ -65,15 +65,21 @@ struct _gather_lanes {
 };
 
 // The same with AVX2. Where every lane is below kRegisterEntries or weighs
-// 0 (a smooth neighbourhood, or neighbours beyond sigma), two look-ups in
-// the table's first entries, held in registers, replace the gather, which
-// is slow on some processors.
+// 0 (a smooth neighbourhood, or neighbours beyond sigma), look-ups in the
+// table's first entries, held in registers, replace the gather, which is
+// slow on some processors: one look-up where every lane is below 8, two
+// otherwise.
 struct _gather_avx2 {
     static_assert(kRegisterEntries == 2 * kLanes);
+    // The lanes' indices run from 0 to kSimilaritySize, which marks a lane
+    // that weighs 0; with a power of two there, one test of the bits in
+    // between tells a lane that needs the gather.
+    static_assert((kSimilaritySize & (kSimilaritySize - 1)) == 0 &&
+                  kSimilaritySize > kRegisterEntries);
 
+    // The table has kSimilaritySize entries and a 0 after them.
     struct bound {
         const float* table;
-        int size;
         lanes first, second;  // entries 0 .. 7 and 8 .. 15
 
         // Vectors pass by reference: code built without AVX never hands
@@ -100,29 +106,48 @@ struct _gather_avx2 {
             std::memcpy(&at, &t, sizeof at);
             std::memcpy(&low, &first, sizeof low);
             std::memcpy(&high, &second, sizeof high);
-            const __m256 end = _mm256_set1_ps(float(size));
-            const __m256 small =
-                _mm256_cmp_ps(at, _mm256_set1_ps(float(kRegisterEntries)), _CMP_LT_OQ);
-            const __m256 zero = _mm256_cmp_ps(at, end, _CMP_NLT_UQ);
+            // min gives the end for NaN: every lane from the end up, or NaN,
+            // has the index kSimilaritySize and weighs 0.
+            const __m256 end = _mm256_set1_ps(float(kSimilaritySize));
+            const __m256i i = _mm256_cvttps_epi32(_mm256_min_ps(at, end));
             __m256 looked;
-            if (_mm256_movemask_ps(_mm256_or_ps(small, zero)) == 0xff) {
-                // Lanes that weigh 0 look up anything; the mask clears them.
-                const __m256i i = _mm256_cvttps_epi32(at);
-                low = _mm256_permutevar8x32_ps(low, i);
-                high = _mm256_permutevar8x32_ps(high, i);
-                looked = _mm256_blendv_ps(low, high, _mm256_castsi256_ps(_mm256_slli_epi32(i, 28)));
-                looked = _mm256_and_ps(looked, small);
+            if (none_within(i, kLanes, 0)) {
+                looked = _mm256_permutevar8x32_ps(low, i);
+            } else if (none_within(i, kRegisterEntries, 0)) {
+                looked = pick(low, high, i);
+            } else if (none_within(i, kRegisterEntries, kSimilaritySize)) {
+                looked = pick(low, high, i);
+                // Clears the lanes at the end.
+                const __m256 ends = _mm256_castsi256_ps(
+                    _mm256_cmpeq_epi32(i, _mm256_set1_epi32(kSimilaritySize)));
+                looked = _mm256_andnot_ps(ends, looked);
             } else {
-                // min gives end for NaN: the entry past the table, 0.
-                const __m256i i = _mm256_cvttps_epi32(_mm256_min_ps(at, end));
+                // Index kSimilaritySize reads the 0 past the table.
                 looked = _mm256_i32gather_ps(table, i, 4);
                 if (weighted) looked = _mm256_mul_ps(_mm256_set1_ps(ws), looked);
             }
             std::memcpy(&out, &looked, sizeof out);
         }
+
+        // Whether every index is below `below` or equal to `end` (0 for
+        // none).
+        __attribute__((target("avx2"), always_inline)) static bool none_within(__m256i i,
+                                                                              int below, int end) {
+            const int bits = (2 * kSimilaritySize - 1) & ~(below - 1) & ~end;
+            return _mm256_testz_si256(i, _mm256_set1_epi32(bits)) != 0;
+        }
+
+        // Entry i & 15 of the 16 in low and high.
+        __attribute__((target("avx2"), always_inline)) static __m256 pick(__m256 low, __m256 high,
+                                                                         __m256i i) {
+            return _mm256_blendv_ps(_mm256_permutevar8x32_ps(low, i),
+                                    _mm256_permutevar8x32_ps(high, i),
+                                    _mm256_castsi256_ps(_mm256_slli_epi32(i, 28)));
+        }
     };
     bound bind(const float* table, int size) const {
-        return {table, size, load(table), load(table + 8)};
+        (void)size;
+        return {table, load(table), load(table + 8)};
     }
 };
 

@@ -697,9 +697,10 @@ __attribute__((flatten)) void rows_portable(const _noise_rows<P>& rows, int y0, 
 }
 
 // Runs the rows in bands on the library's pool, one tick per row as its
-// band starts. A band computes its pair weights afresh, so bands are tall
-// enough for that to matter little, and there are enough of them to keep
-// every thread busy.
+// band starts. A band computes its pair weights afresh, the rows above it
+// included, so bands are tall enough for that to matter little (at 24
+// megapixels about 60 rows on eight threads, 128 on one), and there are
+// enough of them, eight a thread, to keep every thread busy.
 template <class P>
 void run_bands(const _noise_rows<P>& rows, _task_controller& controller, noise_lanes lanes) {
     const int h = rows.h;
@@ -707,7 +708,7 @@ void run_bands(const _noise_rows<P>& rows, _task_controller& controller, noise_l
     const auto row_loop = lanes == noise_lanes::avx2 ? rows_avx2<P> : rows_portable<P>;
     _task_controller_tickable ticks(controller, h);
     const int threads = std::max(1, tbb::this_task_arena::max_concurrency());
-    const int band = std::clamp(h / (16 * threads), 16, 64);
+    const int band = std::clamp(h / (8 * threads), 16, 128);
     threads::parallel_for_limits(
         tbb::blocked_range<int>(0, (h - 1) / band + 1, 1), [&](const tbb::blocked_range<int>& r) {
             for (int i = r.begin(); i != r.end(); ++i) {

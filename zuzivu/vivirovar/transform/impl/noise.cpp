@@ -180,33 +180,42 @@ public:
     }
 
     // The same for each lane, through a copy that the loops keep in
-    // registers; G looks the lanes up.
-    template <class B>
+    // registers; G looks the lanes up, and G::kOneStep says whether t is
+    // q times 1024 L in one multiplication (where one_step() holds).
+    template <class B, bool OneStep>
     struct _lanes_form {
         float L;
-        float scale;  // 1024 L, or 0 where it does not give the same t
+        float scale;  // 1024 L where OneStep
         B look;
+        __attribute__((always_inline)) lanes position(const lanes& q) const {
+            if constexpr (OneStep)
+                return q * scale;
+            else
+                return (q * 1024.f) * L;
+        }
         // Always inlined: a vector never passes by value between functions.
         __attribute__((always_inline)) lanes operator()(const lanes& q) const {
-            const lanes t = scale > 0.f ? q * scale : (q * 1024.f) * L;
             lanes looked;
-            look(t, looked);
+            look(position(q), looked);
             return looked;
         }
         // ws times the weight; `scaled` holds ws times the first 16 entries.
         __attribute__((always_inline)) lanes operator()(const lanes& q, const float* scaled,
                                                         float ws) const {
-            const lanes t = scale > 0.f ? q * scale : (q * 1024.f) * L;
             lanes looked;
-            look(t, scaled, ws, looked);
+            look(position(q), scaled, ws, looked);
             return looked;
         }
     };
     template <class G>
     auto lanes_form(G gather) const {
         using B = decltype(gather.bind(m_table, kSimilaritySize));
-        return _lanes_form<B>{m_L, one_step_scale(), gather.bind(m_table, kSimilaritySize)};
+        return _lanes_form<B, G::kOneStep>{m_L, one_step_scale(),
+                                           gather.bind(m_table, kSimilaritySize)};
     }
+
+    // Whether the lanes' position in the table takes one multiplication.
+    bool one_step() const { return one_step_scale() > 0.f; }
 
 private:
     // q * 1024 is exact short of overflow, and so is 1024 L for L up to
@@ -686,14 +695,26 @@ struct _noise_rows {
 
 // The rows of a filter, with the eight-lane loops built for AVX2 or for any
 // processor; everything inlined, so that no vector passes between functions.
+// The position in the table is decided once per call, outside the loops.
+template <class G, bool OneStep>
+struct _stepped : G {
+    static constexpr bool kOneStep = OneStep;
+};
+
 template <class P>
 __attribute__((target("avx2"), flatten)) void rows_avx2(const _noise_rows<P>& rows, int y0, int y1) {
-    rows.rows(y0, y1, _gather_avx2());
+    if (rows.similarity.one_step())
+        rows.rows(y0, y1, _stepped<_gather_avx2, true>());
+    else
+        rows.rows(y0, y1, _stepped<_gather_avx2, false>());
 }
 
 template <class P>
 __attribute__((flatten)) void rows_portable(const _noise_rows<P>& rows, int y0, int y1) {
-    rows.rows(y0, y1, _gather_lanes());
+    if (rows.similarity.one_step())
+        rows.rows(y0, y1, _stepped<_gather_lanes, true>());
+    else
+        rows.rows(y0, y1, _stepped<_gather_lanes, false>());
 }
 
 // Runs the rows in bands on the library's pool, one tick per row as its

@@ -71,9 +71,9 @@ struct _gather_lanes {
 // otherwise.
 struct _gather_avx2 {
     static_assert(kRegisterEntries == 2 * kLanes);
-    // The lanes' indices run from 0 to kSimilaritySize, which marks a lane
-    // that weighs 0; with a power of two there, one test of the bits in
-    // between tells a lane that needs the gather.
+    // Past the register look-ups the indices run from 0 to kSimilaritySize,
+    // which marks a lane that weighs 0; with a power of two there, one test
+    // of the bits in between tells a lane that needs the gather.
     static_assert((kSimilaritySize & (kSimilaritySize - 1)) == 0 &&
                   kSimilaritySize > kRegisterEntries);
 
@@ -106,35 +106,32 @@ struct _gather_avx2 {
             std::memcpy(&at, &t, sizeof at);
             std::memcpy(&low, &first, sizeof low);
             std::memcpy(&high, &second, sizeof high);
-            // min gives the end for NaN: every lane from the end up, or NaN,
-            // has the index kSimilaritySize and weighs 0.
-            const __m256 end = _mm256_set1_ps(float(kSimilaritySize));
-            const __m256i i = _mm256_cvttps_epi32(_mm256_min_ps(at, end));
+            // Lanes from 2^31 up and NaN convert to 0x80000000, which no
+            // register look-up takes.
+            const __m256i whole = _mm256_cvttps_epi32(at);
             __m256 looked;
-            if (none_within(i, kLanes, 0)) {
-                looked = _mm256_permutevar8x32_ps(low, i);
-            } else if (none_within(i, kRegisterEntries, 0)) {
-                looked = pick(low, high, i);
-            } else if (none_within(i, kRegisterEntries, kSimilaritySize)) {
-                looked = pick(low, high, i);
-                // Clears the lanes at the end.
-                const __m256 ends = _mm256_castsi256_ps(
-                    _mm256_cmpeq_epi32(i, _mm256_set1_epi32(kSimilaritySize)));
-                looked = _mm256_andnot_ps(ends, looked);
+            if (_mm256_testz_si256(whole, _mm256_set1_epi32(-kLanes))) {
+                looked = _mm256_permutevar8x32_ps(low, whole);
+            } else if (_mm256_testz_si256(whole, _mm256_set1_epi32(-kRegisterEntries))) {
+                looked = pick(low, high, whole);
             } else {
-                // Index kSimilaritySize reads the 0 past the table.
-                looked = _mm256_i32gather_ps(table, i, 4);
-                if (weighted) looked = _mm256_mul_ps(_mm256_set1_ps(ws), looked);
+                // min gives the end for NaN: every lane from the end up, or
+                // NaN, has the index kSimilaritySize and weighs 0.
+                const __m256 end = _mm256_set1_ps(float(kSimilaritySize));
+                const __m256i i = _mm256_cvttps_epi32(_mm256_min_ps(at, end));
+                if (_mm256_testz_si256(i, _mm256_set1_epi32(kSimilaritySize - kRegisterEntries))) {
+                    looked = pick(low, high, i);
+                    // Clears the lanes at the end.
+                    const __m256 ends = _mm256_castsi256_ps(
+                        _mm256_cmpeq_epi32(i, _mm256_set1_epi32(kSimilaritySize)));
+                    looked = _mm256_andnot_ps(ends, looked);
+                } else {
+                    // Index kSimilaritySize reads the 0 past the table.
+                    looked = _mm256_i32gather_ps(table, i, 4);
+                    if (weighted) looked = _mm256_mul_ps(_mm256_set1_ps(ws), looked);
+                }
             }
             std::memcpy(&out, &looked, sizeof out);
-        }
-
-        // Whether every index is below `below` or equal to `end` (0 for
-        // none).
-        __attribute__((target("avx2"), always_inline)) static bool none_within(__m256i i,
-                                                                              int below, int end) {
-            const int bits = (2 * kSimilaritySize - 1) & ~(below - 1) & ~end;
-            return _mm256_testz_si256(i, _mm256_set1_epi32(bits)) != 0;
         }
 
         // Entry i & 15 of the 16 in low and high.

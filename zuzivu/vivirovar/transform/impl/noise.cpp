@@ -18,6 +18,7 @@
 
 #include "vivirovar/color.h"
 #include "vivirovar/transform/impl/contrast.h"
+#include "vivirovar/utils/block_passes.h"
 #include "zuzivu/threads.h"
 
 namespace vov::transformation {
@@ -25,6 +26,14 @@ namespace vov::transformation {
 namespace {
 
 using plane = image::_raster_channel<float>;
+
+// A copy of p made on the pool: a copy from one thread would run at one
+// core's memory speed while the others wait.
+plane copy_of(const plane& p) {
+    plane copy(p.width(), p.height(), utils::_overwritten{});
+    utils::copy_block(copy.data(), p.data(), std::size_t(p.size()) * sizeof(float));
+    return copy;
+}
 
 constexpr int kSimilaritySize = 1024;
 // The first entries of the similarity table, which two eight-lane registers
@@ -756,7 +765,7 @@ void nr_brightness_with(noise_lanes lanes, image::_internal_image& image,
     const _similarity similarity(sigma);
     const _neighbourhood hood(radius, w, h);
     plane& b = image.channelb();
-    const plane source(b);
+    const plane source = copy_of(b);
     const _brightness_pixels pixels{source.data(), b};
     run_bands(_noise_rows<_brightness_pixels>(pixels, similarity, hood, mask, w, h), controller, lanes);
 }
@@ -778,19 +787,21 @@ void nr_chromatic_with(noise_lanes lanes, image::_internal_image& image,
     plane& f = image.channelf();
     // The chromaticity as it was before any row changes, and its copies
     // scaled by b in the dark, which the distance compares.
-    const plane e0(e), f0(f);
-    plane es(e), fs(f);
+    const plane e0 = copy_of(e), f0 = copy_of(f);
+    plane es(w, h, utils::_overwritten{}), fs(w, h, utils::_overwritten{});
     threads::parallel_for_limits(tbb::blocked_range<int>(0, h, 1),
                                  [&](const tbb::blocked_range<int>& rows) {
         for (int y = rows.begin(); y != rows.end(); ++y) {
             const float* pb = b.row_begin(y);
-            float* pe = es.row_begin(y);
-            float* pf = fs.row_begin(y);
-            for (int x = 0; x < w; ++x)
-                if (pb[x] < 1.f) {
-                    pe[x] *= pb[x];
-                    pf[x] *= pb[x];
-                }
+            const float* pe = e.row_begin(y);
+            const float* pf = f.row_begin(y);
+            float* qe = es.row_begin(y);
+            float* qf = fs.row_begin(y);
+            for (int x = 0; x < w; ++x) {
+                const bool dark = pb[x] < 1.f;
+                qe[x] = dark ? pe[x] * pb[x] : pe[x];
+                qf[x] = dark ? pf[x] * pb[x] : pf[x];
+            }
         }
     });
     const _chromatic_pixels pixels{b.data(), es.data(), fs.data(), e0.data(), f0.data(), e, f};

@@ -18,6 +18,7 @@
 
 #include "vivirovar/color.h"
 #include "vivirovar/transform/impl/contrast.h"
+#include "vivirovar/utils/block_passes.h"
 #include "vivirovar/utils/cpu_features.h"
 #include "zuzivu/threads.h"
 
@@ -26,6 +27,14 @@ namespace vov::transformation {
 namespace {
 
 using plane = image::_raster_channel<float>;
+
+// A copy of p made on the pool: a copy from one thread would run at one
+// core's memory speed while the others wait.
+plane copy_of(const plane& p) {
+    plane copy(p.width(), p.height(), utils::_overwritten{});
+    utils::copy_block(copy.data(), p.data(), std::size_t(p.size()) * sizeof(float));
+    return copy;
+}
 
 constexpr int kSimilaritySize = 1024;
 // The first entries of the similarity table, which two eight-lane registers
@@ -66,15 +75,21 @@ struct _gather_lanes {
 };
 
 // The same with AVX2. Where every lane is below kRegisterEntries or weighs
-// 0 (a smooth neighbourhood, or neighbours beyond sigma), two look-ups in
-// the table's first entries, held in registers, replace the gather, which
-// is slow on some processors.
+// 0 (a smooth neighbourhood, or neighbours beyond sigma), look-ups in the
+// table's first entries, held in registers, replace the gather, which is
+// slow on some processors: one look-up where every lane is below 8, two
+// otherwise.
 struct _gather_avx2 {
     static_assert(kRegisterEntries == 2 * kLanes);
+    // Past the register look-ups the indices run from 0 to kSimilaritySize,
+    // which marks a lane that weighs 0; with a power of two there, one test
+    // of the bits in between tells a lane that needs the gather.
+    static_assert((kSimilaritySize & (kSimilaritySize - 1)) == 0 &&
+                  kSimilaritySize > kRegisterEntries);
 
+    // The table has kSimilaritySize entries and a 0 after them.
     struct bound {
         const float* table;
-        int size;
         lanes first, second;  // entries 0 .. 7 and 8 .. 15
 
         // Vectors pass by reference: code built without AVX never hands
@@ -101,29 +116,45 @@ struct _gather_avx2 {
             std::memcpy(&at, &t, sizeof at);
             std::memcpy(&low, &first, sizeof low);
             std::memcpy(&high, &second, sizeof high);
-            const __m256 end = _mm256_set1_ps(float(size));
-            const __m256 small =
-                _mm256_cmp_ps(at, _mm256_set1_ps(float(kRegisterEntries)), _CMP_LT_OQ);
-            const __m256 zero = _mm256_cmp_ps(at, end, _CMP_NLT_UQ);
+            // Lanes from 2^31 up and NaN convert to 0x80000000, which no
+            // register look-up takes.
+            const __m256i whole = _mm256_cvttps_epi32(at);
             __m256 looked;
-            if (_mm256_movemask_ps(_mm256_or_ps(small, zero)) == 0xff) {
-                // Lanes that weigh 0 look up anything; the mask clears them.
-                const __m256i i = _mm256_cvttps_epi32(at);
-                low = _mm256_permutevar8x32_ps(low, i);
-                high = _mm256_permutevar8x32_ps(high, i);
-                looked = _mm256_blendv_ps(low, high, _mm256_castsi256_ps(_mm256_slli_epi32(i, 28)));
-                looked = _mm256_and_ps(looked, small);
+            if (_mm256_testz_si256(whole, _mm256_set1_epi32(-kLanes))) {
+                looked = _mm256_permutevar8x32_ps(low, whole);
+            } else if (_mm256_testz_si256(whole, _mm256_set1_epi32(-kRegisterEntries))) {
+                looked = pick(low, high, whole);
             } else {
-                // min gives end for NaN: the entry past the table, 0.
+                // min gives the end for NaN: every lane from the end up, or
+                // NaN, has the index kSimilaritySize and weighs 0.
+                const __m256 end = _mm256_set1_ps(float(kSimilaritySize));
                 const __m256i i = _mm256_cvttps_epi32(_mm256_min_ps(at, end));
-                looked = _mm256_i32gather_ps(table, i, 4);
-                if (weighted) looked = _mm256_mul_ps(_mm256_set1_ps(ws), looked);
+                if (_mm256_testz_si256(i, _mm256_set1_epi32(kSimilaritySize - kRegisterEntries))) {
+                    looked = pick(low, high, i);
+                    // Clears the lanes at the end.
+                    const __m256 ends = _mm256_castsi256_ps(
+                        _mm256_cmpeq_epi32(i, _mm256_set1_epi32(kSimilaritySize)));
+                    looked = _mm256_andnot_ps(ends, looked);
+                } else {
+                    // Index kSimilaritySize reads the 0 past the table.
+                    looked = _mm256_i32gather_ps(table, i, 4);
+                    if (weighted) looked = _mm256_mul_ps(_mm256_set1_ps(ws), looked);
+                }
             }
             std::memcpy(&out, &looked, sizeof out);
         }
+
+        // Entry i & 15 of the 16 in low and high.
+        __attribute__((target("avx2"), always_inline)) static __m256 pick(__m256 low, __m256 high,
+                                                                         __m256i i) {
+            return _mm256_blendv_ps(_mm256_permutevar8x32_ps(low, i),
+                                    _mm256_permutevar8x32_ps(high, i),
+                                    _mm256_castsi256_ps(_mm256_slli_epi32(i, 28)));
+        }
     };
     bound bind(const float* table, int size) const {
-        return {table, size, load(table), load(table + 8)};
+        (void)size;
+        return {table, load(table), load(table + 8)};
     }
 };
 
@@ -156,33 +187,42 @@ public:
     }
 
     // The same for each lane, through a copy that the loops keep in
-    // registers; G looks the lanes up.
-    template <class B>
+    // registers; G looks the lanes up, and G::kOneStep says whether t is
+    // q times 1024 L in one multiplication (where one_step() holds).
+    template <class B, bool OneStep>
     struct _lanes_form {
         float L;
-        float scale;  // 1024 L, or 0 where it does not give the same t
+        float scale;  // 1024 L where OneStep
         B look;
+        __attribute__((always_inline)) lanes position(const lanes& q) const {
+            if constexpr (OneStep)
+                return q * scale;
+            else
+                return (q * 1024.f) * L;
+        }
         // Always inlined: a vector never passes by value between functions.
         __attribute__((always_inline)) lanes operator()(const lanes& q) const {
-            const lanes t = scale > 0.f ? q * scale : (q * 1024.f) * L;
             lanes looked;
-            look(t, looked);
+            look(position(q), looked);
             return looked;
         }
         // ws times the weight; `scaled` holds ws times the first 16 entries.
         __attribute__((always_inline)) lanes operator()(const lanes& q, const float* scaled,
                                                         float ws) const {
-            const lanes t = scale > 0.f ? q * scale : (q * 1024.f) * L;
             lanes looked;
-            look(t, scaled, ws, looked);
+            look(position(q), scaled, ws, looked);
             return looked;
         }
     };
     template <class G>
     auto lanes_form(G gather) const {
         using B = decltype(gather.bind(m_table, kSimilaritySize));
-        return _lanes_form<B>{m_L, one_step_scale(), gather.bind(m_table, kSimilaritySize)};
+        return _lanes_form<B, G::kOneStep>{m_L, one_step_scale(),
+                                           gather.bind(m_table, kSimilaritySize)};
     }
+
+    // Whether the lanes' position in the table takes one multiplication.
+    bool one_step() const { return one_step_scale() > 0.f; }
 
 private:
     // q * 1024 is exact short of overflow, and so is 1024 L for L up to
@@ -662,20 +702,33 @@ struct _noise_rows {
 
 // The rows of a filter, with the eight-lane loops built for AVX2 or for any
 // processor; everything inlined, so that no vector passes between functions.
+// The position in the table is decided once per call, outside the loops.
+template <class G, bool OneStep>
+struct _stepped : G {
+    static constexpr bool kOneStep = OneStep;
+};
+
 template <class P>
 __attribute__((target("avx2"), flatten)) void rows_avx2(const _noise_rows<P>& rows, int y0, int y1) {
-    rows.rows(y0, y1, _gather_avx2());
+    if (rows.similarity.one_step())
+        rows.rows(y0, y1, _stepped<_gather_avx2, true>());
+    else
+        rows.rows(y0, y1, _stepped<_gather_avx2, false>());
 }
 
 template <class P>
 __attribute__((flatten)) void rows_portable(const _noise_rows<P>& rows, int y0, int y1) {
-    rows.rows(y0, y1, _gather_lanes());
+    if (rows.similarity.one_step())
+        rows.rows(y0, y1, _stepped<_gather_lanes, true>());
+    else
+        rows.rows(y0, y1, _stepped<_gather_lanes, false>());
 }
 
 // Runs the rows in bands on the library's pool, one tick per row as its
-// band starts. A band computes its pair weights afresh, so bands are tall
-// enough for that to matter little, and there are enough of them to keep
-// every thread busy.
+// band starts. A band computes its pair weights afresh, the rows above it
+// included, so bands are tall enough for that to matter little (at 24
+// megapixels about 60 rows on eight threads, 128 on one), and there are
+// enough of them, eight a thread, to keep every thread busy.
 template <class P>
 void run_bands(const _noise_rows<P>& rows, _task_controller& controller, noise_lanes lanes) {
     const int h = rows.h;
@@ -683,7 +736,7 @@ void run_bands(const _noise_rows<P>& rows, _task_controller& controller, noise_l
     const auto row_loop = lanes == noise_lanes::avx2 ? rows_avx2<P> : rows_portable<P>;
     _task_controller_tickable ticks(controller, h);
     const int threads = std::max(1, tbb::this_task_arena::max_concurrency());
-    const int band = std::clamp(h / (16 * threads), 16, 64);
+    const int band = std::clamp(h / (8 * threads), 16, 128);
     threads::parallel_for_limits(
         tbb::blocked_range<int>(0, (h - 1) / band + 1, 1), [&](const tbb::blocked_range<int>& r) {
             for (int i = r.begin(); i != r.end(); ++i) {
@@ -713,7 +766,7 @@ void nr_brightness_with(noise_lanes lanes, image::_internal_image& image,
     const _similarity similarity(sigma);
     const _neighbourhood hood(radius, w, h);
     plane& b = image.channelb();
-    const plane source(b);
+    const plane source = copy_of(b);
     const _brightness_pixels pixels{source.data(), b};
     run_bands(_noise_rows<_brightness_pixels>(pixels, similarity, hood, mask, w, h), controller, lanes);
 }
@@ -735,19 +788,21 @@ void nr_chromatic_with(noise_lanes lanes, image::_internal_image& image,
     plane& f = image.channelf();
     // The chromaticity as it was before any row changes, and its copies
     // scaled by b in the dark, which the distance compares.
-    const plane e0(e), f0(f);
-    plane es(e), fs(f);
+    const plane e0 = copy_of(e), f0 = copy_of(f);
+    plane es(w, h, utils::_overwritten{}), fs(w, h, utils::_overwritten{});
     threads::parallel_for_limits(tbb::blocked_range<int>(0, h, 1),
                                  [&](const tbb::blocked_range<int>& rows) {
         for (int y = rows.begin(); y != rows.end(); ++y) {
             const float* pb = b.row_begin(y);
-            float* pe = es.row_begin(y);
-            float* pf = fs.row_begin(y);
-            for (int x = 0; x < w; ++x)
-                if (pb[x] < 1.f) {
-                    pe[x] *= pb[x];
-                    pf[x] *= pb[x];
-                }
+            const float* pe = e.row_begin(y);
+            const float* pf = f.row_begin(y);
+            float* qe = es.row_begin(y);
+            float* qf = fs.row_begin(y);
+            for (int x = 0; x < w; ++x) {
+                const bool dark = pb[x] < 1.f;
+                qe[x] = dark ? pe[x] * pb[x] : pe[x];
+                qf[x] = dark ? pf[x] * pb[x] : pf[x];
+            }
         }
     });
     const _chromatic_pixels pixels{b.data(), es.data(), fs.data(), e0.data(), f0.data(), e, f};

@@ -41,7 +41,8 @@ float interpolate(const std::vector<float>& s, const std::vector<float>& values,
 namespace elem_mdcurves {
 
 _1d_functional::_1d_functional(const _1dcurve& c)
-    : m_g(c.g), m_a(c.a), m_b(c.b), m_e(c.e), m_c(c.c), m_f(c.f), m_d(c.d) {}
+    : m_g(c.g), m_a(c.a), m_b(c.b), m_e(c.e), m_c(c.c), m_f(c.f), m_d(c.d),
+      m_t(std::pow(m_a * m_d + m_b, m_g) + m_e) {}
 
 float _1d_functional::forward(float x) const {
     if (x >= m_d) return std::pow(m_a * x + m_b, m_g) + m_e;
@@ -49,8 +50,7 @@ float _1d_functional::forward(float x) const {
 }
 
 float _1d_functional::backward(float y) const {
-    const float t = std::pow(m_a * m_d + m_b, m_g) + m_e;
-    if (y > t) return (std::pow(y - m_e, 1.0f / m_g) - m_b) / m_a;
+    if (y > m_t) return (std::pow(y - m_e, 1.0f / m_g) - m_b) / m_a;
     // A flat segment (the pure and offset power curves of profiles have
     // c = 0) inverts to where the power segment begins, not to 0/0.
     if (m_c == 0.0f) return m_d;

@@ -120,6 +120,8 @@ public:
 
 private:
     float m_g, m_a, m_b, m_e, m_c, m_f, m_d;
+    // The curve's value at d, where backward() changes segment.
+    float m_t;
 };
 
 // Linear interpolation in a table over [0, 1]; backward() assumes the table

@@ -1,6 +1,8 @@
 #include "vivirovar/cmss/elem_mdcurves.h"
 
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
@@ -240,6 +242,33 @@ TEST(MDCurves, InvertedTablesRunBackwards) {
     auto again = make_line({{0.625f}});
     e->run(*again);
     EXPECT_NEAR(again->pixel(0)[0], 0.75f, 1e-4f);
+}
+
+// Channels whose curves are alike share one sampling; each table must hold
+// the bits its curve gets alone, both ways. The last two curves differ only
+// in the sign of c, which makes the segment below d -0 in one and +0 in the
+// other.
+TEST(MDCurves, AlikeCurvesGetTheTablesOfTheirOwn) {
+    const _1dcurve kCurves[] = {
+        parametric(2.4f, 0.948f, 0.052f, 0, 0.0774f, 0, 0.0405f),
+        parametric(2.2f),
+        parametric(2.4f, 0.948f, 0.052f, 0, 0.0774f, 0, 0.0405f),
+        parametric(2.2f),
+        parametric(2.f, 1, 0, 0, -0.f, -0.f, 0.5f),
+        parametric(2.f, 1, 0, 0, 0.f, -0.f, 0.5f),
+    };
+    Curves all(create_mdcurves({std::begin(kCurves), std::end(kCurves)}));
+    for (const bool inverted : {false, true}) {
+        if (inverted) all->invert();
+        for (std::size_t i = 0; i < std::size(kCurves); ++i) {
+            SCOPED_TRACE(::testing::Message() << (inverted ? "backward" : "forward") << ", curve " << i);
+            Curves alone(create_mdcurves({kCurves[i]}));
+            if (inverted) alone->invert();
+            EXPECT_EQ(std::memcmp(all->curve(i).table.data(), alone->curve(0).table.data(),
+                                  TABLE_SIZE * sizeof(float)),
+                      0);
+        }
+    }
 }
 
 TEST(MDCurves, FoldedScaleReachesEveryChannel) {

@@ -233,6 +233,52 @@ TEST(TiffWriter, StreamedStripsMatchHeldStrips) {
             }
 }
 
+// A band is filled while the one before goes out: a band that fails, or a
+// write that fails while the next band is being filled, fails the save
+// once that fill is over, with the error that came first.
+TEST(TiffWriter, AFailingBandOrWriteFailsTheSave) {
+    struct band_failed {};
+    struct source : _strip_band_source_itf {
+        std::ostream* stream = nullptr;
+        int failing_band = -1;   // throws band_failed when asked for it
+        bool spoil_stream = false;  // the stream fails before band 0 goes out
+        int filled = 0;
+        unsigned band_strips() const override { return 2; }
+        void fill(unsigned first, unsigned n, unsigned char* out) override {
+            if (int(first / 2) == failing_band) throw band_failed{};
+            std::memset(out, 'x', std::size_t(n) * 8);
+            if (first == 0 && spoil_stream) stream->setstate(std::ios::badbit);
+            ++filled;
+        }
+    };
+    for (const int failing_band : {0, 1, 3}) {
+        SCOPED_TRACE(failing_band);
+        source src;
+        src.failing_band = failing_band;
+        _wtifffile file;
+        auto* ifd = new _ifd;
+        file.get().push_back(ifd);
+        auto* offsets = add(*ifd, new _tag_uint(tags::StripOffsets, T::LONG));
+        auto* counts = add(*ifd, new _tag_uint(tags::StripByteCounts, T::LONG));
+        ifd->_add(new _tag_striped_data(*offsets, *counts, 8, 8, src));
+        EXPECT_THROW(save(file, ENDIAN_LITTLE), band_failed);
+        EXPECT_EQ(src.filled, failing_band);
+    }
+    source src;
+    src.spoil_stream = true;
+    _wtifffile file;
+    auto* ifd = new _ifd;
+    file.get().push_back(ifd);
+    auto* offsets = add(*ifd, new _tag_uint(tags::StripOffsets, T::LONG));
+    auto* counts = add(*ifd, new _tag_uint(tags::StripByteCounts, T::LONG));
+    ifd->_add(new _tag_striped_data(*offsets, *counts, 8, 8, src));
+    std::stringstream out;
+    src.stream = &out;
+    _writer w(out, ENDIAN_LITTLE);
+    EXPECT_THROW(file.save(w), vov::_brxerror_runtime);
+    EXPECT_LE(src.filled, 2);  // no band after the failed write is asked for
+}
+
 TEST(TiffWriter, OnlyPseudoTagsGiveACountOfZeroThatReadingRefuses) {
     _wtifffile file;
     auto* ifd = new _ifd;

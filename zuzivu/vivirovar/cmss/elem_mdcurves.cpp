@@ -1,7 +1,9 @@
 #include "vivirovar/cmss/elem_mdcurves.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "vivirovar/cmss/cmss_errors.h"
 
@@ -41,7 +43,8 @@ float interpolate(const std::vector<float>& s, const std::vector<float>& values,
 namespace elem_mdcurves {
 
 _1d_functional::_1d_functional(const _1dcurve& c)
-    : m_g(c.g), m_a(c.a), m_b(c.b), m_e(c.e), m_c(c.c), m_f(c.f), m_d(c.d) {}
+    : m_g(c.g), m_a(c.a), m_b(c.b), m_e(c.e), m_c(c.c), m_f(c.f), m_d(c.d),
+      m_t(std::pow(m_a * m_d + m_b, m_g) + m_e) {}
 
 float _1d_functional::forward(float x) const {
     if (x >= m_d) return std::pow(m_a * x + m_b, m_g) + m_e;
@@ -49,8 +52,7 @@ float _1d_functional::forward(float x) const {
 }
 
 float _1d_functional::backward(float y) const {
-    const float t = std::pow(m_a * m_d + m_b, m_g) + m_e;
-    if (y > t) return (std::pow(y - m_e, 1.0f / m_g) - m_b) / m_a;
+    if (y > m_t) return (std::pow(y - m_e, 1.0f / m_g) - m_b) / m_a;
     // A flat segment (the pure and offset power curves of profiles have
     // c = 0) inverts to where the power segment begins, not to 0/0.
     if (m_c == 0.0f) return m_d;
@@ -64,6 +66,15 @@ _1d_tabular::_1d_tabular(const _1dcurve& c) : m_ys(c.table) {
     m_xs.resize(n);
     for (std::size_t k = 0; k < n; ++k)
         m_xs[k] = static_cast<float>(k) / static_cast<float>(n - 1);
+}
+
+bool _1d_functional::same_as(const _1d_basic& other) const {
+    const auto* o = dynamic_cast<const _1d_functional*>(&other);
+    if (!o) return false;
+    // By their bits: -0 and +0 may give values of other signs.
+    const float mine[] = {m_g, m_a, m_b, m_e, m_c, m_f, m_d};
+    const float theirs[] = {o->m_g, o->m_a, o->m_b, o->m_e, o->m_c, o->m_f, o->m_d};
+    return std::memcmp(mine, theirs, sizeof mine) == 0;
 }
 
 float _1d_tabular::forward(float x) const { return interpolate(m_xs, m_ys, x); }
@@ -94,7 +105,14 @@ _elem_mdcurve::_elem_mdcurve(const _mdcurve& curves) : m_n(curves.size()) {
 _elem_mdcurve::~_elem_mdcurve() = default;
 
 void _elem_mdcurve::fill_tables(bool backward) {
-    for (auto& curve : m_curves) {
+    for (auto it = m_curves.begin(); it != m_curves.end(); ++it) {
+        auto& curve = *it;
+        // The channels of RGB spaces mostly share one curve: sample it once.
+        const auto same = std::find_if(m_curves.begin(), it, [&](const auto& c) { return curve->same_as(*c); });
+        if (same != it) {
+            curve->table = (*same)->table;
+            continue;
+        }
         for (std::size_t j = 0; j < TABLE_SIZE; ++j) {
             const float x = static_cast<float>(j) / 65535.0f;
             curve->table[j] = backward ? curve->backward(x) : curve->forward(x);

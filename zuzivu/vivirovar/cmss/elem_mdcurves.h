@@ -100,6 +100,9 @@ public:
     virtual ~_1d_basic() = default;
     virtual float forward(float x) const = 0;
     virtual float backward(float y) const = 0;
+    // True when other gives the same values both ways, bit for bit, so that
+    // its table serves this curve too.
+    virtual bool same_as(const _1d_basic& other) const { return false; }
 
     std::vector<float> table;
 };
@@ -108,6 +111,7 @@ class _1d_id : public _1d_basic {
 public:
     float forward(float x) const override { return x; }
     float backward(float y) const override { return y; }
+    bool same_as(const _1d_basic& other) const override { return dynamic_cast<const _1d_id*>(&other); }
 };
 
 class _1d_functional : public _1d_basic {
@@ -117,9 +121,12 @@ public:
     // Inverse of both segments, split at the curve's value at d; a flat
     // segment below d (c = 0) inverts to d.
     float backward(float y) const override;
+    bool same_as(const _1d_basic& other) const override;
 
 private:
     float m_g, m_a, m_b, m_e, m_c, m_f, m_d;
+    // The curve's value at d, where backward() changes segment.
+    float m_t;
 };
 
 // Linear interpolation in a table over [0, 1]; backward() assumes the table

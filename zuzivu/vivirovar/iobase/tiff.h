@@ -249,8 +249,9 @@ public:
 };
 
 // Strips of one length made while the file is written: the writer asks for
-// them band by band and writes each band as soon as it is filled, through
-// one buffer it keeps for the whole pass.
+// them band by band through two buffers it keeps for the whole pass, and
+// writes each band while the next one is filled on the library's pool (one
+// fill at a time, each on whichever thread the pool gives it).
 class _strip_band_source_itf {
 public:
     virtual ~_strip_band_source_itf();

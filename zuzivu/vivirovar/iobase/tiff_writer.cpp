@@ -1,6 +1,9 @@
 // Writing of the TIFF model to a stream.
 
+#include <tbb/task_group.h>
+
 #include <algorithm>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -171,18 +174,40 @@ void _tag_striped_data::_save_data(_writer& writer, _tifflayout& layout, _task_c
     layout.advance(writer, (unsigned long)total);
 }
 
-// The source's strips band by band through one buffer, each band out as
-// soon as it is filled.
+// The source's strips band by band through two buffers: the next band is
+// filled on the pool while the one before goes out.
 void _tag_striped_data::put_bands(_writer& writer, _task_controller& controller) {
     const std::size_t stride = std::size_t(pad4(source_length_));
     const unsigned band = std::clamp(source_->band_strips(), 1u, source_count_);
+    const auto strips_at = [&](unsigned first) { return std::min(band, source_count_ - first); };
     // Zero once: the source writes the strips and leaves the padding alone.
-    std::vector<unsigned char> buffer(stride * band);
-    for (unsigned first = 0; first < source_count_;) {
-        const unsigned n = std::min(band, source_count_ - first);
-        source_->fill(first, n, buffer.data());
-        writer.put_bytes(buffer.data(), stride * n);
-        first += n;
+    std::vector<unsigned char> buffers[2] = {std::vector<unsigned char>(stride * band),
+                                             std::vector<unsigned char>(band < source_count_ ? stride * band : 0)};
+    source_->fill(0, strips_at(0), buffers[0].data());
+    for (unsigned first = 0, k = 0; first < source_count_; k ^= 1) {
+        const unsigned n = strips_at(first);
+        const unsigned next = first + n;
+        std::exception_ptr filling;
+        tbb::task_group group;
+        if (next < source_count_) {
+            unsigned char* const out = buffers[k ^ 1].data();
+            group.run([&, next, out] {
+                try {
+                    source_->fill(next, strips_at(next), out);
+                } catch (...) {
+                    filling = std::current_exception();
+                }
+            });
+        }
+        try {
+            writer.put_bytes(buffers[k].data(), stride * n);
+        } catch (...) {
+            group.wait();
+            throw;
+        }
+        group.wait();
+        if (filling) std::rethrow_exception(filling);
+        first = next;
         controller.report_progress(float(first) / float(source_count_));
     }
 }

@@ -1,15 +1,13 @@
 // Writing of the TIFF model to a stream.
 
-#include <tbb/task_group.h>
-
 #include <algorithm>
-#include <exception>
 #include <memory>
 #include <vector>
 
 #include "vivirovar/iobase/io_errors.h"
 #include "vivirovar/iobase/tiff.h"
 #include "vivirovar/iobase/wtifffile.h"
+#include "vivirovar/utils/band_pipeline.h"
 
 namespace vov::io::tiff {
 
@@ -177,39 +175,20 @@ void _tag_striped_data::_save_data(_writer& writer, _tifflayout& layout, _task_c
 // The source's strips band by band through two buffers: the next band is
 // filled on the pool while the one before goes out.
 void _tag_striped_data::put_bands(_writer& writer, _task_controller& controller) {
+    if (source_count_ == 0) return;
     const std::size_t stride = std::size_t(pad4(source_length_));
     const unsigned band = std::clamp(source_->band_strips(), 1u, source_count_);
-    const auto strips_at = [&](unsigned first) { return std::min(band, source_count_ - first); };
     // Zero once: the source writes the strips and leaves the padding alone.
     std::vector<unsigned char> buffers[2] = {std::vector<unsigned char>(stride * band),
                                              std::vector<unsigned char>(band < source_count_ ? stride * band : 0)};
-    source_->fill(0, strips_at(0), buffers[0].data());
-    for (unsigned first = 0, k = 0; first < source_count_; k ^= 1) {
-        const unsigned n = strips_at(first);
-        const unsigned next = first + n;
-        std::exception_ptr filling;
-        tbb::task_group group;
-        if (next < source_count_) {
-            unsigned char* const out = buffers[k ^ 1].data();
-            group.run([&, next, out] {
-                try {
-                    source_->fill(next, strips_at(next), out);
-                } catch (...) {
-                    filling = std::current_exception();
-                }
-            });
-        }
-        try {
-            writer.put_bytes(buffers[k].data(), stride * n);
-        } catch (...) {
-            group.wait();
-            throw;
-        }
-        group.wait();
-        if (filling) std::rethrow_exception(filling);
-        first = next;
-        controller.report_progress(float(first) / float(source_count_));
-    }
+    const auto buffer = [&](int first) { return buffers[unsigned(first) / band % 2].data(); };
+    utils::pipeline_bands(
+        int(source_count_), int(band), utils::_band_side::SECOND_ON_CALLER,
+        [&](int first, int n) { source_->fill(unsigned(first), unsigned(n), buffer(first)); },
+        [&](int first, int n) {
+            writer.put_bytes(buffer(first), stride * unsigned(n));
+            controller.report_progress(float(first + n) / float(source_count_));
+        });
 }
 
 void _tag_ifds::_save_data(_writer& writer, _tifflayout& layout, _task_controller& controller) {

@@ -251,27 +251,27 @@ TEST(TiffWriter, AFailingBandOrWriteFailsTheSave) {
             ++filled;
         }
     };
-    for (const int failing_band : {0, 1, 3}) {
-        SCOPED_TRACE(failing_band);
-        source src;
-        src.failing_band = failing_band;
-        _wtifffile file;
+    // Eight strips of eight bytes, made by src two at a time.
+    const auto striped_file = [](_wtifffile& file, source& src) {
         auto* ifd = new _ifd;
         file.get().push_back(ifd);
         auto* offsets = add(*ifd, new _tag_uint(tags::StripOffsets, T::LONG));
         auto* counts = add(*ifd, new _tag_uint(tags::StripByteCounts, T::LONG));
         ifd->_add(new _tag_striped_data(*offsets, *counts, 8, 8, src));
+    };
+    for (const int failing_band : {0, 1, 3}) {
+        SCOPED_TRACE(failing_band);
+        source src;
+        src.failing_band = failing_band;
+        _wtifffile file;
+        striped_file(file, src);
         EXPECT_THROW(save(file, ENDIAN_LITTLE), band_failed);
         EXPECT_EQ(src.filled, failing_band);
     }
     source src;
     src.spoil_stream = true;
     _wtifffile file;
-    auto* ifd = new _ifd;
-    file.get().push_back(ifd);
-    auto* offsets = add(*ifd, new _tag_uint(tags::StripOffsets, T::LONG));
-    auto* counts = add(*ifd, new _tag_uint(tags::StripByteCounts, T::LONG));
-    ifd->_add(new _tag_striped_data(*offsets, *counts, 8, 8, src));
+    striped_file(file, src);
     std::stringstream out;
     src.stream = &out;
     _writer w(out, ENDIAN_LITTLE);

@@ -1,6 +1,5 @@
 #include "vivirovar/io/LinLogVav/svrx_helper.h"
 
-#include <atomic>
 #include <cmath>
 #include <memory>
 
@@ -168,8 +167,8 @@ void create_quants(const std::vector<_vav_image_t>& pyramid, std::vector<_quant_
         const _vav_image_t& source = pyramid[depth - i];
         const int w = source.get_width(), h = source.get_height();
         const float* const coarser[3] = {R->component(0), R->component(1), R->component(2)};
-        const _prediction_columns columns(coarser, w, h);
-        level_ctl.report_progress(0.5f);
+        _task_controller_scaled columns_ctl(level_ctl, 0.f, 0.5f);
+        const _prediction_columns columns(coarser, w, h, columns_ctl);
         _quant_image_t& out = quants[i];
         out.recreate(w, h);
         // Each row of the prediction is finished in the next level's

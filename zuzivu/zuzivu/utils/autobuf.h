@@ -44,6 +44,7 @@
 #include <utility>
 
 #include "vivirovar/utils/autobuf_pool.h"
+#include "vivirovar/utils/block_passes.h"
 #include "vivirovar/utils/swap.h"
 #include "zuzivu/throwif.h"
 
@@ -194,7 +195,12 @@ public:
                                              "Assertion 'cab.is_loaded()'");
         this->m_data = _checked_alloc(cab.m_count);
         this->m_count = cab.m_count;
-        std::copy_n(cab.m_data.get(), cab.m_count, this->m_data.get());
+        // Large planes are copied on the pool: one thread would copy at one
+        // core's memory speed while the others wait.
+        if constexpr (std::is_trivially_copyable_v<T>)
+            copy_block(this->m_data.get(), cab.m_data.get(), cab._bytes());
+        else
+            std::copy_n(cab.m_data.get(), cab.m_count, this->m_data.get());
     }
 
     _copyable_autobuf& operator=(const _copyable_autobuf& cab) {

@@ -18,7 +18,6 @@
 
 #include "vivirovar/color.h"
 #include "vivirovar/transform/impl/contrast.h"
-#include "vivirovar/utils/block_passes.h"
 #include "vivirovar/utils/cpu_features.h"
 #include "zuzivu/threads.h"
 
@@ -27,14 +26,6 @@ namespace vov::transformation {
 namespace {
 
 using plane = image::_raster_channel<float>;
-
-// A copy of p made on the pool: a copy from one thread would run at one
-// core's memory speed while the others wait.
-plane copy_of(const plane& p) {
-    plane copy(p.width(), p.height(), utils::_overwritten{});
-    utils::copy_block(copy.data(), p.data(), std::size_t(p.size()) * sizeof(float));
-    return copy;
-}
 
 constexpr int kSimilaritySize = 1024;
 // The first entries of the similarity table, which two eight-lane registers
@@ -52,16 +43,15 @@ lanes load(const float* p) {
     return v;
 }
 
-// The weight of each lane from the table of `size` entries, given the
-// lane's position t in it: entry int(t) for t below size, else (t from size
-// up, or NaN) 0. One lane at a time.
+// The weight of each lane from the table of kSimilaritySize entries, given
+// the lane's position t in it: entry int(t) for t below its size, else (t
+// from the size up, or NaN) 0. One lane at a time.
 struct _gather_lanes {
     struct bound {
         const float* table;
-        int size;
         void operator()(const lanes& t, lanes& out) const {
             for (int l = 0; l < kLanes; ++l)
-                out[l] = t[l] < float(size) ? table[int(t[l])] : 0.f;
+                out[l] = t[l] < float(kSimilaritySize) ? table[int(t[l])] : 0.f;
         }
         // The same times the spatial weight ws; `scaled` holds ws times the
         // first 16 entries.
@@ -71,7 +61,7 @@ struct _gather_lanes {
             out = ws * out;
         }
     };
-    bound bind(const float* table, int size) const { return {table, size}; }
+    bound bind(const float* table) const { return {table}; }
 };
 
 // The same with AVX2. Where every lane is below kRegisterEntries or weighs
@@ -152,10 +142,7 @@ struct _gather_avx2 {
                                     _mm256_castsi256_ps(_mm256_slli_epi32(i, 28)));
         }
     };
-    bound bind(const float* table, int size) const {
-        (void)size;
-        return {table, load(table), load(table + 8)};
-    }
+    bound bind(const float* table) const { return {table, load(table), load(table + 8)}; }
 };
 
 // 1 / (x * x), kept finite: a square that underflows to 0 gives FLT_MAX, so
@@ -216,9 +203,8 @@ public:
     };
     template <class G>
     auto lanes_form(G gather) const {
-        using B = decltype(gather.bind(m_table, kSimilaritySize));
-        return _lanes_form<B, G::kOneStep>{m_L, one_step_scale(),
-                                           gather.bind(m_table, kSimilaritySize)};
+        using B = decltype(gather.bind(m_table));
+        return _lanes_form<B, G::kOneStep>{m_L, one_step_scale(), gather.bind(m_table)};
     }
 
     // Whether the lanes' position in the table takes one multiplication.
@@ -708,20 +694,14 @@ struct _stepped : G {
     static constexpr bool kOneStep = OneStep;
 };
 
-template <class P>
+template <class P, bool OneStep>
 __attribute__((target("avx2"), flatten)) void rows_avx2(const _noise_rows<P>& rows, int y0, int y1) {
-    if (rows.similarity.one_step())
-        rows.rows(y0, y1, _stepped<_gather_avx2, true>());
-    else
-        rows.rows(y0, y1, _stepped<_gather_avx2, false>());
+    rows.rows(y0, y1, _stepped<_gather_avx2, OneStep>());
 }
 
-template <class P>
+template <class P, bool OneStep>
 __attribute__((flatten)) void rows_portable(const _noise_rows<P>& rows, int y0, int y1) {
-    if (rows.similarity.one_step())
-        rows.rows(y0, y1, _stepped<_gather_lanes, true>());
-    else
-        rows.rows(y0, y1, _stepped<_gather_lanes, false>());
+    rows.rows(y0, y1, _stepped<_gather_lanes, OneStep>());
 }
 
 // Runs the rows in bands on the library's pool, one tick per row as its
@@ -733,7 +713,10 @@ template <class P>
 void run_bands(const _noise_rows<P>& rows, _task_controller& controller, noise_lanes lanes) {
     const int h = rows.h;
     if (h <= 0) return;
-    const auto row_loop = lanes == noise_lanes::avx2 ? rows_avx2<P> : rows_portable<P>;
+    const bool one_step = rows.similarity.one_step();
+    const auto row_loop = lanes == noise_lanes::avx2
+                              ? (one_step ? rows_avx2<P, true> : rows_avx2<P, false>)
+                              : (one_step ? rows_portable<P, true> : rows_portable<P, false>);
     _task_controller_tickable ticks(controller, h);
     const int threads = std::max(1, tbb::this_task_arena::max_concurrency());
     const int band = std::clamp(h / (8 * threads), 16, 128);
@@ -766,7 +749,7 @@ void nr_brightness_with(noise_lanes lanes, image::_internal_image& image,
     const _similarity similarity(sigma);
     const _neighbourhood hood(radius, w, h);
     plane& b = image.channelb();
-    const plane source = copy_of(b);
+    const plane source(b);
     const _brightness_pixels pixels{source.data(), b};
     run_bands(_noise_rows<_brightness_pixels>(pixels, similarity, hood, mask, w, h), controller, lanes);
 }
@@ -788,7 +771,8 @@ void nr_chromatic_with(noise_lanes lanes, image::_internal_image& image,
     plane& f = image.channelf();
     // The chromaticity as it was before any row changes, and its copies
     // scaled by b in the dark, which the distance compares.
-    const plane e0 = copy_of(e), f0 = copy_of(f);
+    // All four in one pass over e and f.
+    plane e0(w, h, utils::_overwritten{}), f0(w, h, utils::_overwritten{});
     plane es(w, h, utils::_overwritten{}), fs(w, h, utils::_overwritten{});
     threads::parallel_for_limits(tbb::blocked_range<int>(0, h, 1),
                                  [&](const tbb::blocked_range<int>& rows) {
@@ -796,10 +780,14 @@ void nr_chromatic_with(noise_lanes lanes, image::_internal_image& image,
             const float* pb = b.row_begin(y);
             const float* pe = e.row_begin(y);
             const float* pf = f.row_begin(y);
+            float* oe = e0.row_begin(y);
+            float* of = f0.row_begin(y);
             float* qe = es.row_begin(y);
             float* qf = fs.row_begin(y);
             for (int x = 0; x < w; ++x) {
                 const bool dark = pb[x] < 1.f;
+                oe[x] = pe[x];
+                of[x] = pf[x];
                 qe[x] = dark ? pe[x] * pb[x] : pe[x];
                 qf[x] = dark ? pf[x] * pb[x] : pf[x];
             }

@@ -102,7 +102,7 @@ public:
     virtual float backward(float y) const = 0;
     // True when other gives the same values both ways, bit for bit, so that
     // its table serves this curve too.
-    virtual bool same_as(const _1d_basic& other) const { return false; }
+    virtual bool same_as(const _1d_basic& /*other*/) const { return false; }
 
     std::vector<float> table;
 };

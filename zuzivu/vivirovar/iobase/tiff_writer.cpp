@@ -175,7 +175,6 @@ void _tag_striped_data::_save_data(_writer& writer, _tifflayout& layout, _task_c
 // The source's strips band by band through two buffers: the next band is
 // filled on the pool while the one before goes out.
 void _tag_striped_data::put_bands(_writer& writer, _task_controller& controller) {
-    if (source_count_ == 0) return;
     const std::size_t stride = std::size_t(pad4(source_length_));
     const unsigned band = std::clamp(source_->band_strips(), 1u, source_count_);
     // Zero once: the source writes the strips and leaves the padding alone.

@@ -490,7 +490,7 @@ TEST_F(CmsConversion, RowRendererWritesWhatTheConversionWrites) {
 
     _internal_image later(new image::_internal_image_meta(w, h, filled->get_B0()));
     // Pieces on the calling thread, bottom up; then again on the pool, top
-    // down, each piece's progress reaching its end.
+    // down, each piece's progress reaching the end of its rows.
     const auto rendered = [&](image::_generic_image& whole, image::_generic_image& pieces,
                               image::_generic_image& pooled) {
         converter.convert_from_internal(*filled, whole, g_task_controller_dummy);
@@ -508,7 +508,8 @@ TEST_F(CmsConversion, RowRendererWritesWhatTheConversionWrites) {
             RecordingController ctl;
             on_pool.render(first, std::min(3, h - first), ctl);
             ASSERT_FALSE(ctl.reports.empty());
-            EXPECT_FLOAT_EQ(*std::max_element(ctl.reports.begin(), ctl.reports.end()), 1.0f);
+            EXPECT_FLOAT_EQ(*std::max_element(ctl.reports.begin(), ctl.reports.end()),
+                            float(std::min(first + 3, h)) / float(h));
         }
     };
     {

@@ -728,7 +728,9 @@ void _row_renderer::render(int first, int rows) const {
 
 void _row_renderer::render(int first, int rows, _task_controller& ctl) const {
     VOV_ASSERT(first >= 0 && rows >= 0 && rows <= m_height - first);
-    run_rows(ctl, rows, [this, first](int y) { m_rows(first + y, 1); });
+    const float h = float(m_height);
+    _task_controller_scaled part(ctl, float(first) / h, float(first + rows) / h);
+    run_rows(part, rows, [this, first](int y) { m_rows(first + y, 1); });
 }
 
 _bitmap_image_common<float>* _converter::bitmap_to_bitmap(const _generic_image& src,

@@ -58,7 +58,9 @@ public:
     // calling thread; no progress is reported. Rows outside the image are a
     // logic error.
     void render(int first, int rows) const;
-    // The same on the library's pool, one tick of ctl per row.
+    // The same on the library's pool, one tick a row: ctl's progress goes
+    // from first / height to (first + rows) / height of the image, so that a
+    // caller rendering the image in pieces passes the same ctl to each.
     void render(int first, int rows, _task_controller& ctl) const;
 
 private:

@@ -366,11 +366,7 @@ void _output_jpeg_bitmap_image::write_rows(const image::_generic_image& src, con
     band_rows_ = int(std::clamp<std::size_t>(kBandBytes / row_bytes_, 1, std::size_t(height)));
     bands_.resize(2 * std::size_t(band_rows_) * row_bytes_);
     const cmss::_row_renderer renderer = converter.row_renderer(src, *this);
-    const float h = float(height);
-    const auto render = [&](int first, int rows) {
-        _task_controller_scaled band(ctl, float(first) / h, float(first + rows) / h);
-        renderer.render(first, rows, band);
-    };
+    const auto render = [&](int first, int rows) { renderer.render(first, rows, ctl); };
     const auto compress = [&](int first, int rows) {
         for (int y = first; y < first + rows; ++y) compressor.write_next_scan(band_row(y));
     };

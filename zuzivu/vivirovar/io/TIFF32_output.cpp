@@ -260,12 +260,10 @@ unsigned _output_tiff32_image::band_strips() const {
 
 void _output_tiff32_image::fill(unsigned first, unsigned n, unsigned char* out) {
     VOV_ASSERT(renderer_ && ctl_);
-    const float height = float(meta_.get_height());
-    _task_controller_scaled band(*ctl_, float(first) / height, float(first + n) / height);
     band_ = out;
     band_first_ = int(first);
     band_rows_ = int(n);
-    renderer_->render(int(first), int(n), band);
+    renderer_->render(int(first), int(n), *ctl_);
     band_ = nullptr;
 }
 

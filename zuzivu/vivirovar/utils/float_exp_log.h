@@ -140,6 +140,19 @@ template <int N>
 void exp_lanes(const float* in, float* out, int lanes);
 void log_lanes(const float* in, float* out, int lanes);
 
+// y with the lanes whose bit is set in `lanes` made again from x by
+// redo (exp_lanes or log_lanes); y itself where no bit is set.
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline __m256 with_lanes_redone(
+    void (*redo)(const float*, float*, int), __m256 x, __m256 y, int lanes) {
+    if (lanes == 0) return y;
+    alignas(32) float in[8];
+    alignas(32) float out[8];
+    _mm256_store_ps(in, x);
+    _mm256_store_ps(out, y);
+    redo(in, out, lanes);
+    return _mm256_load_ps(out);
+}
+
 }  // namespace exp_log_detail
 
 // std::exp of N times eight floats, bit for bit, their steps interleaved.
@@ -160,13 +173,7 @@ template <int N>
             _mm256_and_si256(_mm256_castps_si256(x[q]), _mm256_set1_epi32(0x7fffffff));
         const int special = _mm256_movemask_ps(
             _mm256_castsi256_ps(_mm256_cmpgt_epi32(abs, _mm256_set1_epi32(kExpSpecialAbs - 1))));
-        if (special == 0) continue;
-        alignas(32) float in[8];
-        alignas(32) float out[8];
-        _mm256_store_ps(in, x[q]);
-        _mm256_store_ps(out, y[q]);
-        exp_lanes(in, out, special);
-        y[q] = _mm256_load_ps(out);
+        y[q] = with_lanes_redone(exp_lanes, x[q], y[q], special);
     }
 }
 
@@ -199,13 +206,7 @@ template <int N>
             _mm256_and_si256(_mm256_cmpgt_epi32(ix, _mm256_set1_epi32(0x007fffff)),
                              _mm256_cmpgt_epi32(_mm256_set1_epi32(0x7f800000), ix));
         const int special = _mm256_movemask_ps(_mm256_castsi256_ps(normal)) ^ 0xff;
-        if (special == 0) continue;
-        alignas(32) float in[8];
-        alignas(32) float out[8];
-        _mm256_store_ps(in, x[q]);
-        _mm256_store_ps(out, y[q]);
-        log_lanes(in, out, special);
-        y[q] = _mm256_load_ps(out);
+        y[q] = with_lanes_redone(log_lanes, x[q], y[q], special);
     }
 }
 

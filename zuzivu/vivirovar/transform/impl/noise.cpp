@@ -257,11 +257,6 @@ public:
     // The rows or columns of the neighbourhood of c within 0 .. size - 1.
     int first(int c) const { return std::max(0, c - m_n); }
     int last(int c, int size) const { return c < size - m_n ? c + m_n : size - 1; }
-    // Whether columns x .. x + kLanes - 1 all see their whole row of
-    // neighbours in a row of the given width.
-    bool whole_rows(int x, int width) const {
-        return x >= m_n && std::int64_t(x) + kLanes - 1 + m_n <= std::int64_t(width) - 1;
-    }
 
 private:
     std::ptrdiff_t row_length() const { return 2 * std::ptrdiff_t(m_nx) + 1; }
@@ -646,8 +641,11 @@ struct _noise_rows {
     template <class G>
     void strip_rows(int y0, int y1, int x0, int x1, _pair_weights& pairs, G gather) const {
         int active = 0, all = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; x += kLanes, ++all) active += any_lane(mask_row(mask, y), x);
+        if (mask)
+            for (int y = y0; y < y1; ++y) {
+                const float* m = mask_row(mask, y);
+                for (int x = x0; x < x1; x += kLanes, ++all) active += any_lane(m, x);
+            }
         if (2 * active < all) {
             // Few pixels to change: the pair weights of the rest would cost
             // more than they save.

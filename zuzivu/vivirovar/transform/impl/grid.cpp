@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "vivirovar/color.h"
-#include "vivirovar/utils/float_exp_log.h"
+#include "vivirovar/utils/cpu_features.h"
 
 namespace vov::transformation {
 
@@ -102,7 +102,7 @@ void _ef2ef_grid_converter::apply(image::_internal_image& image, _task_controlle
     float* const plane_e = image.channele().data();
     float* const plane_f = image.channelf().data();
 #if defined(__x86_64__) && defined(__GNUC__)
-    const bool eight_lanes = utils::exp_log_vectorised();
+    const bool eight_lanes = utils::cpu_has_avx2();
 #endif
     threads::parallel_for_rows(ctl, image.get_height(), [&](int y) {
         float* const pe = plane_e + std::ptrdiff_t(y) * width;

@@ -661,16 +661,18 @@ constexpr int kPairStrip = 256;
 
 // G groups of the lanes of V of row y from column x on, with the weights of
 // the window's rows at slot[dy + J] (forward ones for dy = 0, whose other
-// weights and those of the rows above are read backwards).
+// weights and those of the rows above are read backwards), each indexed by
+// column from `origin`.
 template <class V, class VI, int G, class Forward>
 [[gnu::always_inline]] inline void pair_pixels(const plane& P, int y, int x, int a, int b,
                                                const float* centre, const float* const* slot,
-                                               std::ptrdiff_t span,
+                                               std::ptrdiff_t span, int origin,
                                                const _convolution_kernel_2D& K,
                                                const _lane_weights<V, VI>& weights,
                                                const Forward& forward, float* o) {
     constexpr int L = _lane_weights<V, VI>::kLanes;
     const int J = K.radius();
+    const std::ptrdiff_t column = x - origin;
     V z[G], N[G], D[G];
     for (int g = 0; g < G; ++g) {
         std::memcpy(&z[g], centre + x + g * L, sizeof z[g]);
@@ -683,9 +685,9 @@ template <class V, class VI, int G, class Forward>
         for (int dx = J; dx >= -J; --dx) {
             const float* w_at = nullptr;
             if (dy > 0 || (dy == 0 && dx > 0))
-                w_at = slot[J] + forward(dy, dx) * span + x;
+                w_at = slot[J] + forward(dy, dx) * span + column;
             else if (dy < 0 || dx < 0)
-                w_at = slot[dy + J] + forward(-dy, -dx) * span + x + dx;
+                w_at = slot[dy + J] + forward(-dy, -dx) * span + column + dx;
             for (int g = 0; g < G; ++g) {
                 V v, w;
                 std::memcpy(&v, prow + dx + g * L, sizeof v);
@@ -722,6 +724,7 @@ template <class V, class VI>
     const int J = K.radius(), H = P.height();
     const int offsets = J + J * (2 * J + 1);
     // A row's weights of one offset, indexed by column from c0 - J.
+    const int origin = c0 - J;
     const std::ptrdiff_t span = c1 - c0 + 2 * J;
     ring.resize(std::size_t(J + 1) * std::size_t(offsets) * std::size_t(span));
     // The index of the forward offset (dy, dx) among them.
@@ -729,7 +732,7 @@ template <class V, class VI>
         return dy == 0 ? dx - 1 : J + (dy - 1) * (2 * J + 1) + dx + J;
     };
     const auto weights_of = [&](int y, int offset) {
-        return ring.data() + (std::ptrdiff_t(y % (J + 1)) * offsets + offset) * span - (c0 - J);
+        return ring.data() + (std::ptrdiff_t(y % (J + 1)) * offsets + offset) * span;
     };
     const weights_t weights(T);
     for (int y = std::max(0, y0 - J); y < y1; ++y) {
@@ -747,9 +750,9 @@ template <class V, class VI>
                     std::memcpy(&v, other + x + dx, sizeof v);
                     std::memcpy(&z, centre + x, sizeof z);
                     weights.at(v, z, w);
-                    std::memcpy(r + x, &w, sizeof w);
+                    std::memcpy(r + (x - origin), &w, sizeof w);
                 }
-                for (; x < end; ++x) r[x] = T(other[x + dx] - centre[x]);
+                for (; x < end; ++x) r[x - origin] = T(other[x + dx] - centre[x]);
             }
         }
         if (y < y0) continue;
@@ -762,9 +765,11 @@ template <class V, class VI>
         // does not wait for the other's additions.
         int x = c0;
         for (; x + 2 * L <= c1; x += 2 * L)
-            pair_pixels<V, VI, 2>(P, y, x, a, b, centre, slot, span, K, weights, forward, o);
+            pair_pixels<V, VI, 2>(P, y, x, a, b, centre, slot, span, origin, K, weights, forward,
+                                  o);
         for (; x < c1; x += L)
-            pair_pixels<V, VI, 1>(P, y, x, a, b, centre, slot, span, K, weights, forward, o);
+            pair_pixels<V, VI, 1>(P, y, x, a, b, centre, slot, span, origin, K, weights, forward,
+                                  o);
     }
 }
 

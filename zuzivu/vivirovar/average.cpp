@@ -245,6 +245,26 @@ inline float bilinear(const float* s0, const float* s1, const _axis& cols, std::
 }
 
 // ---------------------------------------------------------------------------
+// Masks
+
+// What a pixel whose mask sample is <= 0 becomes.
+enum class _left_out {
+    source,  // its source value (the Gaussian)
+    zero,    // 0 (the edge-aware filters)
+};
+
+// Row y of the averages o blended with its source values src by the mask
+// (none: o stays): (1 - m) * source + m * average where the mask sample m
+// is above 0.
+void blend_by_mask(const plane* mask, int y, const float* src, float* o, _left_out left_out) {
+    if (!mask) return;
+    const float* m = mask->row_begin(y);
+    for (int x = 0; x < mask->width(); ++x)
+        o[x] = m[x] <= 0.f ? (left_out == _left_out::source ? src[x] : 0.f)
+                           : (1.f - m[x]) * src[x] + m[x] * o[x];
+}
+
+// ---------------------------------------------------------------------------
 // Separable Gaussian
 
 // a += c * the vector at p (vectors by reference: their width may be one
@@ -462,12 +482,7 @@ void gauss_average_rows(const plane& source, _task_controller& ctl, float radius
         VOV_ASSERT(!mask || kWholeRows);
         convolve_cols(R, out, kernel, col_ctl);
         threads::parallel_for_rows(interp_ctl, H, [&](int y) {
-            if (!mask) return;
-            const float* m = mask->row_begin(y);
-            const float* src = source.row_begin(y);
-            float* o = out.row(y);
-            for (int x = 0; x < W; ++x)
-                o[x] = m[x] <= 0.f ? src[x] : (1.f - m[x]) * src[x] + m[x] * o[x];
+            blend_by_mask(mask, y, source.row_begin(y), out.row(y), _left_out::source);
         });
         return;
     }
@@ -481,18 +496,8 @@ void gauss_average_rows(const plane& source, _task_controller& ctl, float radius
         const float* s1 = Q.row_begin(rows.far[yi]);
         const float fy = rows.weight[yi];
         float* o = out.row(y);
-        if (!mask) {
-            for (int x = 0; x < W; ++x) o[x] = bilinear(s0, s1, cols, std::size_t(x), fy);
-        } else {
-            const float* m = mask->row_begin(y);
-            const float* src = source.row_begin(y);
-            for (int x = 0; x < W; ++x) {
-                // Left out of the averaging: the source value stays.
-                o[x] = m[x] <= 0.f ? src[x]
-                                   : (1.f - m[x]) * src[x] +
-                                         m[x] * bilinear(s0, s1, cols, std::size_t(x), fy);
-            }
-        }
+        for (int x = 0; x < W; ++x) o[x] = bilinear(s0, s1, cols, std::size_t(x), fy);
+        blend_by_mask(mask, y, source.row_begin(y), o, _left_out::source);
         out.done(y);
     });
 }
@@ -505,6 +510,18 @@ void fill_gauss_average(const plane& source, _task_controller& ctl, float radius
 // ---------------------------------------------------------------------------
 // Edge-aware average
 
+// The edge-aware sample around z from its sums N and D, whose centre term
+// had the range weight w: the centre counts as a difference of 0 (weight
+// `first`, spatial weight K00) whatever the pixel's own value. One value
+// or the lanes of a vector (by reference: its width may be one the
+// caller's target alone has).
+template <class F>
+[[gnu::always_inline]] inline void centred(const F& N, const F& D, const F& z, const F& w,
+                                           float K00, float first, F& sample) {
+    const F h = K00 * first - K00 * w;
+    sample = (N + z * h) / (D + h);
+}
+
 // One edge-aware sample of P at (x, y) around the centre value z.
 float convolution_2d_at_point_center_changed(const plane& P, int x, int y,
                                              const _convolution_kernel_2D& K,
@@ -512,20 +529,22 @@ float convolution_2d_at_point_center_changed(const plane& P, int x, int y,
     const int J = K.radius(), Wp = P.width(), Hp = P.height();
     const int a = std::min(J, y), b = std::min(J, Hp - 1 - y);
     const int l = std::min(J, x), k = std::min(J, Wp - 1 - x);
-    float N = 0.f, D = 0.f;
+    float N = 0.f, D = 0.f, centre = 0.f;
     for (int dy = -a; dy <= b; ++dy) {
         const float* p = P.row_begin(y + dy) + x;
         const float* kr = K.row(dy);
         for (int dx = k; dx >= -l; --dx) {
-            const float u = kr[dx] * T(p[dx] - z);
+            const float w = T(p[dx] - z);
+            if (dy == 0 && dx == 0) centre = w;
+            const float u = kr[dx] * w;
             // A sample beyond the table (NaN or infinite too) adds nothing.
             N += u == 0.f ? 0.f : u * p[dx];
             D += u;
         }
     }
-    const float K00 = K.at(0, 0);
-    const float h = K00 * T.at(0) - K00 * T(P.row_begin(y)[x] - z);
-    return (N + z * h) / (D + h);
+    float sample;
+    centred(N, D, z, centre, K.at(0, 0), T.at(0), sample);
+    return sample;
 }
 
 using utils::simd::load4;
@@ -560,10 +579,9 @@ public:
         for (int i = 0; i < kLanes; ++i) w[i] = m_table[idx[i]];
     }
 
-    // Adds the sample v of each lane, weighted by kw and its range weight
+    // Adds the sample v of each lane, weighted by kw and its range weight w
     // around z, to N and the weight to D; a weight of 0 adds nothing to N.
-    [[gnu::always_inline]] void add(const V& v, const V& z, float kw, V& N, V& D) const {
-        V w;
+    [[gnu::always_inline]] void add(const V& v, const V& z, float kw, V& N, V& D, V& w) const {
         at(v, z, w);
         add_weighted(v, w, kw, N, D);
     }
@@ -595,29 +613,26 @@ template <class V, class VI>
     constexpr int L = weights_t::kLanes;
     const int J = K.radius(), Hp = P.height();
     const int a = std::min(J, y), b = std::min(J, Hp - 1 - y);
-    const float* table = T.table();
     const weights_t weights(T);
     const float* centre = P.row_begin(y);
     for (; x + L <= x_end; x += L) {
         V z;
         std::memcpy(&z, centre + x, sizeof z);
-        V N = {}, D = {};
+        V N = {}, D = {}, centre_w = {};
         for (int dy = -a; dy <= b; ++dy) {
             const float* prow = P.row_begin(y + dy) + x;
             const float* kr = K.row(dy);
             for (int dx = J; dx >= -J; --dx) {
-                V v;
+                V v, w;
                 std::memcpy(&v, prow + dx, sizeof v);
-                weights.add(v, z, kr[dx], N, D);
+                weights.add(v, z, kr[dx], N, D, w);
+                if (dy == 0 && dx == 0) centre_w = w;
             }
         }
         // The centre value is the pixel itself: the correction is 0 unless
         // the pixel is NaN.
-        const float K00 = K.at(0, 0);
-        V w;
-        weights.at(z, z, w);
-        const V h = K00 * table[0] - K00 * w;
-        const V result = (N + z * h) / (D + h);
+        V result;
+        centred(N, D, z, centre_w, K.at(0, 0), weights.first(), result);
         std::memcpy(out + x, &result, sizeof result);
     }
     return x;
@@ -673,7 +688,7 @@ template <class V, class VI, int G, class Forward>
     constexpr int L = _lane_weights<V, VI>::kLanes;
     const int J = K.radius();
     const std::ptrdiff_t column = x - origin;
-    V z[G], N[G], D[G];
+    V z[G], N[G], D[G], centre_w[G];
     for (int g = 0; g < G; ++g) {
         std::memcpy(&z[g], centre + x + g * L, sizeof z[g]);
         N[g] = V{};
@@ -691,20 +706,19 @@ template <class V, class VI, int G, class Forward>
             for (int g = 0; g < G; ++g) {
                 V v, w;
                 std::memcpy(&v, prow + dx + g * L, sizeof v);
-                if (w_at)
+                if (w_at) {
                     std::memcpy(&w, w_at + g * L, sizeof w);
-                else
+                } else {
                     weights.at(v, z[g], w);
+                    centre_w[g] = w;
+                }
                 weights.add_weighted(v, w, kr[dx], N[g], D[g]);
             }
         }
     }
-    const float K00 = K.at(0, 0);
     for (int g = 0; g < G; ++g) {
-        V w;
-        weights.at(z[g], z[g], w);
-        const V h = K00 * weights.first() - K00 * w;
-        const V result = (N[g] + z[g] * h) / (D[g] + h);
+        V result;
+        centred(N[g], D[g], z[g], centre_w[g], K.at(0, 0), weights.first(), result);
         std::memcpy(o + x + g * L, &result, sizeof result);
     }
 }
@@ -790,10 +804,9 @@ void edge_aware_gather4(const plane& P, const int xr[4], int yr, const float z4[
                         const _convolution_kernel_2D& K, const _tabulated_exp2& T, float out[4]) {
     const int J = K.radius(), Hp = P.height();
     const int a = std::min(J, yr), b = std::min(J, Hp - 1 - yr);
-    const float* table = T.table();
     const _lane_weights<v4sf, v4si> weights(T);
     const v4sf z = load4(z4);
-    v4sf N = {0.f, 0.f, 0.f, 0.f}, D = N;
+    v4sf N = {}, D = {}, centre_w = {};
     for (int dy = -a; dy <= b; ++dy) {
         const float* prow = P.row_begin(yr + dy);
         const float* p0 = prow + xr[0];
@@ -801,14 +814,16 @@ void edge_aware_gather4(const plane& P, const int xr[4], int yr, const float z4[
         const float* p2 = prow + xr[2];
         const float* p3 = prow + xr[3];
         const float* kr = K.row(dy);
-        for (int dx = J; dx >= -J; --dx)
-            weights.add(v4sf{p0[dx], p1[dx], p2[dx], p3[dx]}, z, kr[dx], N, D);
+        for (int dx = J; dx >= -J; --dx) {
+            const v4sf v = {p0[dx], p1[dx], p2[dx], p3[dx]};
+            v4sf w;
+            weights.add(v, z, kr[dx], N, D, w);
+            if (dy == 0 && dx == 0) centre_w = w;
+        }
     }
-    const float K00 = K.at(0, 0);
-    for (int i = 0; i < 4; ++i) {
-        const float h = K00 * table[0] - K00 * T(P.row_begin(yr)[xr[i]] - z4[i]);
-        out[i] = (N[i] + z4[i] * h) / (D[i] + h);
-    }
+    v4sf result;
+    centred(N, D, z, centre_w, K.at(0, 0), weights.first(), result);
+    utils::simd::store4(out, result);
 }
 
 // The edge-aware average of every pixel of P around its own value, row by
@@ -828,9 +843,7 @@ void convolve_2d(const plane& P, plane& out, const _convolution_kernel_2D& K,
             o[x] = convolution_2d_at_point_center_changed(P, x, y, K, T, row[x]);
         edge_aware_inner(P, y, inner_begin, begin, K, T, o);
         edge_aware_inner(P, y, end, inner_end, K, T, o);
-        if (!mask) return;
-        const float* m = mask->row_begin(y);
-        for (int x = 0; x < Wp; ++x) o[x] = m[x] <= 0.f ? 0.f : (1.f - m[x]) * row[x] + m[x] * o[x];
+        blend_by_mask(mask, y, row, o, _left_out::zero);
     };
 #if defined(__x86_64__) && defined(__GNUC__)
     // Columns for eight lanes at a time.
@@ -980,8 +993,9 @@ public:
         const v4sf top = level(c0) * (1.f - fx) + level(c0 + stride) * fx;
         const v4sf bottom = level(c1) * (1.f - fx) + level(c1 + stride) * fx;
         const v4sf sums = top * (1.f - fy) + bottom * fy;
-        const float h = m_K00 * m_T->at(0) - m_K00 * (*m_T)(centre - z);
-        return (sums[0] + z * h) / (sums[1] + h);
+        float sample;
+        centred(sums[0], sums[1], z, (*m_T)(centre - z), m_K00, m_T->at(0), sample);
+        return sample;
     }
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -1222,9 +1236,7 @@ void convolve_2d(const plane& P, plane& out, const _edge_aware_grid& G, const pl
         if (utils::cpu_has_avx2()) x = G.sample_own8(y, row, x, Wp, o);
 #endif
         for (; x < Wp; ++x) o[x] = G.sample(x, y, row[x], row[x]);
-        if (!mask) return;
-        const float* m = mask->row_begin(y);
-        for (int x = 0; x < Wp; ++x) o[x] = m[x] <= 0.f ? 0.f : (1.f - m[x]) * row[x] + m[x] * o[x];
+        blend_by_mask(mask, y, row, o, _left_out::zero);
     });
 }
 
@@ -1391,10 +1403,7 @@ void fill_fast_advanced_average(const plane& source, _task_controller& ctl, floa
                     P, std::max(cols.lower[std::size_t(x)], 0), yr, *K, T, src[x]);
             }
         }
-        // Left out of the averaging: 0; otherwise blended with the source.
-        if (m)
-            for (int x = 0; x < W; ++x)
-                out[x] = m[x] <= 0.f ? 0.f : (1.f - m[x]) * src[x] + m[x] * out[x];
+        blend_by_mask(mask, y, src, out, _left_out::zero);
     });
 }
 

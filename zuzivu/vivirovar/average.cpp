@@ -18,6 +18,7 @@
 
 #include "vivirovar/utils/cpu_features.h"
 #include "vivirovar/utils/simd4.h"
+#include "vivirovar/utils/simd8.h"
 #include "zuzivu/threads.h"
 #include "zuzivu/throwif.h"
 #include "zuzivu/utils/autobuf.h"
@@ -28,7 +29,11 @@ namespace {
 
 constexpr const char* kSource = "zuzivu/vivirovar/average";
 
+using utils::simd::load4;
 using utils::simd::v4sf;
+using utils::simd::v4si;
+using utils::simd::v8sf;
+using utils::simd::v8si;
 
 using plane = _raster_channel<float>;
 // Planes that their pass writes whole start unset.
@@ -318,8 +323,6 @@ template <class V>
     }
 }
 
-typedef float v8sf __attribute__((vector_size(32)));
-
 void weighted_sums_sse(const float* const* src, const float* c, int n, float* out, int begin,
                        int end) {
     weighted_sums<v4sf>(src, c, n, out, begin, end);
@@ -547,10 +550,6 @@ float convolution_2d_at_point_center_changed(const plane& P, int x, int y,
     return sample;
 }
 
-using utils::simd::load4;
-using utils::simd::v4sf;
-using utils::simd::v4si;
-
 // The range weights of the lanes of V (VI: the integers of the same lanes)
 // at once, as the single-sample form takes them from the table.
 template <class V, class VI>
@@ -639,8 +638,6 @@ template <class V, class VI>
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-typedef int v8si __attribute__((vector_size(32)));
-
 // Eight pixels at a time on processors with AVX2.
 [[gnu::target("avx2")]] int edge_aware_inner8(const plane& P, int y, int x_begin, int x_end,
                                               const _convolution_kernel_2D& K,

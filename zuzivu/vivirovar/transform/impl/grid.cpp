@@ -6,6 +6,7 @@
 
 #include "vivirovar/color.h"
 #include "vivirovar/utils/cpu_features.h"
+#include "vivirovar/utils/simd8.h"
 
 namespace vov::transformation {
 
@@ -19,8 +20,8 @@ const float* mask_row(const image::_raster_channel<float>* mask, int y) {
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-typedef float v8sf __attribute__((vector_size(32)));
-typedef int v8si __attribute__((vector_size(32)));
+using utils::simd::v8sf;
+using utils::simd::v8si;
 
 // The pixel pass of apply() over the pixels [0, width) of one row, eight at
 // a time while they fit, with the arithmetic of table.at() lane by lane;

@@ -549,39 +549,72 @@ private:
     V m_steps;
 };
 
+// Adds the samples of row dy of the window, from the offset `from` down to
+// `to`, to the sums of each lane of V around z (load(row, dx, v) takes the
+// lanes' samples of a row at the offset dx).
+template <class V, class VI, class Load>
+[[gnu::always_inline]] inline void add_window_row(const plane& P, int y, int dy, int from, int to,
+                                                  const V& z, const _convolution_kernel_2D& K,
+                                                  const _lane_weights<V, VI>& weights,
+                                                  const Load& load, V& N, V& D) {
+    const float* prow = P.row_begin(y + dy);
+    const float* kr = K.row(dy);
+    for (int dx = from; dx >= to; --dx) {
+        V v, w;
+        load(prow, dx, v);
+        weights.add(v, z, kr[dx], N, D, w);
+    }
+}
+
+// The edge-aware sample of each lane of V around z in row y of P, over the
+// full window across. Each lane accumulates in the order of the
+// single-sample form, so the results are the same to the bit.
+template <class V, class VI, class Load>
+[[gnu::always_inline]] inline void window_lanes(const plane& P, int y, const V& z,
+                                                const _convolution_kernel_2D& K,
+                                                const _lane_weights<V, VI>& weights,
+                                                const Load& load, V& sample) {
+    const int J = K.radius();
+    const int a = std::min(J, y), b = std::min(J, P.height() - 1 - y);
+    V N = {}, D = {};
+    for (int dy = -a; dy < 0; ++dy) add_window_row(P, y, dy, J, -J, z, K, weights, load, N, D);
+    add_window_row(P, y, 0, J, 1, z, K, weights, load, N, D);
+    // The centre, whose range weight the sample takes.
+    V v, centre_w;
+    load(P.row_begin(y), 0, v);
+    weights.add(v, z, K.at(0, 0), N, D, centre_w);
+    add_window_row(P, y, 0, -1, -J, z, K, weights, load, N, D);
+    for (int dy = 1; dy <= b; ++dy) add_window_row(P, y, dy, J, -J, z, K, weights, load, N, D);
+    centred(N, D, z, centre_w, K.at(0, 0), weights.first(), sample);
+}
+
+// The lanes of V side by side from column x on.
+template <class V>
+struct _adjacent_lanes {
+    int x;
+    [[gnu::always_inline]] void operator()(const float* row, int dx, V& v) const {
+        std::memcpy(&v, row + x + dx, sizeof v);
+    }
+};
+
 // Edge-aware samples of row y of P around the row's own values, the lanes
 // of V at a time from column x on while they fit in [x, x_end), all of
-// which have the full window across; returns the first column left. Each
-// lane accumulates in the order of the single-sample form, so the results
-// are the same to the bit.
+// which have the full window across; returns the first column left.
 template <class V, class VI>
 [[gnu::always_inline]] inline int edge_aware_lanes(const plane& P, int y, int x, int x_end,
                                                    const _convolution_kernel_2D& K,
                                                    const _tabulated_exp2& T, float* out) {
     using weights_t = _lane_weights<V, VI>;
     constexpr int L = weights_t::kLanes;
-    const int J = K.radius(), Hp = P.height();
-    const int a = std::min(J, y), b = std::min(J, Hp - 1 - y);
     const weights_t weights(T);
     const float* centre = P.row_begin(y);
     for (; x + L <= x_end; x += L) {
         V z;
         std::memcpy(&z, centre + x, sizeof z);
-        V N = {}, D = {}, centre_w = {};
-        for (int dy = -a; dy <= b; ++dy) {
-            const float* prow = P.row_begin(y + dy) + x;
-            const float* kr = K.row(dy);
-            for (int dx = J; dx >= -J; --dx) {
-                V v, w;
-                std::memcpy(&v, prow + dx, sizeof v);
-                weights.add(v, z, kr[dx], N, D, w);
-                if (dy == 0 && dx == 0) centre_w = w;
-            }
-        }
         // The centre value is the pixel itself: the correction is 0 unless
         // the pixel is NaN.
         V result;
-        centred(N, D, z, centre_w, K.at(0, 0), weights.first(), result);
+        window_lanes(P, y, z, K, weights, _adjacent_lanes<V>{x}, result);
         std::memcpy(out + x, &result, sizeof result);
     }
     return x;
@@ -640,6 +673,7 @@ template <class V, class VI, int G, class Forward>
         std::memcpy(&z[g], centre + x + g * L, sizeof z[g]);
         N[g] = V{};
         D[g] = V{};
+        centre_w[g] = V{};
     }
     for (int dy = -a; dy <= b; ++dy) {
         const float* prow = P.row_begin(y + dy) + x;
@@ -744,32 +778,21 @@ template <class V, class VI>
 }
 #endif
 
+// Four lanes at the columns xr[0..3].
+struct _gathered_lanes {
+    const int* xr;
+    [[gnu::always_inline]] void operator()(const float* row, int dx, v4sf& v) const {
+        v = v4sf{row[xr[0] + dx], row[xr[1] + dx], row[xr[2] + dx], row[xr[3] + dx]};
+    }
+};
+
 // Edge-aware samples of P for four pixels at once: lane i at (xr[i], yr)
-// around z[i]; every xr[i] has the full window across. Each lane accumulates
-// in the order of the single-sample form.
+// around z[i]; every xr[i] has the full window across.
 void edge_aware_gather4(const plane& P, const int xr[4], int yr, const float z4[4],
                         const _convolution_kernel_2D& K, const _tabulated_exp2& T, float out[4]) {
-    const int J = K.radius(), Hp = P.height();
-    const int a = std::min(J, yr), b = std::min(J, Hp - 1 - yr);
     const _lane_weights<v4sf, v4si> weights(T);
-    const v4sf z = load4(z4);
-    v4sf N = {}, D = {}, centre_w = {};
-    for (int dy = -a; dy <= b; ++dy) {
-        const float* prow = P.row_begin(yr + dy);
-        const float* p0 = prow + xr[0];
-        const float* p1 = prow + xr[1];
-        const float* p2 = prow + xr[2];
-        const float* p3 = prow + xr[3];
-        const float* kr = K.row(dy);
-        for (int dx = J; dx >= -J; --dx) {
-            const v4sf v = {p0[dx], p1[dx], p2[dx], p3[dx]};
-            v4sf w;
-            weights.add(v, z, kr[dx], N, D, w);
-            if (dy == 0 && dx == 0) centre_w = w;
-        }
-    }
     v4sf result;
-    centred(N, D, z, centre_w, K.at(0, 0), weights.first(), result);
+    window_lanes(P, yr, load4(z4), K, weights, _gathered_lanes{xr}, result);
     utils::simd::store4(out, result);
 }
 

@@ -111,24 +111,19 @@ private:
     float m_B0;
 };
 
-// Eight consecutive pixels in DEF.
-struct _DEF8 {
-    __m256 D, E, F;
+// Sixteen consecutive pixels decoded from vav in registers, as the vav ->
+// DEF converter decodes them: the two vectors of D, E and F.
+struct _DEF16 {
+    __m256 c[3][2];
 };
 
-// Sixteen consecutive pixels decoded from vav in registers, as the vav ->
-// DEF converter decodes them.
-
-[[gnu::target("avx2,fma"), gnu::always_inline]] inline void DEF16_at(const color::_b2B& decode,
-                                                                     const float* b, const float* e,
-                                                                     const float* f, _DEF8& lo,
-                                                                     _DEF8& hi) {
-    __m256 B[2] = {_mm256_loadu_ps(b), _mm256_loadu_ps(b + 8)};
-    color::lanes::b2B_n(decode, B);
-    lo = {B[0], _mm256_loadu_ps(e), _mm256_loadu_ps(f)};
-    hi = {B[1], _mm256_loadu_ps(e + 8), _mm256_loadu_ps(f + 8)};
-    color::lanes::vav2def(lo.D, lo.E, lo.F);
-    color::lanes::vav2def(hi.D, hi.E, hi.F);
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline _DEF16 DEF16_at(const color::_b2B& decode,
+                                                                       const float* b,
+                                                                       const float* e,
+                                                                       const float* f) {
+    _DEF16 p;
+    color::lanes::vav2def_at(decode, b, e, f, p.c[0], p.c[1], p.c[2]);
+    return p;
 }
 
 // a1 a2 a3 b0.
@@ -171,25 +166,23 @@ struct _DEF8 {
         to_DEF.separated_to_separated(b + first, e + first, f + first, rest[0], rest[1], rest[2],
                                       2 * tail, decode.B0());
     }
-    _DEF8 lo{}, hi{};
-    if (groups > 0) DEF16_at(decode, b, e, f, lo, hi);
+    _DEF16 next{};
+    if (groups > 0) next = DEF16_at(decode, b, e, f);
     for (int g = 0; g < groups; ++g) {
-        const __m256 cur_lo[3] = {lo.D, lo.E, lo.F}, cur_hi[3] = {hi.D, hi.E, hi.F};
+        const _DEF16 cur = next;
         // The first pixel after the group, in lane 0: the next group's, or
         // the rest's; none after the row's last pair.
         __m128 after[3] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
         const bool last = g + 1 == groups && tail == 0;
         if (g + 1 < groups) {
-            const std::ptrdiff_t next = 16 * std::ptrdiff_t(g + 1);
-            DEF16_at(decode, b + next, e + next, f + next, lo, hi);
-            after[0] = _mm256_castps256_ps128(lo.D);
-            after[1] = _mm256_castps256_ps128(lo.E);
-            after[2] = _mm256_castps256_ps128(lo.F);
+            const std::ptrdiff_t first = 16 * std::ptrdiff_t(g + 1);
+            next = DEF16_at(decode, b + first, e + first, f + first);
+            for (int c = 0; c < 3; ++c) after[c] = _mm256_castps256_ps128(next.c[c][0]);
         } else if (!last) {
             for (int c = 0; c < 3; ++c) after[c] = _mm_set_ss(rest[c][0]);
         }
         for (int c = 0; c < 3; ++c)
-            halved(cur_lo[c], cur_hi[c], after[c], last, scale, out[c] + 8 * std::ptrdiff_t(g));
+            halved(cur.c[c][0], cur.c[c][1], after[c], last, scale, out[c] + 8 * std::ptrdiff_t(g));
     }
     for (int c = 0; c < 3; ++c) {
         float* o = out[c] + 8 * std::ptrdiff_t(groups);

@@ -1,3 +1,6 @@
+// The lane vectors of this unit never cross a library boundary.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -126,28 +129,23 @@ struct _DEF16 {
     return p;
 }
 
-// a1 a2 a3 b0.
-[[gnu::target("avx2,fma"), gnu::always_inline]] inline __m128 shifted_in(__m128 a, __m128 b) {
-    return _mm_castsi128_ps(_mm_alignr_epi8(_mm_castps_si128(b), _mm_castps_si128(a), 4));
-}
-
 // pair_mean of the eight pairs of the sixteen values in lo and hi, v[16]
 // being lane 0 of after, stored to o; the last pair without v[16] when last
-// is set. Worked in 128-bit halves, which the processor shuffles without
-// crossing between them.
+// is set. The sums come out in the order 0 1 4 5 2 3 6 7 of the in-lane
+// shuffles, which the store puts right.
 [[gnu::target("avx2,fma"), gnu::always_inline]] inline void halved(__m256 lo, __m256 hi,
                                                                  __m128 after, bool last,
                                                                  float scale, float* o) {
-    const __m128 l0 = _mm256_castps256_ps128(lo), l1 = _mm256_extractf128_ps(lo, 1);
-    const __m128 h0 = _mm256_castps256_ps128(hi), h1 = _mm256_extractf128_ps(hi, 1);
-    const __m128 evens0 = _mm_shuffle_ps(l0, l1, _MM_SHUFFLE(2, 0, 2, 0));  // 0 2 4 6
-    const __m128 odds0 = _mm_shuffle_ps(l0, l1, _MM_SHUFFLE(3, 1, 3, 1));   // 1 3 5 7
-    const __m128 evens1 = _mm_shuffle_ps(h0, h1, _MM_SHUFFLE(2, 0, 2, 0));  // 8 10 12 14
-    const __m128 odds1 = _mm_shuffle_ps(h0, h1, _MM_SHUFFLE(3, 1, 3, 1));   // 9 11 13 15
-    __m128 o1 = pair_mean(evens1, odds1, shifted_in(evens1, after), scale);
-    if (last) o1 = _mm_blend_ps(o1, last_pair_mean(evens1, odds1, scale), 0x8);
-    _mm_storeu_ps(o, pair_mean(evens0, odds0, shifted_in(evens0, evens1), scale));
-    _mm_storeu_ps(o + 4, o1);
+    const __m256 evens = _mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0));  // 0 2 8 10 4 6 12 14
+    const __m256 odds = _mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1));   // 1 3 9 11 5 7 13 15
+    // The value after each pair: 2 4 10 12 6 8 14 16.
+    const __m256 following = _mm256_blend_ps(
+        _mm256_permutevar8x32_ps(evens, _mm256_setr_epi32(1, 4, 3, 6, 5, 2, 7, 7)),
+        _mm256_broadcastss_ps(after), 0x80);
+    __m256 mean = pair_mean(evens, odds, following, scale);
+    if (last) mean = _mm256_blend_ps(mean, last_pair_mean(evens, odds, scale), 0x80);
+    _mm256_storeu_ps(o, _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(mean),
+                                                               _MM_SHUFFLE(3, 1, 2, 0))));
 }
 
 // One row of the image halved along the row: pair_mean of its pixels in

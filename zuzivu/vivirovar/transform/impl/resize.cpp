@@ -11,6 +11,7 @@
 #include "vivirovar/color.h"
 #include "vivirovar/color_lanes.h"
 #include "vivirovar/transform/impl/geometry.h"
+#include "vivirovar/utils/cpu_features.h"
 #include "vivirovar/utils/float_exp_log.h"
 #include "vivirovar/utils/simd4.h"
 #include "zuzivu/threads.h"
@@ -33,6 +34,25 @@ template <class V>
 template <class V>
 [[gnu::always_inline]] inline V last_pair_mean(V a, V b, float scale) {
     return (a + b) * scale;
+}
+
+// pair_mean of rows a and b over [x0, x1) into o, n being the row after
+// them, or last_pair_mean where there is none (n null).
+[[gnu::always_inline]] inline void pair_means(const float* a, const float* b, const float* n,
+                                              float* o, int x0, int x1, float scale) {
+    if (!n)
+        for (int x = x0; x < x1; ++x) o[x] = last_pair_mean(a[x], b[x], scale);
+    else
+        for (int x = x0; x < x1; ++x) o[x] = pair_mean(a[x], b[x], n[x], scale);
+}
+// The same loops compiled for four and for eight lanes.
+void pair_means_sse(const float* a, const float* b, const float* n, float* o, int x0, int x1,
+                    float scale) {
+    pair_means(a, b, n, o, x0, x1, scale);
+}
+[[gnu::target("avx2,fma")]] void pair_means_avx2(const float* a, const float* b, const float* n,
+                                                 float* o, int x0, int x1, float scale) {
+    pair_means(a, b, n, o, x0, x1, scale);
 }
 
 // One row of linear DEF values, one array per component: its own, or the
@@ -560,16 +580,10 @@ private:
         constexpr int kStretch = 512;
         for (int x0 = 0; x0 < w; x0 += kStretch) {
             const int x1 = std::min(w, x0 + kStretch);
-            for (int c = 0; c < 3; ++c) {
-                const float* a = m_halving[0]->component(c);
-                const float* b = m_halving[1]->component(c);
-                const float* n = m_halving[2]->component(c);
-                float* o = out.component(c);
-                if (last)
-                    for (int x = x0; x < x1; ++x) o[x] = last_pair_mean(a[x], b[x], scale);
-                else
-                    for (int x = x0; x < x1; ++x) o[x] = pair_mean(a[x], b[x], n[x], scale);
-            }
+            for (int c = 0; c < 3; ++c)
+                m_pair_means(m_halving[0]->component(c), m_halving[1]->component(c),
+                             last ? nullptr : m_halving[2]->component(c), out.component(c), x0,
+                             x1, scale);
             if (to_vav)
                 to_vav->separated_to_separated(out.D() + x0, out.E() + x0, out.F() + x0,
                                                out.D() + x0, out.E() + x0, out.F() + x0, x1 - x0,
@@ -596,6 +610,7 @@ private:
     // (-1 when it is not held).
     std::unique_ptr<_DEF_row> m_halving[3];
     int m_next = -1;
+    decltype(&pair_means_sse) m_pair_means = utils::cpu_has_avx2() ? pair_means_avx2 : pair_means_sse;
 };
 
 // Row functor: each copy made for a pool task builds its own pipeline.

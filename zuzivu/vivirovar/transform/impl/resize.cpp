@@ -15,6 +15,7 @@
 #include "vivirovar/utils/float_exp_log.h"
 #include "vivirovar/utils/simd4.h"
 #include "zuzivu/threads.h"
+#include "zuzivu/utils/autobuf.h"
 
 namespace vov::transformation {
 
@@ -55,12 +56,13 @@ void pair_means_sse(const float* a, const float* b, const float* n, float* o, in
     pair_means(a, b, n, o, x0, x1, scale);
 }
 
-// One row of linear DEF values, one array per component: its own, or the
-// rows of three planes.
+// One row of linear DEF values, one array per component: its own, which
+// every user writes before reading (its values start unset), or the rows of
+// three planes.
 class _DEF_row {
 public:
     explicit _DEF_row(int width)
-        : m_width(width), m_values(std::size_t(width) * 3),
+        : m_width(width), m_values(std::int64_t(width) * 3, utils::_overwritten{}),
           m_components{m_values.data(), m_values.data() + width,
                        m_values.data() + 2 * std::size_t(width)} {}
     _DEF_row(int width, float* D, float* E, float* F)
@@ -78,7 +80,7 @@ public:
 
 private:
     int m_width;
-    std::vector<float> m_values;
+    utils::_autobuf<float> m_values;
     float* m_components[3];
 };
 

@@ -255,6 +255,8 @@ TEST_F(ColorConverter, AllFormsAgreeWithSingleColours) {
 // outside the circle or beyond the chroma limit, NaN and infinity) they give
 // the bits of the colour-by-colour conversion, whether the planes are
 // converted in place or into others, and for the pixels past the last eight.
+// Eight pixels more, the cases again from the first, pass the first eight
+// through the step of eight that follows the steps of sixteen.
 TEST_F(ColorConverter, PlaneFormsBetweenVavAndDEFAgreeAtTheEdges) {
     const float nan = std::nanf(""), inf = INFINITY;
     struct Case {
@@ -276,26 +278,28 @@ TEST_F(ColorConverter, PlaneFormsBetweenVavAndDEFAgreeAtTheEdges) {
           {5.f, 4.f, -3.f}, {1e-30f, 0.f, 1e-30f}, {-0.f, -0.f, -0.f}}},
     };
     for (const auto& c : kCases) {
-        SCOPED_TRACE(::testing::Message() << c.from << " -> " << c.to);
-        const _colorconverter conv(c.from, c.to);
-        const int n = static_cast<int>(c.pixels.size());
-        std::vector<float> s[3], d[3], p[3];
-        for (int k = 0; k < 3; ++k) {
-            for (const auto& px : c.pixels) s[k].push_back(px[k]);
-            d[k].assign(n, -7.f);
-            p[k] = s[k];
-        }
-        conv.separated_to_separated(s[0].data(), s[1].data(), s[2].data(), d[0].data(),
-                                    d[1].data(), d[2].data(), n, kB0);
-        conv.separated_to_separated(p[0].data(), p[1].data(), p[2].data(), p[0].data(),
-                                    p[1].data(), p[2].data(), n, kB0);
-        for (int i = 0; i < n; ++i) {
-            _colorbase expected(c.to, 0.f, 0.f, 0.f);
-            conv(_colorbase(c.from, s[0][i], s[1][i], s[2][i]), expected, kB0);
+        for (const int more : {0, 8}) {
+            SCOPED_TRACE(::testing::Message() << c.from << " -> " << c.to << ", " << more << " more");
+            const _colorconverter conv(c.from, c.to);
+            const int n = static_cast<int>(c.pixels.size()) + more;
+            std::vector<float> s[3], d[3], p[3];
             for (int k = 0; k < 3; ++k) {
-                EXPECT_EQ(bits(d[k][i]), bits(expected.values[k])) << "pixel " << i << " component " << k;
-                EXPECT_EQ(bits(p[k][i]), bits(expected.values[k]))
-                    << "in place, pixel " << i << " component " << k;
+                for (int i = 0; i < n; ++i) s[k].push_back(c.pixels[i % c.pixels.size()][k]);
+                d[k].assign(n, -7.f);
+                p[k] = s[k];
+            }
+            conv.separated_to_separated(s[0].data(), s[1].data(), s[2].data(), d[0].data(),
+                                        d[1].data(), d[2].data(), n, kB0);
+            conv.separated_to_separated(p[0].data(), p[1].data(), p[2].data(), p[0].data(),
+                                        p[1].data(), p[2].data(), n, kB0);
+            for (int i = 0; i < n; ++i) {
+                _colorbase expected(c.to, 0.f, 0.f, 0.f);
+                conv(_colorbase(c.from, s[0][i], s[1][i], s[2][i]), expected, kB0);
+                for (int k = 0; k < 3; ++k) {
+                    EXPECT_EQ(bits(d[k][i]), bits(expected.values[k])) << "pixel " << i << " component " << k;
+                    EXPECT_EQ(bits(p[k][i]), bits(expected.values[k]))
+                        << "in place, pixel " << i << " component " << k;
+                }
             }
         }
     }

@@ -477,20 +477,32 @@ namespace {
     for (; i < n; ++i) dst[i] = rule(src[i]);
 }
 
+// Three planes into three others, sixteen pixels a step, then eight:
+// convert(i, a, b, c) gives the N vectors of each from pixel i on. Returns
+// the first pixel left, fewer than eight before n.
+template <class Convert>
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline int planes_in_steps(float* d0, float* d1,
+                                                                          float* d2, int n,
+                                                                          const Convert& convert) {
+    return lanes::in_steps<2>(0, n, [&]<int N>(int i) VOV_LANES_STEP {
+        __m256 a[N], b[N], c[N];
+        convert(i, a, b, c);
+        lanes::store_n(d0 + i, a);
+        lanes::store_n(d1 + i, b);
+        lanes::store_n(d2 + i, c);
+    });
+}
+
 // vav planes to DEF planes in one pass: _b2B, then _vav2def_rule with the
 // same operations eight lanes wide (the selects as blends).
 [[gnu::target("avx2,fma")]] void vav_to_DEF_avx2(const _b2B rule, const float* s0,
                                                  const float* s1, const float* s2, float* d0,
                                                  float* d1, float* d2, int n) {
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        __m256 b = lanes::b2B(rule, _mm256_loadu_ps(s0 + i));
-        __m256 e = _mm256_loadu_ps(s1 + i), f = _mm256_loadu_ps(s2 + i);
-        lanes::vav2def(b, e, f);
-        _mm256_storeu_ps(d0 + i, b);
-        _mm256_storeu_ps(d1 + i, e);
-        _mm256_storeu_ps(d2 + i, f);
-    }
+    int i = planes_in_steps(d0, d1, d2, n,
+                            [&]<int N>(int at, __m256(&D)[N], __m256(&E)[N], __m256(&F)[N])
+                                VOV_LANES_STEP {
+                                    lanes::vav2def_at(rule, s0 + at, s1 + at, s2 + at, D, E, F);
+                                });
     const _vav2def_rule to_DEF;
     for (; i < n; ++i) {
         float b = rule(s0[i]), e = s1[i], f = s2[i];
@@ -508,29 +520,12 @@ namespace {
                                                  const float* s2, float* d0, float* d1, float* d2,
                                                  int n) {
     const lanes::_def2vav_limits limits{kMaxEf, to_Vav.limit2, to_Vav.overflow, to_Vav.floor};
-    int i = 0;
-    // Sixteen pixels at a time, then eight.
-    for (; i + 16 <= n; i += 16) {
-        __m256 D[2] = {_mm256_loadu_ps(s0 + i), _mm256_loadu_ps(s0 + i + 8)};
-        __m256 E[2] = {_mm256_loadu_ps(s1 + i), _mm256_loadu_ps(s1 + i + 8)};
-        __m256 F[2] = {_mm256_loadu_ps(s2 + i), _mm256_loadu_ps(s2 + i + 8)};
-        lanes::def2vav(D[0], E[0], F[0], limits);
-        lanes::def2vav(D[1], E[1], F[1], limits);
-        lanes::B2b_n(rule, D);
-        for (int q = 0; q < 2; ++q) {
-            _mm256_storeu_ps(d0 + i + 8 * q, D[q]);
-            _mm256_storeu_ps(d1 + i + 8 * q, E[q]);
-            _mm256_storeu_ps(d2 + i + 8 * q, F[q]);
-        }
-    }
-    for (; i + 8 <= n; i += 8) {
-        __m256 D = _mm256_loadu_ps(s0 + i), E = _mm256_loadu_ps(s1 + i),
-               F = _mm256_loadu_ps(s2 + i);
-        lanes::def2vav(D, E, F, limits);
-        _mm256_storeu_ps(d0 + i, lanes::B2b(rule, D));
-        _mm256_storeu_ps(d1 + i, E);
-        _mm256_storeu_ps(d2 + i, F);
-    }
+    int i = planes_in_steps(d0, d1, d2, n,
+                            [&]<int N>(int at, __m256(&b)[N], __m256(&e)[N], __m256(&f)[N])
+                                VOV_LANES_STEP {
+                                    lanes::def2vav_at(limits, rule, s0 + at, s1 + at, s2 + at, b,
+                                                      e, f);
+                                });
     for (; i < n; ++i) {
         float d = s0[i], e = s1[i], f = s2[i];
         to_Vav(d, e, f);

@@ -12,6 +12,16 @@
 //
 //   lanes::def2vav(D, E, F, limits);    // (D, E, F) -> (B, e, f)
 //   __m256 b = lanes::B2b(encode, D);   // linear brightness -> log
+//
+// Loops over planes take N vectors a step (their steps interleaved), then
+// one, with the step written once:
+//
+//   int i = lanes::in_steps<2>(0, n, [&]<int N>(int i) VOV_LANES_STEP {
+//       __m256 D[N], E[N], F[N];
+//       lanes::vav2def_at(decode, b + i, e + i, f + i, D, E, F);
+//       lanes::store_n(out_D + i, D);  ...
+//   });
+//   for (; i < n; ++i) ...               // the last few, one at a time
 
 #include <immintrin.h>
 
@@ -20,7 +30,34 @@
 #include "vivirovar/color.h"
 #include "vivirovar/utils/float_exp_log.h"
 
+// The attributes of a step lambda for in_steps: compiled for AVX2 and FMA
+// (a lambda does not take its function's target) and inlined.
+#define VOV_LANES_STEP __attribute__((target("avx2,fma"), always_inline))
+
 namespace vov::color::lanes {
+
+// Pixels [i, n) a step at a time while a step fits: step.operator()<N>(i)
+// over N * 8 pixels from i, then operator()<1>(i) over eight. Returns the
+// first pixel left, fewer than eight before n.
+template <int N, class Step>
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline int in_steps(int i, int n, Step&& step) {
+    for (; i + 8 * N <= n; i += 8 * N) step.template operator()<N>(i);
+    if constexpr (N > 1)
+        for (; i + 8 <= n; i += 8) step.template operator()<1>(i);
+    return i;
+}
+
+// N vectors of eight floats from p on, and back.
+template <int N>
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline void load_n(const float* p,
+                                                                  __m256 (&v)[N]) {
+    for (int q = 0; q < N; ++q) v[q] = _mm256_loadu_ps(p + 8 * q);
+}
+template <int N>
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline void store_n(float* p,
+                                                                   const __m256 (&v)[N]) {
+    for (int q = 0; q < N; ++q) _mm256_storeu_ps(p + 8 * q, v[q]);
+}
 
 // _b2B of N times eight values in place: the rule's selects, exp from the
 // kernel that gives the C library's bits, the N vectors' steps interleaved.
@@ -96,6 +133,20 @@ template <int N>
     }
 }
 
+// vav -> DEF of the N times eight pixels from b, e and f on: their D, E
+// and F. The chromaticities are loaded after the brightness is decoded,
+// which keeps them out of registers through exp.
+template <int N>
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline void vav2def_at(
+    const _b2B& decode, const float* b, const float* e, const float* f, __m256 (&D)[N],
+    __m256 (&E)[N], __m256 (&F)[N]) {
+    load_n(b, D);
+    b2B_n(decode, D);
+    load_n(e, E);
+    load_n(f, F);
+    for (int q = 0; q < N; ++q) vav2def(D[q], E[q], F[q]);
+}
+
 // _B2b of N times eight values in place: the rule's selects, log from the
 // kernel that gives the C library's bits, the N vectors' steps interleaved.
 // Lanes whose result does not come from log give it 1; values none of which
@@ -166,6 +217,19 @@ struct _def2vav_limits {
     d = _mm256_blendv_ps(B, zero, black);
     e = _mm256_blendv_ps(oe, zero, black);
     f = _mm256_blendv_ps(of, zero, black);
+}
+
+// DEF -> vav of the N times eight pixels from d, e and f on: their b, e
+// and f, the brightness through _B2b.
+template <int N>
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline void def2vav_at(
+    const _def2vav_limits& limits, const _B2b& encode, const float* d, const float* e,
+    const float* f, __m256 (&b)[N], __m256 (&ce)[N], __m256 (&cf)[N]) {
+    load_n(d, b);
+    load_n(e, ce);
+    load_n(f, cf);
+    for (int q = 0; q < N; ++q) def2vav(b[q], ce[q], cf[q], limits);
+    B2b_n(encode, b);
 }
 
 }  // namespace vov::color::lanes

@@ -1,3 +1,6 @@
+// The lane vectors of this unit never cross a library boundary.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -8,9 +11,11 @@
 #include "vivirovar/color.h"
 #include "vivirovar/color_lanes.h"
 #include "vivirovar/transform/impl/geometry.h"
+#include "vivirovar/utils/cpu_features.h"
 #include "vivirovar/utils/float_exp_log.h"
 #include "vivirovar/utils/simd4.h"
 #include "zuzivu/threads.h"
+#include "zuzivu/utils/autobuf.h"
 
 namespace vov::transformation {
 
@@ -32,12 +37,32 @@ template <class V>
     return (a + b) * scale;
 }
 
-// One row of linear DEF values, one array per component: its own, or the
-// rows of three planes.
+// pair_mean of rows a and b over [x0, x1) into o, n being the row after
+// them, or last_pair_mean where there is none (n null).
+[[gnu::always_inline]] inline void pair_means(const float* a, const float* b, const float* n,
+                                              float* o, int x0, int x1, float scale) {
+    if (!n)
+        for (int x = x0; x < x1; ++x) o[x] = last_pair_mean(a[x], b[x], scale);
+    else
+        for (int x = x0; x < x1; ++x) o[x] = pair_mean(a[x], b[x], n[x], scale);
+}
+// The same loops compiled for four and for eight lanes.
+void pair_means_sse(const float* a, const float* b, const float* n, float* o, int x0, int x1,
+                    float scale) {
+    pair_means(a, b, n, o, x0, x1, scale);
+}
+[[gnu::target("avx2,fma")]] void pair_means_avx2(const float* a, const float* b, const float* n,
+                                                 float* o, int x0, int x1, float scale) {
+    pair_means(a, b, n, o, x0, x1, scale);
+}
+
+// One row of linear DEF values, one array per component: its own, which
+// every user writes before reading (its values start unset), or the rows of
+// three planes.
 class _DEF_row {
 public:
     explicit _DEF_row(int width)
-        : m_width(width), m_values(std::size_t(width) * 3),
+        : m_width(width), m_values(std::int64_t(width) * 3, utils::_overwritten{}),
           m_components{m_values.data(), m_values.data() + width,
                        m_values.data() + 2 * std::size_t(width)} {}
     _DEF_row(int width, float* D, float* E, float* F)
@@ -55,7 +80,7 @@ public:
 
 private:
     int m_width;
-    std::vector<float> m_values;
+    utils::_autobuf<float> m_values;
     float* m_components[3];
 };
 
@@ -111,48 +136,38 @@ private:
     float m_B0;
 };
 
-// Eight consecutive pixels in DEF.
-struct _DEF8 {
-    __m256 D, E, F;
+// Sixteen consecutive pixels decoded from vav in registers, as the vav ->
+// DEF converter decodes them: the two vectors of D, E and F.
+struct _DEF16 {
+    __m256 c[3][2];
 };
 
-// Sixteen consecutive pixels decoded from vav in registers, as the vav ->
-// DEF converter decodes them.
-
-[[gnu::target("avx2,fma"), gnu::always_inline]] inline void DEF16_at(const color::_b2B& decode,
-                                                                     const float* b, const float* e,
-                                                                     const float* f, _DEF8& lo,
-                                                                     _DEF8& hi) {
-    __m256 B[2] = {_mm256_loadu_ps(b), _mm256_loadu_ps(b + 8)};
-    color::lanes::b2B_n(decode, B);
-    lo = {B[0], _mm256_loadu_ps(e), _mm256_loadu_ps(f)};
-    hi = {B[1], _mm256_loadu_ps(e + 8), _mm256_loadu_ps(f + 8)};
-    color::lanes::vav2def(lo.D, lo.E, lo.F);
-    color::lanes::vav2def(hi.D, hi.E, hi.F);
-}
-
-// a1 a2 a3 b0.
-[[gnu::target("avx2,fma"), gnu::always_inline]] inline __m128 shifted_in(__m128 a, __m128 b) {
-    return _mm_castsi128_ps(_mm_alignr_epi8(_mm_castps_si128(b), _mm_castps_si128(a), 4));
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline _DEF16 DEF16_at(const color::_b2B& decode,
+                                                                       const float* b,
+                                                                       const float* e,
+                                                                       const float* f) {
+    _DEF16 p;
+    color::lanes::vav2def_at(decode, b, e, f, p.c[0], p.c[1], p.c[2]);
+    return p;
 }
 
 // pair_mean of the eight pairs of the sixteen values in lo and hi, v[16]
 // being lane 0 of after, stored to o; the last pair without v[16] when last
-// is set. Worked in 128-bit halves, which the processor shuffles without
-// crossing between them.
+// is set. The sums come out in the order 0 1 4 5 2 3 6 7 of the in-lane
+// shuffles, which the store puts right.
 [[gnu::target("avx2,fma"), gnu::always_inline]] inline void halved(__m256 lo, __m256 hi,
                                                                  __m128 after, bool last,
                                                                  float scale, float* o) {
-    const __m128 l0 = _mm256_castps256_ps128(lo), l1 = _mm256_extractf128_ps(lo, 1);
-    const __m128 h0 = _mm256_castps256_ps128(hi), h1 = _mm256_extractf128_ps(hi, 1);
-    const __m128 evens0 = _mm_shuffle_ps(l0, l1, _MM_SHUFFLE(2, 0, 2, 0));  // 0 2 4 6
-    const __m128 odds0 = _mm_shuffle_ps(l0, l1, _MM_SHUFFLE(3, 1, 3, 1));   // 1 3 5 7
-    const __m128 evens1 = _mm_shuffle_ps(h0, h1, _MM_SHUFFLE(2, 0, 2, 0));  // 8 10 12 14
-    const __m128 odds1 = _mm_shuffle_ps(h0, h1, _MM_SHUFFLE(3, 1, 3, 1));   // 9 11 13 15
-    __m128 o1 = pair_mean(evens1, odds1, shifted_in(evens1, after), scale);
-    if (last) o1 = _mm_blend_ps(o1, last_pair_mean(evens1, odds1, scale), 0x8);
-    _mm_storeu_ps(o, pair_mean(evens0, odds0, shifted_in(evens0, evens1), scale));
-    _mm_storeu_ps(o + 4, o1);
+    const __m256 evens = _mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0));  // 0 2 8 10 4 6 12 14
+    const __m256 odds = _mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1));   // 1 3 9 11 5 7 13 15
+    // The value after each pair: 2 4 10 12 6 8 14 16.
+    const __m256 following = _mm256_blend_ps(
+        _mm256_permutevar8x32_ps(evens, _mm256_setr_epi32(1, 4, 3, 6, 5, 2, 7, 7)),
+        _mm256_broadcastss_ps(after), 0x80);
+    __m256 mean = pair_mean(evens, odds, following, scale);
+    if (last) mean = _mm256_blend_ps(mean, last_pair_mean(evens, odds, scale), 0x80);
+    _mm256_storeu_ps(o, _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(mean),
+                                                               _MM_SHUFFLE(3, 1, 2, 0))));
 }
 
 // One row of the image halved along the row: pair_mean of its pixels in
@@ -171,25 +186,23 @@ struct _DEF8 {
         to_DEF.separated_to_separated(b + first, e + first, f + first, rest[0], rest[1], rest[2],
                                       2 * tail, decode.B0());
     }
-    _DEF8 lo{}, hi{};
-    if (groups > 0) DEF16_at(decode, b, e, f, lo, hi);
+    _DEF16 next{};
+    if (groups > 0) next = DEF16_at(decode, b, e, f);
     for (int g = 0; g < groups; ++g) {
-        const __m256 cur_lo[3] = {lo.D, lo.E, lo.F}, cur_hi[3] = {hi.D, hi.E, hi.F};
+        const _DEF16 cur = next;
         // The first pixel after the group, in lane 0: the next group's, or
         // the rest's; none after the row's last pair.
         __m128 after[3] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
         const bool last = g + 1 == groups && tail == 0;
         if (g + 1 < groups) {
-            const std::ptrdiff_t next = 16 * std::ptrdiff_t(g + 1);
-            DEF16_at(decode, b + next, e + next, f + next, lo, hi);
-            after[0] = _mm256_castps256_ps128(lo.D);
-            after[1] = _mm256_castps256_ps128(lo.E);
-            after[2] = _mm256_castps256_ps128(lo.F);
+            const std::ptrdiff_t first = 16 * std::ptrdiff_t(g + 1);
+            next = DEF16_at(decode, b + first, e + first, f + first);
+            for (int c = 0; c < 3; ++c) after[c] = _mm256_castps256_ps128(next.c[c][0]);
         } else if (!last) {
             for (int c = 0; c < 3; ++c) after[c] = _mm_set_ss(rest[c][0]);
         }
         for (int c = 0; c < 3; ++c)
-            halved(cur_lo[c], cur_hi[c], after[c], last, scale, out[c] + 8 * std::ptrdiff_t(g));
+            halved(cur.c[c][0], cur.c[c][1], after[c], last, scale, out[c] + 8 * std::ptrdiff_t(g));
     }
     for (int c = 0; c < 3; ++c) {
         float* o = out[c] + 8 * std::ptrdiff_t(groups);
@@ -569,16 +582,10 @@ private:
         constexpr int kStretch = 512;
         for (int x0 = 0; x0 < w; x0 += kStretch) {
             const int x1 = std::min(w, x0 + kStretch);
-            for (int c = 0; c < 3; ++c) {
-                const float* a = m_halving[0]->component(c);
-                const float* b = m_halving[1]->component(c);
-                const float* n = m_halving[2]->component(c);
-                float* o = out.component(c);
-                if (last)
-                    for (int x = x0; x < x1; ++x) o[x] = last_pair_mean(a[x], b[x], scale);
-                else
-                    for (int x = x0; x < x1; ++x) o[x] = pair_mean(a[x], b[x], n[x], scale);
-            }
+            for (int c = 0; c < 3; ++c)
+                m_pair_means(m_halving[0]->component(c), m_halving[1]->component(c),
+                             last ? nullptr : m_halving[2]->component(c), out.component(c), x0,
+                             x1, scale);
             if (to_vav)
                 to_vav->separated_to_separated(out.D() + x0, out.E() + x0, out.F() + x0,
                                                out.D() + x0, out.E() + x0, out.F() + x0, x1 - x0,
@@ -605,6 +612,7 @@ private:
     // (-1 when it is not held).
     std::unique_ptr<_DEF_row> m_halving[3];
     int m_next = -1;
+    decltype(&pair_means_sse) m_pair_means = utils::cpu_has_avx2() ? pair_means_avx2 : pair_means_sse;
 };
 
 // Row functor: each copy made for a pool task builds its own pipeline.

@@ -6,6 +6,10 @@
 #include <string>
 
 #include <tbb/global_control.h>
+#include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
+#include <tbb/task_arena.h>
+#include <tbb/task_group.h>
 
 #include "vivirovar/zorerror.h"
 #include "zuzivu/throwif.h"
@@ -26,6 +30,16 @@ constexpr int kLineBase = 189;
 // the process ends (destroying it during exit would race the pool's own
 // shutdown).
 tbb::global_control* g_pscheduler = nullptr;
+
+// The first pool loop of a process starts the scheduler: it loads the
+// scheduler's allocator library, makes the calling thread's arena and asks
+// for the worker threads, tens of milliseconds that belong to start-up, not
+// to the first operation. An empty loop with a piece per thread does it.
+void start_pool() {
+    const int pieces = tbb::this_task_arena::max_concurrency();
+    tbb::task_group_context context(tbb::task_group_context::isolated);
+    tbb::parallel_for(0, pieces, [](int) {}, tbb::static_partitioner(), context);
+}
 
 }  // namespace
 
@@ -67,9 +81,12 @@ void rethrow_translated(std::exception_ptr error) {
 void init() {
     const int count = internal::thread_count_from(std::getenv("ZUZ_NUM_THREADS"));
     // The first size fixes the pool; automatic needs no limit at all.
-    if (g_pscheduler || count < 1) return;
-    g_pscheduler = new tbb::global_control(tbb::global_control::max_allowed_parallelism,
-                                           static_cast<std::size_t>(count));
+    if (!g_pscheduler && count >= 1)
+        g_pscheduler = new tbb::global_control(tbb::global_control::max_allowed_parallelism,
+                                               static_cast<std::size_t>(count));
+    // Once, with the pool's size in force.
+    static const bool started = (start_pool(), true);
+    (void)started;
 }
 
 }  // namespace vov::threads

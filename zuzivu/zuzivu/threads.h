@@ -3,8 +3,9 @@
 //
 // threads::init() sizes the pool once per process from "ZUZ_NUM_THREADS"
 // (the pool size including the calling thread; unset, unreadable, 0 or
-// below -1 mean automatic, one thread per processor). Library start-up
-// calls it; the first size given fixes the pool for the whole run.
+// below -1 mean automatic, one thread per processor) and starts it, so that
+// the first operation does not pay for the scheduler's start. Library
+// start-up calls it; the first size given fixes the pool for the whole run.
 //
 // A row loop runs a functor once per row on the pool and reports one tick
 // of progress per row, as each row begins:
@@ -40,7 +41,8 @@
 
 namespace vov::threads {
 
-// Sizes the pool from "ZUZ_NUM_THREADS"; later calls keep the first size.
+// Sizes the pool from "ZUZ_NUM_THREADS" and starts it; later calls keep the
+// first size.
 void init();
 
 namespace internal {

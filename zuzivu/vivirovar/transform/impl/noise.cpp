@@ -55,7 +55,7 @@ struct _gather_lanes {
         }
         // The same times the spatial weight ws; `scaled` holds ws times the
         // first 16 entries.
-        void operator()(const lanes& t, const float* scaled, float ws, lanes& out) const {
+        void operator()(const lanes& t, const float* scaled, const float& ws, lanes& out) const {
             (void)scaled;
             (*this)(t, out);
             out = ws * out;
@@ -64,23 +64,25 @@ struct _gather_lanes {
     bound bind(const float* table) const { return {table}; }
 };
 
-// The same with AVX2. Where every lane is below kRegisterEntries or weighs
-// 0 (a smooth neighbourhood, or neighbours beyond sigma), look-ups in the
-// table's first entries, held in registers, replace the gather, which is
-// slow on some processors: one look-up where every lane is below 8, two
-// otherwise.
+// The same with AVX2. Where every lane is below 2 kRegisterEntries or
+// weighs 0 (a smooth neighbourhood, or neighbours beyond sigma), look-ups in
+// the table's first entries, held in registers, replace the gather, which is
+// slow on some processors. Lanes all below kRegisterEntries, most of them,
+// take two look-ups and a blend, with no branch on the indices in between
+// for mixed neighbourhoods to mispredict; the others four.
 struct _gather_avx2 {
     static_assert(kRegisterEntries == 2 * kLanes);
     // Past the register look-ups the indices run from 0 to kSimilaritySize,
     // which marks a lane that weighs 0; with a power of two there, one test
     // of the bits in between tells a lane that needs the gather.
     static_assert((kSimilaritySize & (kSimilaritySize - 1)) == 0 &&
-                  kSimilaritySize > kRegisterEntries);
+                  kSimilaritySize > 2 * kRegisterEntries);
 
     // The table has kSimilaritySize entries and a 0 after them.
     struct bound {
         const float* table;
         lanes first, second;  // entries 0 .. 7 and 8 .. 15
+        lanes third, fourth;  // entries 16 .. 23 and 24 .. 31
 
         // Vectors pass by reference: code built without AVX never hands
         // one over by value.
@@ -88,39 +90,41 @@ struct _gather_avx2 {
             look(t, first, second, 1.f, false, out);
         }
         __attribute__((target("avx2"))) void operator()(const lanes& t, const float* scaled,
-                                                        float ws, lanes& out) const {
+                                                        const float& ws, lanes& out) const {
             lanes low, high;  // not load(): no vector returned across the target change
             std::memcpy(&low, scaled, sizeof low);
             std::memcpy(&high, scaled + kLanes, sizeof high);
             look(t, low, high, ws, true, out);
         }
 
-        // The look-up from the first 16 entries in `first` and `second`,
-        // times ws where `weighted` (the 16 entries are scaled already).
+        // The look-up with the first 16 entries from `low` and `high`,
+        // times ws where `weighted` (then they are scaled already, and the
+        // others are multiplied by ws as the scaled ones were). ws is read
+        // only off the common path.
         __attribute__((target("avx2"), always_inline)) void look(const lanes& t,
-                                                                 const lanes& first,
-                                                                 const lanes& second, float ws,
+                                                                 const lanes& low,
+                                                                 const lanes& high,
+                                                                 const float& ws,
                                                                  bool weighted,
                                                                  lanes& out) const {
-            __m256 at, low, high;
+            __m256 at;
             std::memcpy(&at, &t, sizeof at);
-            std::memcpy(&low, &first, sizeof low);
-            std::memcpy(&high, &second, sizeof high);
             // Lanes from 2^31 up and NaN convert to 0x80000000, which no
             // register look-up takes.
             const __m256i whole = _mm256_cvttps_epi32(at);
             __m256 looked;
-            if (_mm256_testz_si256(whole, _mm256_set1_epi32(-kLanes))) {
-                looked = _mm256_permutevar8x32_ps(low, whole);
-            } else if (_mm256_testz_si256(whole, _mm256_set1_epi32(-kRegisterEntries))) {
+            if (_mm256_testz_si256(whole, _mm256_set1_epi32(-kRegisterEntries))) {
                 looked = pick(low, high, whole);
             } else {
                 // min gives the end for NaN: every lane from the end up, or
                 // NaN, has the index kSimilaritySize and weighs 0.
                 const __m256 end = _mm256_set1_ps(float(kSimilaritySize));
                 const __m256i i = _mm256_cvttps_epi32(_mm256_min_ps(at, end));
-                if (_mm256_testz_si256(i, _mm256_set1_epi32(kSimilaritySize - kRegisterEntries))) {
-                    looked = pick(low, high, i);
+                if (_mm256_testz_si256(
+                        i, _mm256_set1_epi32(kSimilaritySize - 2 * kRegisterEntries))) {
+                    looked = _mm256_blendv_ps(pick(first, second, i), pick(third, fourth, i),
+                                              _mm256_castsi256_ps(_mm256_slli_epi32(i, 27)));
+                    if (weighted) looked = _mm256_mul_ps(_mm256_set1_ps(ws), looked);
                     // Clears the lanes at the end.
                     const __m256 ends = _mm256_castsi256_ps(
                         _mm256_cmpeq_epi32(i, _mm256_set1_epi32(kSimilaritySize)));
@@ -135,14 +139,20 @@ struct _gather_avx2 {
         }
 
         // Entry i & 15 of the 16 in low and high.
-        __attribute__((target("avx2"), always_inline)) static __m256 pick(__m256 low, __m256 high,
+        __attribute__((target("avx2"), always_inline)) static __m256 pick(const lanes& low,
+                                                                         const lanes& high,
                                                                          __m256i i) {
-            return _mm256_blendv_ps(_mm256_permutevar8x32_ps(low, i),
-                                    _mm256_permutevar8x32_ps(high, i),
+            __m256 l, h;
+            std::memcpy(&l, &low, sizeof l);
+            std::memcpy(&h, &high, sizeof h);
+            return _mm256_blendv_ps(_mm256_permutevar8x32_ps(l, i), _mm256_permutevar8x32_ps(h, i),
                                     _mm256_castsi256_ps(_mm256_slli_epi32(i, 28)));
         }
     };
-    bound bind(const float* table) const { return {table, load(table), load(table + 8)}; }
+    bound bind(const float* table) const {
+        return {table, load(table), load(table + kLanes), load(table + 2 * kLanes),
+                load(table + 3 * kLanes)};
+    }
 };
 
 // 1 / (x * x), kept finite: a square that underflows to 0 gives FLT_MAX, so
@@ -195,7 +205,7 @@ public:
         }
         // ws times the weight; `scaled` holds ws times the first 16 entries.
         __attribute__((always_inline)) lanes operator()(const lanes& q, const float* scaled,
-                                                        float ws) const {
+                                                        const float& ws) const {
             lanes looked;
             look(position(q), scaled, ws, looked);
             return looked;

@@ -339,8 +339,13 @@ struct _brightness_pixels {
         store(y, x, m, s.W, s.S);
     }
     void store(int y, int x, const float* m, const sums<lanes>& s) const {
+        if (!m) {
+            const lanes out = s.S / s.W;
+            std::memcpy(b.row_begin(y) + x, &out, sizeof out);
+            return;
+        }
         for (int l = 0; l < kLanes; ++l)
-            if (!m || m[x + l] > 0.f) store(y, x + l, m, s.W[l], s.S[l]);
+            if (m[x + l] > 0.f) store(y, x + l, m, s.W[l], s.S[l]);
     }
 };
 
@@ -392,8 +397,15 @@ struct _chromatic_pixels {
         store(y, x, m, s.W, s.Se, s.Sf);
     }
     void store(int y, int x, const float* m, const sums<lanes>& s) const {
+        if (!m) {
+            const lanes R = 1.f / s.W;
+            const lanes oe = s.Se * R, of = s.Sf * R;
+            std::memcpy(e.row_begin(y) + x, &oe, sizeof oe);
+            std::memcpy(f.row_begin(y) + x, &of, sizeof of);
+            return;
+        }
         for (int l = 0; l < kLanes; ++l)
-            if (!m || m[x + l] > 0.f) store(y, x + l, m, s.W[l], s.Se[l], s.Sf[l]);
+            if (m[x + l] > 0.f) store(y, x + l, m, s.W[l], s.Se[l], s.Sf[l]);
     }
 };
 

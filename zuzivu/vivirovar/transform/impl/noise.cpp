@@ -20,6 +20,7 @@
 #include "vivirovar/transform/impl/contrast.h"
 #include "vivirovar/utils/cpu_features.h"
 #include "zuzivu/threads.h"
+#include "zuzivu/utils/autobuf.h"
 
 namespace vov::transformation {
 
@@ -428,7 +429,9 @@ struct _chromatic_pixels {
 class _pair_weights {
 public:
     _pair_weights(int nx, int ny, int strip)
-        : m_nx(nx), m_stride(stride_for(nx, strip)), m_weights(size(nx, ny, strip)) {}
+        : m_nx(nx),
+          m_stride(stride_for(nx, strip)),
+          m_weights(std::int64_t(size(nx, ny, strip)), utils::_overwritten{}) {}
 
     // The floats the weights of a strip of the given width take.
     static std::size_t size(int nx, int ny, int strip) {
@@ -455,7 +458,9 @@ private:
 
     int m_nx;
     std::ptrdiff_t m_stride;
-    std::vector<float> m_weights;
+    // Every weight is computed before it is read: the memory may be reused
+    // as it comes.
+    utils::_autobuf<float> m_weights;
 };
 
 // The most floats the pair weights of one strip may take (the second-level
@@ -687,14 +692,23 @@ struct _noise_rows {
         }
     }
 
-    // Rows y0 .. y1 - 1, whole.
+    // The parts a band of rows is cut into across: the strips of pair
+    // weights, or the whole row where the groups are filtered directly.
+    int parts() const {
+        if (strip == 0) return 1;
+        const int width = strip * kLanes;
+        return (groups_end - hood.n() + width - 1) / width;
+    }
+
+    // Rows y0 .. y1 - 1 of one part; part 0 also filters the pixels
+    // outside the groups.
     template <class G>
-    void rows(int y0, int y1, G gather) const {
+    void tile(int y0, int y1, int part, G gather) const {
         const int n = hood.n();
         if (strip > 0) {
+            const int x0 = n + part * strip * kLanes;
             _pair_weights pairs(hood.nx(), hood.ny(), strip * kLanes);
-            for (int x0 = n; x0 < groups_end; x0 += strip * kLanes)
-                strip_rows(y0, y1, x0, std::min(groups_end, x0 + strip * kLanes), pairs, gather);
+            strip_rows(y0, y1, x0, std::min(groups_end, x0 + strip * kLanes), pairs, gather);
         } else {
             for (int y = y0; y < y1; ++y) {
                 const float* m = mask_row(mask, y);
@@ -702,7 +716,8 @@ struct _noise_rows {
                     if (any_lane(m, x)) group(y, x, m, gather);
             }
         }
-        for (int y = y0; y < y1; ++y) edges(y);
+        if (part == 0)
+            for (int y = y0; y < y1; ++y) edges(y);
     }
 };
 
@@ -715,37 +730,43 @@ struct _stepped : G {
 };
 
 template <class P, bool OneStep>
-__attribute__((target("avx2"), flatten)) void rows_avx2(const _noise_rows<P>& rows, int y0, int y1) {
-    rows.rows(y0, y1, _stepped<_gather_avx2, OneStep>());
+__attribute__((target("avx2"), flatten)) void tile_avx2(const _noise_rows<P>& rows, int y0, int y1,
+                                                        int part) {
+    rows.tile(y0, y1, part, _stepped<_gather_avx2, OneStep>());
 }
 
 template <class P, bool OneStep>
-__attribute__((flatten)) void rows_portable(const _noise_rows<P>& rows, int y0, int y1) {
-    rows.rows(y0, y1, _stepped<_gather_lanes, OneStep>());
+__attribute__((flatten)) void tile_portable(const _noise_rows<P>& rows, int y0, int y1, int part) {
+    rows.tile(y0, y1, part, _stepped<_gather_lanes, OneStep>());
 }
 
-// Runs the rows in bands on the library's pool, one tick per row as its
-// band starts. A band computes its pair weights afresh, the rows above it
-// included, so bands are tall enough for that to matter little (at 24
-// megapixels about 60 rows on eight threads, 128 on one), and there are
-// enough of them, eight a thread, to keep every thread busy.
+// Runs the rows in tiles on the library's pool: bands of rows, each cut
+// across into its parts, one tick per row as its band's first part starts.
+// A tile computes its pair weights afresh, the rows above it included, so
+// bands are tall (up to 512 rows) while there are enough tiles, sixteen a
+// thread, to keep every thread busy to the end.
 template <class P>
 void run_bands(const _noise_rows<P>& rows, _task_controller& controller, noise_lanes lanes) {
     const int h = rows.h;
     if (h <= 0) return;
     const bool one_step = rows.similarity.one_step();
-    const auto row_loop = lanes == noise_lanes::avx2
-                              ? (one_step ? rows_avx2<P, true> : rows_avx2<P, false>)
-                              : (one_step ? rows_portable<P, true> : rows_portable<P, false>);
+    const auto tile_loop = lanes == noise_lanes::avx2
+                               ? (one_step ? tile_avx2<P, true> : tile_avx2<P, false>)
+                               : (one_step ? tile_portable<P, true> : tile_portable<P, false>);
     _task_controller_tickable ticks(controller, h);
     const int threads = std::max(1, tbb::this_task_arena::max_concurrency());
-    const int band = std::clamp(h / (8 * threads), 16, 128);
+    const int parts = rows.parts();
+    const int band = int(std::clamp(std::int64_t(h) * parts / (16 * threads), std::int64_t(16),
+                                    std::int64_t(512)));
+    const int bands = (h - 1) / band + 1;
     threads::parallel_for_limits(
-        tbb::blocked_range<int>(0, (h - 1) / band + 1, 1), [&](const tbb::blocked_range<int>& r) {
+        tbb::blocked_range<int>(0, bands * parts, 1), [&](const tbb::blocked_range<int>& r) {
             for (int i = r.begin(); i != r.end(); ++i) {
-                const int y0 = i * band, y1 = std::min(h, y0 + band);
-                for (int y = y0; y < y1; ++y) ticks.tick();
-                row_loop(rows, y0, y1);
+                const int part = i % parts;
+                const int y0 = i / parts * band, y1 = std::min(h, y0 + band);
+                if (part == 0)
+                    for (int y = y0; y < y1; ++y) ticks.tick();
+                tile_loop(rows, y0, y1, part);
             }
         });
 }

@@ -322,8 +322,9 @@ const std::pair<const char*, FilterWith> kFiltersWith[] = {
 // still adds its neighbours in its own order. The few pixels a sparse mask
 // selects are summed neighbour by neighbour instead: both give the same bits.
 TEST_F(Noise, SharedPairWeightsGiveTheBitsOfPixelByPixelSums) {
-    // Two strips of pixel groups, bands of rows, edge columns.
-    constexpr int kW = 190, kH = 75;
+    // Two strips of pixel groups at radius 3 (strips of up to 256 columns,
+    // by the second-level cache), bands of rows, edge columns.
+    constexpr int kW = 300, kH = 75;
     const auto original = grainy_image(kW, kH);
     _raster_channel<float> all(kW, kH), few(kW, kH);
     for (int i = 0; i < all.size(); ++i) {

@@ -463,12 +463,20 @@ private:
     utils::_autobuf<float> m_weights;
 };
 
-// The most floats the pair weights of one strip may take (the second-level
-// cache of a core), and the narrowest strip worth them.
-constexpr std::size_t kPairWeightFloats = 96 * 1024;
+// The narrowest strip worth pair weights, and the widest.
 constexpr int kNarrowestStrip = 32;
 constexpr int kMostStripGroups = 64;
 constexpr int kFarthestPairReach = 64;
+
+// The most floats the pair weights of one strip may take: three quarters of
+// a core's second-level cache (the rest holds the rows of the planes the
+// strip reads), within the bounds below; the least where the size is not
+// known. The strips' width changes the work, never the result.
+std::size_t pair_weight_floats() {
+    constexpr std::size_t kLeast = 96 * 1024, kMost = 192 * 1024;
+    const std::size_t share = utils::cpu_level2_cache_bytes() / 4 * 3 / sizeof(float);
+    return std::clamp(share, kLeast, kMost);
+}
 
 // The rows of one of the filters, P its arithmetic.
 template <class P>
@@ -498,8 +506,9 @@ struct _noise_rows {
         strip = 0;
         // Reaches this far never fit (and keep the sizes below in range).
         if (room < kLanes || hood.nx() > kFarthestPairReach) return;
+        const std::size_t most = pair_weight_floats();
         for (int groups = kMostStripGroups; groups * kLanes >= kNarrowestStrip; groups /= 2)
-            if (_pair_weights::size(hood.nx(), hood.ny(), groups * kLanes) <= kPairWeightFloats) {
+            if (_pair_weights::size(hood.nx(), hood.ny(), groups * kLanes) <= most) {
                 strip = groups;
                 break;
             }

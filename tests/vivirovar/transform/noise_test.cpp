@@ -4,6 +4,7 @@
 #include "vivirovar/transform/impl/noise.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -301,7 +302,7 @@ std::unique_ptr<_internal_image> grainy_image(int w, int h) {
     auto image = vov_test::make_image(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const int i = y * w + x;
+            const std::int64_t i = std::int64_t(y) * w + x;  // the grain below needs 64 bits
             const float step = ((x / 37 + y / 23) % 2) ? 0.6f : 0.f;
             image->channelb().data()[i] =
                 0.4f + 0.002f * float(x) + step + 0.05f * float((i * 7919) % 97) / 97.f;
@@ -322,8 +323,9 @@ const std::pair<const char*, FilterWith> kFiltersWith[] = {
 // still adds its neighbours in its own order. The few pixels a sparse mask
 // selects are summed neighbour by neighbour instead: both give the same bits.
 TEST_F(Noise, SharedPairWeightsGiveTheBitsOfPixelByPixelSums) {
-    // Two strips of pixel groups, bands of rows, edge columns.
-    constexpr int kW = 190, kH = 75;
+    // Two strips of pixel groups at radius 3 (strips of up to 256 columns,
+    // by the second-level cache), bands of rows, edge columns.
+    constexpr int kW = 300, kH = 75;
     const auto original = grainy_image(kW, kH);
     _raster_channel<float> all(kW, kH), few(kW, kH);
     for (int i = 0; i < all.size(); ++i) {

@@ -1,5 +1,7 @@
 #include "vivirovar/utils/cpu_features.h"
 
+#include <unistd.h>
+
 namespace vov::utils {
 
 namespace {
@@ -7,6 +9,7 @@ namespace {
 struct _cpu_features {
     bool avx2 = false;
     bool fma = false;
+    std::size_t level2_cache = 0;
 };
 
 const _cpu_features& cpu_features() {
@@ -19,6 +22,10 @@ const _cpu_features& cpu_features() {
         f.avx2 = __builtin_cpu_supports("avx2");
         f.fma = __builtin_cpu_supports("fma");
 #endif
+#ifdef _SC_LEVEL2_CACHE_SIZE
+        const long level2 = sysconf(_SC_LEVEL2_CACHE_SIZE);
+        f.level2_cache = level2 > 0 ? std::size_t(level2) : 0;
+#endif
         return f;
     }();
     return features;
@@ -29,5 +36,7 @@ const _cpu_features& cpu_features() {
 bool cpu_has_avx2() { return cpu_features().avx2; }
 
 bool cpu_has_fma() { return cpu_features().fma; }
+
+std::size_t cpu_level2_cache_bytes() { return cpu_features().level2_cache; }
 
 }  // namespace vov::utils

@@ -20,6 +20,7 @@
 #include "vivirovar/transform/impl/contrast.h"
 #include "vivirovar/utils/cpu_features.h"
 #include "zuzivu/threads.h"
+#include "zuzivu/utils/autobuf.h"
 
 namespace vov::transformation {
 
@@ -55,7 +56,7 @@ struct _gather_lanes {
         }
         // The same times the spatial weight ws; `scaled` holds ws times the
         // first 16 entries.
-        void operator()(const lanes& t, const float* scaled, float ws, lanes& out) const {
+        void operator()(const lanes& t, const float* scaled, const float& ws, lanes& out) const {
             (void)scaled;
             (*this)(t, out);
             out = ws * out;
@@ -64,23 +65,25 @@ struct _gather_lanes {
     bound bind(const float* table) const { return {table}; }
 };
 
-// The same with AVX2. Where every lane is below kRegisterEntries or weighs
-// 0 (a smooth neighbourhood, or neighbours beyond sigma), look-ups in the
-// table's first entries, held in registers, replace the gather, which is
-// slow on some processors: one look-up where every lane is below 8, two
-// otherwise.
+// The same with AVX2. Where every lane is below 2 kRegisterEntries or
+// weighs 0 (a smooth neighbourhood, or neighbours beyond sigma), look-ups in
+// the table's first entries, held in registers, replace the gather, which is
+// slow on some processors. Lanes all below kRegisterEntries, most of them,
+// take two look-ups and a blend, with no branch on the indices in between
+// for mixed neighbourhoods to mispredict; the others four.
 struct _gather_avx2 {
     static_assert(kRegisterEntries == 2 * kLanes);
     // Past the register look-ups the indices run from 0 to kSimilaritySize,
     // which marks a lane that weighs 0; with a power of two there, one test
     // of the bits in between tells a lane that needs the gather.
     static_assert((kSimilaritySize & (kSimilaritySize - 1)) == 0 &&
-                  kSimilaritySize > kRegisterEntries);
+                  kSimilaritySize > 2 * kRegisterEntries);
 
     // The table has kSimilaritySize entries and a 0 after them.
     struct bound {
         const float* table;
         lanes first, second;  // entries 0 .. 7 and 8 .. 15
+        lanes third, fourth;  // entries 16 .. 23 and 24 .. 31
 
         // Vectors pass by reference: code built without AVX never hands
         // one over by value.
@@ -88,39 +91,41 @@ struct _gather_avx2 {
             look(t, first, second, 1.f, false, out);
         }
         __attribute__((target("avx2"))) void operator()(const lanes& t, const float* scaled,
-                                                        float ws, lanes& out) const {
+                                                        const float& ws, lanes& out) const {
             lanes low, high;  // not load(): no vector returned across the target change
             std::memcpy(&low, scaled, sizeof low);
             std::memcpy(&high, scaled + kLanes, sizeof high);
             look(t, low, high, ws, true, out);
         }
 
-        // The look-up from the first 16 entries in `first` and `second`,
-        // times ws where `weighted` (the 16 entries are scaled already).
+        // The look-up with the first 16 entries from `low` and `high`,
+        // times ws where `weighted` (then they are scaled already, and the
+        // others are multiplied by ws as the scaled ones were). ws is read
+        // only off the common path.
         __attribute__((target("avx2"), always_inline)) void look(const lanes& t,
-                                                                 const lanes& first,
-                                                                 const lanes& second, float ws,
+                                                                 const lanes& low,
+                                                                 const lanes& high,
+                                                                 const float& ws,
                                                                  bool weighted,
                                                                  lanes& out) const {
-            __m256 at, low, high;
+            __m256 at;
             std::memcpy(&at, &t, sizeof at);
-            std::memcpy(&low, &first, sizeof low);
-            std::memcpy(&high, &second, sizeof high);
             // Lanes from 2^31 up and NaN convert to 0x80000000, which no
             // register look-up takes.
             const __m256i whole = _mm256_cvttps_epi32(at);
             __m256 looked;
-            if (_mm256_testz_si256(whole, _mm256_set1_epi32(-kLanes))) {
-                looked = _mm256_permutevar8x32_ps(low, whole);
-            } else if (_mm256_testz_si256(whole, _mm256_set1_epi32(-kRegisterEntries))) {
+            if (_mm256_testz_si256(whole, _mm256_set1_epi32(-kRegisterEntries))) {
                 looked = pick(low, high, whole);
             } else {
                 // min gives the end for NaN: every lane from the end up, or
                 // NaN, has the index kSimilaritySize and weighs 0.
                 const __m256 end = _mm256_set1_ps(float(kSimilaritySize));
                 const __m256i i = _mm256_cvttps_epi32(_mm256_min_ps(at, end));
-                if (_mm256_testz_si256(i, _mm256_set1_epi32(kSimilaritySize - kRegisterEntries))) {
-                    looked = pick(low, high, i);
+                if (_mm256_testz_si256(
+                        i, _mm256_set1_epi32(kSimilaritySize - 2 * kRegisterEntries))) {
+                    looked = _mm256_blendv_ps(pick(first, second, i), pick(third, fourth, i),
+                                              _mm256_castsi256_ps(_mm256_slli_epi32(i, 27)));
+                    if (weighted) looked = _mm256_mul_ps(_mm256_set1_ps(ws), looked);
                     // Clears the lanes at the end.
                     const __m256 ends = _mm256_castsi256_ps(
                         _mm256_cmpeq_epi32(i, _mm256_set1_epi32(kSimilaritySize)));
@@ -135,14 +140,20 @@ struct _gather_avx2 {
         }
 
         // Entry i & 15 of the 16 in low and high.
-        __attribute__((target("avx2"), always_inline)) static __m256 pick(__m256 low, __m256 high,
+        __attribute__((target("avx2"), always_inline)) static __m256 pick(const lanes& low,
+                                                                         const lanes& high,
                                                                          __m256i i) {
-            return _mm256_blendv_ps(_mm256_permutevar8x32_ps(low, i),
-                                    _mm256_permutevar8x32_ps(high, i),
+            __m256 l, h;
+            std::memcpy(&l, &low, sizeof l);
+            std::memcpy(&h, &high, sizeof h);
+            return _mm256_blendv_ps(_mm256_permutevar8x32_ps(l, i), _mm256_permutevar8x32_ps(h, i),
                                     _mm256_castsi256_ps(_mm256_slli_epi32(i, 28)));
         }
     };
-    bound bind(const float* table) const { return {table, load(table), load(table + 8)}; }
+    bound bind(const float* table) const {
+        return {table, load(table), load(table + kLanes), load(table + 2 * kLanes),
+                load(table + 3 * kLanes)};
+    }
 };
 
 // 1 / (x * x), kept finite: a square that underflows to 0 gives FLT_MAX, so
@@ -195,7 +206,7 @@ public:
         }
         // ws times the weight; `scaled` holds ws times the first 16 entries.
         __attribute__((always_inline)) lanes operator()(const lanes& q, const float* scaled,
-                                                        float ws) const {
+                                                        const float& ws) const {
             lanes looked;
             look(position(q), scaled, ws, looked);
             return looked;
@@ -329,8 +340,13 @@ struct _brightness_pixels {
         store(y, x, m, s.W, s.S);
     }
     void store(int y, int x, const float* m, const sums<lanes>& s) const {
+        if (!m) {
+            const lanes out = s.S / s.W;
+            std::memcpy(b.row_begin(y) + x, &out, sizeof out);
+            return;
+        }
         for (int l = 0; l < kLanes; ++l)
-            if (!m || m[x + l] > 0.f) store(y, x + l, m, s.W[l], s.S[l]);
+            if (m[x + l] > 0.f) store(y, x + l, m, s.W[l], s.S[l]);
     }
 };
 
@@ -382,8 +398,15 @@ struct _chromatic_pixels {
         store(y, x, m, s.W, s.Se, s.Sf);
     }
     void store(int y, int x, const float* m, const sums<lanes>& s) const {
+        if (!m) {
+            const lanes R = 1.f / s.W;
+            const lanes oe = s.Se * R, of = s.Sf * R;
+            std::memcpy(e.row_begin(y) + x, &oe, sizeof oe);
+            std::memcpy(f.row_begin(y) + x, &of, sizeof of);
+            return;
+        }
         for (int l = 0; l < kLanes; ++l)
-            if (!m || m[x + l] > 0.f) store(y, x + l, m, s.W[l], s.Se[l], s.Sf[l]);
+            if (m[x + l] > 0.f) store(y, x + l, m, s.W[l], s.Se[l], s.Sf[l]);
     }
 };
 
@@ -406,7 +429,9 @@ struct _chromatic_pixels {
 class _pair_weights {
 public:
     _pair_weights(int nx, int ny, int strip)
-        : m_nx(nx), m_stride(stride_for(nx, strip)), m_weights(size(nx, ny, strip)) {}
+        : m_nx(nx),
+          m_stride(stride_for(nx, strip)),
+          m_weights(std::int64_t(size(nx, ny, strip)), utils::_overwritten{}) {}
 
     // The floats the weights of a strip of the given width take.
     static std::size_t size(int nx, int ny, int strip) {
@@ -433,15 +458,25 @@ private:
 
     int m_nx;
     std::ptrdiff_t m_stride;
-    std::vector<float> m_weights;
+    // Every weight is computed before it is read: the memory may be reused
+    // as it comes.
+    utils::_autobuf<float> m_weights;
 };
 
-// The most floats the pair weights of one strip may take (the second-level
-// cache of a core), and the narrowest strip worth them.
-constexpr std::size_t kPairWeightFloats = 96 * 1024;
+// The narrowest strip worth pair weights, and the widest.
 constexpr int kNarrowestStrip = 32;
 constexpr int kMostStripGroups = 64;
 constexpr int kFarthestPairReach = 64;
+
+// The most floats the pair weights of one strip may take: three quarters of
+// a core's second-level cache (the rest holds the rows of the planes the
+// strip reads), within the bounds below; the least where the size is not
+// known. The strips' width changes the work, never the result.
+std::size_t pair_weight_floats() {
+    constexpr std::size_t kLeast = 96 * 1024, kMost = 192 * 1024;
+    const std::size_t share = utils::cpu_level2_cache_bytes() / 4 * 3 / sizeof(float);
+    return std::clamp(share, kLeast, kMost);
+}
 
 // The rows of one of the filters, P its arithmetic.
 template <class P>
@@ -471,8 +506,9 @@ struct _noise_rows {
         strip = 0;
         // Reaches this far never fit (and keep the sizes below in range).
         if (room < kLanes || hood.nx() > kFarthestPairReach) return;
+        const std::size_t most = pair_weight_floats();
         for (int groups = kMostStripGroups; groups * kLanes >= kNarrowestStrip; groups /= 2)
-            if (_pair_weights::size(hood.nx(), hood.ny(), groups * kLanes) <= kPairWeightFloats) {
+            if (_pair_weights::size(hood.nx(), hood.ny(), groups * kLanes) <= most) {
                 strip = groups;
                 break;
             }
@@ -665,14 +701,23 @@ struct _noise_rows {
         }
     }
 
-    // Rows y0 .. y1 - 1, whole.
+    // The parts a band of rows is cut into across: the strips of pair
+    // weights, or the whole row where the groups are filtered directly.
+    int parts() const {
+        if (strip == 0) return 1;
+        const int width = strip * kLanes;
+        return (groups_end - hood.n() + width - 1) / width;
+    }
+
+    // Rows y0 .. y1 - 1 of one part; part 0 also filters the pixels
+    // outside the groups.
     template <class G>
-    void rows(int y0, int y1, G gather) const {
+    void tile(int y0, int y1, int part, G gather) const {
         const int n = hood.n();
         if (strip > 0) {
+            const int x0 = n + part * strip * kLanes;
             _pair_weights pairs(hood.nx(), hood.ny(), strip * kLanes);
-            for (int x0 = n; x0 < groups_end; x0 += strip * kLanes)
-                strip_rows(y0, y1, x0, std::min(groups_end, x0 + strip * kLanes), pairs, gather);
+            strip_rows(y0, y1, x0, std::min(groups_end, x0 + strip * kLanes), pairs, gather);
         } else {
             for (int y = y0; y < y1; ++y) {
                 const float* m = mask_row(mask, y);
@@ -680,7 +725,8 @@ struct _noise_rows {
                     if (any_lane(m, x)) group(y, x, m, gather);
             }
         }
-        for (int y = y0; y < y1; ++y) edges(y);
+        if (part == 0)
+            for (int y = y0; y < y1; ++y) edges(y);
     }
 };
 
@@ -693,37 +739,43 @@ struct _stepped : G {
 };
 
 template <class P, bool OneStep>
-__attribute__((target("avx2"), flatten)) void rows_avx2(const _noise_rows<P>& rows, int y0, int y1) {
-    rows.rows(y0, y1, _stepped<_gather_avx2, OneStep>());
+__attribute__((target("avx2"), flatten)) void tile_avx2(const _noise_rows<P>& rows, int y0, int y1,
+                                                        int part) {
+    rows.tile(y0, y1, part, _stepped<_gather_avx2, OneStep>());
 }
 
 template <class P, bool OneStep>
-__attribute__((flatten)) void rows_portable(const _noise_rows<P>& rows, int y0, int y1) {
-    rows.rows(y0, y1, _stepped<_gather_lanes, OneStep>());
+__attribute__((flatten)) void tile_portable(const _noise_rows<P>& rows, int y0, int y1, int part) {
+    rows.tile(y0, y1, part, _stepped<_gather_lanes, OneStep>());
 }
 
-// Runs the rows in bands on the library's pool, one tick per row as its
-// band starts. A band computes its pair weights afresh, the rows above it
-// included, so bands are tall enough for that to matter little (at 24
-// megapixels about 60 rows on eight threads, 128 on one), and there are
-// enough of them, eight a thread, to keep every thread busy.
+// Runs the rows in tiles on the library's pool: bands of rows, each cut
+// across into its parts, one tick per row as its band's first part starts.
+// A tile computes its pair weights afresh, the rows above it included, so
+// bands are tall (up to 512 rows) while there are enough tiles, sixteen a
+// thread, to keep every thread busy to the end.
 template <class P>
 void run_bands(const _noise_rows<P>& rows, _task_controller& controller, noise_lanes lanes) {
     const int h = rows.h;
     if (h <= 0) return;
     const bool one_step = rows.similarity.one_step();
-    const auto row_loop = lanes == noise_lanes::avx2
-                              ? (one_step ? rows_avx2<P, true> : rows_avx2<P, false>)
-                              : (one_step ? rows_portable<P, true> : rows_portable<P, false>);
+    const auto tile_loop = lanes == noise_lanes::avx2
+                               ? (one_step ? tile_avx2<P, true> : tile_avx2<P, false>)
+                               : (one_step ? tile_portable<P, true> : tile_portable<P, false>);
     _task_controller_tickable ticks(controller, h);
     const int threads = std::max(1, tbb::this_task_arena::max_concurrency());
-    const int band = std::clamp(h / (8 * threads), 16, 128);
+    const int parts = rows.parts();
+    const int band = int(std::clamp(std::int64_t(h) * parts / (16 * threads), std::int64_t(16),
+                                    std::int64_t(512)));
+    const int bands = (h - 1) / band + 1;
     threads::parallel_for_limits(
-        tbb::blocked_range<int>(0, (h - 1) / band + 1, 1), [&](const tbb::blocked_range<int>& r) {
+        tbb::blocked_range<int>(0, bands * parts, 1), [&](const tbb::blocked_range<int>& r) {
             for (int i = r.begin(); i != r.end(); ++i) {
-                const int y0 = i * band, y1 = std::min(h, y0 + band);
-                for (int y = y0; y < y1; ++y) ticks.tick();
-                row_loop(rows, y0, y1);
+                const int part = i % parts;
+                const int y0 = i / parts * band, y1 = std::min(h, y0 + band);
+                if (part == 0)
+                    for (int y = y0; y < y1; ++y) ticks.tick();
+                tile_loop(rows, y0, y1, part);
             }
         });
 }

@@ -28,8 +28,8 @@ namespace {
 // The where-text of every failure.
 constexpr const char* kSource = "zuzivu/vivirovar/io/Jpeg_output";
 
-constexpr int kMarkerAPP1 = 0xE1;
-constexpr int kMarkerAPP2 = 0xE2;
+using jpeg_common::kMarkerAPP1;
+using jpeg_common::kMarkerAPP2;
 constexpr unsigned kPhotometricWhiteIsZero = 0;
 constexpr unsigned kPhotometricBlackIsZero = 1;
 constexpr unsigned kPhotometricRGB = 2;

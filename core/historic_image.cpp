@@ -95,39 +95,38 @@ _historic_image* _historic_image::create(const _internal_image& image,
 
 _historic_image* _historic_image::create(std::unique_ptr<_internal_image> image,
                                          vov::_task_controller& controller) {
-    return create_taking(std::move(image), controller, false);
+    std::unique_ptr<_historic_image> state = resident(std::move(image));
+    state->render(controller);
+    return state.release();
 }
 
 _historic_image* _historic_image::create_stored(std::unique_ptr<_internal_image> image,
                                                 vov::_task_controller& controller) {
-    return create_taking(std::move(image), controller, true);
-}
-
-_historic_image* _historic_image::create_taking(std::unique_ptr<_internal_image> image,
-                                                vov::_task_controller& controller, bool stored) {
-    auto state = std::make_unique<_historic_image>();
-    state->m_internal = std::move(image);
-    state->m_swap.reset(_file_serializer::create());
-    // The writes mostly wait on the file system while the render keeps the
-    // pool busy. Both only read the planes.
+    std::unique_ptr<_historic_image> state = resident(std::move(image));
+    // The write mostly waits on the file system while the render keeps the
+    // pool busy; both only read the planes. The future of std::async waits
+    // for the write when it goes, after a render that fails too.
     _historic_image* const made = state.get();
-    std::future<void> written;
-    if (stored) written = std::async(std::launch::async, [made] { made->store(); });
-    try {
-        state->m_rgb.reset(_bitmap_image_rgb32::create(*state->m_internal,
-                                                       _bitmap_image_rgb32::COLOR_RGB, controller));
-    } catch (...) {
-        if (written.valid()) written.wait();
-        throw;
-    }
-    if (written.valid()) {
+    const std::future<void> written = std::async(std::launch::async, [made] {
         try {
-            written.get();
+            made->store();
         } catch (const std::exception&) {
             // Left unwritten: the push writes it again and reports the failure.
         }
-    }
+    });
+    state->render(controller);
     return state.release();
+}
+
+std::unique_ptr<_historic_image> _historic_image::resident(std::unique_ptr<_internal_image> image) {
+    auto state = std::make_unique<_historic_image>();
+    state->m_internal = std::move(image);
+    state->m_swap.reset(_file_serializer::create());
+    return state;
+}
+
+void _historic_image::render(vov::_task_controller& controller) {
+    m_rgb.reset(_bitmap_image_rgb32::create(*m_internal, _bitmap_image_rgb32::COLOR_RGB, controller));
 }
 
 void _historic_image::create_raw(const QString& path, vov::ui::common_types::e_wb_type wb,
@@ -275,10 +274,7 @@ void _historic_image::restore() {
 }
 
 void _historic_image::recreate_image_rgb32_from_internal() {
-    if (!m_internal) return;
-    std::unique_ptr<_bitmap_image_rgb32> rgb(_bitmap_image_rgb32::create(
-        *m_internal, _bitmap_image_rgb32::COLOR_RGB, *_progress_reporter::get()));
-    m_rgb = std::move(rgb);
+    if (m_internal) render(*_progress_reporter::get());
 }
 
 vov::image::_bitmap_image_common<float>* _historic_image::get_raw_image() const {

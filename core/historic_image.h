@@ -106,10 +106,11 @@ public:
     vov::configuration::_config_params get_params() const;
 
 private:
-    // create() from an image taken over, the swap file written while the
-    // display image renders when `stored` (create_stored()).
-    static _historic_image* create_taking(std::unique_ptr<vov::image::_internal_image> image,
-                                          vov::_task_controller& controller, bool stored);
+    // A state holding image, with its swap file and no display image yet.
+    static std::unique_ptr<_historic_image> resident(std::unique_ptr<vov::image::_internal_image> image);
+    // The display image rendered anew from the resident planes; a failure
+    // keeps the old one.
+    void render(vov::_task_controller& controller);
     void release_scaled_bitmap();
 
     std::unique_ptr<_bitmap_image_rgb32> m_rgb;

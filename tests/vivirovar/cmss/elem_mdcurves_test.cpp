@@ -245,9 +245,10 @@ TEST(MDCurves, InvertedTablesRunBackwards) {
 }
 
 // Channels whose curves are alike share one sampling; each table must hold
-// the bits its curve gets alone, both ways. The last two curves differ only
-// in the sign of c, which makes the segment below d -0 in one and +0 in the
-// other.
+// the bits its curve gets alone, both ways. The two curves after the first
+// four differ only in the sign of c, which makes the segment below d -0 in
+// one and +0 in the other; the last two tables differ only in the sign of
+// their first entry.
 TEST(MDCurves, AlikeCurvesGetTheTablesOfTheirOwn) {
     const _1dcurve kCurves[] = {
         parametric(2.4f, 0.948f, 0.052f, 0, 0.0774f, 0, 0.0405f),
@@ -256,6 +257,11 @@ TEST(MDCurves, AlikeCurvesGetTheTablesOfTheirOwn) {
         parametric(2.2f),
         parametric(2.f, 1, 0, 0, -0.f, -0.f, 0.5f),
         parametric(2.f, 1, 0, 0, 0.f, -0.f, 0.5f),
+        tabulated({0.f, 0.3f, 1.f}),
+        of_kind(_1dcurve::TABLE),  // the same table beside parameters it does not read
+        of_kind(_1dcurve::IDENTITY),
+        tabulated({0.f, 0.3f, 1.f}),
+        tabulated({-0.f, 0.3f, 1.f}),
     };
     Curves all(create_mdcurves({std::begin(kCurves), std::end(kCurves)}));
     for (const bool inverted : {false, true}) {

@@ -1,12 +1,15 @@
 // Bands through two stages: every band through both, in order, each band's
 // second stage after its first and before the first stage of the band after
 // next (two bands in flight at most), on either side; and the errors of
-// either stage, the calling thread's winning.
+// either stage, the calling thread's winning. Through two band buffers:
+// each band's stages get the same buffer, the neighbouring band the other.
 
 #include "vivirovar/utils/band_pipeline.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -14,6 +17,7 @@
 
 namespace {
 
+using vov::utils::_band_buffers;
 using vov::utils::_band_side;
 using vov::utils::pipeline_bands;
 
@@ -105,6 +109,56 @@ TEST(BandPipeline, AnErrorEndsThePipelineAndTheCallersWins) {
             EXPECT_EQ(what, expected);
             // Nothing after the failing bands begins.
             for (const std::string& call : log.calls) EXPECT_NE(call, "1:12+4") << call;
+        }
+}
+
+TEST(BandPipeline, BandsPassThroughTwoBuffersInTurn) {
+    struct Case {
+        int height, band_rows;
+        int expected_band_rows;  // as the buffers hold them
+    };
+    const Case cases[] = {
+        {10, 4, 4}, {8, 4, 4}, {3, 10, 3}, {2, 0, 1}, {5, 1, 1},
+    };
+    constexpr std::size_t kRowBytes = 3;
+    for (const _band_side side : kSides)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << "side " << int(side) << ", " << c.height << " rows by "
+                                              << c.band_rows);
+            _band_buffers buffers(c.height, c.band_rows, kRowBytes);
+            ASSERT_EQ(buffers.band_rows(), c.expected_band_rows);
+            std::mutex lock;
+            std::map<int, unsigned char*> filled;  // band's first row -> its buffer
+            std::vector<std::string> errors;
+            pipeline_bands(
+                buffers, side,
+                [&](int first, int rows, unsigned char* band) {
+                    // Each band marked with its first row, which the second
+                    // stage must still find.
+                    std::fill(band, band + std::size_t(rows) * kRowBytes, static_cast<unsigned char>(first));
+                    const std::lock_guard<std::mutex> guard(lock);
+                    filled[first] = band;
+                },
+                [&](int first, int rows, unsigned char* band) {
+                    const bool kept = std::all_of(band, band + std::size_t(rows) * kRowBytes,
+                                                  [&](unsigned char v) { return v == first; });
+                    const std::lock_guard<std::mutex> guard(lock);
+                    if (filled[first] != band) errors.push_back("other buffer for band " + std::to_string(first));
+                    if (!kept) errors.push_back("band " + std::to_string(first) + " overwritten");
+                });
+            EXPECT_TRUE(errors.empty()) << errors.front();
+            ASSERT_EQ(filled.size(), std::size_t((c.height + c.expected_band_rows - 1) / c.expected_band_rows));
+            for (const auto& [first, band] : filled) {
+                const int k = first / c.expected_band_rows;
+                // The neighbouring bands in the other buffer, the one after next in this one.
+                if (filled.count(first + c.expected_band_rows))
+                    EXPECT_NE(filled[first + c.expected_band_rows], band) << "band " << k;
+                if (filled.count(first + 2 * c.expected_band_rows))
+                    EXPECT_EQ(filled[first + 2 * c.expected_band_rows], band) << "band " << k;
+                // Rows lie one after another in their band's buffer.
+                for (int y = first; y < std::min(c.height, first + c.expected_band_rows); ++y)
+                    EXPECT_EQ(buffers.row(y), band + std::size_t(y - first) * kRowBytes) << "row " << y;
+            }
         }
 }
 

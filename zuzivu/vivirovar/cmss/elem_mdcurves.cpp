@@ -1,6 +1,5 @@
 #include "vivirovar/cmss/elem_mdcurves.h"
 
-#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -19,6 +18,22 @@ bool near(float v, float target) { return std::fabs(v - target) < FLT_EPSILON; }
 bool is_identity_record(const _1dcurve& c) {
     if (!(near(c.g, 1.0f) && near(c.a, 1.0f) && near(c.b, 0.0f) && near(c.e, 0.0f))) return false;
     return c.d <= 0.0f || (near(c.c, 1.0f) && near(c.f, 0.0f));
+}
+
+// The record every identity curve counts as made from.
+const _1dcurve kIdentityRecord;
+
+// True when a and b give the same curve: the same kind and the same bits of
+// what that kind reads (-0 and +0 may give values of other signs).
+bool same_record(const _1dcurve& a, const _1dcurve& b) {
+    if (a.kind != b.kind) return false;
+    if (a.kind == _1dcurve::TABLE)
+        return a.table.size() == b.table.size() &&
+               std::memcmp(a.table.data(), b.table.data(), a.table.size() * sizeof(float)) == 0;
+    if (a.kind != _1dcurve::PARAMETRIC) return true;
+    const float mine[] = {a.g, a.a, a.b, a.e, a.c, a.f, a.d};
+    const float theirs[] = {b.g, b.a, b.b, b.e, b.c, b.f, b.d};
+    return std::memcmp(mine, theirs, sizeof mine) == 0;
 }
 
 // Interpolates v in the search table s onto the value table values; s is
@@ -68,54 +83,51 @@ _1d_tabular::_1d_tabular(const _1dcurve& c) : m_ys(c.table) {
         m_xs[k] = static_cast<float>(k) / static_cast<float>(n - 1);
 }
 
-bool _1d_functional::same_as(const _1d_basic& other) const {
-    const auto* o = dynamic_cast<const _1d_functional*>(&other);
-    if (!o) return false;
-    // By their bits: -0 and +0 may give values of other signs.
-    const float mine[] = {m_g, m_a, m_b, m_e, m_c, m_f, m_d};
-    const float theirs[] = {o->m_g, o->m_a, o->m_b, o->m_e, o->m_c, o->m_f, o->m_d};
-    return std::memcmp(mine, theirs, sizeof mine) == 0;
-}
-
 float _1d_tabular::forward(float x) const { return interpolate(m_xs, m_ys, x); }
 
 float _1d_tabular::backward(float y) const { return interpolate(m_ys, m_xs, y); }
 
 _elem_mdcurve::_elem_mdcurve(const _mdcurve& curves) : m_n(curves.size()) {
     VOV_ASSERT(curves.size() <= _cmss_line::CHANNELS);
+    // The record of each curve made, identity curves' all alike.
+    std::vector<const _1dcurve*> records;
     for (const _1dcurve& c : curves) {
-        if (c.kind == _1dcurve::PARAMETRIC) {
-            if (is_identity_record(c))
-                m_curves.push_back(std::make_unique<_1d_id>());
-            else
-                m_curves.push_back(std::make_unique<_1d_functional>(c));
-        } else if (c.kind == _1dcurve::TABLE) {
-            if (c.table.size() == 2 && c.table[0] == 0.0f && c.table[1] == 1.0f)
-                m_curves.push_back(std::make_unique<_1d_id>());
-            else
-                m_curves.push_back(std::make_unique<_1d_tabular>(c));
+        if (c.kind == _1dcurve::PARAMETRIC && !is_identity_record(c)) {
+            m_curves.push_back(std::make_unique<_1d_functional>(c));
+            records.push_back(&c);
+        } else if (c.kind == _1dcurve::TABLE && !(c.table.size() == 2 && c.table[0] == 0.0f && c.table[1] == 1.0f)) {
+            m_curves.push_back(std::make_unique<_1d_tabular>(c));
+            records.push_back(&c);
         } else {
             m_curves.push_back(std::make_unique<_1d_id>());
+            records.push_back(&kIdentityRecord);
         }
     }
-    while (m_curves.size() % 4 != 0) m_curves.push_back(std::make_unique<_1d_id>());
+    while (m_curves.size() % 4 != 0) {
+        m_curves.push_back(std::make_unique<_1d_id>());
+        records.push_back(&kIdentityRecord);
+    }
+    // The channels of RGB spaces mostly share one curve: it is sampled once.
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        std::size_t first = 0;
+        while (!same_record(*records[first], *records[i])) ++first;
+        m_sampled_by.push_back(first);
+    }
     fill_tables(false);
 }
 
 _elem_mdcurve::~_elem_mdcurve() = default;
 
 void _elem_mdcurve::fill_tables(bool backward) {
-    for (auto it = m_curves.begin(); it != m_curves.end(); ++it) {
-        auto& curve = *it;
-        // The channels of RGB spaces mostly share one curve: sample it once.
-        const auto same = std::find_if(m_curves.begin(), it, [&](const auto& c) { return curve->same_as(*c); });
-        if (same != it) {
-            curve->table = (*same)->table;
+    for (std::size_t i = 0; i < m_curves.size(); ++i) {
+        _1d_basic& curve = *m_curves[i];
+        if (m_sampled_by[i] != i) {
+            curve.table = m_curves[m_sampled_by[i]]->table;
             continue;
         }
         for (std::size_t j = 0; j < TABLE_SIZE; ++j) {
             const float x = static_cast<float>(j) / 65535.0f;
-            curve->table[j] = backward ? curve->backward(x) : curve->forward(x);
+            curve.table[j] = backward ? curve.backward(x) : curve.forward(x);
         }
     }
     m_factors.assign(m_curves.size(), 1.0f);

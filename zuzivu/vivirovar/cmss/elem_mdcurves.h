@@ -100,9 +100,6 @@ public:
     virtual ~_1d_basic() = default;
     virtual float forward(float x) const = 0;
     virtual float backward(float y) const = 0;
-    // True when other gives the same values both ways, bit for bit, so that
-    // its table serves this curve too.
-    virtual bool same_as(const _1d_basic& /*other*/) const { return false; }
 
     std::vector<float> table;
 };
@@ -111,7 +108,6 @@ class _1d_id : public _1d_basic {
 public:
     float forward(float x) const override { return x; }
     float backward(float y) const override { return y; }
-    bool same_as(const _1d_basic& other) const override { return dynamic_cast<const _1d_id*>(&other); }
 };
 
 class _1d_functional : public _1d_basic {
@@ -121,7 +117,6 @@ public:
     // Inverse of both segments, split at the curve's value at d; a flat
     // segment below d (c = 0) inverts to d.
     float backward(float y) const override;
-    bool same_as(const _1d_basic& other) const override;
 
 private:
     float m_g, m_a, m_b, m_e, m_c, m_f, m_d;
@@ -175,6 +170,10 @@ private:
 
     std::uint64_t m_n;
     std::vector<std::unique_ptr<_1d_basic>> m_curves;
+    // The first curve made from a record equal to each curve's, bit for
+    // bit (the curve itself when there is none before it): that curve's
+    // sampling serves both.
+    std::vector<std::size_t> m_sampled_by;
     // Factor each list curve has absorbed (1 when none).
     std::vector<float> m_factors;
     // What run() does, worked out after every change: channels read through

@@ -37,8 +37,8 @@ constexpr const char* kSource = "zuzivu/vivirovar/io/Jpeg_input";
 
 constexpr int kMarkerCOM = 0xFE;
 constexpr int kMarkerAPP0 = 0xE0;
-constexpr int kMarkerAPP1 = 0xE1;
-constexpr int kMarkerAPP2 = 0xE2;
+using jpeg_common::kMarkerAPP1;
+using jpeg_common::kMarkerAPP2;
 constexpr unsigned kMarkerMaxLength = 0xFFFF;
 constexpr const char kIccSignature[] = "ICC_PROFILE";  // and its NUL: 12 bytes
 constexpr std::size_t kIccHeader = 14;                 // signature, sequence number, count

@@ -28,8 +28,8 @@ namespace {
 // The where-text of every failure.
 constexpr const char* kSource = "zuzivu/vivirovar/io/Jpeg_output";
 
-constexpr int kMarkerAPP1 = 0xE1;
-constexpr int kMarkerAPP2 = 0xE2;
+using jpeg_common::kMarkerAPP1;
+using jpeg_common::kMarkerAPP2;
 constexpr unsigned kPhotometricWhiteIsZero = 0;
 constexpr unsigned kPhotometricBlackIsZero = 1;
 constexpr unsigned kPhotometricRGB = 2;
@@ -363,30 +363,24 @@ _output_jpeg_bitmap_image::~_output_jpeg_bitmap_image() = default;
 void _output_jpeg_bitmap_image::write_rows(const image::_generic_image& src, const cmss::_converter& converter,
                                            _jpeg_compressor& compressor, _task_controller& ctl) {
     const int height = get_meta().get_height();
-    band_rows_ = int(std::clamp<std::size_t>(kBandBytes / row_bytes_, 1, std::size_t(height)));
-    bands_.resize(2 * std::size_t(band_rows_) * row_bytes_);
+    bands_ = utils::_band_buffers(height, int(kBandBytes / row_bytes_), row_bytes_);
     const cmss::_row_renderer renderer = converter.row_renderer(src, *this);
-    const auto render = [&](int first, int rows) { renderer.render(first, rows, ctl); };
-    const auto compress = [&](int first, int rows) {
-        for (int y = first; y < first + rows; ++y) compressor.write_next_scan(band_row(y));
+    // The renderer writes each row through write_scan or sample_row.
+    const auto render = [&](int first, int rows, unsigned char*) { renderer.render(first, rows, ctl); };
+    const auto compress = [&](int, int rows, unsigned char* band) {
+        for (int k = 0; k < rows; ++k) compressor.write_next_scan(band + std::size_t(k) * row_bytes_);
     };
     // The pool renders each band while the compressor takes the one before.
-    utils::pipeline_bands(height, band_rows_, utils::_band_side::SECOND_ON_CALLER, render, compress);
-}
-
-unsigned char* _output_jpeg_bitmap_image::band_row(int row) {
-    VOV_ASSERT(row >= 0 && row < get_meta().get_height());
-    const std::size_t slot = std::size_t(row / band_rows_ % 2);
-    return bands_.data() + (slot * std::size_t(band_rows_) + std::size_t(row % band_rows_)) * row_bytes_;
+    utils::pipeline_bands(bands_, utils::_band_side::SECOND_ON_CALLER, render, compress);
 }
 
 void _output_jpeg_bitmap_image::write_scan(int row, const utils::_autobuf<float>& samples) {
     VOV_ASSERT(std::size_t(samples.size()) == row_bytes_);
-    unsigned char* out = band_row(row);
+    unsigned char* out = bands_.row(row);
     for (std::size_t k = 0; k < row_bytes_; ++k) out[k] = encode_sample(samples.data()[k]);
 }
 
-void* _output_jpeg_bitmap_image::sample_row(int row) { return band_row(row); }
+void* _output_jpeg_bitmap_image::sample_row(int row) { return bands_.row(row); }
 
 unsigned _output_jpeg_bitmap_image::encode_sample(float v) const {
     return image::_bitmap_image_common<unsigned char>::write_sample(v);

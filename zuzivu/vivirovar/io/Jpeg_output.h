@@ -34,12 +34,12 @@
 #include <memory>
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include "vivirovar/bitmap_image.h"
 #include "vivirovar/bitmap_sample_rows.h"
 #include "vivirovar/io/jpeg_common.h"
 #include "vivirovar/iobase/output_factories.h"
+#include "vivirovar/utils/band_buffers.h"
 
 namespace vov::cmss {
 class _converter;
@@ -177,11 +177,8 @@ public:
     void _save_profile(_jpeg_compressor& compressor) const;
 
 private:
-    unsigned char* band_row(int row);
-
     std::size_t row_bytes_;
-    std::vector<unsigned char> bands_;  // two bands of band_rows_ rows
-    int band_rows_ = 1;
+    utils::_band_buffers bands_;
 };
 
 }  // namespace vov::io::jpeg_output

@@ -29,6 +29,11 @@
 
 namespace vov::io::jpeg_common {
 
+// The markers of the metadata both sides carry: EXIF in APP1, ICC profiles
+// in APP2.
+inline constexpr int kMarkerAPP1 = JPEG_APP0 + 1;
+inline constexpr int kMarkerAPP2 = JPEG_APP0 + 2;
+
 struct _error_record {
     jpeg_error_mgr mgr;  // first: the library sees only this part
     std::jmp_buf jump;

@@ -176,16 +176,13 @@ void _tag_striped_data::_save_data(_writer& writer, _tifflayout& layout, _task_c
 // filled on the pool while the one before goes out.
 void _tag_striped_data::put_bands(_writer& writer, _task_controller& controller) {
     const std::size_t stride = std::size_t(pad4(source_length_));
-    const unsigned band = std::clamp(source_->band_strips(), 1u, source_count_);
-    // Zero once: the source writes the strips and leaves the padding alone.
-    std::vector<unsigned char> buffers[2] = {std::vector<unsigned char>(stride * band),
-                                             std::vector<unsigned char>(band < source_count_ ? stride * band : 0)};
-    const auto buffer = [&](int first) { return buffers[unsigned(first) / band % 2].data(); };
+    // Zeroed once: the source writes the strips and leaves the padding alone.
+    utils::_band_buffers buffers(int(source_count_), int(std::min(source_->band_strips(), source_count_)), stride);
     utils::pipeline_bands(
-        int(source_count_), int(band), utils::_band_side::SECOND_ON_CALLER,
-        [&](int first, int n) { source_->fill(unsigned(first), unsigned(n), buffer(first)); },
-        [&](int first, int n) {
-            writer.put_bytes(buffer(first), stride * unsigned(n));
+        buffers, utils::_band_side::SECOND_ON_CALLER,
+        [&](int first, int n, unsigned char* band) { source_->fill(unsigned(first), unsigned(n), band); },
+        [&](int first, int n, unsigned char* band) {
+            writer.put_bytes(band, stride * unsigned(n));
             controller.report_progress(float(first + n) / float(source_count_));
         });
 }

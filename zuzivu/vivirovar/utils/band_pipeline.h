@@ -17,11 +17,17 @@
 // Bands go top down; the first stage of the top band runs alone on the
 // calling thread. After an error the stage in flight beside it is finished
 // first; an error of the calling thread's stage wins over one of the task.
+//
+// Stages that pass rows from one to the other through two band buffers
+// (band_buffers.h) take the pipeline's rows and bands from them and are
+// handed the band's buffer as well.
 
 #include <algorithm>
 #include <exception>
 
 #include <tbb/task_group.h>
+
+#include "vivirovar/utils/band_buffers.h"
 
 namespace vov::utils {
 
@@ -64,6 +70,17 @@ void pipeline_bands(int height, int band_rows, _band_side side, const First& fir
         group.wait();
         if (task_error) std::rethrow_exception(task_error);
     }
+}
+
+// The rows and bands of buffers: first(band, buffer), then second(band,
+// buffer), each called with the band's first row, its row count and the
+// band's buffer.
+template <class First, class Second>
+void pipeline_bands(_band_buffers& buffers, _band_side side, const First& first, const Second& second) {
+    pipeline_bands(
+        buffers.height(), buffers.band_rows(), side,
+        [&](int top, int n) { first(top, n, buffers.row(top)); },
+        [&](int top, int n) { second(top, n, buffers.row(top)); });
 }
 
 }  // namespace vov::utils

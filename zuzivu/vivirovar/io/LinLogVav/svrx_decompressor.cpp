@@ -86,8 +86,7 @@ void decode_tile(const iVav_tile& tile, const decoder<int>& decB, const codeleng
 // held in the first samples of out's planes.
 _prediction_columns upsize_columns(const _quant_image_t& level, const _vav_image_t& out,
                                    _task_controller& ctl) {
-    const float* const coarser[3] = {out.component(0), out.component(1), out.component(2)};
-    return _prediction_columns(coarser, level.get_width(), level.get_height(), ctl);
+    return _prediction_columns(out, level.get_width(), level.get_height(), ctl);
 }
 
 }  // namespace

@@ -80,14 +80,14 @@ bool any_nan(const float* v, int n) {
 
 }  // namespace
 
-_prediction_columns::_prediction_columns(const float* const coarser[3], int width, int height,
+_prediction_columns::_prediction_columns(const _vav_image_t& coarser, int width, int height,
                                          _task_controller& ctl)
     : m_width(width), m_src_width((width + 2) / 3) {
     const int src_height = (height + 2) / 3;
     for (int c = 0; c < 3; ++c) {
         _task_controller_scaled plane_ctl(ctl, c, 3);
         m_planes[c] = utils::_autobuf<float>(std::int64_t(m_src_width) * height);
-        _vav_image_t::upsize_columns_3x(m_planes[c].data(), coarser[c], m_src_width, src_height,
+        _vav_image_t::upsize_columns_3x(m_planes[c].data(), coarser.component(c), m_src_width, src_height,
                                         height, plane_ctl);
     }
 }
@@ -96,8 +96,19 @@ void _prediction_columns::predict_row(int c, int y, float* out) const {
     _vav_image_t::upsize_line_3x(m_planes[c].data() + std::ptrdiff_t(y) * m_src_width, m_width, out);
 }
 
-_residual_rows::_residual_rows(float q)
-    : m_to_B(brightness_factor(q)), m_to_ef(q), m_to_b(brightness_factor(q)), m_to_e(q) {}
+_residual_rebuild::_residual_rebuild(float q) : m_to_b(brightness_factor(q)), m_to_e(q) {}
+
+void _residual_rebuild::reconstruct(const std::int32_t* B, float* row, int w) const {
+    const svrx_llv2b to_b = m_to_b;
+    for (int x = 0; x < w; ++x) row[x] = to_b(B[x], row[x]);
+}
+
+void _residual_rebuild::reconstruct(const std::int16_t* ef, float* row, int w) const {
+    const svrx_llv2ef to_e = m_to_e;
+    for (int x = 0; x < w; ++x) row[x] = to_e(ef[x], row[x]);
+}
+
+_residual_rows::_residual_rows(float q) : _residual_rebuild(q), m_to_B(brightness_factor(q)), m_to_ef(q) {}
 
 void _residual_rows::quantise(const float* const source[3], const float* const prediction[3],
                               std::int32_t* B, std::int16_t* e, std::int16_t* f, int w) {
@@ -115,16 +126,6 @@ void _residual_rows::quantise(const float* const source[3], const float* const p
     for (int x = 0; x < w; ++x) f[x] = to_ef(source[2][x], prediction[2][x]);
 }
 
-void _residual_rows::reconstruct(const std::int32_t* B, float* row, int w) const {
-    const svrx_llv2b to_b = m_to_b;
-    for (int x = 0; x < w; ++x) row[x] = to_b(B[x], row[x]);
-}
-
-void _residual_rows::reconstruct(const std::int16_t* ef, float* row, int w) const {
-    const svrx_llv2ef to_e = m_to_e;
-    for (int x = 0; x < w; ++x) row[x] = to_e(ef[x], row[x]);
-}
-
 void _residual_rows::raise_nan() const {
     if (m_b_source) nan_found(543, "original b value is NaN");
     if (m_b_prediction) nan_found(548, "predict b value is NaN");
@@ -136,7 +137,7 @@ void reconstruct_upsized(const _quant_image_t& quant_in, const _prediction_colum
                          _vav_image_t& reconstruction, float q, _task_controller& ctl) {
     VOV_ASSERT(reconstruction.get_width() >= quant_in.get_width());
     VOV_ASSERT(reconstruction.get_height() >= quant_in.get_height());
-    const _residual_rows residual(q);
+    const _residual_rebuild residual(q);
     const int w = quant_in.get_width();
     threads::parallel_for_rows(ctl, quant_in.get_height(), [&, w](int y) {
         const std::ptrdiff_t start = std::ptrdiff_t(y) * w;
@@ -166,9 +167,8 @@ void create_quants(const std::vector<_vav_image_t>& pyramid, std::vector<_quant_
         _task_controller_scaled level_ctl(ctl, int(i - 1), int(depth));
         const _vav_image_t& source = pyramid[depth - i];
         const int w = source.get_width(), h = source.get_height();
-        const float* const coarser[3] = {R->component(0), R->component(1), R->component(2)};
         _task_controller_scaled columns_ctl(level_ctl, 0.f, 0.5f);
-        const _prediction_columns columns(coarser, w, h, columns_ctl);
+        const _prediction_columns columns(*R, w, h, columns_ctl);
         _quant_image_t& out = quants[i];
         out.recreate(w, h);
         // Each row of the prediction is finished in the next level's

@@ -9,7 +9,7 @@
 //   std::vector<float> q;
 //   calculate_quant(precision, depth, q);     // q[depth] = 100 / precision
 //   reconstruct_mini(levels[0], out, q[0]);
-//   const _prediction_columns columns(planes, w, h);   // planes: level 0's values
+//   const _prediction_columns columns(out, w, h);   // from level 0's values
 //   reconstruct_upsized(levels[1], columns, out, q[1], ctl);
 //
 // The encoder predicts every level from the reconstruction the decoder will
@@ -40,14 +40,15 @@ void quant_mini(const _vav_image_t& coarsest, _quant_image_t& out, float q);
 // The miniature's values into the first w x h samples of out's planes.
 void reconstruct_mini(const _quant_image_t& quant_in, _vav_image_t& recon_out, float q);
 
-// The column pass of a level's prediction: the coarser level's planes
-// ((width + 2) / 3 x (height + 2) / 3 samples each, both at least 2)
-// upsized to the level's height, from which each row of the prediction is
-// finished where it is used, so that no full-size prediction is made.
+// The column pass of a level's prediction: the coarser level's values
+// ((width + 2) / 3 x (height + 2) / 3 samples, both at least 2, in the
+// first samples of each plane of coarser) upsized to the level's height,
+// from which each row of the prediction is finished where it is used, so
+// that no full-size prediction is made.
 class _prediction_columns {
 public:
     // One plane after another, each a third of ctl (one tick per row).
-    _prediction_columns(const float* const coarser[3], int width, int height,
+    _prediction_columns(const _vav_image_t& coarser, int width, int height,
                         _task_controller& ctl = g_task_controller_dummy);
 
     // Row y of the prediction's plane c into out (width samples).
@@ -59,9 +60,25 @@ private:
     utils::_autobuf<float> m_planes[3];
 };
 
-// The rows of one level with quantisation factor q: residual levels from a
-// source and its prediction, and the values rebuilt from them.
-class _residual_rows {
+// The rows of one level with quantisation factor q rebuilt from their
+// residual levels, as the decoder does.
+class _residual_rebuild {
+public:
+    explicit _residual_rebuild(float q);
+
+    // A row of one plane (holding its prediction) + the dequantised
+    // levels, in place: brightness from B, e or f from their levels.
+    void reconstruct(const std::int32_t* B, float* row, int w) const;
+    void reconstruct(const std::int16_t* ef, float* row, int w) const;
+
+private:
+    svrx_llv2b m_to_b;
+    svrx_llv2ef m_to_e;
+};
+
+// The same rows as the encoder makes them: residual levels from a source
+// and its prediction, and the values rebuilt from them.
+class _residual_rows : public _residual_rebuild {
 public:
     explicit _residual_rows(float q);
 
@@ -70,10 +87,6 @@ public:
     // rows may be quantised on several threads at once.
     void quantise(const float* const source[3], const float* const prediction[3], std::int32_t* B,
                   std::int16_t* e, std::int16_t* f, int w);
-    // A row of one plane (holding its prediction) + the dequantised
-    // levels, in place: brightness from B, e or f from their levels.
-    void reconstruct(const std::int32_t* B, float* row, int w) const;
-    void reconstruct(const std::int16_t* ef, float* row, int w) const;
     // The runtime error of the first NaN a plane-by-plane pass would meet:
     // brightness before chroma, within a value the source before the
     // prediction; nothing when none was met.
@@ -82,8 +95,6 @@ public:
 private:
     svrx_b2llv m_to_B;
     svrx_ef2llv m_to_ef;
-    svrx_llv2b m_to_b;
-    svrx_llv2ef m_to_e;
     std::atomic<bool> m_b_source{false}, m_b_prediction{false};
     std::atomic<bool> m_ef_source{false}, m_ef_prediction{false};
 };

@@ -15,6 +15,8 @@
 #include "vivirovar/color_lanes.h"
 #include "vivirovar/task_controller.h"
 #include "vivirovar/utils/float_exp_log.h"
+#include "vivirovar/utils/simd4.h"
+#include "vivirovar/utils/simd8.h"
 #include "zuzivu/threads.h"
 #include "zuzivu/throwif.h"
 
@@ -38,9 +40,9 @@ float darkCut(float threshold, float B0) {
     return b < double(std::numeric_limits<float>::max()) ? float(b) : std::numeric_limits<float>::infinity();
 }
 
-typedef float v8sf __attribute__((vector_size(32)));
-typedef int v8si __attribute__((vector_size(32)));
-typedef float v4sf __attribute__((vector_size(16)));
+using vov::utils::simd::v4sf;
+using vov::utils::simd::v8sf;
+using vov::utils::simd::v8si;
 typedef double v8df __attribute__((vector_size(64)));
 constexpr int kLanes = 8;
 

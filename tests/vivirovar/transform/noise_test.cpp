@@ -323,8 +323,8 @@ const std::pair<const char*, FilterWith> kFiltersWith[] = {
 // still adds its neighbours in its own order. The few pixels a sparse mask
 // selects are summed neighbour by neighbour instead: both give the same bits.
 TEST_F(Noise, SharedPairWeightsGiveTheBitsOfPixelByPixelSums) {
-    // Two strips of pixel groups at radius 3 (strips of up to 256 columns,
-    // by the second-level cache), bands of rows, edge columns.
+    // At least two strips of pixel groups at radius 3 (strips of 128 or 256
+    // columns, by the second-level cache), bands of rows, edge columns.
     constexpr int kW = 300, kH = 75;
     const auto original = grainy_image(kW, kH);
     _raster_channel<float> all(kW, kH), few(kW, kH);
@@ -347,6 +347,12 @@ TEST_F(Noise, SharedPairWeightsGiveTheBitsOfPixelByPixelSums) {
                 ASSERT_EQ(sparse->channelf().data()[i], dense->channelf().data()[i]) << i;
             }
             EXPECT_FALSE(vov_test::same_image(*dense, *original));
+            // Without a mask every group is stored whole, lanes at once: the
+            // bits of a mask of ones (no sample of the grain is 0 or
+            // negative zero, so the mask's "+ 0 * u" changes nothing).
+            auto unmasked = vov_test::copy_image(*original);
+            filter(lanes, *unmasked, vov::g_task_controller_dummy, radius, 8.f, nullptr);
+            EXPECT_TRUE(vov_test::same_image(*unmasked, *dense));
         }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // What the processor runs, for loops built in several forms
-// (gnu::target("avx2"), "avx2,fma") that pick one at run time. Each feature
+// (gnu::target("avx2"), "avx2,fma") that pick one at run time, and the size
+// of its second-level cache, for loops that size their blocks by it. Each feature
 // is asked once, the first time, also from static initialisation:
 //
 //   if (utils::cpu_has_avx2()) x = row8_avx2(row, x, end);

@@ -750,7 +750,8 @@ __attribute__((flatten)) void tile_portable(const _noise_rows<P>& rows, int y0, 
 }
 
 // Runs the rows in tiles on the library's pool: bands of rows, each cut
-// across into its parts, one tick per row as its band's first part starts.
+// across into its parts; a band's ticks, one per row, are shared out among
+// its parts and made as each starts.
 // A tile computes its pair weights afresh, the rows above it included, so
 // bands are tall (up to 512 rows) while there are enough tiles, sixteen a
 // thread, to keep every thread busy to the end.
@@ -773,8 +774,10 @@ void run_bands(const _noise_rows<P>& rows, _task_controller& controller, noise_l
             for (int i = r.begin(); i != r.end(); ++i) {
                 const int part = i % parts;
                 const int y0 = i / parts * band, y1 = std::min(h, y0 + band);
-                if (part == 0)
-                    for (int y = y0; y < y1; ++y) ticks.tick();
+                // Each part ticks its share of the band's rows, so progress
+                // and cancellation follow the tiles, not the bands.
+                const int t0 = y0 + (y1 - y0) * part / parts, t1 = y0 + (y1 - y0) * (part + 1) / parts;
+                for (int y = t0; y < t1; ++y) ticks.tick();
                 tile_loop(rows, y0, y1, part);
             }
         });

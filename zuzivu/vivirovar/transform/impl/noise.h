@@ -19,7 +19,7 @@
 // vivirovar/transform/Noise.h refuse radius, sigma and T not above 2^-126).
 // The filters run rows on the library's pool with one tick per row; the
 // decolouring's progress is that of its toning step. A cancellation leaves
-// the rows already done changed.
+// the tiles of rows already done changed.
 
 #include "vivirovar/internal_image.h"
 #include "vivirovar/task_controller.h"

@@ -127,21 +127,27 @@ TEST(BandPipeline, BandsPassThroughTwoBuffersInTurn) {
                                               << c.band_rows);
             _band_buffers buffers(c.height, c.band_rows, kRowBytes);
             ASSERT_EQ(buffers.band_rows(), c.expected_band_rows);
+            // Made zeroed: the padding a stage leaves is written as zeros.
+            for (int y = 0; y < c.height; ++y)
+                ASSERT_TRUE(std::all_of(buffers.row(y), buffers.row(y) + kRowBytes,
+                                        [](unsigned char v) { return v == 0; }))
+                    << "row " << y;
             std::mutex lock;
             std::map<int, unsigned char*> filled;  // band's first row -> its buffer
             std::vector<std::string> errors;
             pipeline_bands(
                 buffers, side,
                 [&](int first, int rows, unsigned char* band) {
-                    // Each band marked with its first row, which the second
-                    // stage must still find.
-                    std::fill(band, band + std::size_t(rows) * kRowBytes, static_cast<unsigned char>(first));
+                    // Each band marked with its first row + 1 (never the
+                    // zeros it was made with), which the second stage must
+                    // still find.
+                    std::fill(band, band + std::size_t(rows) * kRowBytes, static_cast<unsigned char>(first + 1));
                     const std::lock_guard<std::mutex> guard(lock);
                     filled[first] = band;
                 },
                 [&](int first, int rows, unsigned char* band) {
                     const bool kept = std::all_of(band, band + std::size_t(rows) * kRowBytes,
-                                                  [&](unsigned char v) { return v == first; });
+                                                  [&](unsigned char v) { return v == first + 1; });
                     const std::lock_guard<std::mutex> guard(lock);
                     if (filled[first] != band) errors.push_back("other buffer for band " + std::to_string(first));
                     if (!kept) errors.push_back("band " + std::to_string(first) + " overwritten");
@@ -151,10 +157,12 @@ TEST(BandPipeline, BandsPassThroughTwoBuffersInTurn) {
             for (const auto& [first, band] : filled) {
                 const int k = first / c.expected_band_rows;
                 // The neighbouring bands in the other buffer, the one after next in this one.
-                if (filled.count(first + c.expected_band_rows))
+                if (filled.count(first + c.expected_band_rows)) {
                     EXPECT_NE(filled[first + c.expected_band_rows], band) << "band " << k;
-                if (filled.count(first + 2 * c.expected_band_rows))
+                }
+                if (filled.count(first + 2 * c.expected_band_rows)) {
                     EXPECT_EQ(filled[first + 2 * c.expected_band_rows], band) << "band " << k;
+                }
                 // Rows lie one after another in their band's buffer.
                 for (int y = first; y < std::min(c.height, first + c.expected_band_rows); ++y)
                     EXPECT_EQ(buffers.row(y), band + std::size_t(y - first) * kRowBytes) << "row " << y;

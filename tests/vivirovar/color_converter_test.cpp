@@ -255,8 +255,9 @@ TEST_F(ColorConverter, AllFormsAgreeWithSingleColours) {
 // outside the circle or beyond the chroma limit, NaN and infinity) they give
 // the bits of the colour-by-colour conversion, whether the planes are
 // converted in place or into others, and for the pixels past the last eight.
-// Eight pixels more, the cases again from the first, pass the first eight
-// through the step of eight that follows the steps of sixteen.
+// Runs of the cases from several starts (wrapping round) pass every case
+// through each step: sixteen, eight (alone, or after sixteen) and the
+// pixels past the last step.
 TEST_F(ColorConverter, PlaneFormsBetweenVavAndDEFAgreeAtTheEdges) {
     const float nan = std::nanf(""), inf = INFINITY;
     struct Case {
@@ -278,13 +279,14 @@ TEST_F(ColorConverter, PlaneFormsBetweenVavAndDEFAgreeAtTheEdges) {
           {5.f, 4.f, -3.f}, {1e-30f, 0.f, 1e-30f}, {-0.f, -0.f, -0.f}}},
     };
     for (const auto& c : kCases) {
-        for (const int more : {0, 8}) {
-            SCOPED_TRACE(::testing::Message() << c.from << " -> " << c.to << ", " << more << " more");
+        const int size = static_cast<int>(c.pixels.size());
+        const std::pair<int, int> runs[] = {{0, size}, {0, size + 8}, {0, 11}, {8, 8}, {16, 8}};
+        for (const auto& [start, n] : runs) {
+            SCOPED_TRACE(::testing::Message() << c.from << " -> " << c.to << ", " << n << " from " << start);
             const _colorconverter conv(c.from, c.to);
-            const int n = static_cast<int>(c.pixels.size()) + more;
             std::vector<float> s[3], d[3], p[3];
             for (int k = 0; k < 3; ++k) {
-                for (int i = 0; i < n; ++i) s[k].push_back(c.pixels[i % c.pixels.size()][k]);
+                for (int i = 0; i < n; ++i) s[k].push_back(c.pixels[(start + i) % size][k]);
                 d[k].assign(n, -7.f);
                 p[k] = s[k];
             }

@@ -35,8 +35,8 @@ namespace {
 // The where-text of every failure.
 constexpr const char* kSource = "zuzivu/vivirovar/io/Jpeg_input";
 
-constexpr int kMarkerCOM = 0xFE;
-constexpr int kMarkerAPP0 = 0xE0;
+constexpr int kMarkerCOM = JPEG_COM;
+constexpr int kMarkerAPP0 = JPEG_APP0;
 using jpeg_common::kMarkerAPP1;
 using jpeg_common::kMarkerAPP2;
 constexpr unsigned kMarkerMaxLength = 0xFFFF;

@@ -1,6 +1,6 @@
 #pragma once
-// What the JPEG input and output share: libjpeg's error record and the way
-// every library call is made.
+// What the JPEG input and output share: libjpeg's error record, the way
+// every library call is made, and the markers of EXIF and ICC data.
 //
 // libjpeg reports a failure by calling its error_exit, which must not
 // return. Here it formats the library's message into the record and jumps

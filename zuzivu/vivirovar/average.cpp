@@ -611,8 +611,6 @@ template <class V, class VI>
     for (; x + L <= x_end; x += L) {
         V z;
         std::memcpy(&z, centre + x, sizeof z);
-        // The centre value is the pixel itself: the correction is 0 unless
-        // the pixel is NaN.
         V result;
         window_lanes(P, y, z, K, weights, _adjacent_lanes<V>{x}, result);
         std::memcpy(out + x, &result, sizeof result);

@@ -1,3 +1,6 @@
+// The lane vectors of this unit never cross a library boundary.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include "vivirovar/transform/impl/grid.h"
 
 #include <cmath>

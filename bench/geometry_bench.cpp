@@ -73,8 +73,12 @@ void run_opencv(benchmark::State& state, Op op) {
         cv::Mat(kHeight, kWidth, CV_32FC1, const_cast<float*>(src.channele().data())),
         cv::Mat(kHeight, kWidth, CV_32FC1, const_cast<float*>(src.channelf().data()))};
     cv::setNumThreads(threads_of(state));
+    // The outputs are made by an untimed first call and written over by
+    // every timed one, as ours come from the pool's blocks: the figure is
+    // the filtering, not the kernel clearing fresh pages for it.
+    cv::Mat out[3];
+    for (int c = 0; c < 3; ++c) op(planes[c], out[c]);
     for (auto _ : state) {
-        cv::Mat out[3];
         for (int c = 0; c < 3; ++c) op(planes[c], out[c]);
         benchmark::DoNotOptimize(out[0].data);
     }

@@ -283,7 +283,9 @@ TEST_F(Noise, ChromaticWeightFollowsTheColourDistance) {
 }
 
 TEST_F(Noise, ChromaticResultDoesNotDependOnTheThreadCount) {
-    const auto original = vov_test::make_image(40, 37);
+    // Wide and tall enough for more than one strip, and for bands of other
+    // heights on one thread than on several.
+    const auto original = vov_test::make_image(300, 600);
     auto one = vov_test::copy_image(*original);
     tbb::task_arena(1).execute([&] {
         vov::transformation::nr_chromatic_implementation(*one, vov::g_task_controller_dummy, 2.f,

@@ -3,6 +3,7 @@
 
 #include "vivirovar/edge_aware_grid.h"
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cmath>

@@ -6,6 +6,8 @@
 // below -1 mean automatic, one thread per processor) and starts it, so that
 // the first operation does not pay for the scheduler's start. Library
 // start-up calls it; the first size given fixes the pool for the whole run.
+// The pool's threads run from then on: a process that forks after start-up
+// uses the library in the parent only (the child has no pool threads).
 //
 // A row loop runs a functor once per row on the pool and reports one tick
 // of progress per row, as each row begins:

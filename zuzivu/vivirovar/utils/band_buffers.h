@@ -21,7 +21,7 @@ public:
     // No rows.
     _band_buffers() = default;
     // Rows [0, height) of row_bytes each, in bands of band_rows rows
-    // (clamped to [1, height]).
+    // (at least 1, at most height when there are rows).
     _band_buffers(int height, int band_rows, std::size_t row_bytes);
 
     int height() const { return m_height; }

@@ -1,8 +1,7 @@
 #pragma once
 // Eight-lane vectors (float and int) for the loops built for AVX2 and
-// picked at run time (see cpu_features.h): the averaging filters, the
-// chromaticity grids. Functions of other targets take them by reference
-// only. Lane arithmetic is plain IEEE single precision, bit for bit the
+// picked at run time (see cpu_features.h). Functions of other targets take
+// them by reference only. Lane arithmetic is plain IEEE single precision, bit for bit the
 // same as the scalar form.
 
 namespace vov::utils::simd {

@@ -28,13 +28,15 @@ using plane = image::_raster_channel<float>;
 // term in that order, then scaled; the last pair of a row or column has no
 // sample after it. The zero term passes on a NaN or infinity of c and turns
 // a sum of -0 into +0 where c is +0 or above. V is float or a vector of floats.
+// Vectors pass, and come back, by reference: these are built for no
+// particular target.
 template <class V>
-[[gnu::always_inline]] inline V pair_mean(V a, V b, V c, float scale) {
-    return ((a + b) + 0.f * c) * scale;
+[[gnu::always_inline]] inline void pair_mean(const V& a, const V& b, const V& c, float scale, V& mean) {
+    mean = ((a + b) + 0.f * c) * scale;
 }
 template <class V>
-[[gnu::always_inline]] inline V last_pair_mean(V a, V b, float scale) {
-    return (a + b) * scale;
+[[gnu::always_inline]] inline void last_pair_mean(const V& a, const V& b, float scale, V& mean) {
+    mean = (a + b) * scale;
 }
 
 // pair_mean of rows a and b over [x0, x1) into o, n being the row after
@@ -42,9 +44,9 @@ template <class V>
 [[gnu::always_inline]] inline void pair_means(const float* a, const float* b, const float* n,
                                               float* o, int x0, int x1, float scale) {
     if (!n)
-        for (int x = x0; x < x1; ++x) o[x] = last_pair_mean(a[x], b[x], scale);
+        for (int x = x0; x < x1; ++x) last_pair_mean(a[x], b[x], scale, o[x]);
     else
-        for (int x = x0; x < x1; ++x) o[x] = pair_mean(a[x], b[x], n[x], scale);
+        for (int x = x0; x < x1; ++x) pair_mean(a[x], b[x], n[x], scale, o[x]);
 }
 // The same loops compiled for four and for eight lanes.
 void pair_means_sse(const float* a, const float* b, const float* n, float* o, int x0, int x1,
@@ -164,8 +166,12 @@ struct _DEF16 {
     const __m256 following = _mm256_blend_ps(
         _mm256_permutevar8x32_ps(evens, _mm256_setr_epi32(1, 4, 3, 6, 5, 2, 7, 7)),
         _mm256_broadcastss_ps(after), 0x80);
-    __m256 mean = pair_mean(evens, odds, following, scale);
-    if (last) mean = _mm256_blend_ps(mean, last_pair_mean(evens, odds, scale), 0x80);
+    __m256 mean, last_mean;
+    pair_mean(evens, odds, following, scale, mean);
+    if (last) {
+        last_pair_mean(evens, odds, scale, last_mean);
+        mean = _mm256_blend_ps(mean, last_mean, 0x80);
+    }
     _mm256_storeu_ps(o, _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(mean),
                                                                _MM_SHUFFLE(3, 1, 2, 0))));
 }
@@ -208,8 +214,8 @@ struct _DEF16 {
         float* o = out[c] + 8 * std::ptrdiff_t(groups);
         const float* r = rest[c];
         for (int i = 0; i + 1 < tail; ++i)
-            o[i] = pair_mean(r[2 * i], r[2 * i + 1], r[2 * i + 2], scale);
-        if (tail > 0) o[tail - 1] = last_pair_mean(r[2 * tail - 2], r[2 * tail - 1], scale);
+            pair_mean(r[2 * i], r[2 * i + 1], r[2 * i + 2], scale, o[i]);
+        if (tail > 0) last_pair_mean(r[2 * tail - 2], r[2 * tail - 1], scale, o[tail - 1]);
     }
 }
 
@@ -367,7 +373,9 @@ private:
                 const v4sf even = __builtin_shufflevector(a, b, 0, 2, 4, 6);
                 const v4sf odd = __builtin_shufflevector(a, b, 1, 3, 5, 7);
                 const v4sf next = __builtin_shufflevector(even, splat(q[8]), 1, 2, 3, 4);
-                utils::simd::store4(o + i, pair_mean(even, odd, next, scale));
+                v4sf mean;
+                pair_mean(even, odd, next, scale, mean);
+                utils::simd::store4(o + i, mean);
             }
         }
         for (; i + 1 < n; ++i) {

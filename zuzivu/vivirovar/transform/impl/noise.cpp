@@ -278,8 +278,6 @@ private:
     std::vector<float> m_weights;
 };
 
-void store(float* p, const lanes& v) { std::memcpy(p, &v, sizeof v); }
-
 // One value of a plane, or the values of kLanes adjacent pixels.
 template <class T>
 T get(const float* p) {
@@ -288,6 +286,18 @@ T get(const float* p) {
     else
         return load(p);
 }
+
+// Writes what get() reads.
+template <class T>
+void put(float* p, const T& v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+// The pixels a T holds, and the value of pixel l of them.
+template <class T>
+constexpr int kPixels = int(sizeof(T) / sizeof(float));
+float pixel_of(float v, int) { return v; }
+float pixel_of(const lanes& v, int l) { return v[l]; }
 
 // The mask sample of each pixel of row y, or null without a mask.
 const float* mask_row(const plane* mask, int y) {
@@ -332,21 +342,20 @@ struct _brightness_pixels {
         s.W += weight;
         s.S += get<T>(src + j) * weight;
     }
-    void store(int y, int x, const float* m, float W, float S) const {
-        const float u = src[std::ptrdiff_t(y) * b.width() + x];
-        b.row_begin(y)[x] = m ? (S * m[x]) / W + (1.f - m[x]) * u : S / W;
-    }
-    void store(int y, int x, const float* m, const sums<float>& s) const {
-        store(y, x, m, s.W, s.S);
-    }
-    void store(int y, int x, const float* m, const sums<lanes>& s) const {
+    // The result S / W of the pixels from (x, y) on; with a mask, mixed
+    // with the unfiltered value, and only where the mask is above 0.
+    template <class T>
+    void store(int y, int x, const float* m, const sums<T>& s) const {
+        float* out = b.row_begin(y) + x;
         if (!m) {
-            const lanes out = s.S / s.W;
-            std::memcpy(b.row_begin(y) + x, &out, sizeof out);
+            put(out, s.S / s.W);
             return;
         }
-        for (int l = 0; l < kLanes; ++l)
-            if (m[x + l] > 0.f) store(y, x + l, m, s.W[l], s.S[l]);
+        const float* u = src + std::ptrdiff_t(y) * b.width() + x;
+        for (int l = 0; l < kPixels<T>; ++l) {
+            const float ml = m[x + l];
+            if (ml > 0.f) out[l] = (pixel_of(s.S, l) * ml) / pixel_of(s.W, l) + (1.f - ml) * u[l];
+        }
     }
 };
 
@@ -381,32 +390,23 @@ struct _chromatic_pixels {
         s.Se += get<T>(ue + j) * weight;
         s.Sf += get<T>(uf + j) * weight;
     }
-    void store(int y, int x, const float* m, float W, float Se, float Sf) const {
-        const std::ptrdiff_t i = std::ptrdiff_t(y) * e.width() + x;
-        const float R = 1.f / W;
-        float& oe = e.row_begin(y)[x];
-        float& of = f.row_begin(y)[x];
-        if (m) {
-            oe = (Se * m[x]) * R + ue[i] * (1.f - m[x]);
-            of = (m[x] * Sf) * R + (1.f - m[x]) * uf[i];
-        } else {
-            oe = Se * R;
-            of = Sf * R;
-        }
-    }
-    void store(int y, int x, const float* m, const sums<float>& s) const {
-        store(y, x, m, s.W, s.Se, s.Sf);
-    }
-    void store(int y, int x, const float* m, const sums<lanes>& s) const {
+    template <class T>
+    void store(int y, int x, const float* m, const sums<T>& s) const {
+        const T R = 1.f / s.W;
+        float* oe = e.row_begin(y) + x;
+        float* of = f.row_begin(y) + x;
         if (!m) {
-            const lanes R = 1.f / s.W;
-            const lanes oe = s.Se * R, of = s.Sf * R;
-            std::memcpy(e.row_begin(y) + x, &oe, sizeof oe);
-            std::memcpy(f.row_begin(y) + x, &of, sizeof of);
+            put(oe, s.Se * R);
+            put(of, s.Sf * R);
             return;
         }
-        for (int l = 0; l < kLanes; ++l)
-            if (m[x + l] > 0.f) store(y, x + l, m, s.W[l], s.Se[l], s.Sf[l]);
+        const std::ptrdiff_t i = std::ptrdiff_t(y) * e.width() + x;
+        for (int l = 0; l < kPixels<T>; ++l) {
+            const float ml = m[x + l];
+            if (!(ml > 0.f)) continue;
+            oe[l] = (pixel_of(s.Se, l) * ml) * pixel_of(R, l) + ue[i + l] * (1.f - ml);
+            of[l] = (ml * pixel_of(s.Sf, l)) * pixel_of(R, l) + (1.f - ml) * uf[i + l];
+        }
     }
 };
 
@@ -593,9 +593,9 @@ struct _noise_rows {
                     const std::ptrdiff_t at = i + std::ptrdiff_t(dy) * w;
                     const float* ws_table = scaled.data() + scaled_at(0, dy);
                     for (int dx = dy == 0 ? 1 : -nx; dx <= nx; ++dx)
-                        store(out + dx * stride,
-                              weigh(px.distance(centre, at + dx), ws_table + dx * kRegisterEntries,
-                                    ws[dx]));
+                        put(out + dx * stride,
+                            weigh(px.distance(centre, at + dx), ws_table + dx * kRegisterEntries,
+                                  ws[dx]));
                 }
                 continue;
             }

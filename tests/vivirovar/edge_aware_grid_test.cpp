@@ -32,6 +32,14 @@ constexpr float kSigma = 0.5f;
 constexpr float kLevel = kSigma / _edge_aware_grid::kLevelsPerSigma;
 constexpr vov::image::_spatial_gaussian kSpatial{15.5f, 34, 1e-3f};
 
+// Only make() builds a grid, the one it has checked: the constructor's
+// arguments build none elsewhere, bare or after an empty tag.
+template <class... A>
+constexpr bool kBuildsOutsideMake = requires(A&... a) { _edge_aware_grid(a...); } ||
+                                    requires(A&... a) { _edge_aware_grid({}, a...); };
+static_assert(!kBuildsOutsideMake<const plane, const vov::image::_spatial_gaussian, int,
+                                  const _tabulated_exp2, float, float, int, vov::_task_controller>);
+
 plane source() {
     plane p(kWidth, kHeight);
     std::mt19937 rng(7u);

@@ -70,11 +70,11 @@ std::optional<_edge_aware_grid> _edge_aware_grid::make(const plane& P,
     while (!(floats(t) <= budget) && t < int(spatial.L / kLargestCellsPerWidth)) ++t;
     if (!(floats(t) <= budget) || floats(t) > double(INT32_MAX)) return std::nullopt;
     return std::optional<_edge_aware_grid>(
-        std::in_place, P, spatial, t, T, float(delta), values.lo, int(levels), ctl);
+        std::in_place, _checked(), P, spatial, t, T, float(delta), values.lo, int(levels), ctl);
 }
 
-_edge_aware_grid::_edge_aware_grid(const plane& P, const _spatial_gaussian& spatial, int t,
-                                   const _tabulated_exp2& T, float delta, float zmin,
+_edge_aware_grid::_edge_aware_grid(_checked, const plane& P, const _spatial_gaussian& spatial,
+                                   int t, const _tabulated_exp2& T, float delta, float zmin,
                                    int levels, _task_controller& ctl)
     : m_t(t), m_cols((P.width() + t - 1) / t + 2), m_rows((P.height() + t - 1) / t + 2),
       m_levels(levels), m_zmin(zmin), m_delta(delta), m_inv_delta(1.f / delta),

@@ -70,8 +70,15 @@ public:
                                                 const _raster_channel<float>& full,
                                                 _task_controller& ctl);
 
-    _edge_aware_grid(const _raster_channel<float>& P, const _spatial_gaussian& spatial, int t,
-                     const _tabulated_exp2& T, float delta, float zmin, int levels,
+private:
+    // Only make() names it: it builds the grid it has checked, in place.
+    struct _checked {
+        explicit _checked() = default;
+    };
+
+public:
+    _edge_aware_grid(_checked, const _raster_channel<float>& P, const _spatial_gaussian& spatial,
+                     int t, const _tabulated_exp2& T, float delta, float zmin, int levels,
                      _task_controller& ctl);
 
     // The edge-aware sample of P at pixel (x, y) around z, whose value there

@@ -482,19 +482,27 @@ float convolution_2d_at_point_center_changed(const plane& P, int x, int y,
     const int J = K.radius(), Wp = P.width(), Hp = P.height();
     const int a = std::min(J, y), b = std::min(J, Hp - 1 - y);
     const int l = std::min(J, x), k = std::min(J, Wp - 1 - x);
-    float N = 0.f, D = 0.f, centre = 0.f;
-    for (int dy = -a; dy <= b; ++dy) {
+    float N = 0.f, D = 0.f;
+    // Adds the sample v with the range weight w, kernel weight kw.
+    const auto add = [&](float v, float w, float kw) {
+        const float u = kw * w;
+        // A sample beyond the table (NaN or infinite too) adds nothing.
+        N += u == 0.f ? 0.f : u * v;
+        D += u;
+    };
+    // The samples of row dy from the offset `from` down to `to`.
+    const auto add_row = [&](int dy, int from, int to) {
         const float* p = P.row_begin(y + dy) + x;
         const float* kr = K.row(dy);
-        for (int dx = k; dx >= -l; --dx) {
-            const float w = T(p[dx] - z);
-            if (dy == 0 && dx == 0) centre = w;
-            const float u = kr[dx] * w;
-            // A sample beyond the table (NaN or infinite too) adds nothing.
-            N += u == 0.f ? 0.f : u * p[dx];
-            D += u;
-        }
-    }
+        for (int dx = from; dx >= to; --dx) add(p[dx], T(p[dx] - z), kr[dx]);
+    };
+    for (int dy = -a; dy < 0; ++dy) add_row(dy, k, -l);
+    add_row(0, k, 1);
+    // The centre, whose range weight the sample takes.
+    const float centre = T(P.row_begin(y)[x] - z);
+    add(P.row_begin(y)[x], centre, K.at(0, 0));
+    add_row(0, -1, -l);
+    for (int dy = 1; dy <= b; ++dy) add_row(dy, k, -l);
     float sample;
     centred(N, D, z, centre, K.at(0, 0), T.at(0), sample);
     return sample;

@@ -20,9 +20,6 @@ bool is_identity_record(const _1dcurve& c) {
     return c.d <= 0.0f || (near(c.c, 1.0f) && near(c.f, 0.0f));
 }
 
-// The record every identity curve counts as made from.
-const _1dcurve kIdentityRecord;
-
 // True when a and b give the same curve: the same kind and the same bits of
 // what that kind reads (-0 and +0 may give values of other signs).
 bool same_record(const _1dcurve& a, const _1dcurve& b) {
@@ -91,22 +88,20 @@ _elem_mdcurve::_elem_mdcurve(const _mdcurve& curves) : m_n(curves.size()) {
     VOV_ASSERT(curves.size() <= _cmss_line::CHANNELS);
     // The record of each curve made, identity curves' all alike.
     std::vector<const _1dcurve*> records;
+    const _1dcurve identity;
+    const auto add = [&](std::unique_ptr<_1d_basic> curve, const _1dcurve& record) {
+        m_curves.push_back(std::move(curve));
+        records.push_back(&record);
+    };
     for (const _1dcurve& c : curves) {
-        if (c.kind == _1dcurve::PARAMETRIC && !is_identity_record(c)) {
-            m_curves.push_back(std::make_unique<_1d_functional>(c));
-            records.push_back(&c);
-        } else if (c.kind == _1dcurve::TABLE && !(c.table.size() == 2 && c.table[0] == 0.0f && c.table[1] == 1.0f)) {
-            m_curves.push_back(std::make_unique<_1d_tabular>(c));
-            records.push_back(&c);
-        } else {
-            m_curves.push_back(std::make_unique<_1d_id>());
-            records.push_back(&kIdentityRecord);
-        }
+        if (c.kind == _1dcurve::PARAMETRIC && !is_identity_record(c))
+            add(std::make_unique<_1d_functional>(c), c);
+        else if (c.kind == _1dcurve::TABLE && !(c.table.size() == 2 && c.table[0] == 0.0f && c.table[1] == 1.0f))
+            add(std::make_unique<_1d_tabular>(c), c);
+        else
+            add(std::make_unique<_1d_id>(), identity);
     }
-    while (m_curves.size() % 4 != 0) {
-        m_curves.push_back(std::make_unique<_1d_id>());
-        records.push_back(&kIdentityRecord);
-    }
+    while (m_curves.size() % 4 != 0) add(std::make_unique<_1d_id>(), identity);
     // The channels of RGB spaces mostly share one curve: it is sampled once.
     for (std::size_t i = 0; i < records.size(); ++i) {
         std::size_t first = 0;

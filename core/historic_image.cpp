@@ -112,6 +112,7 @@ _historic_image* _historic_image::create_stored(std::unique_ptr<_internal_image>
             made->store();
         } catch (const std::exception&) {
             // Left unwritten: the push writes it again and reports the failure.
+            // (What store() throws, the serializer's and the library's errors, is a std::exception.)
         }
     });
     state->render(controller);

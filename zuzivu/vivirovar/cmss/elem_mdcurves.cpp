@@ -15,11 +15,6 @@ constexpr int kLineInvalidTable = 195;
 
 bool near(float v, float target) { return std::fabs(v - target) < FLT_EPSILON; }
 
-bool is_identity_record(const _1dcurve& c) {
-    if (!(near(c.g, 1.0f) && near(c.a, 1.0f) && near(c.b, 0.0f) && near(c.e, 0.0f))) return false;
-    return c.d <= 0.0f || (near(c.c, 1.0f) && near(c.f, 0.0f));
-}
-
 // True when a and b give the same curve: the same kind and the same bits of
 // what that kind reads (-0 and +0 may give values of other signs).
 bool same_record(const _1dcurve& a, const _1dcurve& b) {
@@ -51,6 +46,19 @@ float interpolate(const std::vector<float>& s, const std::vector<float>& values,
 }
 
 }  // namespace
+
+bool is_identity_curve(const _1dcurve& c) {
+    switch (c.kind) {
+        case _1dcurve::TABLE:
+            return c.table.size() == 2 && c.table[0] == 0.0f && c.table[1] == 1.0f;
+        case _1dcurve::PARAMETRIC:
+            if (!(near(c.g, 1.0f) && near(c.a, 1.0f) && near(c.b, 0.0f) && near(c.e, 0.0f)))
+                return false;
+            return c.d <= 0.0f || (near(c.c, 1.0f) && near(c.f, 0.0f));
+        default:
+            return true;
+    }
+}
 
 namespace elem_mdcurves {
 
@@ -94,12 +102,12 @@ _elem_mdcurve::_elem_mdcurve(const _mdcurve& curves) : m_n(curves.size()) {
         records.push_back(&record);
     };
     for (const _1dcurve& c : curves) {
-        if (c.kind == _1dcurve::PARAMETRIC && !is_identity_record(c))
-            add(std::make_unique<_1d_functional>(c), c);
-        else if (c.kind == _1dcurve::TABLE && !(c.table.size() == 2 && c.table[0] == 0.0f && c.table[1] == 1.0f))
-            add(std::make_unique<_1d_tabular>(c), c);
-        else
+        if (is_identity_curve(c))
             add(std::make_unique<_1d_id>(), identity);
+        else if (c.kind == _1dcurve::PARAMETRIC)
+            add(std::make_unique<_1d_functional>(c), c);
+        else
+            add(std::make_unique<_1d_tabular>(c), c);
     }
     while (m_curves.size() % 4 != 0) add(std::make_unique<_1d_id>(), identity);
     // The channels of RGB spaces mostly share one curve: it is sampled once.

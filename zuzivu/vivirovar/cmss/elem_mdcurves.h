@@ -64,6 +64,12 @@ struct _1dcurve {
     }
 };
 
+// Whether a curve leaves its values unchanged: the identity kind, the
+// two-entry table (0, 1), or the parametric curve y = x (g = a = 1,
+// b = e = 0, and either no linear segment or c = 1, f = 0, each within
+// 2^-23).
+bool is_identity_curve(const _1dcurve& curve);
+
 // One curve per channel, curve i for channel i (at most 16).
 using _mdcurve = std::vector<_1dcurve>;
 

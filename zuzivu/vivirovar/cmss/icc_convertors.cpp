@@ -15,10 +15,6 @@ namespace {
 
 constexpr const char* kSource = "zuzivu/vivirovar/cmss/icc_convertors";
 
-constexpr float kTolerance = 1.1920929e-7f;  // 2^-23
-
-bool near(float v, float target) { return std::fabs(v - target) < kTolerance; }
-
 // Channel curves, inverted on request. The element runs by table look-up,
 // so a table holding an infinite or undefined value (a degenerate parametric
 // curve, or the inverse of one) would write it into images: such a profile
@@ -44,19 +40,6 @@ bool has_table(const _lutdata& lut) { return !lut.values.empty(); }
 bool xyz_pcs(int pcs) { return pcs == color::_colorspace::SPACE_XYZ; }
 
 }  // namespace
-
-bool is_identity_curve(const _1dcurve& c) {
-    switch (c.kind) {
-        case _1dcurve::TABLE:
-            return c.table.size() == 2 && c.table[0] == 0.0f && c.table[1] == 1.0f;
-        case _1dcurve::PARAMETRIC:
-            if (!(near(c.g, 1.0f) && near(c.a, 1.0f) && near(c.b, 0.0f) && near(c.e, 0.0f)))
-                return false;
-            return c.d <= 0.0f || (near(c.c, 1.0f) && near(c.f, 0.0f));
-        default:
-            return true;
-    }
-}
 
 bool is_identity_curves(const std::vector<_1dcurve>& curves) {
     for (const _1dcurve& c : curves)

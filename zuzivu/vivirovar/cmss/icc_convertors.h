@@ -28,11 +28,8 @@
 
 namespace vov::cmss {
 
-// Whether a curve (or every curve of a set) leaves its values unchanged:
-// the identity kind, the two-entry table (0, 1), or the parametric curve
-// y = x (g = a = 1, b = e = 0, and either no linear segment or c = 1, f = 0,
-// each within 2^-23).
-bool is_identity_curve(const _1dcurve& curve);
+// Whether every curve of a set leaves its values unchanged (see
+// is_identity_curve).
 bool is_identity_curves(const std::vector<_1dcurve>& curves);
 
 // Scale between a tag's 0..1 values and XYZ for an XYZ PCS: 65535/32768.

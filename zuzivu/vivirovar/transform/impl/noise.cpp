@@ -783,6 +783,16 @@ void run_bands(const _noise_rows<P>& rows, _task_controller& controller, noise_l
         });
 }
 
+// Filters a w x h image with the arithmetic P over the neighbourhood of the
+// radius and the similarity of sigma.
+template <class P>
+void filter(const P& pixels, int w, int h, float radius, float sigma, const plane* mask,
+            _task_controller& controller, noise_lanes lanes) {
+    const _similarity similarity(sigma);
+    const _neighbourhood hood(radius, w, h);
+    run_bands(_noise_rows<P>(pixels, similarity, hood, mask, w, h), controller, lanes);
+}
+
 }  // namespace
 
 noise_lanes noise_lanes_here() {
@@ -797,14 +807,10 @@ void nr_brightness_implementation(image::_internal_image& image, _task_controlle
 void nr_brightness_with(noise_lanes lanes, image::_internal_image& image,
                         _task_controller& controller, float radius, float sigma,
                         const plane* mask) {
-    const int w = image.get_width();
-    const int h = image.get_height();
-    const _similarity similarity(sigma);
-    const _neighbourhood hood(radius, w, h);
     plane& b = image.channelb();
     const plane source(b);
-    const _brightness_pixels pixels{source.data(), b};
-    run_bands(_noise_rows<_brightness_pixels>(pixels, similarity, hood, mask, w, h), controller, lanes);
+    filter(_brightness_pixels{source.data(), b}, image.get_width(), image.get_height(), radius,
+           sigma, mask, controller, lanes);
 }
 
 void nr_chromatic_implementation(image::_internal_image& image, _task_controller& controller,
@@ -817,8 +823,6 @@ void nr_chromatic_with(noise_lanes lanes, image::_internal_image& image,
                        const plane* mask) {
     const int w = image.get_width();
     const int h = image.get_height();
-    const _similarity similarity(sigma);
-    const _neighbourhood hood(radius, w, h);
     const plane& b = image.channelb();
     plane& e = image.channele();
     plane& f = image.channelf();
@@ -846,8 +850,8 @@ void nr_chromatic_with(noise_lanes lanes, image::_internal_image& image,
             }
         }
     });
-    const _chromatic_pixels pixels{b.data(), es.data(), fs.data(), e0.data(), f0.data(), e, f};
-    run_bands(_noise_rows<_chromatic_pixels>(pixels, similarity, hood, mask, w, h), controller, lanes);
+    filter(_chromatic_pixels{b.data(), es.data(), fs.data(), e0.data(), f0.data(), e, f}, w, h,
+           radius, sigma, mask, controller, lanes);
 }
 
 void nr_dark_implementation(image::_internal_image& image, _task_controller& controller,

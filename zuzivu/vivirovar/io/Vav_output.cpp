@@ -1,7 +1,5 @@
 #include "vivirovar/io/Vav_output.h"
 
-#include <zlib.h>
-
 #include <initializer_list>
 #include <memory>
 #include <sstream>
@@ -14,6 +12,7 @@
 #include "vivirovar/generic_meta.h"
 #include "vivirovar/internal_image.h"
 #include "vivirovar/intl/gettext.h"
+#include "vivirovar/io/LinLogVav/block_crc.h"
 #include "vivirovar/io/LinLogVav/svrx_compressor.h"
 #include "vivirovar/iobase/basic_types.h"
 #include "vivirovar/iobase/thumbnail_image.h"
@@ -72,10 +71,10 @@ void add_strip(tiff::_ifd& ifd, unsigned offsets_id, unsigned counts_id, std::st
     strips->get_string().push_back(std::move(block));
 }
 
-// A block with its CRC-32 (zlib's, from 0; 0 for an empty block).
+// A block with its CRC-32.
 void add_block(tiff::_ifd& ifd, unsigned offsets_id, unsigned counts_id, unsigned crc_id,
                std::string block) {
-    const auto crc = crc32_z(0, reinterpret_cast<const Bytef*>(block.data()), block.size());
+    const std::uint32_t crc = iVav::block_crc(block);
     add_strip(ifd, offsets_id, counts_id, std::move(block));
     add_uint(ifd, crc_id, _tagbase::LONG, {unsigned(crc)});
 }

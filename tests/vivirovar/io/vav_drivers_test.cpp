@@ -248,6 +248,25 @@ TEST_F(VavDrivers, RoundTripStaysWithinHalfAQuantisationStep) {
     }
 }
 
+// The level streams are written in pieces and their checksums summed in
+// pieces on the pool: the file must not depend on how many threads did it.
+TEST_F(VavDrivers, WritesTheSameFileOnOneThreadAsOnAll) {
+    struct Case {
+        int width, height;
+        _kind kind;
+        const char* precision;
+    };
+    for (const Case c : {Case{700, 640, _kind::colour, "0.1"}, Case{302, 907, _kind::uniform, "1"}}) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " p=" << c.precision);
+        const auto image = picture(c.width, c.height, c.kind);
+        const std::string all = saved(*image, c.precision);
+        std::string one;
+        tbb::task_arena(1).execute([&] { one = saved(*image, c.precision); });
+        EXPECT_TRUE(one == all);
+        EXPECT_EQ(one.size(), all.size());
+    }
+}
+
 TEST_F(VavDrivers, WritesABigEndianTiffWhoseFirstImageIsTheThumbnail) {
     const std::string small = saved(*picture(20, 20));
     EXPECT_EQ(small.substr(0, 8), vov_test::bytes({0x4D, 0x4D, 0x00, 0x2A, 0, 0, 0, 8}));

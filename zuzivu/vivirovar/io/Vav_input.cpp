@@ -1,7 +1,5 @@
 #include "vivirovar/io/Vav_input.h"
 
-#include <zlib.h>
-
 #include <climits>
 #include <sstream>
 #include <utility>
@@ -9,6 +7,7 @@
 #include "vivirovar/bitmap_image.h"
 #include "vivirovar/colorspace.h"
 #include "vivirovar/intl/gettext.h"
+#include "vivirovar/io/LinLogVav/block_crc.h"
 #include "vivirovar/io/LinLogVav/ivrx_decompressor.h"
 #include "vivirovar/io/LinLogVav/svrx_decompressor.h"
 #include "vivirovar/iobase/basic_types.h"
@@ -59,10 +58,6 @@ std::pair<int, int> read_size(const tiff::_ifd& ifd) {
         std::uint64_t(width) * height > std::uint64_t(G_VAV_MAX_PIXELS))
         _vav_tifffile::_throw("image size out of range");
     return {int(width), int(height)};
-}
-
-std::uint32_t crc_of(const std::string& block) {
-    return std::uint32_t(crc32_z(0, reinterpret_cast<const Bytef*>(block.data()), block.size()));
 }
 
 }  // namespace
@@ -204,7 +199,7 @@ std::string _vav_tifffile::_read_striped_data(tiff::_reader& reader, const tiff:
     tiff::_tag_striped_data strips(reader, *offsets_uint, *counts_uint);
     std::vector<std::string>& blocks = strips.get_string();
     if (blocks.empty()) _throw("data block without a strip");
-    if (ifd.find_uint(crc_tag) != crc_of(blocks.front())) _throw("CRC mismatch");
+    if (ifd.find_uint(crc_tag) != iVav::block_crc(blocks.front())) _throw("CRC mismatch");
     return std::move(blocks.front());
 }
 

@@ -1,7 +1,5 @@
 #include "vivirovar/io/Vav_output.h"
 
-#include <zlib.h>
-
 #include <initializer_list>
 #include <memory>
 #include <sstream>
@@ -14,6 +12,7 @@
 #include "vivirovar/generic_meta.h"
 #include "vivirovar/internal_image.h"
 #include "vivirovar/intl/gettext.h"
+#include "vivirovar/io/LinLogVav/block_crc.h"
 #include "vivirovar/io/LinLogVav/svrx_compressor.h"
 #include "vivirovar/iobase/basic_types.h"
 #include "vivirovar/iobase/thumbnail_image.h"
@@ -64,25 +63,25 @@ void add_resolution(tiff::_ifd& ifd, unsigned id) {
 
 // One block as one strip: the offsets and byte-count tags (filled when the
 // strip is placed) and the strip itself.
-void add_strip(tiff::_ifd& ifd, unsigned offsets_id, unsigned counts_id, const std::string& block) {
+void add_strip(tiff::_ifd& ifd, unsigned offsets_id, unsigned counts_id, std::string block) {
     tiff::_tag_uint& offsets = add_uint(ifd, offsets_id, _tagbase::LONG, {});
     tiff::_tag_uint& counts = add_uint(ifd, counts_id, _tagbase::LONG, {});
     auto* strips = new tiff::_tag_striped_data(offsets, counts);
     ifd._add(strips);
-    strips->get_string().push_back(block);
+    strips->get_string().push_back(std::move(block));
 }
 
-// A block with its CRC-32 (zlib's, from 0; 0 for an empty block).
+// A block with its CRC-32.
 void add_block(tiff::_ifd& ifd, unsigned offsets_id, unsigned counts_id, unsigned crc_id,
-               const std::string& block) {
-    add_strip(ifd, offsets_id, counts_id, block);
-    const auto crc = crc32_z(0, reinterpret_cast<const Bytef*>(block.data()), block.size());
+               std::string block) {
+    const std::uint32_t crc = iVav::block_crc(block);
+    add_strip(ifd, offsets_id, counts_id, std::move(block));
     add_uint(ifd, crc_id, _tagbase::LONG, {unsigned(crc)});
 }
 
 }  // namespace
 
-_ovrxfile::_ovrxfile(const iVav::_compressed_data& compressed,
+_ovrxfile::_ovrxfile(iVav::_compressed_data compressed,
                      const image::_bitmap_image_uint8& thumbnail,
                      const image::_generic_image_meta& meta) {
     tiff::_ifd& first = append_ifd(get());
@@ -142,33 +141,34 @@ void _ovrxfile::_fill_metalayer(tiff::_ifd& ifd, const iVav::_compressed_data& c
     add_float(ifd, tags::VavPrecision, m.precision);
 }
 
-void _ovrxfile::_fill_background(tiff::_ifdlist& list, const iVav::_compressed_data& compressed) {
-    const iVav::background& b = compressed.m_background;
+void _ovrxfile::_fill_background(tiff::_ifdlist& list, iVav::_compressed_data& compressed) {
+    iVav::background& b = compressed.m_background;
     tiff::_ifd& ifd = append_ifd(list);
     add_float(ifd, tags::VavBrightnessLinearThreshold, b.Blin);
     add_float(ifd, tags::VavBrightnessMultiplier, b.K);
     add_float(ifd, tags::VavChromaticMultiplier, b.C);
     add_block(ifd, tags::VavCodeLengthsBOffsets, tags::VavCodeLengthsBByteCounts,
-              tags::VavCodeLengthsBCRC, b.codelengthsB);
+              tags::VavCodeLengthsBCRC, std::move(b.codelengthsB));
     add_block(ifd, tags::VavCodeLengthsCOffsets, tags::VavCodeLengthsCByteCounts,
-              tags::VavCodeLengthsCCRC, b.codelengthsC);
+              tags::VavCodeLengthsCCRC, std::move(b.codelengthsC));
     add_uint(ifd, tags::ImageWidth, _tagbase::LONG, {unsigned(b.i32MiniatureWidth)});
     add_uint(ifd, tags::ImageLength, _tagbase::LONG, {unsigned(b.i32MiniatureHeight)});
     add_block(ifd, tags::VavMiniatureOffsets, tags::VavMiniatureByteCounts, tags::VavMiniatureCRC,
-              b.miniature);
+              std::move(b.miniature));
 
-    for (const iVav::iVav_tile& tile : compressed.m_tiles) {
-        std::unique_ptr<tiff::_ifd> level(_create_tileifd(tile));
+    for (iVav::iVav_tile& tile : compressed.m_tiles) {
+        std::unique_ptr<tiff::_ifd> level(_create_tileifd(std::move(tile)));
         list.push_back(level.get());
         level.release();
     }
 }
 
-tiff::_ifd* _ovrxfile::_create_tileifd(const iVav::iVav_tile& tile) {
+tiff::_ifd* _ovrxfile::_create_tileifd(iVav::iVav_tile tile) {
     auto ifd = std::make_unique<tiff::_ifd>();
     add_uint(*ifd, tags::ImageWidth, _tagbase::LONG, {unsigned(tile.width)});
     add_uint(*ifd, tags::ImageLength, _tagbase::LONG, {unsigned(tile.height)});
-    add_block(*ifd, tags::VavLevelOffsets, tags::VavLevelByteCounts, tags::VavLevelCRC, tile.data);
+    add_block(*ifd, tags::VavLevelOffsets, tags::VavLevelByteCounts, tags::VavLevelCRC,
+              std::move(tile.data));
     return ifd.release();
 }
 
@@ -222,7 +222,7 @@ void _vav_output_file::save(const image::_generic_image& image, std::ostream& st
         codec.compress(&internal, precision, encoding);
     }
     basic_types::_writer_be out(stream);
-    _ovrxfile file(codec, *thumbnail, internal.get_meta());
+    _ovrxfile file(std::move(codec), *thumbnail, internal.get_meta());
     _task_controller_scaled writing(ctl, 0.5f, 1.0f);
     file.save(out, writing);
 }

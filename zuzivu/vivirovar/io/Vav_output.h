@@ -14,8 +14,9 @@
 // IFDOffset, whose value the writer sets to the position of the IFD list:
 // the metalayer IFD (size, versions "0100" and "0204", the metadata XML, the
 // precision), the background IFD (scalars, code-length blocks, miniature) and
-// one IFD per tile. Every block is a copy held by the structure, written as
-// one strip beside the CRC-32 of its bytes.
+// one IFD per tile. Every block is held by the structure (the codec data's
+// blocks are moved in, not copied), written as one strip beside the CRC-32
+// of its bytes.
 
 #include "vivirovar/config_node.h"
 #include "vivirovar/param_range.h"
@@ -99,8 +100,10 @@ public:
 
 class _ovrxfile : public tiff::_wtifffile {
 public:
-    // Builds the structure; the arguments are copied and may go afterwards.
-    _ovrxfile(const iVav::_compressed_data& compressed, const image::_bitmap_image_uint8& thumbnail,
+    // Builds the structure, which takes the codec data's blocks over (pass
+    // the data as an rvalue to spare copying them); the thumbnail and the
+    // metadata are copied and may go afterwards.
+    _ovrxfile(iVav::_compressed_data compressed, const image::_bitmap_image_uint8& thumbnail,
               const image::_generic_image_meta& meta);
     ~_ovrxfile() override;
 
@@ -111,10 +114,11 @@ public:
     // build's versions and the metadata's XML.
     static void _fill_metalayer(tiff::_ifd& ifd, const iVav::_compressed_data& compressed,
                                 const image::_generic_image_meta& meta);
-    // Appends the background IFD and one IFD per tile to the list.
-    static void _fill_background(tiff::_ifdlist& list, const iVav::_compressed_data& compressed);
-    // A new IFD for one tile (the caller's).
-    static tiff::_ifd* _create_tileifd(const iVav::iVav_tile& tile);
+    // Appends the background IFD and one IFD per tile to the list, moving
+    // the blocks in.
+    static void _fill_background(tiff::_ifdlist& list, iVav::_compressed_data& compressed);
+    // A new IFD for one tile (the caller's), holding the tile's bit stream.
+    static tiff::_ifd* _create_tileifd(iVav::iVav_tile tile);
 };
 
 }  // namespace vov::io::vav_output

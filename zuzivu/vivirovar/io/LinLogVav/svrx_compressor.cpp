@@ -125,8 +125,8 @@ void emit(_bitostream& out, const T* values, std::int64_t n, const _code_table<T
     }
 }
 
-// The bit stream of one level: its brightness, e and f codes, written in
-// pieces on the pool and joined.
+// The bit stream of one level: its brightness, e and f codes, counted and
+// then written in pieces on the pool, each straight into its place.
 std::string encode_level(const _quant_image_t& level, const _code_table<int>& tableB,
                          const _code_table<short>& tableC, _task_controller& ctl) {
     const std::int64_t n = level.pixel_count();
@@ -158,21 +158,22 @@ std::string encode_level(const _quant_image_t& level, const _code_table<int>& ta
         });
         for (std::size_t k = 0; k < pieces.size(); ++k) start[k + 1] = start[k] + bits[k];
     }
-    std::vector<std::vector<std::uint32_t>> words(pieces.size());
+    const std::uint64_t total_bits = start.back();
+    start.pop_back();
+    std::string stream = _bitostream::zeroed_stream(total_bits);
+    std::vector<std::uint32_t> first(pieces.size(), 0);
     _task_controller_scaled writing(ctl, 0.5f, 1.0f);
     threads::parallel_for_rows(writing, int(pieces.size()), [&](int k) {
         const _piece& p = pieces[std::size_t(k)];
-        _bitostream out(int(start[std::size_t(k)] % 32));
-        out.reserve(std::size_t((start[std::size_t(k) + 1] - start[std::size_t(k)]) / 32 + 2));
+        _bitostream out(stream.data(), start[std::size_t(k)]);
         if (p.plane == 0)
             emit(out, B + p.begin, p.end - p.begin, tableB);
         else
             emit<short>(out, planes[p.plane - 1] + p.begin, p.end - p.begin, tableC);
-        words[std::size_t(k)] = out.finish();
+        first[std::size_t(k)] = out.finish();
     });
-    const std::uint64_t total_bits = start.back();
-    start.pop_back();
-    return _bitostream::join(words, start, total_bits);
+    _bitostream::merge_first(stream, start, first);
+    return stream;
 }
 
 void put_le(char*& out, std::uint32_t value, int bytes) {

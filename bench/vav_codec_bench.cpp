@@ -21,8 +21,9 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
-#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -74,19 +75,27 @@ double max_relative_error(const std::vector<float>& got) {
     return worst;
 }
 
-std::string vav_bytes(float precision) {
+// A file in the temporary folder for one format's runs: both codecs write
+// files and read them back, as the editor saves and opens.
+std::string bench_path(const char* extension) {
+    const std::string name = "vav_codec_bench_" + std::to_string(getpid()) + extension;
+    return (std::filesystem::temp_directory_path() / name).string();
+}
+
+void vav_write(const std::string& path, float precision) {
     vov::cmss::_cmss cmss{true};
     vov::io::vav_output::_vav_output_file file(false);
     vov::configuration::_config_params params;
     params.set_float("precision", precision);
     file.set_parameters(params);
-    std::ostringstream out;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
     file.save(scene(), out, cmss, vov::g_task_controller_dummy);
-    return std::move(out).str();
+    out.close();
+    if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-std::unique_ptr<vov::image::_generic_image> vav_image(const std::string& bytes) {
-    std::istringstream in(bytes);
+std::unique_ptr<vov::image::_generic_image> vav_image(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
     vov::io::vav_input::_input_vav_factory factory;
     std::unique_ptr<vov::io::_input_file_itf> file(factory.create_file(in));
     return std::unique_ptr<vov::image::_generic_image>(file->create_image(vov::g_task_controller_dummy));
@@ -95,29 +104,27 @@ std::unique_ptr<vov::image::_generic_image> vav_image(const std::string& bytes) 
 void BM_VavEncode(benchmark::State& state) {
     const float precision = float(state.range(0)) / 10.0f;
     scene();
-    std::string bytes;
-    for (auto _ : state) bytes = vav_bytes(precision);
+    const std::string path = bench_path(".vav");
+    for (auto _ : state) vav_write(path, precision);
     state.SetItemsProcessed(state.iterations() * std::int64_t(kPixels));
-    const auto image = vav_image(bytes);
-    state.counters["bytes_per_pixel"] = double(bytes.size()) / kPixels;
+    const auto image = vav_image(path);
+    state.counters["bytes_per_pixel"] = file_size(path) / kPixels;
     state.counters["max_rel_error"] =
         max_relative_error(linear(dynamic_cast<const _internal_image&>(*image)));
+    std::remove(path.c_str());
 }
 
 void BM_VavDecode(benchmark::State& state) {
     const float precision = float(state.range(0)) / 10.0f;
-    const std::string bytes = vav_bytes(precision);
+    const std::string path = bench_path(".vav");
+    vav_write(path, precision);
     std::unique_ptr<vov::image::_generic_image> image;
-    for (auto _ : state) image = vav_image(bytes);
+    for (auto _ : state) image = vav_image(path);
     state.SetItemsProcessed(state.iterations() * std::int64_t(kPixels));
-    state.counters["bytes_per_pixel"] = double(bytes.size()) / kPixels;
+    state.counters["bytes_per_pixel"] = file_size(path) / kPixels;
     state.counters["max_rel_error"] =
         max_relative_error(linear(dynamic_cast<const _internal_image&>(*image)));
-}
-
-std::string exr_path() {
-    const std::string name = "vav_codec_bench_" + std::to_string(getpid()) + ".exr";
-    return (std::filesystem::temp_directory_path() / name).string();
+    std::remove(path.c_str());
 }
 
 void exr_write(const std::string& path, Imf::Compression compression) {
@@ -166,7 +173,7 @@ Imf::Compression exr_compression(int k) { return k == 0 ? Imf::PIZ_COMPRESSION :
 void BM_ExrEncode(benchmark::State& state) {
     Imf::setGlobalThreadCount(int(std::thread::hardware_concurrency()));
     reference();
-    const std::string path = exr_path();
+    const std::string path = bench_path(".exr");
     for (auto _ : state) exr_write(path, exr_compression(int(state.range(0))));
     state.SetItemsProcessed(state.iterations() * std::int64_t(kPixels));
     state.counters["bytes_per_pixel"] = file_size(path) / kPixels;
@@ -176,7 +183,7 @@ void BM_ExrEncode(benchmark::State& state) {
 
 void BM_ExrDecode(benchmark::State& state) {
     Imf::setGlobalThreadCount(int(std::thread::hardware_concurrency()));
-    const std::string path = exr_path();
+    const std::string path = bench_path(".exr");
     exr_write(path, exr_compression(int(state.range(0))));
     std::vector<float> px;
     for (auto _ : state) px = exr_read(path);

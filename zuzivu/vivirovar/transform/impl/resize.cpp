@@ -620,7 +620,9 @@ private:
     // (-1 when it is not held).
     std::unique_ptr<_DEF_row> m_halving[3];
     int m_next = -1;
-    decltype(&pair_means_sse) m_pair_means = utils::cpu_has_avx2() ? pair_means_avx2 : pair_means_sse;
+    // The eight-lane loops where the processor has all they are built for.
+    decltype(&pair_means_sse) m_pair_means =
+        utils::cpu_has_avx2() && utils::cpu_has_fma() ? pair_means_avx2 : pair_means_sse;
 };
 
 // Row functor: each copy made for a pool task builds its own pipeline.

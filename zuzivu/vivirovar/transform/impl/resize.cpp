@@ -192,6 +192,9 @@ struct _DEF16 {
         to_DEF.separated_to_separated(b + first, e + first, f + first, rest[0], rest[1], rest[2],
                                       2 * tail, decode.B0());
     }
+    // The outputs' rows held here: the stores of vectors, which may alias
+    // anything, would otherwise make the loop read out again each time.
+    float* const dst[3] = {out[0], out[1], out[2]};
     _DEF16 next{};
     if (groups > 0) next = DEF16_at(decode, b, e, f);
     for (int g = 0; g < groups; ++g) {
@@ -208,7 +211,7 @@ struct _DEF16 {
             for (int c = 0; c < 3; ++c) after[c] = _mm_set_ss(rest[c][0]);
         }
         for (int c = 0; c < 3; ++c)
-            halved(cur.c[c][0], cur.c[c][1], after[c], last, scale, out[c] + 8 * std::ptrdiff_t(g));
+            halved(cur.c[c][0], cur.c[c][1], after[c], last, scale, dst[c] + 8 * std::ptrdiff_t(g));
     }
     for (int c = 0; c < 3; ++c) {
         float* o = out[c] + 8 * std::ptrdiff_t(groups);

@@ -18,7 +18,6 @@
 #include "vivirovar/io/RAW_input.h"
 #include "vivirovar/iobase/zorfstream.h"
 #include "vivirovar/meta/meta_adapter_float.h"
-#include "vivirovar/utils/block_passes.h"
 #include "vivirovar/zorerror.h"
 #include "vivirovar/zorraw.h"
 #include "zuzivu/throwif.h"
@@ -306,9 +305,6 @@ _internal_image* clone_internal_image(const _internal_image& src) {
     auto image = std::make_unique<_internal_image>(new _internal_image_meta(width, height, -1.f),
                                                    _internal_image::_unset{});
     vov::image::_generic_image_meta::copy_meta(src.get_meta(), image->get_meta());  // B0 included
-    const size_t bytes = size_t(width) * size_t(height) * sizeof(float);
-    vov::utils::copy_block(image->channelb().data(), src.channelb().data(), bytes);
-    vov::utils::copy_block(image->channele().data(), src.channele().data(), bytes);
-    vov::utils::copy_block(image->channelf().data(), src.channelf().data(), bytes);
+    image->resize_raster(width, height, src.channelb(), src.channele(), src.channelf());
     return image.release();
 }

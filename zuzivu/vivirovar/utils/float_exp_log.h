@@ -102,25 +102,29 @@ template <int N>
 template <int N>
 [[gnu::target("avx2,fma"), gnu::always_inline]] inline void log4n(const __m128i (&ix)[N],
                                                                   __m128 (&out)[N]) {
+    // The doubles from the table's start to each lane's pair, through
+    // memory as in exp4n.
     alignas(16) std::int32_t at[N][4];
     __m256d z[N], kd[N];
     for (int q = 0; q < N; ++q) {
         const __m128i tmp = _mm_sub_epi32(ix[q], _mm_set1_epi32(kLogOff));
-        const __m128i i = _mm_and_si128(_mm_srli_epi32(tmp, 19), _mm_set1_epi32(15));
+        const __m128i i = _mm_and_si128(_mm_srli_epi32(tmp, 18), _mm_set1_epi32(30));
         const __m128i iz = _mm_sub_epi32(
             ix[q], _mm_and_si128(tmp, _mm_set1_epi32(static_cast<int>(0xff800000u))));
         _mm_store_si128(reinterpret_cast<__m128i*>(at[q]), i);
         z[q] = _mm256_cvtps_pd(_mm_castsi128_ps(iz));
         kd[q] = _mm256_cvtepi32_pd(_mm_srai_epi32(tmp, 23));
     }
+    asm("" : "+m"(at));
+    const double* const table = kLogC[0];
     __m256d invc[N], logc[N];
     for (int q = 0; q < N; ++q) {
         // Lanes 0 and 2, and 1 and 3, of (1 / c, log c) pairs, then the
         // pairs split.
         const __m256d even = _mm256_insertf128_pd(
-            _mm256_castpd128_pd256(_mm_load_pd(kLogC[at[q][0]])), _mm_load_pd(kLogC[at[q][2]]), 1);
+            _mm256_castpd128_pd256(_mm_load_pd(table + at[q][0])), _mm_load_pd(table + at[q][2]), 1);
         const __m256d odd = _mm256_insertf128_pd(
-            _mm256_castpd128_pd256(_mm_load_pd(kLogC[at[q][1]])), _mm_load_pd(kLogC[at[q][3]]), 1);
+            _mm256_castpd128_pd256(_mm_load_pd(table + at[q][1])), _mm_load_pd(table + at[q][3]), 1);
         invc[q] = _mm256_unpacklo_pd(even, odd);
         logc[q] = _mm256_unpackhi_pd(even, odd);
     }

@@ -192,6 +192,9 @@ struct _DEF16 {
         to_DEF.separated_to_separated(b + first, e + first, f + first, rest[0], rest[1], rest[2],
                                       2 * tail, decode.B0());
     }
+    // The outputs' rows held here: the stores of vectors, which may alias
+    // anything, would otherwise make the loop read out again each time.
+    float* const dst[3] = {out[0], out[1], out[2]};
     _DEF16 next{};
     if (groups > 0) next = DEF16_at(decode, b, e, f);
     for (int g = 0; g < groups; ++g) {
@@ -208,7 +211,7 @@ struct _DEF16 {
             for (int c = 0; c < 3; ++c) after[c] = _mm_set_ss(rest[c][0]);
         }
         for (int c = 0; c < 3; ++c)
-            halved(cur.c[c][0], cur.c[c][1], after[c], last, scale, out[c] + 8 * std::ptrdiff_t(g));
+            halved(cur.c[c][0], cur.c[c][1], after[c], last, scale, dst[c] + 8 * std::ptrdiff_t(g));
     }
     for (int c = 0; c < 3; ++c) {
         float* o = out[c] + 8 * std::ptrdiff_t(groups);
@@ -620,7 +623,9 @@ private:
     // (-1 when it is not held).
     std::unique_ptr<_DEF_row> m_halving[3];
     int m_next = -1;
-    decltype(&pair_means_sse) m_pair_means = utils::cpu_has_avx2() ? pair_means_avx2 : pair_means_sse;
+    // The eight-lane loops where the processor has all they are built for.
+    decltype(&pair_means_sse) m_pair_means =
+        utils::cpu_has_avx2() && utils::cpu_has_fma() ? pair_means_avx2 : pair_means_sse;
 };
 
 // Row functor: each copy made for a pool task builds its own pipeline.

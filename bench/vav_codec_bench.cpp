@@ -82,6 +82,15 @@ std::string bench_path(const char* extension) {
     return (std::filesystem::temp_directory_path() / name).string();
 }
 
+double file_size(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return 0;
+    std::fseek(f, 0, SEEK_END);
+    const long n = std::ftell(f);
+    std::fclose(f);
+    return double(n);
+}
+
 void vav_write(const std::string& path, float precision) {
     vov::cmss::_cmss cmss{true};
     vov::io::vav_output::_vav_output_file file(false);
@@ -157,15 +166,6 @@ std::vector<float> exr_read(const std::string& path) {
         }
     });
     return out;
-}
-
-double file_size(const std::string& path) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return 0;
-    std::fseek(f, 0, SEEK_END);
-    const long n = std::ftell(f);
-    std::fclose(f);
-    return double(n);
 }
 
 Imf::Compression exr_compression(int k) { return k == 0 ? Imf::PIZ_COMPRESSION : Imf::DWAA_COMPRESSION; }

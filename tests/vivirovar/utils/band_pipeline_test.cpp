@@ -170,4 +170,23 @@ TEST(BandPipeline, BandsPassThroughTwoBuffersInTurn) {
         }
 }
 
+// Buffers of a size made before start as zeros again, whatever the earlier
+// ones left in memory that may come back to the new ones: small, kept for
+// reuse on ordinary pages, and on huge pages.
+TEST(BandPipeline, BuffersStartZeroedAfterEarlierOnesWereFilled) {
+    const std::size_t kRowBytes[] = {3, std::size_t(300) << 10, std::size_t(3) << 20};
+    for (const std::size_t row_bytes : kRowBytes) {
+        SCOPED_TRACE(::testing::Message() << row_bytes << " bytes a row");
+        for (int round = 0; round < 2; ++round) {
+            _band_buffers buffers(4, 2, row_bytes);
+            for (int y = 0; y < 4; ++y) {
+                const unsigned char* row = buffers.row(y);
+                ASSERT_TRUE(std::all_of(row, row + row_bytes, [](unsigned char v) { return v == 0; }))
+                    << "round " << round << ", row " << y;
+            }
+            for (int y = 0; y < 4; ++y) std::fill(buffers.row(y), buffers.row(y) + row_bytes, 0xA5);
+        }
+    }
+}
+
 }  // namespace

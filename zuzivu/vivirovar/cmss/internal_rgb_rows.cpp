@@ -93,12 +93,13 @@ template <bool signed_zero, class Store>
 }
 
 // Samples through the tables. The indices go through memory, which is
-// cheaper than taking them out of the vectors one by one.
+// cheaper than taking them out of the vectors one by one; unsigned, as they
+// are never negative, so that no look-up widens its index's sign first.
 template <class T>
 struct _table_store {
     const T* tables;
     T* out;
-    alignas(32) std::int32_t k[3][8];
+    alignas(32) std::uint32_t k[3][8];
 
     [[gnu::target("avx2,fma"), gnu::always_inline]] inline void operator()(const __m256 (&x)[3], int count,
                                                                            int first) {

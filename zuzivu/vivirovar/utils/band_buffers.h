@@ -9,10 +9,13 @@
 //                         [&](int first, int n, unsigned char* band) { compress(first, n, band); });
 //
 // Both buffers are zeroed once, when made; the second exists only when
-// there is a second band.
+// there is a second band. Their memory comes from the block pool when
+// large, so that a writer saving one picture after another neither maps
+// nor faults fresh pages for every file.
 
 #include <cstddef>
-#include <vector>
+
+#include "zuzivu/utils/autobuf.h"
 
 namespace vov::utils {
 
@@ -35,7 +38,7 @@ private:
     int m_height = 0;
     int m_band_rows = 1;
     std::size_t m_row_bytes = 0;
-    std::vector<unsigned char> m_buffers[2];
+    _autobuf<unsigned char> m_buffers[2];
 };
 
 }  // namespace vov::utils

@@ -352,6 +352,25 @@ TEST_F(CmsConversion, BitmapToLinearState) {
     }
 }
 
+// Rows go through the chain in pieces: a row of any width converts pixel
+// for pixel as the same pixels do one to a row.
+TEST_F(CmsConversion, WideRowsConvertAsNarrowOnes) {
+    for (const int width : {1, 1023, 1024, 1025, 2048, 3001}) {
+        SCOPED_TRACE(width);
+        std::vector<unsigned char> px(std::size_t(width) * 3);
+        for (std::size_t i = 0; i < px.size(); ++i) px[i] = static_cast<unsigned char>(i * 37 % 251);
+        const auto linear = [](const image::_generic_image& src) {
+            return std::unique_ptr<_bitmap_image_common<float>>(
+                _cmss(true).bitmap_to_bitmap(src, _colorspace::STATE_LINEAR, RI_PERCEPTUAL));
+        };
+        const auto row = linear(*srgb8(width, 1, px));
+        const auto column = linear(*srgb8(1, width, px));
+        ASSERT_EQ(row->get_raster().size(), column->get_raster().size());
+        for (std::size_t i = 0; i < px.size(); ++i)
+            ASSERT_EQ(row->get_raster()[i], column->get_raster()[i]) << "sample " << i;
+    }
+}
+
 TEST_F(CmsConversion, CancellingInMidRowsLeavesNothing) {
     RecordingController ctl(0.3f);
     std::vector<unsigned char> px(std::size_t(16) * 200 * 3, 90);

@@ -69,8 +69,11 @@ void copy_pixels(const float* from, int from_step, float* to, int to_step, int w
     }
 }
 
-// Row adapters. Each parallel task works on its own copy; buffers are made
-// on the first row a copy handles, never per row.
+// Row adapters: fill(y, first, line) puts pixels [first, first +
+// line.size()) of row y into the line, take(y, first, line) stores them;
+// a row comes piece by piece, in order (see _cmss_converter). Each parallel
+// task works on its own copy; buffers are made on the first row a copy
+// handles, never per row.
 
 // Reads rows of a bitmap into the leading channels of a line.
 class _input_bitmap_adapter {
@@ -80,12 +83,12 @@ public:
     _input_bitmap_adapter(const _input_bitmap_adapter& o)
         : m_src(o.m_src), m_width(o.m_width), m_channels(o.m_channels) {}
 
-    void fill(int y, _cmss_line& line) {
+    void fill(int y, int first, _cmss_line& line) {
         if (!m_row)
             m_row = std::make_unique<utils::_autobuf<float>>(std::int64_t(m_width) * m_channels);
-        m_src->read_scan(y, *m_row);
-        copy_pixels(m_row->data(), m_channels, line.data(), _cmss_line::CHANNELS, m_width,
-                    m_channels);
+        if (first == 0) m_src->read_scan(y, *m_row);
+        copy_pixels(m_row->data() + std::ptrdiff_t(first) * m_channels, m_channels, line.data(),
+                    _cmss_line::CHANNELS, int(line.size()), m_channels);
     }
 
 private:
@@ -101,11 +104,11 @@ public:
     _input_vav_adapter(const _internal_image& src, const color::_colorconverter& vav2def)
         : m_src(&src), m_B0(src.get_B0()), m_vav2def(&vav2def) {}
 
-    void fill(int y, _cmss_line& line) const {
-        const int w = int(line.size());
+    void fill(int y, int first, _cmss_line& line) const {
         m_vav2def->separated_to_interleaved(
-            m_src->channelb().row_begin(y), m_src->channele().row_begin(y),
-            m_src->channelf().row_begin(y), line.data(), kLineStride, w, m_B0);
+            m_src->channelb().row_begin(y) + first, m_src->channele().row_begin(y) + first,
+            m_src->channelf().row_begin(y) + first, line.data(), kLineStride, int(line.size()),
+            m_B0);
     }
 
     const _internal_image& image() const { return *m_src; }
@@ -125,12 +128,13 @@ public:
     _output_bitmap_adapter(const _output_bitmap_adapter& o)
         : m_dest(o.m_dest), m_width(o.m_width), m_channels(o.m_channels) {}
 
-    void take(int y, const _cmss_line& line) {
+    void take(int y, int first, const _cmss_line& line) {
         if (!m_row)
             m_row = std::make_unique<utils::_autobuf<float>>(std::int64_t(m_width) * m_channels);
-        copy_pixels(line.data(), _cmss_line::CHANNELS, m_row->data(), m_channels, m_width,
-                    m_channels);
-        m_dest->write_scan(y, *m_row);
+        const int n = int(line.size());
+        copy_pixels(line.data(), _cmss_line::CHANNELS,
+                    m_row->data() + std::ptrdiff_t(first) * m_channels, m_channels, n, m_channels);
+        if (first + n == m_width) m_dest->write_scan(y, *m_row);
     }
 
 private:
@@ -140,18 +144,27 @@ private:
     std::unique_ptr<utils::_autobuf<float>> m_row;
 };
 
-// Hands DEF rows to the internal image's recipient.
+// Hands DEF rows to the internal image's recipient, gathered from the
+// pieces into a row of DEF triples.
 class _output_def_adapter {
 public:
-    explicit _output_def_adapter(image::_internal_image_DEF_row_recipient& recipient)
-        : m_recipient(&recipient) {}
+    _output_def_adapter(image::_internal_image_DEF_row_recipient& recipient, int width)
+        : m_recipient(&recipient), m_width(width) {}
+    _output_def_adapter(const _output_def_adapter& o)
+        : m_recipient(o.m_recipient), m_width(o.m_width) {}
 
-    void take(int y, const _cmss_line& line) const {
-        m_recipient->set_DEF(y, line.data(), kLineStride);
+    void take(int y, int first, const _cmss_line& line) {
+        if (!m_row) m_row = std::make_unique<utils::_autobuf<float>>(std::int64_t(m_width) * 3);
+        const int n = int(line.size());
+        copy_pixels(line.data(), _cmss_line::CHANNELS, m_row->data() + std::ptrdiff_t(first) * 3,
+                    3, n, 3);
+        if (first + n == m_width) m_recipient->set_DEF(y, m_row->data(), long(3 * sizeof(float)));
     }
 
 private:
     image::_internal_image_DEF_row_recipient* m_recipient;
+    int m_width;
+    std::unique_ptr<utils::_autobuf<float>> m_row;
 };
 
 // Sample tables: a chain's first or last element folded together with the
@@ -217,20 +230,21 @@ public:
         : m_raster(src.get_raster().data()), m_width(width), m_channels(channels),
           m_table(table.data()) {}
 
-    void fill(int y, _cmss_line& line) const {
+    void fill(int y, int first, _cmss_line& line) const {
         constexpr std::size_t n = kSampleEntries<T>;
-        const T* s = m_raster + std::ptrdiff_t(y) * m_width * m_channels;
+        const T* s = m_raster + (std::ptrdiff_t(y) * m_width + first) * m_channels;
         float* p = line.data();
+        const int pixels = int(line.size());
         if (m_channels == 3) {
             const float *t0 = m_table, *t1 = m_table + n, *t2 = m_table + 2 * n;
-            for (int x = 0; x < m_width; ++x, s += 3, p += _cmss_line::CHANNELS) {
+            for (int x = 0; x < pixels; ++x, s += 3, p += _cmss_line::CHANNELS) {
                 p[0] = t0[s[0]];
                 p[1] = t1[s[1]];
                 p[2] = t2[s[2]];
             }
             return;
         }
-        for (int x = 0; x < m_width; ++x, s += m_channels, p += _cmss_line::CHANNELS)
+        for (int x = 0; x < pixels; ++x, s += m_channels, p += _cmss_line::CHANNELS)
             for (int c = 0; c < m_channels; ++c) p[c] = m_table[std::size_t(c) * n + s[c]];
     }
 
@@ -269,14 +283,15 @@ public:
         : m_target(target), m_width(width), m_channels(channels), m_owner(std::move(table)),
           m_table(m_owner->data()) {}
 
-    void take(int y, const _cmss_line& line) const {
+    void take(int y, int first, const _cmss_line& line) const {
         constexpr std::size_t n = elem_mdcurves::TABLE_SIZE;
         using elem_mdcurves::table_index;
-        T* d = m_target.row(y);
+        T* d = m_target.row(y) + std::ptrdiff_t(first) * m_channels;
         const float* p = line.data();
+        const int pixels = int(line.size());
         if (m_channels == 3) {
             const T *t0 = m_table, *t1 = m_table + n, *t2 = m_table + 2 * n;
-            for (int x = 0; x < m_width; ++x, d += 3, p += _cmss_line::CHANNELS) {
+            for (int x = 0; x < pixels; ++x, d += 3, p += _cmss_line::CHANNELS) {
                 const simd::v4si k = elem_mdcurves::table_indices(simd::load4(p));
                 d[0] = t0[k[0]];
                 d[1] = t1[k[1]];
@@ -284,7 +299,7 @@ public:
             }
             return;
         }
-        for (int x = 0; x < m_width; ++x, d += m_channels, p += _cmss_line::CHANNELS)
+        for (int x = 0; x < pixels; ++x, d += m_channels, p += _cmss_line::CHANNELS)
             for (int c = 0; c < m_channels; ++c)
                 d[c] = m_table[std::size_t(c) * n + std::size_t(table_index(p[c]))];
     }
@@ -312,7 +327,15 @@ struct _chain_part {
     }
 };
 
-// The row functor of the parallel loop: one row in, through the chain, out.
+// Pixels of a row that go through the chain at once: a line this long stays
+// in a worker's caches, and a first conversion maps a few pages for it
+// rather than a whole row's records. A multiple of every vector width and of
+// the stretches of the plane conversions, so that the pieces split a row
+// where their loops split it.
+constexpr int kPiecePixels = 1024;
+
+// The row functor of the parallel loop: one row in, through the chain, out,
+// in pieces of kPiecePixels pixels.
 template <class In, class Out>
 class _cmss_converter {
 public:
@@ -324,10 +347,12 @@ public:
         : m_in(o.m_in), m_out(o.m_out), m_part(o.m_part), m_width(o.m_width) {}
 
     void operator()(int y) {
-        if (!m_line) m_line = std::make_unique<_cmss_line>(static_cast<unsigned long>(m_width));
-        m_in.fill(y, *m_line);
-        m_part.run(*m_line);
-        m_out.take(y, *m_line);
+        for (int first = 0; first < m_width; first += kPiecePixels) {
+            _cmss_line& line = line_for(std::min(kPiecePixels, m_width - first));
+            m_in.fill(y, first, line);
+            m_part.run(line);
+            m_out.take(y, first, line);
+        }
     }
 
 private:
@@ -335,7 +360,16 @@ private:
     Out m_out;
     _chain_part m_part;
     int m_width;
+    // The line for a piece of n pixels: one for the whole pieces, one for the
+    // shorter last piece of a row.
+    _cmss_line& line_for(int n) {
+        std::unique_ptr<_cmss_line>& line = n == kPiecePixels ? m_line : m_last;
+        if (!line) line = std::make_unique<_cmss_line>(static_cast<unsigned long>(n));
+        return *line;
+    }
+
     std::unique_ptr<_cmss_line> m_line;
+    std::unique_ptr<_cmss_line> m_last;
 };
 
 // The row loop of every conversion, one tick of ctl per row. The plug-in's
@@ -607,7 +641,7 @@ _internal_image* _converter::convert_to_internal(_generic_image* src, _task_cont
         image::_internal_image_DEF_row_recipient recipient(*img, _internal_image::_unset{});
         _task_controller_scaled rows(ctl, 0.0f, 0.8f);
         const int channels = m_impl->m_from->datacount();
-        const _output_def_adapter out(recipient);
+        const _output_def_adapter out(recipient, w);
         if (!fill) {
             convert_bitmap_rows(rows, *in, w, h, 0, h, channels, *m_impl->m_transformation, out);
         } else {

@@ -62,12 +62,14 @@ _raster_distribution::_raster_distribution(const image::_bitmap_image_common<flo
             }
         });
 
-    // Counts are summed as integers: a float counter would stop growing at
-    // 2^24 samples in one bin.
-    std::vector<std::uint64_t> total(G_BINS, 0);
+    // Counts are summed as integers (a float counter would stop growing at
+    // 2^24 samples in one bin), into the first chunk's: no bin can count
+    // more than the raster's samples, which fit its 32 bits.
+    std::uint32_t* total = counts.data();
     for (std::int64_t c = 0; c < chunks; ++c) {
         const std::uint32_t* part = counts.data() + c * G_BINS;
-        for (int i = 0; i < G_BINS; ++i) total[i] += part[i];
+        if (c > 0)
+            for (int i = 0; i < G_BINS; ++i) total[i] += part[i];
         m_rgb_max = std::max(m_rgb_max, maxima[c]);
     }
     for (int i = 0; i < G_BINS; ++i) m_bins[i].density = float(total[i]);

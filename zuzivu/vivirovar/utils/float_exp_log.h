@@ -54,9 +54,9 @@ inline constexpr double kLogLn2 = 0x1.62e42fefa39efp-1;
 inline constexpr double kLogA0 = -0x1.00ea348b88334p-2;
 inline constexpr double kLogA1 = 0x1.5575b0be00b6ap-2;
 inline constexpr double kLogA2 = -0x1.ffffef20a4123p-2;
-// 1 / c and log(c) of each sixteenth, side by side so that one load
-// fetches both.
-alignas(16) extern const double kLogC[16][2];
+// 1 / c and log(c) of each sixteenth i at 2i and 2i + 1, side by side so
+// that one load fetches both.
+alignas(16) extern const double kLogC[32];
 
 // Lanes of exp in double, from the floats widened to double: N vectors of
 // four, each step taken for all of them before the next, so that the
@@ -104,7 +104,7 @@ template <int N>
                                                                   __m128 (&out)[N]) {
     // The doubles from the table's start to each lane's pair, through
     // memory as in exp4n.
-    alignas(16) std::int32_t at[N][4];
+    alignas(16) std::uint32_t at[N][4];
     __m256d z[N], kd[N];
     for (int q = 0; q < N; ++q) {
         const __m128i tmp = _mm_sub_epi32(ix[q], _mm_set1_epi32(kLogOff));
@@ -116,7 +116,7 @@ template <int N>
         kd[q] = _mm256_cvtepi32_pd(_mm_srai_epi32(tmp, 23));
     }
     asm("" : "+m"(at));
-    const double* const table = kLogC[0];
+    const double* const table = kLogC;
     __m256d invc[N], logc[N];
     for (int q = 0; q < N; ++q) {
         // Lanes 0 and 2, and 1 and 3, of (1 / c, log c) pairs, then the

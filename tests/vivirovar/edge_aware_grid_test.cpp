@@ -1,5 +1,6 @@
-// The edge-aware grid's look-ups: eight pixels at a time give, to the bit,
-// what the look-up of one pixel gives.
+// The edge-aware grid: built only through its checked make(), and its
+// look-ups of eight pixels at a time give, to the bit, what the look-up of
+// one pixel gives.
 
 #include "vivirovar/edge_aware_grid.h"
 
@@ -11,6 +12,7 @@
 #include <functional>
 #include <limits>
 #include <random>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -32,11 +34,20 @@ constexpr float kSigma = 0.5f;
 constexpr float kLevel = kSigma / _edge_aware_grid::kLevelsPerSigma;
 constexpr vov::image::_spatial_gaussian kSpatial{15.5f, 34, 1e-3f};
 
+// Converts to whatever it is asked for that can be made from nothing.
+struct any_made {
+    template <class T>
+        requires std::is_default_constructible_v<T>
+    operator T() const;
+};
+
 // Only make() builds a grid, the one it has checked: the constructor's
-// arguments build none elsewhere, bare or after an empty tag.
+// arguments build none elsewhere, bare, after an empty tag or after a value
+// that converts into the tag.
 template <class... A>
 constexpr bool kBuildsOutsideMake = requires(A&... a) { _edge_aware_grid(a...); } ||
-                                    requires(A&... a) { _edge_aware_grid({}, a...); };
+                                    requires(A&... a) { _edge_aware_grid({}, a...); } ||
+                                    requires(A&... a) { _edge_aware_grid(any_made{}, a...); };
 static_assert(!kBuildsOutsideMake<const plane, const vov::image::_spatial_gaussian, int,
                                   const _tabulated_exp2, float, float, int, vov::_task_controller>);
 

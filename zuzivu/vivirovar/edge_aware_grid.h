@@ -71,8 +71,9 @@ public:
                                                 _task_controller& ctl);
 
 private:
-    // Only make() names it: it builds the grid it has checked, in place.
-    struct _checked {
+    // Only make() makes one: it builds the grid it has checked, in place.
+    class _checked {
+        friend class _edge_aware_grid;
         explicit _checked() = default;
     };
 

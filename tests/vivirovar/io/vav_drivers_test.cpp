@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <tbb/task_arena.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -262,8 +263,9 @@ TEST_F(VavDrivers, WritesTheSameFileOnOneThreadAsOnAll) {
         const std::string all = saved(*image, c.precision);
         std::string one;
         tbb::task_arena(1).execute([&] { one = saved(*image, c.precision); });
-        EXPECT_TRUE(one == all);
-        EXPECT_EQ(one.size(), all.size());
+        const auto differ = std::mismatch(one.begin(), one.end(), all.begin(), all.end());
+        EXPECT_TRUE(one == all) << "sizes " << one.size() << " and " << all.size() << ", first difference at byte "
+                                << (differ.first - one.begin());
     }
 }
 

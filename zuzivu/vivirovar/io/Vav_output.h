@@ -6,7 +6,7 @@
 // data, the thumbnail and the image's metadata; the TIFF writer then lays
 // it out and writes it, every write checked:
 //
-//   _ovrxfile file(compressed, *thumbnail, image.get_meta());
+//   _ovrxfile file(std::move(compressed), *thumbnail, image.get_meta());
 //   basic_types::_writer_be out(stream);            // Vav files are big-endian
 //   file.save(out, ctl);
 //

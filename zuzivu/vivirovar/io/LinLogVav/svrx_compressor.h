@@ -10,8 +10,8 @@
 // Huffman-coded residuals against the coarser level as the decoder rebuilds
 // it; one brightness code and one chroma code (shared by e and f) cover all
 // residual levels. Every pass runs row-parallel on the library's pool, and
-// the bit streams are written in pieces side by side and joined: the record
-// is the same for any number of threads.
+// the bit streams are written in pieces side by side, straight into the
+// stream: the record is the same for any number of threads.
 //
 // An image with invalid colours (internal_image.h) is refused with
 // _brxerror_runtime "Image could not be saved because some colors in the

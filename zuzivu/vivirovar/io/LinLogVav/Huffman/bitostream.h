@@ -5,10 +5,11 @@
 // stream is a whole number of words, each stored most significant byte
 // first; bits never written are 0. A stream is written in pieces side by
 // side, straight into its bytes: a piece's writer starts at the bit where
-// the pieces before it end, stores every word that the piece alone covers
-// and hands back its first word instead of storing it, as that word may
-// hold the end of the piece before; the first words are merged in once
-// every piece is written.
+// the pieces before it end, stores every word after its first, its partial
+// last word too (with zeros where the next piece's bits go), and hands back
+// its first word instead of storing it, as that word may hold the end of
+// the piece before; the first words are merged in (or-ed) once every piece
+// is written, so no two writers ever store the same word.
 //
 //   std::string stream = _bitostream::zeroed_stream(total_bits);
 //   // on any thread, one writer per piece:

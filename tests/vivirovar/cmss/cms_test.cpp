@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -353,22 +354,48 @@ TEST_F(CmsConversion, BitmapToLinearState) {
 }
 
 // Rows go through the chain in pieces: a row of any width converts pixel
-// for pixel as the same pixels do one to a row.
+// for pixel as the same pixels do one to a row, from 8-bit and float
+// sources, into a float bitmap and into the internal image.
 TEST_F(CmsConversion, WideRowsConvertAsNarrowOnes) {
-    for (const int width : {1, 1023, 1024, 1025, 2048, 3001}) {
-        SCOPED_TRACE(width);
-        std::vector<unsigned char> px(std::size_t(width) * 3);
+    using source = std::function<std::unique_ptr<image::_generic_image>(int, int, int)>;
+    using conversion = std::function<std::vector<float>(std::unique_ptr<image::_generic_image>)>;
+    const source codes = [](int width, int height, int n) -> std::unique_ptr<image::_generic_image> {
+        std::vector<unsigned char> px(std::size_t(n) * 3);
         for (std::size_t i = 0; i < px.size(); ++i) px[i] = static_cast<unsigned char>(i * 37 % 251);
-        const auto linear = [](const image::_generic_image& src) {
-            return std::unique_ptr<_bitmap_image_common<float>>(
-                _cmss(true).bitmap_to_bitmap(src, _colorspace::STATE_LINEAR, RI_PERCEPTUAL));
-        };
-        const auto row = linear(*srgb8(width, 1, px));
-        const auto column = linear(*srgb8(1, width, px));
-        ASSERT_EQ(row->get_raster().size(), column->get_raster().size());
-        for (std::size_t i = 0; i < px.size(); ++i)
-            ASSERT_EQ(row->get_raster()[i], column->get_raster()[i]) << "sample " << i;
-    }
+        return srgb8(width, height, px);
+    };
+    const source xyz = [](int width, int height, int n) -> std::unique_ptr<image::_generic_image> {
+        std::vector<float> px(std::size_t(n) * 3);
+        for (std::size_t i = 0; i < px.size(); ++i) px[i] = float(i * 37 % 251) / 200.0f;
+        return float_bitmap(color::_colorspace_XYZ::create(), width, height, px);
+    };
+    const conversion linear = [](std::unique_ptr<image::_generic_image> src) {
+        const std::unique_ptr<_bitmap_image_common<float>> out(
+            _cmss(true).bitmap_to_bitmap(*src, _colorspace::STATE_LINEAR, RI_PERCEPTUAL));
+        const auto& raster = out->get_raster();
+        return std::vector<float>(raster.data(), raster.data() + raster.size());
+    };
+    const conversion internal = [](std::unique_ptr<image::_generic_image> src) {
+        return all_planes(*to_internal(std::move(src)));
+    };
+    const struct {
+        const char* name;
+        const source& make;
+        const conversion& convert;
+    } cases[] = {
+        {"8-bit sRGB to linear", codes, linear},
+        {"float XYZ to linear", xyz, linear},
+        {"8-bit sRGB to internal", codes, internal},
+        {"float XYZ to internal", xyz, internal},
+    };
+    for (const auto& c : cases)
+        for (const int width : {1023, 1024, 1025, 2048, 3001}) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", " << width << " pixels");
+            const std::vector<float> row = c.convert(c.make(width, 1, width));
+            const std::vector<float> column = c.convert(c.make(1, width, width));
+            ASSERT_EQ(row.size(), column.size());
+            for (std::size_t i = 0; i < row.size(); ++i) ASSERT_EQ(row[i], column[i]) << "sample " << i;
+        }
 }
 
 TEST_F(CmsConversion, CancellingInMidRowsLeavesNothing) {

@@ -110,8 +110,9 @@ _historic_image* _historic_image::create_stored(std::unique_ptr<_internal_image>
         try {
             made->store();
         } catch (const std::exception&) {
-            // Left unwritten: the push writes it again and reports the failure.
-            // (What store() throws, the serializer's and the library's errors, is a std::exception.)
+            // Left unwritten: the push writes it again and reports the failure. What
+            // store() throws (the serializer's and the library's errors) derives from
+            // std::exception; anything else would stay in the future, which is not read.
         }
     });
     state->render(controller);

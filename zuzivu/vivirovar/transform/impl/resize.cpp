@@ -214,7 +214,7 @@ struct _DEF16 {
             halved(cur.c[c][0], cur.c[c][1], after[c], last, scale, dst[c] + 8 * std::ptrdiff_t(g));
     }
     for (int c = 0; c < 3; ++c) {
-        float* o = out[c] + 8 * std::ptrdiff_t(groups);
+        float* o = dst[c] + 8 * std::ptrdiff_t(groups);
         const float* r = rest[c];
         for (int i = 0; i + 1 < tail; ++i)
             pair_mean(r[2 * i], r[2 * i + 1], r[2 * i + 2], scale, o[i]);

@@ -83,12 +83,7 @@ std::string bench_path(const char* extension) {
 }
 
 double file_size(const std::string& path) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return 0;
-    std::fseek(f, 0, SEEK_END);
-    const long n = std::ftell(f);
-    std::fclose(f);
-    return double(n);
+    return double(std::filesystem::file_size(path));  // throws when the file is missing
 }
 
 void vav_write(const std::string& path, float precision) {

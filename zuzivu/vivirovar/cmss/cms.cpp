@@ -75,19 +75,33 @@ void copy_pixels(const float* from, int from_step, float* to, int to_step, int w
 // task works on its own copy; buffers are made on the first row a copy
 // handles, never per row.
 
+// A row of floats made on first use; a copy starts without one, so that
+// each parallel task's copy makes its own.
+class _lazy_row {
+public:
+    _lazy_row() = default;
+    _lazy_row(const _lazy_row&) {}
+    _lazy_row& operator=(const _lazy_row&) = delete;
+
+    utils::_autobuf<float>& get(std::int64_t count) {
+        if (!m_row) m_row = std::make_unique<utils::_autobuf<float>>(count);
+        return *m_row;
+    }
+
+private:
+    std::unique_ptr<utils::_autobuf<float>> m_row;
+};
+
 // Reads rows of a bitmap into the leading channels of a line.
 class _input_bitmap_adapter {
 public:
     _input_bitmap_adapter(const _bitmap_image_source& src, int width, int channels)
         : m_src(&src), m_width(width), m_channels(channels) {}
-    _input_bitmap_adapter(const _input_bitmap_adapter& o)
-        : m_src(o.m_src), m_width(o.m_width), m_channels(o.m_channels) {}
 
     void fill(int y, int first, _cmss_line& line) {
-        if (!m_row)
-            m_row = std::make_unique<utils::_autobuf<float>>(std::int64_t(m_width) * m_channels);
-        if (first == 0) m_src->read_scan(y, *m_row);
-        copy_pixels(m_row->data() + std::ptrdiff_t(first) * m_channels, m_channels, line.data(),
+        utils::_autobuf<float>& row = m_row.get(std::int64_t(m_width) * m_channels);
+        if (first == 0) m_src->read_scan(y, row);
+        copy_pixels(row.data() + std::ptrdiff_t(first) * m_channels, m_channels, line.data(),
                     _cmss_line::CHANNELS, int(line.size()), m_channels);
     }
 
@@ -95,7 +109,7 @@ private:
     const _bitmap_image_source* m_src;
     int m_width;
     int m_channels;
-    std::unique_ptr<utils::_autobuf<float>> m_row;
+    _lazy_row m_row;
 };
 
 // Decodes rows of an internal image (b, e, f and B0) into DEF triples.
@@ -120,52 +134,45 @@ private:
     const color::_colorconverter* m_vav2def;
 };
 
-// Writes the leading channels of a line as rows of a bitmap.
-class _output_bitmap_adapter {
+// Gathers the pieces of a row from the leading `channels` of lines into a
+// row of that many floats a pixel, and hands it to the sink, sink(y, row),
+// once its last piece has come.
+template <class Sink>
+class _row_gathering_adapter {
 public:
-    _output_bitmap_adapter(_bitmap_image_dest& dest, int width, int channels)
-        : m_dest(&dest), m_width(width), m_channels(channels) {}
-    _output_bitmap_adapter(const _output_bitmap_adapter& o)
-        : m_dest(o.m_dest), m_width(o.m_width), m_channels(o.m_channels) {}
+    _row_gathering_adapter(Sink sink, int width, int channels)
+        : m_sink(sink), m_width(width), m_channels(channels) {}
 
     void take(int y, int first, const _cmss_line& line) {
-        if (!m_row)
-            m_row = std::make_unique<utils::_autobuf<float>>(std::int64_t(m_width) * m_channels);
+        utils::_autobuf<float>& row = m_row.get(std::int64_t(m_width) * m_channels);
         const int n = int(line.size());
         copy_pixels(line.data(), _cmss_line::CHANNELS,
-                    m_row->data() + std::ptrdiff_t(first) * m_channels, m_channels, n, m_channels);
-        if (first + n == m_width) m_dest->write_scan(y, *m_row);
+                    row.data() + std::ptrdiff_t(first) * m_channels, m_channels, n, m_channels);
+        if (first + n == m_width) m_sink(y, row);
     }
 
 private:
-    _bitmap_image_dest* m_dest;
+    Sink m_sink;
     int m_width;
     int m_channels;
-    std::unique_ptr<utils::_autobuf<float>> m_row;
+    _lazy_row m_row;
 };
 
-// Hands DEF rows to the internal image's recipient, gathered from the
-// pieces into a row of DEF triples.
-class _output_def_adapter {
-public:
-    _output_def_adapter(image::_internal_image_DEF_row_recipient& recipient, int width)
-        : m_recipient(&recipient), m_width(width) {}
-    _output_def_adapter(const _output_def_adapter& o)
-        : m_recipient(o.m_recipient), m_width(o.m_width) {}
+// Rows of a bitmap.
+struct _bitmap_rows_sink {
+    _bitmap_image_dest* dest;
+    void operator()(int y, const utils::_autobuf<float>& row) const { dest->write_scan(y, row); }
+};
+using _output_bitmap_adapter = _row_gathering_adapter<_bitmap_rows_sink>;
 
-    void take(int y, int first, const _cmss_line& line) {
-        if (!m_row) m_row = std::make_unique<utils::_autobuf<float>>(std::int64_t(m_width) * 3);
-        const int n = int(line.size());
-        copy_pixels(line.data(), _cmss_line::CHANNELS, m_row->data() + std::ptrdiff_t(first) * 3,
-                    3, n, 3);
-        if (first + n == m_width) m_recipient->set_DEF(y, m_row->data(), long(3 * sizeof(float)));
+// DEF rows for the internal image's recipient, in triples.
+struct _def_rows_sink {
+    image::_internal_image_DEF_row_recipient* recipient;
+    void operator()(int y, const utils::_autobuf<float>& row) const {
+        recipient->set_DEF(y, row.data(), long(3 * sizeof(float)));
     }
-
-private:
-    image::_internal_image_DEF_row_recipient* m_recipient;
-    int m_width;
-    std::unique_ptr<utils::_autobuf<float>> m_row;
 };
+using _output_def_adapter = _row_gathering_adapter<_def_rows_sink>;
 
 // Sample tables: a chain's first or last element folded together with the
 // conversion of a bitmap's integer samples, one table per channel. The
@@ -523,7 +530,7 @@ void convert_rows_to_bitmap(const _input_vav_adapter& in, _bitmap_image_dest& de
         if (rows->sample_bits() == 32 && one_pass(all, _sample_rows_target<float>(*rows), no_table)) return;
     }
     using C = _cmss_converter<_input_vav_adapter, _output_bitmap_adapter>;
-    run(C(in, _output_bitmap_adapter(dest, width, channels), t, width));
+    run(C(in, _output_bitmap_adapter({&dest}, width, channels), t, width));
 }
 
 bool has_tag(const image::_meta_collection& meta, const std::string& name) {
@@ -641,7 +648,7 @@ _internal_image* _converter::convert_to_internal(_generic_image* src, _task_cont
         image::_internal_image_DEF_row_recipient recipient(*img, _internal_image::_unset{});
         _task_controller_scaled rows(ctl, 0.0f, 0.8f);
         const int channels = m_impl->m_from->datacount();
-        const _output_def_adapter out(recipient, w);
+        const _output_def_adapter out({&recipient}, w, 3);
         if (!fill) {
             convert_bitmap_rows(rows, *in, w, h, 0, h, channels, *m_impl->m_transformation, out);
         } else {
@@ -791,7 +798,7 @@ _bitmap_image_common<float>* _converter::bitmap_to_bitmap(const _generic_image& 
     }
     convert_bitmap_rows(ctl, in, w, h, 0, h, m_impl->m_from->datacount(),
                         *m_impl->m_transformation,
-                        _output_bitmap_adapter(*out, w, m_impl->m_to->datacount()));
+                        _output_bitmap_adapter({out.get()}, w, m_impl->m_to->datacount()));
     return out.release();
 }
 

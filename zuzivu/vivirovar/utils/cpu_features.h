@@ -1,21 +1,47 @@
 #pragma once
 // What the processor runs, for loops built in several forms
-// (gnu::target("avx2"), "avx2,fma") that pick one at run time, and the size
-// of its second-level cache, for loops that size their blocks by it. Each feature
-// is asked once, the first time, also from static initialisation:
+// (gnu::target("avx2"), "avx2,fma", the AVX-512 one) that pick one at run
+// time, and the size of its second-level cache, for loops that size their
+// blocks by it. Each feature is asked once, the first time, also from static
+// initialisation:
 //
 //   if (utils::cpu_has_avx2()) x = row8_avx2(row, x, end);
+//
+// Tests compare the forms on one processor by capping what the checks
+// report while a _vector_form_cap lives.
 
 #include <cstddef>
 
 namespace vov::utils {
 
+// The vector forms of the dispatched loops, narrowest first.
+enum class vector_form { portable, avx2, avx512 };
+
 // AVX2 (eight-lane float and integer vectors).
 bool cpu_has_avx2();
 // Fused multiply-adds.
 bool cpu_has_fma();
+// AVX-512 F, VL, DQ and BW with the system saving the 512-bit registers
+// (sixteen-lane float vectors and mask registers), FMA beside them.
+bool cpu_has_avx512();
+// The widest form the checks above allow: avx2 needs AVX2 and FMA.
+vector_form widest_vector_form();
 // The bytes of a core's second-level cache, or 0 where the system does not
 // tell.
 std::size_t cpu_level2_cache_bytes();
+
+// While alive, the checks report nothing wider than `widest`: loops that
+// dispatch take that form or a narrower one. For tests; one at a time, made
+// and ended while no dispatched loop runs.
+class _vector_form_cap {
+public:
+    explicit _vector_form_cap(vector_form widest);
+    ~_vector_form_cap();
+    _vector_form_cap(const _vector_form_cap&) = delete;
+    _vector_form_cap& operator=(const _vector_form_cap&) = delete;
+
+private:
+    vector_form m_before;
+};
 
 }  // namespace vov::utils

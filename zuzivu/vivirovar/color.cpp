@@ -1,3 +1,6 @@
+// The lane vectors of this unit never cross a library boundary.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include "vivirovar/color.h"
 
 #include <algorithm>
@@ -10,6 +13,7 @@
 #include <utility>
 
 #include "vivirovar/color_lanes.h"
+#include "vivirovar/utils/cpu_features.h"
 #include "vivirovar/utils/float_exp_log.h"
 #include "vivirovar/utils/locus.h"
 #include "zuzivu/throwif.h"
@@ -477,32 +481,39 @@ namespace {
     for (; i < n; ++i) dst[i] = rule(src[i]);
 }
 
-// Three planes into three others, sixteen pixels a step, then eight:
-// convert(i, a, b, c) gives the N vectors of each from pixel i on. Returns
-// the first pixel left, fewer than eight before n.
-template <class Convert>
+// Three planes into three others, two vectors V of pixels a step, then
+// one: convert(i, a, b, c) gives the N vectors of each from pixel i on.
+// Returns the first pixel left, fewer than one vector before n.
+template <class V, class Convert>
 [[gnu::target("avx2,fma"), gnu::always_inline]] inline int planes_in_steps(float* d0, float* d1,
-                                                                          float* d2, int n,
+                                                                          float* d2, int i, int n,
                                                                           const Convert& convert) {
-    return lanes::in_steps<2>(0, n, [&]<int N>(int i) VOV_LANES_STEP {
-        __m256 a[N], b[N], c[N];
-        convert(i, a, b, c);
-        lanes::store_n(d0 + i, a);
-        lanes::store_n(d1 + i, b);
-        lanes::store_n(d2 + i, c);
+    return lanes::in_steps<2, V>(i, n, [&]<int N, class W>(int at) VOV_LANES_STEP {
+        W a[N], b[N], c[N];
+        convert(at, a, b, c);
+        lanes::store_n(d0 + at, a);
+        lanes::store_n(d1 + at, b);
+        lanes::store_n(d2 + at, c);
     });
 }
 
 // vav planes to DEF planes in one pass: _b2B, then _vav2def_rule with the
-// same operations eight lanes wide (the selects as blends).
-[[gnu::target("avx2,fma")]] void vav_to_DEF_avx2(const _b2B rule, const float* s0,
-                                                 const float* s1, const float* s2, float* d0,
-                                                 float* d1, float* d2, int n) {
-    int i = planes_in_steps(d0, d1, d2, n,
-                            [&]<int N>(int at, __m256(&D)[N], __m256(&E)[N], __m256(&F)[N])
-                                VOV_LANES_STEP {
-                                    lanes::vav2def_at(rule, s0 + at, s1 + at, s2 + at, D, E, F);
-                                });
+// same operations lanes wide (the selects as blends), from pixel i on;
+// returns the first pixel left, fewer than eight before n.
+template <class V>
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline int vav_to_DEF_lanes(
+    const _b2B& rule, const float* s0, const float* s1, const float* s2, float* d0, float* d1,
+    float* d2, int i, int n) {
+    return planes_in_steps<V>(d0, d1, d2, i, n,
+                              [&]<int N, class W>(int at, W(&D)[N], W(&E)[N], W(&F)[N])
+                                  VOV_LANES_STEP {
+                                      lanes::vav2def_at(rule, s0 + at, s1 + at, s2 + at, D, E, F);
+                                  });
+}
+
+// The pixels a vector loop leaves, one at a time.
+void vav_to_DEF_rest(const _b2B& rule, const float* s0, const float* s1, const float* s2,
+                     float* d0, float* d1, float* d2, int i, int n) {
     const _vav2def_rule to_DEF;
     for (; i < n; ++i) {
         float b = rule(s0[i]), e = s1[i], f = s2[i];
@@ -513,19 +524,40 @@ template <class Convert>
     }
 }
 
-// DEF planes to vav planes in one pass: _def2vav_rule eight lanes wide, then
-// _B2b.
-[[gnu::target("avx2,fma")]] void DEF_to_vav_avx2(const _def2vav_rule to_Vav, const _B2b rule,
-                                                 const float* s0, const float* s1,
-                                                 const float* s2, float* d0, float* d1, float* d2,
-                                                 int n) {
+[[gnu::target("avx2,fma")]] void vav_to_DEF_avx2(const _b2B rule, const float* s0,
+                                                 const float* s1, const float* s2, float* d0,
+                                                 float* d1, float* d2, int n) {
+    const int i = vav_to_DEF_lanes<__m256>(rule, s0, s1, s2, d0, d1, d2, 0, n);
+    vav_to_DEF_rest(rule, s0, s1, s2, d0, d1, d2, i, n);
+}
+
+[[gnu::target(VOV_AVX512_TARGET), gnu::flatten]] void vav_to_DEF_avx512(
+    const _b2B rule, const float* s0, const float* s1, const float* s2, float* d0, float* d1,
+    float* d2, int n) {
+    int i = vav_to_DEF_lanes<__m512>(rule, s0, s1, s2, d0, d1, d2, 0, n);
+    i = vav_to_DEF_lanes<__m256>(rule, s0, s1, s2, d0, d1, d2, i, n);
+    vav_to_DEF_rest(rule, s0, s1, s2, d0, d1, d2, i, n);
+}
+
+// DEF planes to vav planes in one pass: _def2vav_rule lanes wide, then
+// _B2b, from pixel i on; returns the first pixel left, fewer than eight
+// before n.
+template <class V>
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline int DEF_to_vav_lanes(
+    const _def2vav_rule& to_Vav, const _B2b& rule, const float* s0, const float* s1,
+    const float* s2, float* d0, float* d1, float* d2, int i, int n) {
     const lanes::_def2vav_limits limits{kMaxEf, to_Vav.limit2, to_Vav.overflow, to_Vav.floor};
-    int i = planes_in_steps(d0, d1, d2, n,
-                            [&]<int N>(int at, __m256(&b)[N], __m256(&e)[N], __m256(&f)[N])
-                                VOV_LANES_STEP {
-                                    lanes::def2vav_at(limits, rule, s0 + at, s1 + at, s2 + at, b,
-                                                      e, f);
-                                });
+    return planes_in_steps<V>(d0, d1, d2, i, n,
+                              [&]<int N, class W>(int at, W(&b)[N], W(&e)[N], W(&f)[N])
+                                  VOV_LANES_STEP {
+                                      lanes::def2vav_at(limits, rule, s0 + at, s1 + at, s2 + at,
+                                                        b, e, f);
+                                  });
+}
+
+void DEF_to_vav_rest(const _def2vav_rule& to_Vav, const _B2b& rule, const float* s0,
+                     const float* s1, const float* s2, float* d0, float* d1, float* d2, int i,
+                     int n) {
     for (; i < n; ++i) {
         float d = s0[i], e = s1[i], f = s2[i];
         to_Vav(d, e, f);
@@ -533,6 +565,22 @@ template <class Convert>
         d1[i] = e;
         d2[i] = f;
     }
+}
+
+[[gnu::target("avx2,fma")]] void DEF_to_vav_avx2(const _def2vav_rule to_Vav, const _B2b rule,
+                                                 const float* s0, const float* s1,
+                                                 const float* s2, float* d0, float* d1, float* d2,
+                                                 int n) {
+    const int i = DEF_to_vav_lanes<__m256>(to_Vav, rule, s0, s1, s2, d0, d1, d2, 0, n);
+    DEF_to_vav_rest(to_Vav, rule, s0, s1, s2, d0, d1, d2, i, n);
+}
+
+[[gnu::target(VOV_AVX512_TARGET), gnu::flatten]] void DEF_to_vav_avx512(
+    const _def2vav_rule to_Vav, const _B2b rule, const float* s0, const float* s1,
+    const float* s2, float* d0, float* d1, float* d2, int n) {
+    int i = DEF_to_vav_lanes<__m512>(to_Vav, rule, s0, s1, s2, d0, d1, d2, 0, n);
+    i = DEF_to_vav_lanes<__m256>(to_Vav, rule, s0, s1, s2, d0, d1, d2, i, n);
+    DEF_to_vav_rest(to_Vav, rule, s0, s1, s2, d0, d1, d2, i, n);
 }
 
 }  // namespace
@@ -713,10 +761,12 @@ void _colorconverter::separated_to_separated(const float* s0, const float* s1, c
     if ((m_impl->vav_to_DEF || m_impl->to_Vav) && n > 0 && d2 != nullptr &&
         utils::exp_log_vectorised() &&
         separate_or_same(s0, s1, s2, d0, d1, d2, n)) {
+        const bool wide = utils::cpu_has_avx512();
         if (m_impl->vav_to_DEF)
-            vav_to_DEF_avx2(_b2B(B0), s0, s1, s2, d0, d1, d2, n);
+            (wide ? vav_to_DEF_avx512 : vav_to_DEF_avx2)(_b2B(B0), s0, s1, s2, d0, d1, d2, n);
         else
-            DEF_to_vav_avx2(m_impl->to_Vav->rule(B0), _B2b(B0), s0, s1, s2, d0, d1, d2, n);
+            (wide ? DEF_to_vav_avx512 : DEF_to_vav_avx2)(m_impl->to_Vav->rule(B0), _B2b(B0), s0,
+                                                         s1, s2, d0, d1, d2, n);
         return;
     }
     if (s0 == d0 && s1 == d1 && s2 == d2 && std::max(wf, wt) >= W) {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "vivirovar/utils/cpu_features.h"
+
 namespace {
 
 using vov::utils::exp_floats;
@@ -75,8 +77,9 @@ const Function kFunctions[] = {
     {"log", log_floats, [](float x) { return std::log(x); }},
 };
 
-// The first mismatches between the array form and the scalar call, or "".
-std::string mismatches(const Function& f, const std::vector<float>& inputs) {
+// The first mismatches between the array form on the widest vector form
+// allowed and the scalar call, or "".
+std::string mismatches_on_widest(const Function& f, const std::vector<float>& inputs) {
     std::vector<float> out(inputs.size());
     f.vector(inputs.data(), out.data(), static_cast<int>(inputs.size()));
     std::string report;
@@ -89,6 +92,28 @@ std::string mismatches(const Function& f, const std::vector<float>& inputs) {
                       bits_of(inputs[i]), bits_of(out[i]), want);
         report += line;
         ++shown;
+    }
+    return report;
+}
+
+// The vector forms of the array functions this processor runs (none where
+// the array forms are the scalar calls themselves).
+std::vector<vov::utils::vector_form> forms_here() {
+    using vov::utils::vector_form;
+    std::vector<vector_form> forms;
+    for (const vector_form form : {vector_form::avx2, vector_form::avx512})
+        if (vov::utils::widest_vector_form() >= form) forms.push_back(form);
+    return forms;
+}
+
+// The first mismatches between the array form on each vector form and the
+// scalar call, or "".
+std::string mismatches(const Function& f, const std::vector<float>& inputs) {
+    std::string report;
+    for (const vov::utils::vector_form form : forms_here()) {
+        const vov::utils::_vector_form_cap cap(form);
+        const std::string found = mismatches_on_widest(f, inputs);
+        if (!found.empty()) report += "form " + std::to_string(int(form)) + ":\n" + found;
     }
     return report;
 }
@@ -108,20 +133,26 @@ TEST(FloatExpLog, DenseSampleGivesTheScalarBits) {
     }
 }
 
-// Lengths around the eight-lane step, converted in place: the tail after the
-// last full step and an edge in any lane of a step.
+// Lengths around the eight- and sixteen-lane steps, converted in place on
+// each vector form: the tail after the last full step and an edge in any lane
+// of a step.
 TEST(FloatExpLog, AnyLengthInPlace) {
-    for (const Function& f : kFunctions) {
-        for (const int n : {0, 1, 7, 8, 9, 16, 23}) {
-            SCOPED_TRACE(std::string(f.name) + " n=" + std::to_string(n));
-            std::vector<float> data(std::size_t(n) + 1, 42.f);
-            for (int i = 0; i < n; ++i) data[std::size_t(i)] = i % 3 == 2 ? -0.f : 0.25f * float(i + 1);
-            if (n > 4) data[4] = INFINITY;
-            std::vector<float> want(data);
-            for (int i = 0; i < n; ++i) want[std::size_t(i)] = f.scalar(data[std::size_t(i)]);
-            f.vector(data.data(), data.data(), n);
-            for (std::size_t i = 0; i < data.size(); ++i)
-                EXPECT_EQ(bits_of(data[i]), bits_of(want[i])) << "at " << i;
+    for (const vov::utils::vector_form form : forms_here()) {
+        const vov::utils::_vector_form_cap cap(form);
+        for (const Function& f : kFunctions) {
+            for (const int n : {0, 1, 7, 8, 9, 15, 16, 17, 23, 24, 31, 33}) {
+                SCOPED_TRACE(std::string(f.name) + " n=" + std::to_string(n) + " form " +
+                             std::to_string(int(form)));
+                std::vector<float> data(std::size_t(n) + 1, 42.f);
+                for (int i = 0; i < n; ++i)
+                    data[std::size_t(i)] = i % 3 == 2 ? -0.f : 0.25f * float(i + 1);
+                if (n > 4) data[4] = INFINITY;
+                std::vector<float> want(data);
+                for (int i = 0; i < n; ++i) want[std::size_t(i)] = f.scalar(data[std::size_t(i)]);
+                f.vector(data.data(), data.data(), n);
+                for (std::size_t i = 0; i < data.size(); ++i)
+                    EXPECT_EQ(bits_of(data[i]), bits_of(want[i])) << "at " << i;
+            }
         }
     }
 }

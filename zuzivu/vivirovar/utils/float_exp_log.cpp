@@ -1,3 +1,6 @@
+// The lane vectors of this unit never cross a library boundary.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include "vivirovar/utils/float_exp_log.h"
 
 #include "vivirovar/utils/cpu_features.h"
@@ -52,16 +55,50 @@ void log_lanes(const float* in, float* out, int lanes) {
 
 namespace {
 
-[[gnu::target("avx2,fma")]] void exp_floats_avx2(const float* src, float* dst, int n) {
-    int i = 0;
-    for (; i + 8 <= n; i += 8) _mm256_storeu_ps(dst + i, exp8(_mm256_loadu_ps(src + i)));
-    for (; i < n; ++i) dst[i] = std::exp(src[i]);
+// dst[i] = std::exp(src[i]) (Exp) or std::log(src[i]) from pixel i on, a
+// vector V at a time while one fits; returns the first left.
+template <bool Exp, class V>
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline int in_vectors(const float* src, float* dst,
+                                                                      int i, int n) {
+    constexpr int W = simd::lanes_of<V>::count;
+    for (; i + W <= n; i += W) {
+        const V x[1] = {simd::load<V>(src + i)};
+        V y[1];
+        if constexpr (Exp)
+            exp_n(x, y);
+        else
+            log_n(x, y);
+        simd::store(dst + i, y[0]);
+    }
+    return i;
 }
 
-[[gnu::target("avx2,fma")]] void log_floats_avx2(const float* src, float* dst, int n) {
-    int i = 0;
-    for (; i + 8 <= n; i += 8) _mm256_storeu_ps(dst + i, log8(_mm256_loadu_ps(src + i)));
-    for (; i < n; ++i) dst[i] = std::log(src[i]);
+template <bool Exp>
+void scalar_from(const float* src, float* dst, int i, int n) {
+    for (; i < n; ++i) dst[i] = Exp ? std::exp(src[i]) : std::log(src[i]);
+}
+
+template <bool Exp>
+[[gnu::target("avx2,fma")]] void floats_avx2(const float* src, float* dst, int n) {
+    scalar_from<Exp>(src, dst, in_vectors<Exp, __m256>(src, dst, 0, n), n);
+}
+
+template <bool Exp>
+[[gnu::target(VOV_AVX512_TARGET), gnu::flatten]] void floats_avx512(const float* src, float* dst,
+                                                                    int n) {
+    const int i = in_vectors<Exp, __m512>(src, dst, 0, n);
+    scalar_from<Exp>(src, dst, in_vectors<Exp, __m256>(src, dst, i, n), n);
+}
+
+// The widest form the processor runs.
+template <bool Exp>
+void floats(const float* src, float* dst, int n) {
+    if (cpu_has_avx512())
+        floats_avx512<Exp>(src, dst, n);
+    else if (exp_log_vectorised())
+        floats_avx2<Exp>(src, dst, n);
+    else
+        scalar_from<Exp>(src, dst, 0, n);
 }
 
 }  // namespace
@@ -70,20 +107,8 @@ bool exp_log_vectorised() {
     return cpu_has_avx2() && cpu_has_fma();
 }
 
-void exp_floats(const float* src, float* dst, int n) {
-    if (exp_log_vectorised()) {
-        exp_floats_avx2(src, dst, n);
-        return;
-    }
-    for (int i = 0; i < n; ++i) dst[i] = std::exp(src[i]);
-}
+void exp_floats(const float* src, float* dst, int n) { floats<true>(src, dst, n); }
 
-void log_floats(const float* src, float* dst, int n) {
-    if (exp_log_vectorised()) {
-        log_floats_avx2(src, dst, n);
-        return;
-    }
-    for (int i = 0; i < n; ++i) dst[i] = std::log(src[i]);
-}
+void log_floats(const float* src, float* dst, int n) { floats<false>(src, dst, n); }
 
 }  // namespace vov::utils

@@ -1,28 +1,35 @@
 #pragma once
-// exp and log of single-precision floats, eight at a time, with exactly the
+// exp and log of single-precision floats, eight or sixteen at a time, with exactly the
 // bits of std::exp(float) and std::log(float) as the C library computes them.
 //
 // The C library (glibc 2.36) evaluates both as a small table and polynomial
 // in double precision, rounded once to float, and picks a build with fused
-// multiply-adds when the processor has FMA and AVX2. The eight-lane kernels
-// below repeat that build operation for operation, fusing the same
+// multiply-adds when the processor has FMA and AVX2. The kernels below
+// repeat that build operation for operation, fusing the same
 // multiply-adds, so a pixel loop gets the scalar call's result without its
 // per-pixel call. Inputs outside the kernels' main range (|x| >= 88 for exp;
 // zero, subnormal, negative, infinite or NaN for log) go to the scalar call
 // itself, lane by lane: they are rare in images.
 //
-// Array forms dispatch at run time: the kernels when the processor has AVX2
-// and FMA, the scalar calls otherwise.
+// Array forms dispatch at run time: the kernels sixteen lanes wide when the
+// processor has AVX-512, eight wide when it has AVX2 and FMA, the scalar calls
+// otherwise.
 //
 //   utils::exp_floats(src, dst, n);   // dst[i] = std::exp(src[i])
 //
 // Code of its own compiled for AVX2 and FMA (gnu::target("avx2,fma")) may
-// call exp8 / log8 inside its loops after checking exp_log_vectorised().
+// call exp8 / log8, or exp_n / log_n over N vectors, inside its loops after
+// checking exp_log_vectorised(); code compiled for VOV_AVX512_TARGET may call
+// exp_n / log_n over sixteen-lane vectors after checking
+// utils::cpu_has_avx512() (see simd_lanes.h for how it is built).
 
 #include <immintrin.h>
 
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
+
+#include "vivirovar/utils/simd_lanes.h"
 
 namespace vov::utils {
 
@@ -58,66 +65,83 @@ inline constexpr double kLogA2 = -0x1.ffffef20a4123p-2;
 // that one load fetches both.
 alignas(16) extern const double kLogC[32];
 
-// Lanes of exp in double, from the floats widened to double: N vectors of
-// four, each step taken for all of them before the next, so that the
-// processor overlaps their chains of dependent steps.
+// The scales 2^(k/32) of exp for N vectors of four k (the low 5 bits
+// index the table, the rest go to the exponent). Plain loads: the small
+// table stays in the cache, and gathers are slow on some processors. The
+// indices go through memory (the empty asm keeps the compiler from taking
+// them out of the vector one by one, which costs more).
 template <int N>
-[[gnu::target("avx2,fma"), gnu::always_inline]] inline void exp4n(const __m256d (&xd)[N],
-                                                                  __m128 (&out)[N]) {
-    const __m256d shift = _mm256_set1_pd(kExpShift);
-    const __m256d inv = _mm256_set1_pd(kExpInvLn2N);
-    __m256d kd[N], r[N];
-    __m256i ki[N];
-    for (int q = 0; q < N; ++q) kd[q] = _mm256_fmadd_pd(inv, xd[q], shift);
-    for (int q = 0; q < N; ++q) ki[q] = _mm256_castpd_si256(kd[q]);
-    for (int q = 0; q < N; ++q) kd[q] = _mm256_sub_pd(kd[q], shift);
-    for (int q = 0; q < N; ++q) r[q] = _mm256_fmsub_pd(inv, xd[q], kd[q]);
-    // Plain loads: the small tables stay in the cache, and gathers are slow
-    // on some processors. The indices go through memory (the empty asm keeps
-    // the compiler from taking them out of the vector one by one, which
-    // costs more).
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline void exp_scales(const simd::v4di (&ki)[N],
+                                                                       __m256d (&s)[N]) {
     alignas(32) std::int64_t at[N][4];
     for (int q = 0; q < N; ++q)
         _mm256_store_si256(reinterpret_cast<__m256i*>(at[q]),
-                           _mm256_and_si256(ki[q], _mm256_set1_epi64x(31)));
+                           _mm256_and_si256(__m256i(ki[q]), _mm256_set1_epi64x(31)));
     asm("" : "+m"(at));
-    __m256d s[N];
     for (int q = 0; q < N; ++q) {
         const __m256i looked = _mm256_set_epi64x(static_cast<long long>(kExpTable[at[q][3]]),
                                                  static_cast<long long>(kExpTable[at[q][2]]),
                                                  static_cast<long long>(kExpTable[at[q][1]]),
                                                  static_cast<long long>(kExpTable[at[q][0]]));
-        s[q] = _mm256_castsi256_pd(_mm256_add_epi64(looked, _mm256_slli_epi64(ki[q], 47)));
+        s[q] = _mm256_castsi256_pd(_mm256_add_epi64(looked, _mm256_slli_epi64(__m256i(ki[q]), 47)));
     }
-    __m256d z[N], r2[N], y[N];
-    for (int q = 0; q < N; ++q) z[q] = _mm256_fmadd_pd(_mm256_set1_pd(kExpC0), r[q], _mm256_set1_pd(kExpC1));
-    for (int q = 0; q < N; ++q) r2[q] = _mm256_mul_pd(r[q], r[q]);
-    for (int q = 0; q < N; ++q) y[q] = _mm256_fmadd_pd(_mm256_set1_pd(kExpC2), r[q], _mm256_set1_pd(1.0));
-    for (int q = 0; q < N; ++q) y[q] = _mm256_fmadd_pd(z[q], r2[q], y[q]);
-    for (int q = 0; q < N; ++q) out[q] = _mm256_cvtpd_ps(_mm256_mul_pd(y[q], s[q]));
+}
+// The same for vectors of eight k: the table sits in four registers and
+// two-register permutes fetch from its halves.
+template <int N>
+[[gnu::target(VOV_AVX512_TARGET)]] inline void exp_scales(const simd::v8di (&ki)[N],
+                                                          __m512d (&s)[N]) {
+    const __m512i t0 = _mm512_loadu_si512(kExpTable), t1 = _mm512_loadu_si512(kExpTable + 8);
+    const __m512i t2 = _mm512_loadu_si512(kExpTable + 16), t3 = _mm512_loadu_si512(kExpTable + 24);
+    for (int q = 0; q < N; ++q) {
+        const __m512i k = __m512i(ki[q]);
+        const __m512i low = _mm512_permutex2var_epi64(t0, k, t1);
+        const __m512i high = _mm512_permutex2var_epi64(t2, k, t3);
+        const __m512i looked =
+            _mm512_mask_blend_epi64(_mm512_test_epi64_mask(k, _mm512_set1_epi64(16)), low, high);
+        // In unsigned lanes, which wrap where signed ones would overflow.
+        s[q] = __m512d(simd::v8du(looked) + (simd::v8du(ki[q]) << 47));
+    }
 }
 
-// Lanes of log in double from the bits of normal positive floats: N
-// vectors of four, their steps interleaved as in exp4n.
+// Lanes of exp in double, from the floats widened to double: N vectors of
+// four or eight, each step taken for all of them before the next, so that
+// the processor overlaps their chains of dependent steps.
+template <int N, class D>
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline void exp_doubles(const D (&xd)[N],
+                                                                        D (&out)[N]) {
+    using simd::fmadd;
+    using simd::fmsub;
+    using bits = std::conditional_t<sizeof(D) == 32, simd::v4di, simd::v8di>;
+    const D shift = simd::splat<D>(kExpShift);
+    const D inv = simd::splat<D>(kExpInvLn2N);
+    D kd[N], r[N];
+    bits ki[N];
+    for (int q = 0; q < N; ++q) kd[q] = fmadd(inv, xd[q], shift);
+    for (int q = 0; q < N; ++q) ki[q] = bits(kd[q]);
+    for (int q = 0; q < N; ++q) kd[q] = kd[q] - shift;
+    for (int q = 0; q < N; ++q) r[q] = fmsub(inv, xd[q], kd[q]);
+    D s[N];
+    exp_scales(ki, s);
+    D z[N], r2[N], y[N];
+    for (int q = 0; q < N; ++q) z[q] = fmadd(simd::splat<D>(kExpC0), r[q], simd::splat<D>(kExpC1));
+    for (int q = 0; q < N; ++q) r2[q] = r[q] * r[q];
+    for (int q = 0; q < N; ++q) y[q] = fmadd(simd::splat<D>(kExpC2), r[q], simd::splat<D>(1.0));
+    for (int q = 0; q < N; ++q) y[q] = fmadd(z[q], r2[q], y[q]);
+    for (int q = 0; q < N; ++q) out[q] = y[q] * s[q];
+}
+
+// 1 / c and log c of log's sixteenths for N vectors of four indices 2i.
+// The doubles from the table's start to each lane's pair go through memory
+// as in exp_scales.
 template <int N>
-[[gnu::target("avx2,fma"), gnu::always_inline]] inline void log4n(const __m128i (&ix)[N],
-                                                                  __m128 (&out)[N]) {
-    // The doubles from the table's start to each lane's pair, through
-    // memory as in exp4n.
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline void log_centres(const simd::v4si (&at2)[N],
+                                                                        __m256d (&invc)[N],
+                                                                        __m256d (&logc)[N]) {
     alignas(16) std::uint32_t at[N][4];
-    __m256d z[N], kd[N];
-    for (int q = 0; q < N; ++q) {
-        const __m128i tmp = _mm_sub_epi32(ix[q], _mm_set1_epi32(kLogOff));
-        const __m128i i = _mm_and_si128(_mm_srli_epi32(tmp, 18), _mm_set1_epi32(30));
-        const __m128i iz = _mm_sub_epi32(
-            ix[q], _mm_and_si128(tmp, _mm_set1_epi32(static_cast<int>(0xff800000u))));
-        _mm_store_si128(reinterpret_cast<__m128i*>(at[q]), i);
-        z[q] = _mm256_cvtps_pd(_mm_castsi128_ps(iz));
-        kd[q] = _mm256_cvtepi32_pd(_mm_srai_epi32(tmp, 23));
-    }
+    for (int q = 0; q < N; ++q) _mm_store_si128(reinterpret_cast<__m128i*>(at[q]), __m128i(at2[q]));
     asm("" : "+m"(at));
     const double* const table = kLogC;
-    __m256d invc[N], logc[N];
     for (int q = 0; q < N; ++q) {
         // Lanes 0 and 2, and 1 and 3, of (1 / c, log c) pairs, then the
         // pairs split.
@@ -128,56 +152,99 @@ template <int N>
         invc[q] = _mm256_unpacklo_pd(even, odd);
         logc[q] = _mm256_unpackhi_pd(even, odd);
     }
-    __m256d r[N], y0[N], r2[N], y[N];
-    for (int q = 0; q < N; ++q) r[q] = _mm256_fmadd_pd(z[q], invc[q], _mm256_set1_pd(-1.0));
-    for (int q = 0; q < N; ++q) y0[q] = _mm256_fmadd_pd(kd[q], _mm256_set1_pd(kLogLn2), logc[q]);
-    for (int q = 0; q < N; ++q) r2[q] = _mm256_mul_pd(r[q], r[q]);
-    for (int q = 0; q < N; ++q)
-        y[q] = _mm256_fmadd_pd(_mm256_set1_pd(kLogA1), r[q], _mm256_set1_pd(kLogA2));
-    for (int q = 0; q < N; ++q) y[q] = _mm256_fmadd_pd(_mm256_set1_pd(kLogA0), r2[q], y[q]);
-    for (int q = 0; q < N; ++q) y[q] = _mm256_fmadd_pd(y[q], r2[q], _mm256_add_pd(r[q], y0[q]));
-    for (int q = 0; q < N; ++q) out[q] = _mm256_cvtpd_ps(y[q]);
+}
+// The same for vectors of eight: the table's two columns in two registers
+// each, fetched from by two-register permutes.
+template <int N>
+[[gnu::target(VOV_AVX512_TARGET)]] inline void log_centres(const simd::v8si (&at2)[N],
+                                                           __m512d (&invc)[N],
+                                                           __m512d (&logc)[N]) {
+    const __m512d t0 = _mm512_loadu_pd(kLogC), t1 = _mm512_loadu_pd(kLogC + 8);
+    const __m512d t2 = _mm512_loadu_pd(kLogC + 16), t3 = _mm512_loadu_pd(kLogC + 24);
+    const __m512i firsts = _mm512_setr_epi64(0, 2, 4, 6, 8, 10, 12, 14);
+    const __m512i seconds = _mm512_setr_epi64(1, 3, 5, 7, 9, 11, 13, 15);
+    const __m512d inv0 = _mm512_permutex2var_pd(t0, firsts, t1);
+    const __m512d inv1 = _mm512_permutex2var_pd(t2, firsts, t3);
+    const __m512d log0 = _mm512_permutex2var_pd(t0, seconds, t1);
+    const __m512d log1 = _mm512_permutex2var_pd(t2, seconds, t3);
+    for (int q = 0; q < N; ++q) {
+        const __m512i i = __m512i(__builtin_convertvector(at2[q] >> 1, simd::v8di));
+        invc[q] = _mm512_permutex2var_pd(inv0, i, inv1);
+        logc[q] = _mm512_permutex2var_pd(log0, i, log1);
+    }
 }
 
-// out[lane] = std::exp(in[lane]) / std::log(in[lane]) for the lanes whose
-// bit is set in `lanes`.
+// Lanes of log in double from the bits of normal positive floats: N
+// vectors of four or eight (half of V's lanes), their steps interleaved as
+// in exp_doubles.
+template <int N, class V>
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline void log_doubles(
+    const typename simd::lanes_of<V>::half_ints (&ix)[N],
+    typename simd::lanes_of<V>::doubles (&out)[N]) {
+    using lanes = simd::lanes_of<V>;
+    using D = typename lanes::doubles;
+    using ints = typename lanes::half_ints;
+    using uints = typename lanes::half_uints;
+    using simd::fmadd;
+    ints at2[N];
+    D z[N], kd[N];
+    for (int q = 0; q < N; ++q) {
+        const uints u = uints(ix[q]);
+        const uints tmp = u - std::uint32_t(kLogOff);
+        at2[q] = ints((tmp >> 18) & 30u);
+        const uints iz = u - (tmp & 0xff800000u);
+        z[q] = __builtin_convertvector(typename lanes::half(iz), D);
+        kd[q] = __builtin_convertvector(ints(tmp) >> 23, D);
+    }
+    D invc[N], logc[N];
+    log_centres(at2, invc, logc);
+    D r[N], y0[N], r2[N], y[N];
+    for (int q = 0; q < N; ++q) r[q] = fmadd(z[q], invc[q], simd::splat<D>(-1.0));
+    for (int q = 0; q < N; ++q) y0[q] = fmadd(kd[q], simd::splat<D>(kLogLn2), logc[q]);
+    for (int q = 0; q < N; ++q) r2[q] = r[q] * r[q];
+    for (int q = 0; q < N; ++q)
+        y[q] = fmadd(simd::splat<D>(kLogA1), r[q], simd::splat<D>(kLogA2));
+    for (int q = 0; q < N; ++q) y[q] = fmadd(simd::splat<D>(kLogA0), r2[q], y[q]);
+    for (int q = 0; q < N; ++q) out[q] = fmadd(y[q], r2[q], r[q] + y0[q]);
+}
+
+// out[lane] = std::exp(in[lane]) / std::log(in[lane]) for the lanes of the
+// eight from in whose bit is set in `lanes`.
 void exp_lanes(const float* in, float* out, int lanes);
 void log_lanes(const float* in, float* out, int lanes);
 
-// y with the lanes whose bit is set in `lanes` made again from x by
-// redo (exp_lanes or log_lanes); y itself where no bit is set.
-[[gnu::target("avx2,fma"), gnu::always_inline]] inline __m256 with_lanes_redone(
-    void (*redo)(const float*, float*, int), __m256 x, __m256 y, int lanes) {
-    if (lanes == 0) return y;
-    alignas(32) float in[8];
-    alignas(32) float out[8];
-    _mm256_store_ps(in, x);
-    _mm256_store_ps(out, y);
-    redo(in, out, lanes);
-    return _mm256_load_ps(out);
+// The lanes of y whose bit is set in `lanes` made again from x by redo
+// (exp_lanes or log_lanes), eight lanes at a time.
+template <class V>
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline void with_lanes_redone(
+    void (*redo)(const float*, float*, int), const V& x, V& y, int lanes) {
+    if (lanes == 0) return;
+    constexpr int count = simd::lanes_of<V>::count;
+    alignas(64) float in[count];
+    alignas(64) float out[count];
+    simd::store(in, x);
+    simd::store(out, y);
+    for (int k = 0; k < count; k += 8) redo(in + k, out + k, (lanes >> k) & 0xff);
+    y = simd::load<V>(out);
 }
 
 }  // namespace exp_log_detail
 
-// std::exp of N times eight floats, bit for bit, their steps interleaved.
-template <int N>
-[[gnu::target("avx2,fma"), gnu::always_inline]] inline void exp8n(const __m256 (&x)[N],
-                                                                   __m256 (&y)[N]) {
+// std::exp of N vectors of floats (__m256 or __m512), bit for bit, their
+// steps interleaved.
+template <int N, class V>
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline void exp_n(const V (&x)[N], V (&y)[N]) {
     using namespace exp_log_detail;
-    __m256d halves[2 * N];
+    using lanes = simd::lanes_of<V>;
+    typename lanes::doubles halves[2 * N], e[2 * N];
+    for (int q = 0; q < N; ++q) simd::widen(x[q], halves[2 * q], halves[2 * q + 1]);
+    exp_doubles(halves, e);
     for (int q = 0; q < N; ++q) {
-        halves[2 * q] = _mm256_cvtps_pd(_mm256_castps256_ps128(x[q]));
-        halves[2 * q + 1] = _mm256_cvtps_pd(_mm256_extractf128_ps(x[q], 1));
-    }
-    __m128 e[2 * N];
-    exp4n(halves, e);
-    for (int q = 0; q < N; ++q) {
-        y[q] = _mm256_set_m128(e[2 * q + 1], e[2 * q]);
-        const __m256i abs =
-            _mm256_and_si256(_mm256_castps_si256(x[q]), _mm256_set1_epi32(0x7fffffff));
-        const int special = _mm256_movemask_ps(
-            _mm256_castsi256_ps(_mm256_cmpgt_epi32(abs, _mm256_set1_epi32(kExpSpecialAbs - 1))));
-        y[q] = with_lanes_redone(exp_lanes, x[q], y[q], special);
+        y[q] = simd::narrow(e[2 * q], e[2 * q + 1]);
+        const V abs = V(typename lanes::ints(x[q]) & 0x7fffffff);
+        const int special =
+            simd::bits(simd::greater_bits(abs, simd::splat_bits<V>(kExpSpecialAbs - 1)));
+        with_lanes_redone(exp_lanes, x[q], y[q], special);
     }
 }
 
@@ -185,32 +252,27 @@ template <int N>
 [[gnu::target("avx2,fma"), gnu::always_inline]] inline __m256 exp8(__m256 x) {
     const __m256 in[1] = {x};
     __m256 out[1];
-    exp8n(in, out);
+    exp_n(in, out);
     return out[0];
 }
 
-// std::log of N times eight floats, bit for bit, their steps interleaved.
-template <int N>
-[[gnu::target("avx2,fma"), gnu::always_inline]] inline void log8n(const __m256 (&x)[N],
-                                                                   __m256 (&y)[N]) {
+// std::log of N vectors of floats (__m256 or __m512), bit for bit, their
+// steps interleaved.
+template <int N, class V>
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline void log_n(const V (&x)[N], V (&y)[N]) {
     using namespace exp_log_detail;
-    __m128i halves[2 * N];
+    using lanes = simd::lanes_of<V>;
+    typename lanes::half_ints halves[2 * N];
+    for (int q = 0; q < N; ++q) simd::split_bits(x[q], halves[2 * q], halves[2 * q + 1]);
+    typename lanes::doubles l[2 * N];
+    log_doubles<2 * N, V>(halves, l);
     for (int q = 0; q < N; ++q) {
-        const __m256i ix = _mm256_castps_si256(x[q]);
-        halves[2 * q] = _mm256_castsi256_si128(ix);
-        halves[2 * q + 1] = _mm256_extracti128_si256(ix, 1);
-    }
-    __m128 l[2 * N];
-    log4n(halves, l);
-    for (int q = 0; q < N; ++q) {
-        y[q] = _mm256_set_m128(l[2 * q + 1], l[2 * q]);
+        y[q] = simd::narrow(l[2 * q], l[2 * q + 1]);
         // Normal positive floats: 0x00800000 <= bits < 0x7f800000 as signed ints.
-        const __m256i ix = _mm256_castps_si256(x[q]);
-        const __m256i normal =
-            _mm256_and_si256(_mm256_cmpgt_epi32(ix, _mm256_set1_epi32(0x007fffff)),
-                             _mm256_cmpgt_epi32(_mm256_set1_epi32(0x7f800000), ix));
-        const int special = _mm256_movemask_ps(_mm256_castsi256_ps(normal)) ^ 0xff;
-        y[q] = with_lanes_redone(log_lanes, x[q], y[q], special);
+        const auto normal = simd::both(simd::greater_bits(x[q], simd::splat_bits<V>(0x007fffff)),
+                                       simd::greater_bits(simd::splat_bits<V>(0x7f800000), x[q]));
+        const int special = simd::bits(normal) ^ simd::all_lanes<V>;
+        with_lanes_redone(log_lanes, x[q], y[q], special);
     }
 }
 
@@ -218,7 +280,7 @@ template <int N>
 [[gnu::target("avx2,fma"), gnu::always_inline]] inline __m256 log8(__m256 x) {
     const __m256 in[1] = {x};
     __m256 out[1];
-    log8n(in, out);
+    log_n(in, out);
     return out[0];
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <numbers>
@@ -15,6 +16,7 @@
 #include "support/recording_controller.h"
 #include "vivirovar/color_setup.h"
 #include "vivirovar/internal_image.h"
+#include "vivirovar/utils/cpu_features.h"
 #include "vivirovar/zorerror.h"
 
 namespace {
@@ -283,6 +285,70 @@ TEST_F(Geometry, ResultsDoNotDependOnTheThreadCount) {
         eight.execute([&] { op(*many); });
         EXPECT_TRUE(same_planes(*one, *many));
     }
+}
+
+// The planes' bits equal (a NaN matches a NaN of the same bits).
+bool same_bits(const _internal_image& a, const _internal_image& b) {
+    if (a.get_width() != b.get_width() || a.get_height() != b.get_height()) return false;
+    const std::size_t bytes = std::size_t(a.get_width()) * a.get_height() * sizeof(float);
+    return std::memcmp(a.channelb().data(), b.channelb().data(), bytes) == 0 &&
+           std::memcmp(a.channele().data(), b.channele().data(), bytes) == 0 &&
+           std::memcmp(a.channelf().data(), b.channelf().data(), bytes) == 0;
+}
+
+// Samples that reach every branch of the vav <-> DEF rules: b at or below
+// 0, up to 1, above 1, and rarely near and beyond the largest brightness
+// (where exp leaves its main range, and sums overflow to NaN), chromaticities
+// inside and outside the unit disc, in an order without a period the
+// vectors share.
+std::unique_ptr<_internal_image> mixed_image(int w, int h) {
+    auto img = std::make_unique<_internal_image>(new _internal_image_meta(w, h, 0.5f));
+    const float kB[] = {-0.5f, 0.f, 0.3f, 1.f, 1.7f, 4.2f, 0.9f, 2.5f, 12.f, 1e-30f};
+    for (std::int64_t i = 0; i < std::int64_t(w) * h; ++i) {
+        const std::int64_t k = (i * 7919) % 101;
+        img->channelb().data()[i] = k == 50 ? 95.f : k == 77 ? 89.2f : kB[k % 10] + 0.001f * float(k);
+        const float r = k % 13 == 0 ? 1.3f : 0.02f * float(k % 37);
+        img->channele().data()[i] = r * std::cos(0.37f * float(k));
+        img->channelf().data()[i] = r * std::sin(0.37f * float(k));
+    }
+    return img;
+}
+
+// Halving (and a near-halving with odd sizes) on the portable loops and on
+// a vector form: the same bits. Output widths around the vectors' widths.
+void expect_halving_as_portable(vov::utils::vector_form form) {
+    struct Case {
+        int w, h, to_w, to_h;
+    };
+    const Case kCases[] = {{2, 2, 1, 1},   {30, 6, 15, 3},   {32, 10, 16, 5},    {34, 6, 17, 3},
+                           {66, 14, 33, 7}, {64, 3, 32, 1},  {12002, 6, 6001, 3}, {35, 7, 17, 3}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << " to " << c.to_w << "x" << c.to_h);
+        const auto src = mixed_image(c.w, c.h);
+        auto portable = copy_of(*src), vector = copy_of(*src);
+        vov_test::RecordingController ctl;
+        {
+            const vov::utils::_vector_form_cap cap(vov::utils::vector_form::portable);
+            tr::resize_implementation(*portable, ctl, c.to_w, c.to_h);
+        }
+        {
+            const vov::utils::_vector_form_cap cap(form);
+            tr::resize_implementation(*vector, ctl, c.to_w, c.to_h);
+        }
+        EXPECT_TRUE(same_bits(*portable, *vector));
+    }
+}
+
+TEST_F(Geometry, HalvingOnEightLanesGivesThePortableBits) {
+    if (vov::utils::widest_vector_form() < vov::utils::vector_form::avx2)
+        GTEST_SKIP() << "the eight-lane loops need AVX2 and FMA";
+    expect_halving_as_portable(vov::utils::vector_form::avx2);
+}
+
+TEST_F(Geometry, HalvingOnSixteenLanesGivesThePortableBits) {
+    if (vov::utils::widest_vector_form() < vov::utils::vector_form::avx512)
+        GTEST_SKIP() << "the sixteen-lane loops need AVX-512 (F, VL, DQ, BW) and FMA";
+    expect_halving_as_portable(vov::utils::vector_form::avx512);
 }
 
 TEST_F(Geometry, OversizedResizeFailsBeforeTouchingTheImage) {

@@ -14,6 +14,7 @@
 #include "vivirovar/utils/cpu_features.h"
 #include "vivirovar/utils/float_exp_log.h"
 #include "vivirovar/utils/simd4.h"
+#include "vivirovar/utils/simd_lanes.h"
 #include "zuzivu/threads.h"
 #include "zuzivu/utils/autobuf.h"
 
@@ -48,7 +49,7 @@ template <class V>
     else
         for (int x = x0; x < x1; ++x) pair_mean(a[x], b[x], n[x], scale, o[x]);
 }
-// The same loops compiled for four and for eight lanes.
+// The same loops compiled for four, eight and sixteen lanes.
 void pair_means_sse(const float* a, const float* b, const float* n, float* o, int x0, int x1,
                     float scale) {
     pair_means(a, b, n, o, x0, x1, scale);
@@ -56,6 +57,19 @@ void pair_means_sse(const float* a, const float* b, const float* n, float* o, in
 [[gnu::target("avx2,fma")]] void pair_means_avx2(const float* a, const float* b, const float* n,
                                                  float* o, int x0, int x1, float scale) {
     pair_means(a, b, n, o, x0, x1, scale);
+}
+[[gnu::target(VOV_AVX512_TARGET ",prefer-vector-width=512")]] void pair_means_avx512(
+    const float* a, const float* b, const float* n, float* o, int x0, int x1, float scale) {
+    pair_means(a, b, n, o, x0, x1, scale);
+}
+
+decltype(&pair_means_sse) widest_pair_means() {
+    switch (utils::widest_vector_form()) {
+    case utils::vector_form::avx512: return pair_means_avx512;
+    case utils::vector_form::avx2: return pair_means_avx2;
+    case utils::vector_form::portable: break;
+    }
+    return pair_means_sse;
 }
 
 // One row of linear DEF values, one array per component: its own, which
@@ -138,17 +152,17 @@ private:
     float m_B0;
 };
 
-// Sixteen consecutive pixels decoded from vav in registers, as the vav ->
-// DEF converter decodes them: the two vectors of D, E and F.
-struct _DEF16 {
-    __m256 c[3][2];
+// Two vectors V of consecutive pixels decoded from vav in registers, as
+// the vav -> DEF converter decodes them: the two vectors of D, E and F.
+template <class V>
+struct _DEF_pair {
+    V c[3][2];
 };
 
-[[gnu::target("avx2,fma"), gnu::always_inline]] inline _DEF16 DEF16_at(const color::_b2B& decode,
-                                                                       const float* b,
-                                                                       const float* e,
-                                                                       const float* f) {
-    _DEF16 p;
+template <class V>
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline _DEF_pair<V> DEF_pair_at(
+    const color::_b2B& decode, const float* b, const float* e, const float* f) {
+    _DEF_pair<V> p;
     color::lanes::vav2def_at(decode, b, e, f, p.c[0], p.c[1], p.c[2]);
     return p;
 }
@@ -157,15 +171,16 @@ struct _DEF16 {
 // being lane 0 of after, stored to o; the last pair without v[16] when last
 // is set. The sums come out in the order 0 1 4 5 2 3 6 7 of the in-lane
 // shuffles, which the store puts right.
-[[gnu::target("avx2,fma"), gnu::always_inline]] inline void halved(__m256 lo, __m256 hi,
-                                                                 __m128 after, bool last,
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline void halved(const __m256& lo,
+                                                                 const __m256& hi,
+                                                                 const __m256& after, bool last,
                                                                  float scale, float* o) {
     const __m256 evens = _mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0));  // 0 2 8 10 4 6 12 14
     const __m256 odds = _mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1));   // 1 3 9 11 5 7 13 15
     // The value after each pair: 2 4 10 12 6 8 14 16.
     const __m256 following = _mm256_blend_ps(
         _mm256_permutevar8x32_ps(evens, _mm256_setr_epi32(1, 4, 3, 6, 5, 2, 7, 7)),
-        _mm256_broadcastss_ps(after), 0x80);
+        _mm256_broadcastss_ps(_mm256_castps256_ps128(after)), 0x80);
     __m256 mean, last_mean;
     pair_mean(evens, odds, following, scale, mean);
     if (last) {
@@ -175,56 +190,107 @@ struct _DEF16 {
     _mm256_storeu_ps(o, _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(mean),
                                                                _MM_SHUFFLE(3, 1, 2, 0))));
 }
+// The same for the sixteen pairs of thirty-two values, which two-register
+// permutes take apart in order.
+[[gnu::target(VOV_AVX512_TARGET)]] inline void halved(const __m512& lo, const __m512& hi,
+                                                      const __m512& after, bool last, float scale,
+                                                      float* o) {
+    const __m512 evens = _mm512_permutex2var_ps(
+        lo, _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30), hi);
+    const __m512 odds = _mm512_permutex2var_ps(
+        lo, _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31), hi);
+    const __m512 following = _mm512_permutex2var_ps(
+        evens, _mm512_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16), after);
+    __m512 mean, last_mean;
+    pair_mean(evens, odds, following, scale, mean);
+    if (last) {
+        last_pair_mean(evens, odds, scale, last_mean);
+        mean = _mm512_mask_blend_ps(0x8000, mean, last_mean);
+    }
+    _mm512_storeu_ps(o, mean);
+}
+
+// How far ahead of the halving the source is fetched, in pixels, and the
+// pixels of a cache line.
+constexpr std::ptrdiff_t kFetchAhead = 512;
+constexpr int kLineFloats = 16;
 
 // One row of the image halved along the row: pair_mean of its pixels in
-// DEF, in one pass without the full-width DEF row. Eight outputs at a time; the
-// pixels that do not fill sixteen go through the converter.
-[[gnu::target("avx2,fma")]] void halve_vav_row(const color::_colorconverter& to_DEF,
-                                               const color::_b2B& decode, const float* b,
-                                               const float* e, const float* f, float* const out[3],
-                                               int n, float scale) {
-    const int groups = n / 8;
-    const int tail = n - 8 * groups;
-    // The DEF pixels after the last whole group.
-    float rest[3][16];
-    if (tail > 0) {
-        const std::ptrdiff_t first = 16 * std::ptrdiff_t(groups);
+// DEF, in one pass without the full-width DEF row. A vector V of outputs at
+// a time; the pixels that do not fill two vectors go through the converter.
+template <class V>
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline void halve_vav_row(
+    const color::_colorconverter& to_DEF, const color::_b2B& decode, const float* b,
+    const float* e, const float* f, float* const out[3], int n, float scale) {
+    constexpr int W = utils::simd::lanes_of<V>::count;
+    const int groups = n / W;
+    const int tail = n - W * groups;
+    // The DEF pixels after the last whole group, converted when the row's
+    // pass reaches them (earlier, they would be the first of the row to
+    // come from memory, out of the order the cache fetches ahead in).
+    float rest[3][2 * W];
+    const auto convert_rest = [&] {
+        if (tail == 0) return;
+        const std::ptrdiff_t first = 2 * W * std::ptrdiff_t(groups);
         to_DEF.separated_to_separated(b + first, e + first, f + first, rest[0], rest[1], rest[2],
                                       2 * tail, decode.B0());
-    }
+    };
+    if (groups == 0) convert_rest();
     // The outputs' rows held here: the stores of vectors, which may alias
     // anything, would otherwise make the loop read out again each time.
     float* const dst[3] = {out[0], out[1], out[2]};
-    _DEF16 next{};
-    if (groups > 0) next = DEF16_at(decode, b, e, f);
+    _DEF_pair<V> next{};
+    if (groups > 0) next = DEF_pair_at<V>(decode, b, e, f);
     for (int g = 0; g < groups; ++g) {
-        const _DEF16 cur = next;
+        const _DEF_pair<V> cur = next;
+        // The exp and square-root chains fill the processor's window, so
+        // its own fetching ahead falls behind: ask for the source a few
+        // groups on, a cache line at a time.
+        for (int k = 0; k < 2 * W; k += kLineFloats) {
+            const std::ptrdiff_t ahead = 2 * W * std::ptrdiff_t(g) + kFetchAhead + k;
+            __builtin_prefetch(b + ahead);
+            __builtin_prefetch(e + ahead);
+            __builtin_prefetch(f + ahead);
+        }
         // The first pixel after the group, in lane 0: the next group's, or
         // the rest's; none after the row's last pair.
-        __m128 after[3] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
+        V after[3] = {};
         const bool last = g + 1 == groups && tail == 0;
         if (g + 1 < groups) {
-            const std::ptrdiff_t first = 16 * std::ptrdiff_t(g + 1);
-            next = DEF16_at(decode, b + first, e + first, f + first);
-            for (int c = 0; c < 3; ++c) after[c] = _mm256_castps256_ps128(next.c[c][0]);
+            const std::ptrdiff_t first = 2 * W * std::ptrdiff_t(g + 1);
+            next = DEF_pair_at<V>(decode, b + first, e + first, f + first);
+            for (int c = 0; c < 3; ++c) after[c] = next.c[c][0];
         } else if (!last) {
-            for (int c = 0; c < 3; ++c) after[c] = _mm_set_ss(rest[c][0]);
+            convert_rest();
+            for (int c = 0; c < 3; ++c) after[c] = utils::simd::splat<V>(rest[c][0]);
         }
         for (int c = 0; c < 3; ++c)
-            halved(cur.c[c][0], cur.c[c][1], after[c], last, scale, dst[c] + 8 * std::ptrdiff_t(g));
+            halved(cur.c[c][0], cur.c[c][1], after[c], last, scale, dst[c] + W * std::ptrdiff_t(g));
     }
     for (int c = 0; c < 3; ++c) {
-        float* o = dst[c] + 8 * std::ptrdiff_t(groups);
+        float* o = dst[c] + W * std::ptrdiff_t(groups);
         const float* r = rest[c];
         for (int i = 0; i + 1 < tail; ++i)
             pair_mean(r[2 * i], r[2 * i + 1], r[2 * i + 2], scale, o[i]);
         if (tail > 0) last_pair_mean(r[2 * tail - 2], r[2 * tail - 1], scale, o[tail - 1]);
     }
 }
+// halve_vav_row built for eight and for sixteen lanes.
+[[gnu::target("avx2,fma")]] void halve_vav_row_avx2(const color::_colorconverter& to_DEF,
+                                                    const color::_b2B& decode, const float* b,
+                                                    const float* e, const float* f,
+                                                    float* const out[3], int n, float scale) {
+    halve_vav_row<__m256>(to_DEF, decode, b, e, f, out, n, scale);
+}
+[[gnu::target(VOV_AVX512_TARGET), gnu::flatten]] void halve_vav_row_avx512(
+    const color::_colorconverter& to_DEF, const color::_b2B& decode, const float* b,
+    const float* e, const float* f, float* const out[3], int n, float scale) {
+    halve_vav_row<__m512>(to_DEF, decode, b, e, f, out, n, scale);
+}
 
 // The image's rows halved along the row in one pass: what _accessor_img_id
 // followed by _accessor_img_shrink_x to half the width gives, bit for bit.
-// Only where the eight-lane kernels run.
+// Only where the eight-lane kernels run; sixteen lanes where AVX-512 runs.
 class _accessor_img_halve_x : public _accessor_base {
 public:
     explicit _accessor_img_halve_x(const image::_internal_image& image)
@@ -233,9 +299,9 @@ public:
           m_scale(1.f / (float(image.get_width()) / float(image.get_width() / 2))) {}
     void get_DEF_row(int row, _DEF_row& out) override {
         float* const o[3] = {out.D(), out.E(), out.F()};
-        halve_vav_row(m_to_DEF, m_decode, m_image->channelb().row_begin(row),
-                      m_image->channele().row_begin(row), m_image->channelf().row_begin(row), o,
-                      width(), m_scale);
+        m_halve_row(m_to_DEF, m_decode, m_image->channelb().row_begin(row),
+                    m_image->channele().row_begin(row), m_image->channelf().row_begin(row), o,
+                    width(), m_scale);
     }
 
 private:
@@ -243,6 +309,8 @@ private:
     color::_colorconverter m_to_DEF;
     color::_b2B m_decode;
     float m_scale;
+    decltype(&halve_vav_row_avx2) m_halve_row =
+        utils::cpu_has_avx512() ? halve_vav_row_avx512 : halve_vav_row_avx2;
 };
 
 // The threefold subdivision of M between neighbours L and R: three values
@@ -623,9 +691,8 @@ private:
     // (-1 when it is not held).
     std::unique_ptr<_DEF_row> m_halving[3];
     int m_next = -1;
-    // The eight-lane loops where the processor has all they are built for.
-    decltype(&pair_means_sse) m_pair_means =
-        utils::cpu_has_avx2() && utils::cpu_has_fma() ? pair_means_avx2 : pair_means_sse;
+    // The widest loops the processor has all they are built for.
+    decltype(&pair_means_sse) m_pair_means = widest_pair_means();
 };
 
 // Row functor: each copy made for a pool task builds its own pipeline.

@@ -1,6 +1,7 @@
 #include "zuzivu/utils/autobuf.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cinttypes>
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_folder.h"
+#include "vivirovar/utils/block_passes.h"
 #include "vivirovar/zorerror.h"
 
 namespace {
@@ -398,6 +400,43 @@ TEST_F(BlockPool, LargeBuffersStartOnBoundariesAndAreReused) {
         EXPECT_EQ(zeroed[c.floats - 1], 0.f);
         EXPECT_EQ(zeroed[c.floats / 2], 0.f);
     }
+}
+
+// The share of the pages of [data, data + bytes) that are in memory.
+double resident_share(const void* data, std::size_t bytes) {
+    const auto page = std::size_t(sysconf(_SC_PAGESIZE));
+    const auto at = reinterpret_cast<std::uintptr_t>(data) & ~(page - 1);
+    const std::size_t span = reinterpret_cast<std::uintptr_t>(data) + bytes - at;
+    std::vector<unsigned char> in((span + page - 1) / page);
+    if (mincore(reinterpret_cast<void*>(at), span, in.data()) != 0) return -1.0;
+    return double(std::count_if(in.begin(), in.end(), [](unsigned char v) { return v & 1; })) /
+           double(in.size());
+}
+
+// Whether the kernel faults in pages on request (Linux 5.14 on).
+bool kernel_populates() {
+#ifdef MADV_POPULATE_WRITE
+    const auto page = std::size_t(sysconf(_SC_PAGESIZE));
+    void* probe = mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (probe == MAP_FAILED) return false;
+    const bool done = madvise(probe, page, MADV_POPULATE_WRITE) == 0;
+    munmap(probe, page);
+    return done;
+#else
+    return false;
+#endif
+}
+
+// A large new block is in memory when handed out, and zero, so that the
+// one thread that may fill it takes no page faults.
+TEST_F(BlockPool, LargeFreshBlocksComeFaultedIn) {
+    if (!kernel_populates())
+        GTEST_SKIP() << "the kernel does not fault in pages on request (MADV_POPULATE_WRITE)";
+    pool().set_limit(0);  // nothing kept: every block is a new mapping
+    const std::int64_t floats = std::int64_t(vov::utils::G_PARALLEL_BLOCK_BYTES) / 4 + 12345;
+    _autobuf<float> plane(floats);
+    EXPECT_EQ(resident_share(plane.data(), std::size_t(floats) * 4), 1.0);
+    EXPECT_EQ(std::count(plane.begin(), plane.end(), 0.f), floats);
 }
 
 TEST_F(BlockPool, KeepsBlocksBelowTwoMebibytesAtTheirOwnSize) {

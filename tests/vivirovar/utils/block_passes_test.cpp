@@ -61,4 +61,22 @@ TEST(BlockPasses, CopyAndClearTouchExactlyTheirBlock) {
     }
 }
 
+// Faulting in pages leaves what the block holds as it was, whatever its
+// size and alignment, on one thread and on several.
+TEST(BlockPasses, FaultInKeepsTheContents) {
+    const std::size_t largest = 3 * G_PARALLEL_BLOCK_BYTES + 12345 + 5;
+    std::vector<unsigned char> block(largest);
+    for (std::size_t i = 0; i < largest; ++i) block[i] = static_cast<unsigned char>(i * 7 + i / 4093);
+    const std::vector<unsigned char> before = block;
+    for (const int threads : {1, 4}) {
+        tbb::task_arena arena(threads);
+        for (const auto& c : kCases) {
+            SCOPED_TRACE(::testing::Message() << c.bytes << " bytes at " << c.offset << ", "
+                                              << threads << " threads");
+            arena.execute([&] { vov::utils::fault_in_block(block.data() + c.offset, c.bytes); });
+            EXPECT_EQ(block, before);
+        }
+    }
+}
+
 }  // namespace

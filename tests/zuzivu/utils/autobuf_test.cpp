@@ -1,6 +1,7 @@
 #include "zuzivu/utils/autobuf.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cinttypes>
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_folder.h"
+#include "vivirovar/utils/block_passes.h"
 #include "vivirovar/zorerror.h"
 
 namespace {
@@ -245,15 +247,39 @@ bool kernel_offers_huge_pages() {
 }
 
 TEST_F(Autobuf, ZeroedBuffersStartAtZero) {
-    // Small and large (fresh mapping) arrays, after memory was dirtied and
-    // freed, and elements with a constructor of their own.
-    { _autobuf<float> dirty(1 << 20); std::fill_n(dirty.data(), 1 << 20, 7.f); }
-    for (const int count : {0, 1, 1000, 1 << 20, 16 << 20}) {
-        SCOPED_TRACE(count);
-        _autobuf<float> buf(count, vov::utils::_zeroed{});
-        EXPECT_EQ(buf.size(), count);
-        for (int i = 0; i < std::max(count, 1); ++i) ASSERT_EQ(buf[i], 0.f) << i;
+    // Every size class, each made after a buffer of its size was filled and
+    // released, so that memory a pool or malloc hands back again is dirty.
+    using vov::utils::G_HUGE_PAGE_BYTES;
+    using vov::utils::G_REUSED_BYTES;
+    struct Case {
+        const char* name;
+        int count;  // floats
+    };
+    const Case kCases[] = {
+        {"none", 0},
+        {"one", 1},
+        {"small", 1000},
+        {"just below the pool", int(G_REUSED_BYTES / 4) - 1},
+        {"smallest pooled", int(G_REUSED_BYTES / 4)},
+        {"on ordinary pages, odd size", 100'003},
+        {"just below huge pages", int(G_HUGE_PAGE_BYTES / 4) - 1},
+        {"huge pages", int(G_HUGE_PAGE_BYTES / 4)},
+        {"cleared on the pool when reused", 16 << 20},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        {
+            _autobuf<float> dirty(c.count, vov::utils::_zeroed{});
+            std::fill_n(dirty.data(), std::max(c.count, 1), 7.f);
+        }
+        _autobuf<float> buf(c.count, vov::utils::_zeroed{});
+        EXPECT_EQ(buf.size(), c.count);
+        const float* begin = buf.data();
+        const float* end = begin + std::max(c.count, 1);
+        const float* nonzero = std::find_if(begin, end, [](float v) { return v != 0.f; });
+        EXPECT_EQ(nonzero, end) << "element " << nonzero - begin;
     }
+    // Elements with a constructor of their own.
     struct Tagged {
         int tag = 5;
     };
@@ -312,29 +338,41 @@ private:
 
 TEST_F(BlockPool, LargeBuffersStartOnBoundariesAndAreReused) {
     pool().set_limit(std::size_t(256) << 20);
+    enum class _made { PLAIN, OVERWRITTEN, ZEROED };
     struct Case {
         const char* name;
         std::int64_t floats;
-        bool overwritten;  // made with the _overwritten tag
+        _made made;
         bool pooled;
         bool aligned;  // on a 2 MiB boundary
     };
     const std::int64_t two_mib = (std::int64_t(2) << 20) / 4;
     const std::int64_t smallest = std::int64_t(vov::utils::G_REUSED_BYTES) / 4;
     const Case kCases[] = {
-        {"just below 2 MiB", two_mib - 1, false, false, false},
-        {"2 MiB", two_mib, false, true, true},
-        {"odd size", 9'000'001, false, true, true},
-        {"overwritten, just below the pool", smallest - 1, true, false, false},
-        {"overwritten, smallest pooled", smallest, true, true, false},
-        {"overwritten, just below 2 MiB", two_mib - 1, true, true, false},
-        {"overwritten, 2 MiB", two_mib, true, true, true},
+        {"just below 2 MiB", two_mib - 1, _made::PLAIN, false, false},
+        {"2 MiB", two_mib, _made::PLAIN, true, true},
+        {"odd size", 9'000'001, _made::PLAIN, true, true},
+        {"overwritten, just below the pool", smallest - 1, _made::OVERWRITTEN, false, false},
+        {"overwritten, smallest pooled", smallest, _made::OVERWRITTEN, true, false},
+        {"overwritten, just below 2 MiB", two_mib - 1, _made::OVERWRITTEN, true, false},
+        {"overwritten, 2 MiB", two_mib, _made::OVERWRITTEN, true, true},
+        {"zeroed, just below the pool", smallest - 1, _made::ZEROED, false, false},
+        {"zeroed, smallest pooled", smallest, _made::ZEROED, true, false},
+        {"zeroed, just below 2 MiB", two_mib - 1, _made::ZEROED, true, false},
+        {"zeroed, 2 MiB", two_mib, _made::ZEROED, true, true},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
         const auto made = [&c] {
-            return c.overwritten ? _autobuf<float>(c.floats, vov::utils::_overwritten{})
-                                 : _autobuf<float>(c.floats);
+            switch (c.made) {
+                case _made::OVERWRITTEN:
+                    return _autobuf<float>(c.floats, vov::utils::_overwritten{});
+                case _made::ZEROED:
+                    return _autobuf<float>(c.floats, vov::utils::_zeroed{});
+                case _made::PLAIN:
+                    break;
+            }
+            return _autobuf<float>(c.floats);
         };
         const void* first = nullptr;
         {
@@ -349,8 +387,8 @@ TEST_F(BlockPool, LargeBuffersStartOnBoundariesAndAreReused) {
         if (c.pooled) {
             EXPECT_EQ(again.data(), first);
             EXPECT_EQ(pool().reused(), reused + 1);
-            // What the earlier buffer left is still there.
-            EXPECT_EQ(again[c.floats - 1], 3.f);
+            // What the earlier buffer left is still there, unless cleared.
+            EXPECT_EQ(again[c.floats - 1], c.made == _made::ZEROED ? 0.f : 3.f);
         } else {
             EXPECT_EQ(pool().reused(), reused);
         }
@@ -362,6 +400,43 @@ TEST_F(BlockPool, LargeBuffersStartOnBoundariesAndAreReused) {
         EXPECT_EQ(zeroed[c.floats - 1], 0.f);
         EXPECT_EQ(zeroed[c.floats / 2], 0.f);
     }
+}
+
+// The share of the pages of [data, data + bytes) that are in memory.
+double resident_share(const void* data, std::size_t bytes) {
+    const auto page = std::size_t(sysconf(_SC_PAGESIZE));
+    const auto at = reinterpret_cast<std::uintptr_t>(data) & ~(page - 1);
+    const std::size_t span = reinterpret_cast<std::uintptr_t>(data) + bytes - at;
+    std::vector<unsigned char> in((span + page - 1) / page);
+    if (mincore(reinterpret_cast<void*>(at), span, in.data()) != 0) return -1.0;
+    return double(std::count_if(in.begin(), in.end(), [](unsigned char v) { return v & 1; })) /
+           double(in.size());
+}
+
+// Whether the kernel faults in pages on request (Linux 5.14 on).
+bool kernel_populates() {
+#ifdef MADV_POPULATE_WRITE
+    const auto page = std::size_t(sysconf(_SC_PAGESIZE));
+    void* probe = mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (probe == MAP_FAILED) return false;
+    const bool done = madvise(probe, page, MADV_POPULATE_WRITE) == 0;
+    munmap(probe, page);
+    return done;
+#else
+    return false;
+#endif
+}
+
+// A large new block is in memory when handed out, and zero, so that the
+// one thread that may fill it takes no page faults.
+TEST_F(BlockPool, LargeFreshBlocksComeFaultedIn) {
+    if (!kernel_populates())
+        GTEST_SKIP() << "the kernel does not fault in pages on request (MADV_POPULATE_WRITE)";
+    pool().set_limit(0);  // nothing kept: every block is a new mapping
+    const std::int64_t floats = std::int64_t(vov::utils::G_PARALLEL_BLOCK_BYTES) / 4 + 12345;
+    _autobuf<float> plane(floats);
+    EXPECT_EQ(resident_share(plane.data(), std::size_t(floats) * 4), 1.0);
+    EXPECT_EQ(std::count(plane.begin(), plane.end(), 0.f), floats);
 }
 
 TEST_F(BlockPool, KeepsBlocksBelowTwoMebibytesAtTheirOwnSize) {

@@ -137,6 +137,9 @@ void* _block_pool::allocate(std::size_t bytes, bool zeroed) {
         block = map_aligned(size);
         if (!block) throw std::bad_alloc();
     }
+    // The pages are cleared on every thread now rather than on whichever
+    // writes the block first, often one alone (a decoder filling rows).
+    fault_in_block(block, bytes);
     return block;
 }
 

@@ -24,7 +24,9 @@
 // process ends. All calls are thread-safe.
 //
 // A block asked for zeroed is zero: a fresh mapping is, a reused one is
-// cleared (on the thread pool when it is large).
+// cleared (on the thread pool when it is large). The pages of a large fresh
+// mapping are faulted in on the thread pool before it is handed out
+// (utils::fault_in_block).
 
 #include <atomic>
 #include <cstddef>

@@ -25,13 +25,13 @@
 // kept after release for the next buffer of that size, so that repeated
 // operations on one image size neither map nor fault afresh. Other large
 // arrays are only advised for huge pages.
-// A buffer made with the _zeroed tag starts with every element T() (for
-// plain types straight from zeroed memory, which a fresh mapping gives
-// without a pass of its own). A buffer made with the _overwritten tag is one
-// whose maker writes every element before any is read: a plain one of
-// G_REUSED_BYTES or more comes from the block pool too, and may hold what
-// an earlier buffer left there, where malloc would map and clear fresh
-// pages at every turn.
+// A buffer made with the _zeroed tag starts with every element T(). A
+// buffer made with the _overwritten tag is one whose maker writes every
+// element before any is read. A plain buffer made with either tag comes
+// from the block pool from G_REUSED_BYTES on, where malloc would map and
+// the kernel clear fresh pages at every turn: the _overwritten one may hold
+// what an earlier buffer left there, the _zeroed one is cleared when its
+// block is reused and not when it is a fresh mapping (zero already).
 
 #include <algorithm>
 #include <climits>
@@ -58,9 +58,9 @@ constexpr std::size_t G_HUGE_PAGE_BYTES = G_POOL_ALIGNMENT;
 // pages; failures are ignored (the memory then stays on ordinary pages).
 void advise_huge_pages(void* data, std::size_t bytes) noexcept;
 
-// Byte size from which a plain _overwritten buffer's memory comes from the
-// block pool (below G_HUGE_PAGE_BYTES on ordinary pages): a plane of a
-// picture a few hundred pixels square.
+// Byte size from which a plain _zeroed or _overwritten buffer's memory
+// comes from the block pool (below G_HUGE_PAGE_BYTES on ordinary pages): a
+// plane of a picture a few hundred pixels square.
 constexpr std::size_t G_REUSED_BYTES = std::size_t(256) << 10;
 
 // Tag of the constructors whose elements start as T().
@@ -160,7 +160,9 @@ protected:
         const std::size_t n = std::size_t(std::max<std::int64_t>(count, 1));
         const std::size_t bytes = n * sizeof(T);
         if constexpr (kPlain) {
-            if (bytes >= G_HUGE_PAGE_BYTES || (overwritten && bytes >= G_REUSED_BYTES))
+            const std::size_t pooled_from =
+                zeroed || overwritten ? G_REUSED_BYTES : G_HUGE_PAGE_BYTES;
+            if (bytes >= pooled_from)
                 return _storage(static_cast<T*>(_block_pool::instance().allocate(bytes, zeroed)),
                                 _release_array{bytes});
             void* p = zeroed ? std::calloc(n, sizeof(T)) : std::malloc(bytes);

@@ -1,5 +1,6 @@
 #include "vivirovar/io/LinLogVav/Huffman/bitostream.h"
 
+#include "vivirovar/utils/block_passes.h"
 #include "zuzivu/utils/autobuf.h"
 
 namespace vov::iVav {
@@ -9,8 +10,12 @@ std::string _bitostream::zeroed_stream(std::uint64_t total_bits) {
     std::string stream;
     stream.reserve(bytes);
     // A large stream is new memory for every image: on huge pages it is
-    // mapped and cleared in a few faults rather than one per page.
-    if (bytes >= utils::G_HUGE_PAGE_BYTES) utils::advise_huge_pages(stream.data(), bytes);
+    // mapped and cleared in a few faults rather than one per page, and the
+    // faults are taken on the pool before the zeros are written here.
+    if (bytes >= utils::G_HUGE_PAGE_BYTES) {
+        utils::advise_huge_pages(stream.data(), bytes);
+        utils::fault_in_block(stream.data(), bytes);
+    }
     stream.resize(bytes);
     return stream;
 }

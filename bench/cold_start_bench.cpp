@@ -66,8 +66,18 @@ constexpr int kWarmCalls = 3;
 
 std::string g_self;  // this program, for the measured processes
 
+// The JPEG the open step reads: named for the benchmark's own process, so
+// that runs side by side do not overwrite or remove each other's file; the
+// measured processes find the name in their environment.
+constexpr const char* kJpegPathVariable = "VOV_COLD_START_JPEG";
+
 std::string jpeg_path() {
-    return (std::filesystem::temp_directory_path() / "vov-cold-start-bench.jpg").string();
+    if (const char* given = std::getenv(kJpegPathVariable)) return given;
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("vov-cold-start-bench-" + std::to_string(getpid()) + ".jpg"))
+                                 .string();
+    setenv(kJpegPathVariable, path.c_str(), 1);
+    return path;
 }
 
 void start_library() {

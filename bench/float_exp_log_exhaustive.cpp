@@ -1,5 +1,6 @@
-// Compares utils::exp_floats and utils::log_floats with std::exp and std::log
-// over every one of the 2^32 float bit patterns and prints the mismatches
+// Compares utils::exp_floats, utils::log_floats and, where the processor has
+// AVX-512, utils::exp16 with std::exp and std::log over every one of the
+// 2^32 float bit patterns and prints the mismatches
 // (bit for bit, NaNs included). Run on a Release build; it takes seconds.
 //
 //   float_exp_log_exhaustive [threads]
@@ -13,7 +14,11 @@
 #include <thread>
 #include <vector>
 
+#include "vivirovar/utils/cpu_features.h"
 #include "vivirovar/utils/float_exp_log.h"
+
+// GCC 12's AVX-512 intrinsics warn about their own undefined starting vectors.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
 namespace {
 
@@ -69,6 +74,12 @@ std::uint64_t check_all(int threads, Vector vector, Scalar scalar, const char* n
     return result.mismatches.load();
 }
 
+// exp16 over a block whose length is a multiple of sixteen.
+[[gnu::target(VOV_AVX512_TARGET)]] void exp16_floats(const float* src, float* dst, int n) {
+    const vov::utils::_exp16_table table;
+    for (int i = 0; i < n; i += 16) _mm512_storeu_ps(dst + i, vov::utils::exp16(_mm512_loadu_ps(src + i), table));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,6 +88,8 @@ int main(int argc, char** argv) {
                 vov::utils::exp_log_vectorised() ? "in use" : "not in use (no AVX2 and FMA)");
     const std::uint64_t bad =
         check_all(threads, vov::utils::exp_floats, [](float x) { return std::exp(x); }, "exp") +
-        check_all(threads, vov::utils::log_floats, [](float x) { return std::log(x); }, "log");
+        check_all(threads, vov::utils::log_floats, [](float x) { return std::log(x); }, "log") +
+        (vov::utils::cpu_has_avx512() ? check_all(threads, exp16_floats, [](float x) { return std::exp(x); }, "exp16")
+                                      : 0);
     return bad == 0 ? 0 : 1;
 }

@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include "vivirovar/utils/cpu_features.h"
+
+// GCC 12's AVX-512 intrinsics warn about their own undefined starting vectors.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 namespace {
 
 using vov::utils::exp_floats;
@@ -106,6 +111,26 @@ TEST(FloatExpLog, DenseSampleGivesTheScalarBits) {
         SCOPED_TRACE(f.name);
         EXPECT_EQ(mismatches(f, inputs), "");
     }
+}
+
+// exp16 over an array, sixteen at a time, the last few padded with zeros.
+[[gnu::target(VOV_AVX512_TARGET)]] void exp16_floats(const float* src, float* dst, int n) {
+    const vov::utils::_exp16_table table;
+    for (int i = 0; i < n; i += 16) {
+        alignas(64) float in[16] = {};
+        alignas(64) float out[16];
+        const int count = n - i < 16 ? n - i : 16;
+        std::memcpy(in, src + i, sizeof(float) * std::size_t(count));
+        _mm512_store_ps(out, vov::utils::exp16(_mm512_load_ps(in), table));
+        std::memcpy(dst + i, out, sizeof(float) * std::size_t(count));
+    }
+}
+
+TEST(FloatExpLog, SixteenLaneExpGivesTheScalarBits) {
+    if (!vov::utils::cpu_has_avx512()) GTEST_SKIP() << "exp16 needs AVX-512 (F, DQ, BW, VL, VBMI)";
+    const Function exp16{"exp16", exp16_floats, [](float x) { return std::exp(x); }};
+    EXPECT_EQ(mismatches(exp16, edge_inputs()), "");
+    EXPECT_EQ(mismatches(exp16, sample_inputs()), "");
 }
 
 // Lengths around the eight-lane step, converted in place: the tail after the

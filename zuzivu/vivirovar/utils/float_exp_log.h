@@ -17,12 +17,15 @@
 //   utils::exp_floats(src, dst, n);   // dst[i] = std::exp(src[i])
 //
 // Code of its own compiled for AVX2 and FMA (gnu::target("avx2,fma")) may
-// call exp8 / log8 inside its loops after checking exp_log_vectorised().
+// call exp8 / log8 inside its loops after checking exp_log_vectorised(), and
+// code compiled for VOV_AVX512_TARGET exp16 after checking cpu_has_avx512().
 
 #include <immintrin.h>
 
 #include <cmath>
 #include <cstdint>
+
+#include "vivirovar/utils/cpu_features.h"
 
 namespace vov::utils {
 
@@ -220,6 +223,58 @@ template <int N>
     __m256 out[1];
     log8n(in, out);
     return out[0];
+}
+
+// exp's table of 2^(i/32) in four registers of eight, for exp16.
+struct _exp16_table {
+    __m512i part[4];
+
+    [[gnu::target(VOV_AVX512_TARGET), gnu::always_inline]] _exp16_table() {
+        for (int q = 0; q < 4; ++q) part[q] = _mm512_loadu_si512(exp_log_detail::kExpTable + 8 * q);
+    }
+};
+
+namespace exp_log_detail {
+
+// exp4n's steps on eight lanes of double, the table looked up in registers.
+[[gnu::target(VOV_AVX512_TARGET), gnu::always_inline]] inline __m256 exp8d(__m512d xd,
+                                                                            const _exp16_table& t) {
+    const __m512d shift = _mm512_set1_pd(kExpShift);
+    const __m512d inv = _mm512_set1_pd(kExpInvLn2N);
+    __m512d kd = _mm512_fmadd_pd(inv, xd, shift);
+    const __m512i ki = _mm512_castpd_si512(kd);
+    kd = _mm512_sub_pd(kd, shift);
+    const __m512d r = _mm512_fmsub_pd(inv, xd, kd);
+    // Bits 0 to 3 of ki pick an entry of a pair of registers, bit 4 the pair.
+    const __m512i low = _mm512_permutex2var_epi64(t.part[0], ki, t.part[1]);
+    const __m512i high = _mm512_permutex2var_epi64(t.part[2], ki, t.part[3]);
+    const __m512i looked = _mm512_mask_blend_epi64(_mm512_test_epi64_mask(ki, _mm512_set1_epi64(16)), low, high);
+    const __m512d s = _mm512_castsi512_pd(_mm512_add_epi64(looked, _mm512_slli_epi64(ki, 47)));
+    const __m512d z = _mm512_fmadd_pd(_mm512_set1_pd(kExpC0), r, _mm512_set1_pd(kExpC1));
+    const __m512d r2 = _mm512_mul_pd(r, r);
+    __m512d y = _mm512_fmadd_pd(_mm512_set1_pd(kExpC2), r, _mm512_set1_pd(1.0));
+    y = _mm512_fmadd_pd(z, r2, y);
+    return _mm512_cvtpd_ps(_mm512_mul_pd(y, s));
+}
+
+}  // namespace exp_log_detail
+
+// std::exp of sixteen floats, bit for bit: exp8's arithmetic, lane for lane.
+[[gnu::target(VOV_AVX512_TARGET), gnu::always_inline]] inline __m512 exp16(__m512 x, const _exp16_table& t) {
+    using namespace exp_log_detail;
+    const __m256 low = exp8d(_mm512_cvtps_pd(_mm512_castps512_ps256(x)), t);
+    const __m256 high = exp8d(_mm512_cvtps_pd(_mm512_extractf32x8_ps(x, 1)), t);
+    __m512 y = _mm512_insertf32x8(_mm512_castps256_ps512(low), high, 1);
+    const __m512i abs = _mm512_and_si512(_mm512_castps_si512(x), _mm512_set1_epi32(0x7fffffff));
+    const unsigned special = _mm512_cmpgt_epi32_mask(abs, _mm512_set1_epi32(kExpSpecialAbs - 1));
+    if (special == 0) return y;
+    alignas(64) float in[16];
+    alignas(64) float out[16];
+    _mm512_store_ps(in, x);
+    _mm512_store_ps(out, y);
+    exp_lanes(in, out, int(special & 0xff));
+    exp_lanes(in + 8, out + 8, int(special >> 8));
+    return _mm512_load_ps(out);
 }
 
 }  // namespace vov::utils

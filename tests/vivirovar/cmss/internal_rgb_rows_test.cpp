@@ -4,7 +4,7 @@
 // Every sample must come out with the same bits, over brightness on both
 // sides of B0 and past the largest float, chromaticity outside the unit
 // disc, highlights the rendering pulls back, NaN, and row lengths that end
-// inside and on a group of eight.
+// inside and on a group of eight or sixteen, in each of the kernel's forms.
 
 #include "vivirovar/cmss/internal_rgb_rows.h"
 
@@ -27,6 +27,7 @@
 #include "vivirovar/cmss/transform.h"
 #include "vivirovar/color.h"
 #include "vivirovar/colorspace.h"
+#include "vivirovar/utils/cpu_features.h"
 #include "vivirovar/utils/float_exp_log.h"
 
 namespace {
@@ -36,11 +37,19 @@ using namespace vov::cmss;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-class InternalRgbRows : public ::testing::Test {
+using _form = _internal_rgb_rows::_form;
+
+// Each test runs the kernel in one form, skipped where the processor lacks it.
+class InternalRgbRows : public ::testing::TestWithParam<_form> {
 protected:
     static void SetUpTestSuite() { color::color_init(); }
     void SetUp() override {
         if (!utils::exp_log_vectorised()) GTEST_SKIP() << "the kernel needs AVX2 and FMA";
+        if (GetParam() == _form::sixteen && !utils::cpu_has_avx512())
+            GTEST_SKIP() << "the sixteen-lane form needs AVX-512 (F, DQ, BW, VL, VBMI)";
+    }
+    std::optional<_internal_rgb_rows> kernel_of(const _transop_vect& chain, std::size_t last) const {
+        return _internal_rgb_rows::of(chain, 0, last, GetParam());
     }
 };
 
@@ -105,15 +114,15 @@ std::unique_ptr<_converter> srgb_converter(bool device) {
     return _cmss(true).converter_from_internal(*space, RI_PERCEPTUAL);
 }
 
-const int kWidths[] = {1, 7, 8, 9, 16, 61, 1000};
+const int kWidths[] = {1, 7, 8, 9, 15, 16, 17, 33, 61, 1000};
 const float kB0s[] = {0.0037f, 0.25f, 3.f};
 
 template <class T>
-void expect_samples_through_tables() {
+void expect_samples_through_tables(_form form) {
     const std::unique_ptr<_converter> converter = srgb_converter(true);
     const _transformation& t = converter->get_transformation();
     const std::size_t last = t.elements().size() - 1;
-    const std::optional<_internal_rgb_rows> kernel = _internal_rgb_rows::of(t.elements(), 0, last);
+    const std::optional<_internal_rgb_rows> kernel = _internal_rgb_rows::of(t.elements(), 0, last, form);
     ASSERT_TRUE(kernel.has_value());
     const std::vector<T> tables = tables_of<T>(t);
     for (const float B0 : kB0s)
@@ -136,13 +145,15 @@ void expect_samples_through_tables() {
         }
 }
 
-TEST_F(InternalRgbRows, EightBitSamplesMatchTheElementPath) { expect_samples_through_tables<unsigned char>(); }
+TEST_P(InternalRgbRows, EightBitSamplesMatchTheElementPath) { expect_samples_through_tables<unsigned char>(GetParam()); }
 
-TEST_F(InternalRgbRows, SixteenBitSamplesMatchTheElementPath) { expect_samples_through_tables<unsigned short>(); }
+TEST_P(InternalRgbRows, SixteenBitSamplesMatchTheElementPath) {
+    expect_samples_through_tables<unsigned short>(GetParam());
+}
 
 // Linear floats: the linear sRGB chain (the matrix alone), the device
 // chain short of its curves, and a matrix of both signs with the rendering.
-TEST_F(InternalRgbRows, FloatsMatchTheElementPathToTheBit) {
+TEST_P(InternalRgbRows, FloatsMatchTheElementPathToTheBit) {
     const std::unique_ptr<_converter> linear = srgb_converter(false);
     const std::unique_ptr<_converter> device = srgb_converter(true);
     const std::unique_ptr<_transformation_op_itf> matrix(
@@ -164,7 +175,7 @@ TEST_F(InternalRgbRows, FloatsMatchTheElementPathToTheBit) {
         for (const float B0 : kB0s)
             for (const int n : kWidths) {
                 SCOPED_TRACE(::testing::Message() << c.name << ", B0 " << B0 << ", " << n << " pixels");
-                const std::optional<_internal_rgb_rows> kernel = _internal_rgb_rows::of(*c.chain, 0, c.last);
+                const std::optional<_internal_rgb_rows> kernel = kernel_of(*c.chain, c.last);
                 ASSERT_TRUE(kernel.has_value());
                 const color::_b2B decode(B0);
                 const _planes p(n, decode.b_max());
@@ -180,7 +191,7 @@ TEST_F(InternalRgbRows, FloatsMatchTheElementPathToTheBit) {
 }
 
 // Only a Matrix3, alone or followed by Render_RGB, is the kernel's.
-TEST_F(InternalRgbRows, TakesNoOtherChain) {
+TEST_P(InternalRgbRows, TakesNoOtherChain) {
     const std::unique_ptr<_transformation_op_itf> matrix(create_matrix3(1.f, 2.f, 3.f));
     const std::unique_ptr<_transformation_op_itf> render(create_render_rgb());
     const std::unique_ptr<_transformation_op_itf> scale(create_scale3(2.f));
@@ -194,8 +205,13 @@ TEST_F(InternalRgbRows, TakesNoOtherChain) {
         {1, 2, false}, {2, 4, false}, {1, 1, false}, {3, 5, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(_internal_rgb_rows::of(chain, c.first, c.last).has_value(), c.taken)
+        EXPECT_EQ(_internal_rgb_rows::of(chain, c.first, c.last, GetParam()).has_value(), c.taken)
             << "[" << c.first << ", " << c.last << ")";
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, InternalRgbRows, ::testing::Values(_form::eight, _form::sixteen),
+                         [](const ::testing::TestParamInfo<_form>& info) {
+                             return info.param == _form::eight ? "EightLanes" : "SixteenLanes";
+                         });
 
 }  // namespace

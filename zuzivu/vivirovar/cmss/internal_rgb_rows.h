@@ -27,11 +27,18 @@ namespace vov::cmss {
 
 class _internal_rgb_rows {
 public:
+    // The kernel's vector forms, with the same results: eight pixels at a
+    // time (AVX2 and FMA), or sixteen (utils::cpu_has_avx512()).
+    enum class _form { eight, sixteen };
+
     // The kernel for elements [first, last) of chain: a Matrix3, optionally
-    // followed by Render_RGB. Nothing for any other chain, or when the
-    // processor lacks AVX2 and FMA.
+    // followed by Render_RGB, in the widest form the processor runs.
+    // Nothing for any other chain, or when the processor lacks AVX2 and FMA.
     static std::optional<_internal_rgb_rows> of(const _transop_vect& chain, std::size_t first,
                                                 std::size_t last);
+    // The same in the given form; nothing when the processor lacks it.
+    static std::optional<_internal_rgb_rows> of(const _transop_vect& chain, std::size_t first,
+                                                std::size_t last, _form form);
 
     // n pixels of the planes b, e and f, the brightness decoded by decode,
     // into out, three samples a pixel: channel c of linear value x is
@@ -50,6 +57,7 @@ private:
     // Rows of the matrix.
     float m_m[3][3] = {};
     bool m_render = false;
+    _form m_form = _form::eight;
 };
 
 }  // namespace vov::cmss

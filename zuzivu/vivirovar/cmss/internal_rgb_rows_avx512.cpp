@@ -1,0 +1,225 @@
+#include "vivirovar/cmss/internal_rgb_rows_avx512.h"
+
+// GCC 12's AVX-512 intrinsics start many results from a vector that is
+// initialised from itself, and warn about it wherever they are inlined.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+#include <immintrin.h>
+
+#include <cfloat>
+#include <cstdint>
+#include <type_traits>
+
+#include "vivirovar/cmss/elem_mdcurves.h"
+#include "vivirovar/utils/cpu_features.h"
+#include "vivirovar/utils/float_exp_log.h"
+
+// The attributes of a lambda whose body the kernel inlines.
+#define VOV_AVX512_STEP __attribute__((target(VOV_AVX512_TARGET), always_inline))
+
+namespace vov::cmss::rgb_rows_avx512 {
+
+namespace {
+
+// The kernel's constants in registers, made once a row (see _constants in
+// internal_rgb_rows.cpp).
+struct _constants16 {
+    __m512 m[3][3];
+    bool render;
+    __m512 B0, b_max;
+    utils::_exp16_table exp;
+
+    [[gnu::target(VOV_AVX512_TARGET), gnu::always_inline]] _constants16(const Matrix& matrix, bool r,
+                                                                         const color::_b2B& decode)
+        : render(r), B0(_mm512_set1_ps(decode.B0())), b_max(_mm512_set1_ps(decode.b_max())) {
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 3; ++k) m[j][k] = _mm512_set1_ps(matrix[j][k]);
+    }
+};
+
+// _b2B of sixteen values, the rule's selects as masks; exp only when some
+// lane needs it, the others given 0.
+[[gnu::target(VOV_AVX512_TARGET), gnu::always_inline]] inline __m512 b2B(const _constants16& k, __m512 b) {
+    const __m512 one = _mm512_set1_ps(1.f);
+    const __m512 largest = _mm512_set1_ps(FLT_MAX);
+    const __mmask16 exponential =
+        _mm512_cmp_ps_mask(b, one, _CMP_GT_OQ) & _mm512_cmp_ps_mask(b, k.b_max, _CMP_LT_OQ);
+    __m512 B = largest;
+    if (exponential != 0) {
+        const __m512 E = _mm512_mul_ps(utils::exp16(_mm512_maskz_sub_ps(exponential, b, one), k.exp), k.B0);
+        B = _mm512_mask_min_ps(B, exponential, E, largest);  // E < largest ? E : largest
+    }
+    B = _mm512_mask_mul_ps(B, _mm512_cmp_ps_mask(b, one, _CMP_LE_OQ), b, k.B0);
+    return _mm512_mask_mov_ps(B, _mm512_cmp_ps_mask(b, _mm512_setzero_ps(), _CMP_LE_OQ), _mm512_setzero_ps());
+}
+
+// Sixteen pixels from b, e, f to linear RGB in x: color_lanes.h's vav2def,
+// then the matrix and the rendering as in internal_rgb_rows.cpp's pixels().
+template <bool signed_zero>
+[[gnu::target(VOV_AVX512_TARGET), gnu::always_inline]] inline void pixels(const _constants16& k, __m512 b, __m512 ce,
+                                                                           __m512 cf, __m512 (&x)[3]) {
+    const __m512 one = _mm512_set1_ps(1.f);
+    const __m512 B = b2B(k, b);
+    const __m512 s = _mm512_add_ps(_mm512_mul_ps(ce, ce), _mm512_mul_ps(cf, cf));
+    const __mmask16 outside = _mm512_cmp_ps_mask(s, one, _CMP_GT_OQ);
+    const __m512 D = _mm512_maskz_mov_ps(__mmask16(~outside), _mm512_mul_ps(_mm512_sqrt_ps(_mm512_sub_ps(one, s)), B));
+    __m512 E = _mm512_mul_ps(ce, B);
+    __m512 F = _mm512_mul_ps(cf, B);
+    if (outside != 0) {
+        const __m512 q = _mm512_div_ps(B, _mm512_sqrt_ps(s));
+        E = _mm512_mask_mul_ps(E, outside, ce, q);
+        F = _mm512_mask_mul_ps(F, outside, cf, q);
+    }
+    for (int j = 0; j < 3; ++j) {
+        __m512 r = _mm512_mul_ps(k.m[j][0], D);
+        if constexpr (signed_zero) r = _mm512_add_ps(_mm512_setzero_ps(), r);
+        r = _mm512_add_ps(r, _mm512_mul_ps(k.m[j][1], E));
+        x[j] = _mm512_add_ps(r, _mm512_mul_ps(k.m[j][2], F));
+    }
+    if (!k.render) return;
+    const __m512 top = _mm512_max_ps(_mm512_max_ps(x[0], x[1]), x[2]);
+    const __mmask16 over = _mm512_cmp_ps_mask(top, one, _CMP_GT_OQ);
+    if (over == 0) return;
+    const __m512 scale = _mm512_div_ps(one, _mm512_mul_ps(_mm512_sqrt_ps(top), top));
+    for (__m512& v : x) v = _mm512_mask_add_ps(v, over, _mm512_mul_ps(_mm512_sub_ps(v, top), scale), one);
+}
+
+// elem_mdcurves::table_index of sixteen values.
+[[gnu::target(VOV_AVX512_TARGET), gnu::always_inline]] inline __m512i table_indices(__m512 x) {
+    __m512 q = _mm512_mul_ps(x, _mm512_set1_ps(65536.f));
+    q = _mm512_min_ps(q, _mm512_set1_ps(65535.f));  // q < last ? q : last
+    q = _mm512_max_ps(q, _mm512_setzero_ps());      // q > 0 ? q : 0
+    return _mm512_cvttps_epi32(q);
+}
+
+// Where the samples of sixteen pixels go when they are interleaved: each
+// channel's samples sit in the 32-bit lanes of one register (a gathered
+// table entry or a float), a sample of type T at element `offset` of its
+// lane; output register r takes its elements from channels 0 and 1 by one
+// permute, then those of channel 2 by a masked one.
+template <class T>
+struct _interleaving {
+    static constexpr int kLanes = 64 / int(sizeof(T));  // elements of T a register
+    static constexpr int kPerLane = 4 / int(sizeof(T));
+    static constexpr int kRegisters = (48 + kLanes - 1) / kLanes;
+    using Index = std::conditional_t<sizeof(T) == 1, std::uint8_t,
+                                     std::conditional_t<sizeof(T) == 2, std::uint16_t, std::uint32_t>>;
+
+    // The gathers read a 32-bit lane that ends on channel 1's and 2's
+    // entry and starts on channel 0's, so that no read passes the tables'
+    // ends: a sample is the first element of its lane for channel 0, the
+    // last for the others.
+    static constexpr int offset(int c) { return c == 0 ? 0 : kPerLane - 1; }
+
+    alignas(64) Index pair[kRegisters][kLanes] = {};
+    alignas(64) Index third[kRegisters][kLanes] = {};
+    std::uint64_t third_mask[kRegisters] = {};
+
+    constexpr _interleaving() {
+        for (int r = 0; r < kRegisters; ++r)
+            for (int p = 0; p < kLanes; ++p) {
+                const int at = r * kLanes + p;
+                if (at >= 48) break;
+                const int pixel = at / 3, c = at % 3;
+                const int element = pixel * kPerLane + offset(c);
+                if (c == 2) {
+                    third[r][p] = Index(element);
+                    third_mask[r] |= std::uint64_t(1) << p;
+                } else {
+                    pair[r][p] = Index(element + c * kLanes);
+                }
+            }
+    }
+};
+
+template <class T>
+inline constexpr _interleaving<T> kInterleaving{};
+
+// Samples of count pixels (at most sixteen) from the three channels' lanes
+// into out, interleaved.
+template <class T>
+[[gnu::target(VOV_AVX512_TARGET), gnu::always_inline]] inline void store_interleaved(const __m512i (&lanes)[3],
+                                                                                      int count, T* out) {
+    using L = _interleaving<T>;
+    const L& at = kInterleaving<T>;
+    int left = 3 * count;  // elements still to store
+    for (int r = 0; r < L::kRegisters && left > 0; ++r, left -= L::kLanes) {
+        const __m512i pair = _mm512_load_si512(at.pair[r]);
+        const __m512i third = _mm512_load_si512(at.third[r]);
+        const std::uint64_t mask = left >= 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << left) - 1;
+        T* d = out + r * L::kLanes;
+        if constexpr (sizeof(T) == 1) {
+            __m512i v = _mm512_permutex2var_epi8(lanes[0], pair, lanes[1]);
+            v = _mm512_mask_permutexvar_epi8(v, at.third_mask[r], third, lanes[2]);
+            _mm512_mask_storeu_epi8(d, mask, v);
+        } else if constexpr (sizeof(T) == 2) {
+            __m512i v = _mm512_permutex2var_epi16(lanes[0], pair, lanes[1]);
+            v = _mm512_mask_permutexvar_epi16(v, __mmask32(at.third_mask[r]), third, lanes[2]);
+            _mm512_mask_storeu_epi16(d, __mmask32(mask), v);
+        } else {
+            __m512i v = _mm512_permutex2var_epi32(lanes[0], pair, lanes[1]);
+            v = _mm512_mask_permutexvar_epi32(v, __mmask16(at.third_mask[r]), third, lanes[2]);
+            _mm512_mask_storeu_epi32(d, __mmask16(mask), v);
+        }
+    }
+}
+
+// Channel c's table entries for sixteen linear values, each in the lane
+// kInterleaving expects.
+template <class T, int c>
+[[gnu::target(VOV_AVX512_TARGET), gnu::always_inline]] inline __m512i gather(const T* tables, __m512 x) {
+    const T* table = tables + std::size_t(c) * elem_mdcurves::TABLE_SIZE - _interleaving<T>::offset(c);
+    return _mm512_i32gather_epi32(table_indices(x), table, int(sizeof(T)));
+}
+
+// The rows' loop: sixteen pixels at a time, then the last few as the
+// leading lanes of sixteen (nothing read or written past them).
+template <bool signed_zero, class T, class Lanes>
+[[gnu::target(VOV_AVX512_TARGET), gnu::always_inline]] inline void for_pixels(const _constants16& k, const float* b,
+                                                                               const float* e, const float* f, int n,
+                                                                               T* out, Lanes&& lanes_of) {
+    for (int i = 0; i < n; i += 16) {
+        const int count = n - i < 16 ? n - i : 16;
+        const __mmask16 m = __mmask16((1u << count) - 1);
+        __m512 x[3];
+        pixels<signed_zero>(k, _mm512_maskz_loadu_ps(m, b + i), _mm512_maskz_loadu_ps(m, e + i),
+                            _mm512_maskz_loadu_ps(m, f + i), x);
+        __m512i lanes[3];
+        lanes_of(x, lanes);
+        store_interleaved(lanes, count, out + 3 * std::size_t(i));
+    }
+}
+
+template <class T>
+[[gnu::target(VOV_AVX512_TARGET)]] void run_tables(const Matrix& m, bool render, const color::_b2B& decode,
+                                                   const float* b, const float* e, const float* f, int n, T* out,
+                                                   const T* tables) {
+    const _constants16 k(m, render, decode);
+    for_pixels<false>(k, b, e, f, n, out, [tables](const __m512 (&x)[3], __m512i (&lanes)[3]) VOV_AVX512_STEP {
+        lanes[0] = gather<T, 0>(tables, x[0]);
+        lanes[1] = gather<T, 1>(tables, x[1]);
+        lanes[2] = gather<T, 2>(tables, x[2]);
+    });
+}
+
+}  // namespace
+
+void run(const Matrix& m, bool render, const color::_b2B& decode, const float* b, const float* e, const float* f,
+         int n, unsigned char* out, const unsigned char* tables) {
+    run_tables(m, render, decode, b, e, f, n, out, tables);
+}
+
+void run(const Matrix& m, bool render, const color::_b2B& decode, const float* b, const float* e, const float* f,
+         int n, unsigned short* out, const unsigned short* tables) {
+    run_tables(m, render, decode, b, e, f, n, out, tables);
+}
+
+[[gnu::target(VOV_AVX512_TARGET)]] void run(const Matrix& m, bool render, const color::_b2B& decode, const float* b,
+                                            const float* e, const float* f, int n, float* out) {
+    const _constants16 k(m, render, decode);
+    for_pixels<true>(k, b, e, f, n, out, [](const __m512 (&x)[3], __m512i (&lanes)[3]) VOV_AVX512_STEP {
+        for (int c = 0; c < 3; ++c) lanes[c] = _mm512_castps_si512(x[c]);
+    });
+}
+
+}  // namespace vov::cmss::rgb_rows_avx512

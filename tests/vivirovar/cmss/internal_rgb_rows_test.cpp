@@ -114,17 +114,14 @@ std::unique_ptr<_converter> srgb_converter(bool device) {
     return _cmss(true).converter_from_internal(*space, RI_PERCEPTUAL);
 }
 
-const int kWidths[] = {1, 7, 8, 9, 15, 16, 17, 33, 61, 1000};
+const int kWidths[] = {1, 7, 8, 9, 15, 16, 17, 33, 61, 64, 65, 1000};
 const float kB0s[] = {0.0037f, 0.25f, 3.f};
 
+// The kernel's samples through tables against the element path's, over
+// every B0 and width.
 template <class T>
-void expect_samples_through_tables(_form form) {
-    const std::unique_ptr<_converter> converter = srgb_converter(true);
-    const _transformation& t = converter->get_transformation();
+void expect_samples(const _internal_rgb_rows& kernel, const _transformation& t, const std::vector<T>& tables) {
     const std::size_t last = t.elements().size() - 1;
-    const std::optional<_internal_rgb_rows> kernel = _internal_rgb_rows::of(t.elements(), 0, last, form);
-    ASSERT_TRUE(kernel.has_value());
-    const std::vector<T> tables = tables_of<T>(t);
     for (const float B0 : kB0s)
         for (const int n : kWidths) {
             SCOPED_TRACE(::testing::Message() << "B0 " << B0 << ", " << n << " pixels");
@@ -133,7 +130,7 @@ void expect_samples_through_tables(_form form) {
             const std::unique_ptr<_cmss_line> line = element_path(t.elements(), last, p, B0);
             // One sample more than the row, which the kernel must leave alone.
             std::vector<T> out(std::size_t(n) * 3 + 1, T(0x5a));
-            kernel->run(decode, p.b.data(), p.e.data(), p.f.data(), n, out.data(), tables.data());
+            kernel.run(decode, p.b.data(), p.e.data(), p.f.data(), n, out.data(), tables.data());
             for (int i = 0; i < n; ++i)
                 for (int c = 0; c < 3; ++c) {
                     const float x = line->pixel(std::uint64_t(i))[c];
@@ -145,10 +142,57 @@ void expect_samples_through_tables(_form form) {
         }
 }
 
+template <class T>
+void expect_samples_through_tables(_form form) {
+    const std::unique_ptr<_converter> converter = srgb_converter(true);
+    const _transformation& t = converter->get_transformation();
+    const std::optional<_internal_rgb_rows> kernel =
+        _internal_rgb_rows::of(t.elements(), 0, t.elements().size() - 1, form);
+    ASSERT_TRUE(kernel.has_value());
+    expect_samples(*kernel, t, tables_of<T>(t));
+}
+
 TEST_P(InternalRgbRows, EightBitSamplesMatchTheElementPath) { expect_samples_through_tables<unsigned char>(GetParam()); }
 
 TEST_P(InternalRgbRows, SixteenBitSamplesMatchTheElementPath) {
     expect_samples_through_tables<unsigned short>(GetParam());
+}
+
+// 8-bit tables of other shapes, channel c's sample for index i given by
+// sample(c, i): those that never fall may be searched rather than read,
+// those that fall somewhere must be read. Each runs on a kernel of its own
+// (which searches the first tables it runs with), then that kernel runs the
+// sRGB tables too.
+TEST_P(InternalRgbRows, EightBitTablesOfAnyShapeGiveTheirSamples) {
+    const std::unique_ptr<_converter> converter = srgb_converter(true);
+    const _transformation& t = converter->get_transformation();
+    struct Case {
+        const char* name;
+        unsigned char (*sample)(int c, int i);
+    };
+    const Case cases[] = {
+        {"values 10 to 199, two of three skipped",
+         [](int, int i) { return (unsigned char)(10 + (i * 64 / 65536) * 3); }},
+        {"255 at the last index alone", [](int, int i) { return (unsigned char)(i == 65535 ? 255 : i >> 9); }},
+        {"one value", [](int, int) { return (unsigned char)77; }},
+        {"channels of their own", [](int c, int i) { return (unsigned char)((i >> 8) / (c + 1) + 40 * c); }},
+        {"one channel falling", [](int c, int i) { return (unsigned char)(c == 1 ? 255 - (i >> 8) : i >> 8); }},
+        {"one step back in the middle",
+         [](int c, int i) { return (unsigned char)((i >> 8) - (c == 2 && i == 40000 ? 1 : 0)); }},
+    };
+    const std::vector<unsigned char> srgb = tables_of<unsigned char>(t);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned char> tables;
+        for (int ch = 0; ch < 3; ++ch)
+            for (int i = 0; i < int(elem_mdcurves::TABLE_SIZE); ++i) tables.push_back(c.sample(ch, i));
+        const std::optional<_internal_rgb_rows> kernel =
+            _internal_rgb_rows::of(t.elements(), 0, t.elements().size() - 1, GetParam());
+        ASSERT_TRUE(kernel.has_value());
+        expect_samples(*kernel, t, tables);
+        SCOPED_TRACE("then the sRGB tables");
+        expect_samples(*kernel, t, srgb);
+    }
 }
 
 // Linear floats: the linear sRGB chain (the matrix alone), the device

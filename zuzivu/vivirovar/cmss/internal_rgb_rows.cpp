@@ -171,12 +171,14 @@ std::optional<_internal_rgb_rows> _internal_rgb_rows::of(const _transop_vect& ch
     for (std::size_t k = 0; k < 9; ++k) rows.m_m[k / 3][k % 3] = g[k];
     rows.m_render = render;
     rows.m_form = form;
+    if (form == _form::sixteen) rows.m_search = std::make_shared<rgb_rows_avx512::_sample_search_cache>();
     return rows;
 }
 
 void _internal_rgb_rows::run(const color::_b2B& decode, const float* b, const float* e, const float* f, int n,
                              unsigned char* out, const unsigned char* tables) const {
-    if (m_form == _form::sixteen) return rgb_rows_avx512::run(m_m, m_render, decode, b, e, f, n, out, tables);
+    if (m_form == _form::sixteen)
+        return rgb_rows_avx512::run(m_m, m_render, decode, b, e, f, n, out, tables, m_search->of(tables));
     run_tables(m_m, m_render, decode, b, e, f, n, out, tables);
 }
 

@@ -15,6 +15,7 @@
 //   }
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 
 #include "vivirovar/cmss/transformation_op.h"
@@ -24,6 +25,10 @@ class _b2B;
 }
 
 namespace vov::cmss {
+
+namespace rgb_rows_avx512 {
+class _sample_search_cache;
+}
 
 class _internal_rgb_rows {
 public:
@@ -58,6 +63,9 @@ private:
     float m_m[3][3] = {};
     bool m_render = false;
     _form m_form = _form::eight;
+    // The sixteen-lane form's search of its 8-bit tables, shared by the
+    // kernel's copies.
+    std::shared_ptr<rgb_rows_avx512::_sample_search_cache> m_search;
 };
 
 }  // namespace vov::cmss

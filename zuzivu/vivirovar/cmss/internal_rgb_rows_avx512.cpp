@@ -17,6 +17,7 @@
 // The attributes of a lambda whose body the kernel inlines.
 #define VOV_AVX512_STEP __attribute__((target(VOV_AVX512_TARGET), always_inline))
 
+
 namespace vov::cmss::rgb_rows_avx512 {
 
 namespace {
@@ -92,16 +93,17 @@ template <bool signed_zero>
     return _mm512_cvttps_epi32(q);
 }
 
-// Where the samples of sixteen pixels go when they are interleaved: each
-// channel's samples sit in the 32-bit lanes of one register (a gathered
-// table entry or a float), a sample of type T at element `offset` of its
-// lane; output register r takes its elements from channels 0 and 1 by one
-// permute, then those of channel 2 by a masked one.
-template <class T>
+// Where the samples of kPixels pixels go when they are interleaved: each
+// channel's samples sit in the lanes of kLaneBytes bytes of one register (a
+// gathered table entry, a float, a searched sample), a sample of type T at
+// element offset(c) of its lane; output register r takes its elements from
+// channels 0 and 1 by one permute, then those of channel 2 by a masked one.
+template <class T, int kPixels = 16, int kLaneBytes = 4, bool kGathered = true>
 struct _interleaving {
     static constexpr int kLanes = 64 / int(sizeof(T));  // elements of T a register
-    static constexpr int kPerLane = 4 / int(sizeof(T));
-    static constexpr int kRegisters = (48 + kLanes - 1) / kLanes;
+    static constexpr int kPerLane = kLaneBytes / int(sizeof(T));
+    static constexpr int kSamples = 3 * kPixels;
+    static constexpr int kRegisters = (kSamples + kLanes - 1) / kLanes;
     using Index = std::conditional_t<sizeof(T) == 1, std::uint8_t,
                                      std::conditional_t<sizeof(T) == 2, std::uint16_t, std::uint32_t>>;
 
@@ -109,7 +111,7 @@ struct _interleaving {
     // entry and starts on channel 0's, so that no read passes the tables'
     // ends: a sample is the first element of its lane for channel 0, the
     // last for the others.
-    static constexpr int offset(int c) { return c == 0 ? 0 : kPerLane - 1; }
+    static constexpr int offset(int c) { return kGathered && c != 0 ? kPerLane - 1 : 0; }
 
     alignas(64) Index pair[kRegisters][kLanes] = {};
     alignas(64) Index third[kRegisters][kLanes] = {};
@@ -119,7 +121,7 @@ struct _interleaving {
         for (int r = 0; r < kRegisters; ++r)
             for (int p = 0; p < kLanes; ++p) {
                 const int at = r * kLanes + p;
-                if (at >= 48) break;
+                if (at >= kSamples) break;
                 const int pixel = at / 3, c = at % 3;
                 const int element = pixel * kPerLane + offset(c);
                 if (c == 2) {
@@ -132,16 +134,15 @@ struct _interleaving {
     }
 };
 
-template <class T>
-inline constexpr _interleaving<T> kInterleaving{};
+template <class L>
+inline constexpr L kInterleaving{};
 
-// Samples of count pixels (at most sixteen) from the three channels' lanes
-// into out, interleaved.
-template <class T>
+// Samples of count pixels (at most L's) from the three channels' lanes into
+// out, interleaved as L says.
+template <class T, class L = _interleaving<T>>
 [[gnu::target(VOV_AVX512_TARGET), gnu::always_inline]] inline void store_interleaved(const __m512i (&lanes)[3],
                                                                                       int count, T* out) {
-    using L = _interleaving<T>;
-    const L& at = kInterleaving<T>;
+    const L& at = kInterleaving<L>;
     int left = 3 * count;  // elements still to store
     for (int r = 0; r < L::kRegisters && left > 0; ++r, left -= L::kLanes) {
         const __m512i pair = _mm512_load_si512(at.pair[r]);
@@ -172,6 +173,11 @@ template <class T, int c>
     return _mm512_i32gather_epi32(table_indices(x), table, int(sizeof(T)));
 }
 
+// Pixels ahead of the loop whose planes are fetched into the cache: the
+// planes come from memory, and the processor's own prefetching leaves the
+// loop waiting for them a fifth of its time.
+constexpr int kPrefetchAhead = 256;
+
 // The rows' loop: sixteen pixels at a time, then the last few as the
 // leading lanes of sixteen (nothing read or written past them).
 template <bool signed_zero, class T, class Lanes>
@@ -181,6 +187,9 @@ template <bool signed_zero, class T, class Lanes>
     for (int i = 0; i < n; i += 16) {
         const int count = n - i < 16 ? n - i : 16;
         const __mmask16 m = __mmask16((1u << count) - 1);
+        // A line of each plane a step: a prefetch never faults, also past a plane's end.
+        for (const float* plane : {b, e, f})
+            _mm_prefetch(reinterpret_cast<const char*>(plane + i + kPrefetchAhead), _MM_HINT_T0);
         __m512 x[3];
         pixels<signed_zero>(k, _mm512_maskz_loadu_ps(m, b + i), _mm512_maskz_loadu_ps(m, e + i),
                             _mm512_maskz_loadu_ps(m, f + i), x);
@@ -202,10 +211,102 @@ template <class T>
     });
 }
 
+// The samples of one channel for 32 table indices in 16-bit lanes: the
+// search's eight steps, node k's first index looked up in the registers
+// that hold nodes [32 q, 32 q + 32).
+[[gnu::target(VOV_AVX512_TARGET), gnu::always_inline]] inline __m512i search(__m512i index, const __m512i (&nodes)[8],
+                                                                              __m512i last) {
+    const __m512i one = _mm512_set1_epi16(1);
+    __m512i node = one;
+    const auto step = [&](__m512i first) VOV_AVX512_STEP {
+        const __mmask32 reached = _mm512_cmpge_epu16_mask(index, first);
+        node = _mm512_mask_add_epi16(_mm512_add_epi16(node, node), reached, _mm512_add_epi16(node, node), one);
+    };
+    for (int s = 0; s < 5; ++s) step(_mm512_permutexvar_epi16(node, nodes[0]));  // nodes 1 to 31
+    step(_mm512_permutexvar_epi16(node, nodes[1]));                             // 32 to 63
+    step(_mm512_permutex2var_epi16(nodes[2], node, nodes[3]));                  // 64 to 127
+    const __m512i low = _mm512_permutex2var_epi16(nodes[4], node, nodes[5]);    // 128 to 191
+    const __m512i high = _mm512_permutex2var_epi16(nodes[6], node, nodes[7]);   // 192 to 255
+    step(_mm512_mask_blend_epi16(_mm512_test_epi16_mask(node, _mm512_set1_epi16(64)), low, high));
+    // node is now 256 + the value.
+    return _mm512_min_epu16(_mm512_and_si512(node, _mm512_set1_epi16(255)), last);
+}
+
+// The 8-bit rows through the search, 64 pixels a step: two groups of 32
+// whose searches' chains of dependent steps overlap.
+[[gnu::target(VOV_AVX512_TARGET)]] void run_search(const Matrix& m, bool render, const color::_b2B& decode,
+                                                   const float* b, const float* e, const float* f, int n,
+                                                   unsigned char* out, const _sample_search& found) {
+    using L = _interleaving<unsigned char, 32, 2, false>;
+    const _constants16 k(m, render, decode);
+    __m512i nodes[3][8], last[3];
+    for (int c = 0; c < 3; ++c) {
+        for (int q = 0; q < 8; ++q) nodes[c][q] = _mm512_load_si512(found.nodes[c] + 32 * q);
+        last[c] = _mm512_set1_epi16(short(found.last[c]));
+    }
+    constexpr int kGroups = 2;
+    for (int i = 0; i < n; i += 32 * kGroups) {
+        __m256i index[kGroups][3][2];
+        for (int g = 0; g < kGroups; ++g)
+            for (int h = 0; h < 2; ++h) {
+                const int at = i + 32 * g + 16 * h;
+                const int left = n - at;
+                const __mmask16 mask = __mmask16(left >= 16 ? 0xffff : left <= 0 ? 0 : (1u << left) - 1);
+                for (const float* plane : {b, e, f})
+                    _mm_prefetch(reinterpret_cast<const char*>(plane + at + kPrefetchAhead), _MM_HINT_T0);
+                __m512 x[3];
+                pixels<false>(k, _mm512_maskz_loadu_ps(mask, b + at), _mm512_maskz_loadu_ps(mask, e + at),
+                              _mm512_maskz_loadu_ps(mask, f + at), x);
+                for (int c = 0; c < 3; ++c) index[g][c][h] = _mm512_cvtepi32_epi16(table_indices(x[c]));
+            }
+        __m512i lanes[kGroups][3];
+        for (int g = 0; g < kGroups; ++g)
+            for (int c = 0; c < 3; ++c)
+                lanes[g][c] = search(_mm512_inserti64x4(_mm512_castsi256_si512(index[g][c][0]), index[g][c][1], 1),
+                                     nodes[c], last[c]);
+        for (int g = 0; g < kGroups; ++g) {
+            const int at = i + 32 * g;
+            if (at >= n) break;
+            store_interleaved<unsigned char, L>(lanes[g], n - at < 32 ? n - at : 32, out + 3 * std::size_t(at));
+        }
+    }
+}
+
 }  // namespace
 
+std::optional<_sample_search> _sample_search::of(const unsigned char* tables) {
+    constexpr std::size_t n = elem_mdcurves::TABLE_SIZE;
+    _sample_search found;
+    for (int c = 0; c < 3; ++c) {
+        const unsigned char* table = tables + std::size_t(c) * n;
+        // first[v]: the first index whose sample is v or more, 65535 for
+        // none (the last index's own sample then bounds the search).
+        std::uint16_t first[256];
+        int value = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i > 0 && table[i] < table[i - 1]) return std::nullopt;
+            for (; value <= table[i]; ++value) first[value] = std::uint16_t(i);
+        }
+        for (; value < 256; ++value) first[value] = std::uint16_t(n - 1);
+        found.last[c] = table[n - 1];
+        // Node (1 << s) + p, at step s of the path p, tests value (2 p + 1) << (7 - s).
+        for (int s = 0; s < 8; ++s)
+            for (int p = 0; p < (1 << s); ++p) found.nodes[c][(1 << s) + p] = first[(2 * p + 1) << (7 - s)];
+    }
+    return found;
+}
+
+const _sample_search* _sample_search_cache::of(const unsigned char* tables) {
+    std::call_once(m_once, [&] {
+        m_tables = tables;
+        m_search = _sample_search::of(tables);
+    });
+    return tables == m_tables && m_search ? &*m_search : nullptr;
+}
+
 void run(const Matrix& m, bool render, const color::_b2B& decode, const float* b, const float* e, const float* f,
-         int n, unsigned char* out, const unsigned char* tables) {
+         int n, unsigned char* out, const unsigned char* tables, const _sample_search* search) {
+    if (search) return run_search(m, render, decode, b, e, f, n, out, *search);
     run_tables(m, render, decode, b, e, f, n, out, tables);
 }
 

@@ -47,7 +47,10 @@ public:
 
     // n pixels of the planes b, e and f, the brightness decoded by decode,
     // into out, three samples a pixel: channel c of linear value x is
-    // tables[c * 65536 + elem_mdcurves::table_index(x)].
+    // tables[c * 65536 + elem_mdcurves::table_index(x)]. In the sixteen-lane
+    // form, 8-bit tables that never fall are searched rather than read: the
+    // first 8-bit tables a kernel runs with are looked at once, and must not
+    // change while it is in use.
     void run(const color::_b2B& decode, const float* b, const float* e, const float* f, int n,
              unsigned char* out, const unsigned char* tables) const;
     void run(const color::_b2B& decode, const float* b, const float* e, const float* f, int n,

@@ -17,7 +17,6 @@
 // The attributes of a lambda whose body the kernel inlines.
 #define VOV_AVX512_STEP __attribute__((target(VOV_AVX512_TARGET), always_inline))
 
-
 namespace vov::cmss::rgb_rows_avx512 {
 
 namespace {
@@ -178,24 +177,33 @@ template <class T, int c>
 // loop waiting for them a fifth of its time.
 constexpr int kPrefetchAhead = 256;
 
+// Pixels [at, n) of the planes, sixteen at most, as the leading lanes of x
+// (nothing read past n; none at all when at >= n), and a line of each plane
+// ahead fetched (a prefetch never faults, also past a plane's end).
+template <bool signed_zero>
+[[gnu::target(VOV_AVX512_TARGET), gnu::always_inline]] inline void pixels_at(const _constants16& k, const float* b,
+                                                                              const float* e, const float* f, int at,
+                                                                              int n, __m512 (&x)[3]) {
+    const int count = n - at >= 16 ? 16 : n - at <= 0 ? 0 : n - at;
+    const __mmask16 m = __mmask16((1u << count) - 1);
+    for (const float* plane : {b, e, f})
+        _mm_prefetch(reinterpret_cast<const char*>(plane + at + kPrefetchAhead), _MM_HINT_T0);
+    pixels<signed_zero>(k, _mm512_maskz_loadu_ps(m, b + at), _mm512_maskz_loadu_ps(m, e + at),
+                        _mm512_maskz_loadu_ps(m, f + at), x);
+}
+
 // The rows' loop: sixteen pixels at a time, then the last few as the
-// leading lanes of sixteen (nothing read or written past them).
+// leading lanes of sixteen (nothing written past them).
 template <bool signed_zero, class T, class Lanes>
 [[gnu::target(VOV_AVX512_TARGET), gnu::always_inline]] inline void for_pixels(const _constants16& k, const float* b,
                                                                                const float* e, const float* f, int n,
                                                                                T* out, Lanes&& lanes_of) {
     for (int i = 0; i < n; i += 16) {
-        const int count = n - i < 16 ? n - i : 16;
-        const __mmask16 m = __mmask16((1u << count) - 1);
-        // A line of each plane a step: a prefetch never faults, also past a plane's end.
-        for (const float* plane : {b, e, f})
-            _mm_prefetch(reinterpret_cast<const char*>(plane + i + kPrefetchAhead), _MM_HINT_T0);
         __m512 x[3];
-        pixels<signed_zero>(k, _mm512_maskz_loadu_ps(m, b + i), _mm512_maskz_loadu_ps(m, e + i),
-                            _mm512_maskz_loadu_ps(m, f + i), x);
+        pixels_at<signed_zero>(k, b, e, f, i, n, x);
         __m512i lanes[3];
         lanes_of(x, lanes);
-        store_interleaved(lanes, count, out + 3 * std::size_t(i));
+        store_interleaved(lanes, n - i < 16 ? n - i : 16, out + 3 * std::size_t(i));
     }
 }
 
@@ -219,8 +227,8 @@ template <class T>
     const __m512i one = _mm512_set1_epi16(1);
     __m512i node = one;
     const auto step = [&](__m512i first) VOV_AVX512_STEP {
-        const __mmask32 reached = _mm512_cmpge_epu16_mask(index, first);
-        node = _mm512_mask_add_epi16(_mm512_add_epi16(node, node), reached, _mm512_add_epi16(node, node), one);
+        const __m512i twice = _mm512_add_epi16(node, node);
+        node = _mm512_mask_add_epi16(twice, _mm512_cmpge_epu16_mask(index, first), twice, one);
     };
     for (int s = 0; s < 5; ++s) step(_mm512_permutexvar_epi16(node, nodes[0]));  // nodes 1 to 31
     step(_mm512_permutexvar_epi16(node, nodes[1]));                             // 32 to 63
@@ -249,14 +257,8 @@ template <class T>
         __m256i index[kGroups][3][2];
         for (int g = 0; g < kGroups; ++g)
             for (int h = 0; h < 2; ++h) {
-                const int at = i + 32 * g + 16 * h;
-                const int left = n - at;
-                const __mmask16 mask = __mmask16(left >= 16 ? 0xffff : left <= 0 ? 0 : (1u << left) - 1);
-                for (const float* plane : {b, e, f})
-                    _mm_prefetch(reinterpret_cast<const char*>(plane + at + kPrefetchAhead), _MM_HINT_T0);
                 __m512 x[3];
-                pixels<false>(k, _mm512_maskz_loadu_ps(mask, b + at), _mm512_maskz_loadu_ps(mask, e + at),
-                              _mm512_maskz_loadu_ps(mask, f + at), x);
+                pixels_at<false>(k, b, e, f, i + 32 * g + 16 * h, n, x);
                 for (int c = 0; c < 3; ++c) index[g][c][h] = _mm512_cvtepi32_epi16(table_indices(x[c]));
             }
         __m512i lanes[kGroups][3];

@@ -1,6 +1,7 @@
 // Compares utils::exp_floats and utils::log_floats with std::exp and std::log
-// over every one of the 2^32 float bit patterns and prints the mismatches
-// (bit for bit, NaNs included). Run on a Release build; it takes seconds.
+// over every one of the 2^32 float bit patterns, on each vector form the
+// processor runs, and prints the mismatches (bit for bit, NaNs included). Run
+// on a Release build; it takes seconds.
 //
 //   float_exp_log_exhaustive [threads]
 
@@ -13,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "vivirovar/utils/cpu_features.h"
 #include "vivirovar/utils/float_exp_log.h"
 
 namespace {
@@ -73,10 +75,17 @@ std::uint64_t check_all(int threads, Vector vector, Scalar scalar, const char* n
 
 int main(int argc, char** argv) {
     const int threads = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
-    std::printf("eight-lane kernels %s\n",
-                vov::utils::exp_log_vectorised() ? "in use" : "not in use (no AVX2 and FMA)");
-    const std::uint64_t bad =
-        check_all(threads, vov::utils::exp_floats, [](float x) { return std::exp(x); }, "exp") +
-        check_all(threads, vov::utils::log_floats, [](float x) { return std::log(x); }, "log");
+    using vov::utils::vector_form;
+    static const char* const kFormNames[] = {"portable", "eight lanes", "sixteen lanes"};
+    std::uint64_t bad = 0;
+    for (const vector_form form : {vector_form::avx2, vector_form::avx512}) {
+        const vov::utils::_vector_form_cap cap(form);
+        if (vov::utils::widest_vector_form() != form) continue;
+        std::printf("%s:\n", kFormNames[int(form)]);
+        bad += check_all(threads, vov::utils::exp_floats, [](float x) { return std::exp(x); }, "exp") +
+               check_all(threads, vov::utils::log_floats, [](float x) { return std::log(x); }, "log");
+    }
+    if (vov::utils::widest_vector_form() == vector_form::portable)
+        std::printf("no vector form on this processor: nothing to compare\n");
     return bad == 0 ? 0 : 1;
 }

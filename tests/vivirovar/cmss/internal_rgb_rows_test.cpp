@@ -4,7 +4,7 @@
 // Every sample must come out with the same bits, over brightness on both
 // sides of B0 and past the largest float, chromaticity outside the unit
 // disc, highlights the rendering pulls back, NaN, and row lengths that end
-// inside and on a group of eight.
+// inside and on a group of eight or sixteen, in each of the kernel's forms.
 
 #include "vivirovar/cmss/internal_rgb_rows.h"
 
@@ -27,6 +27,7 @@
 #include "vivirovar/cmss/transform.h"
 #include "vivirovar/color.h"
 #include "vivirovar/colorspace.h"
+#include "vivirovar/utils/cpu_features.h"
 #include "vivirovar/utils/float_exp_log.h"
 
 namespace {
@@ -36,11 +37,19 @@ using namespace vov::cmss;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-class InternalRgbRows : public ::testing::Test {
+using _form = _internal_rgb_rows::_form;
+
+// Each test runs the kernel in one form, skipped where the processor lacks it.
+class InternalRgbRows : public ::testing::TestWithParam<_form> {
 protected:
     static void SetUpTestSuite() { color::color_init(); }
     void SetUp() override {
         if (!utils::exp_log_vectorised()) GTEST_SKIP() << "the kernel needs AVX2 and FMA";
+        if (GetParam() == _form::sixteen && !utils::cpu_has_avx512())
+            GTEST_SKIP() << "the sixteen-lane form needs AVX-512 (F, DQ, BW, VL, VBMI)";
+    }
+    std::optional<_internal_rgb_rows> kernel_of(const _transop_vect& chain, std::size_t last) const {
+        return _internal_rgb_rows::of(chain, 0, last, GetParam());
     }
 };
 
@@ -105,17 +114,14 @@ std::unique_ptr<_converter> srgb_converter(bool device) {
     return _cmss(true).converter_from_internal(*space, RI_PERCEPTUAL);
 }
 
-const int kWidths[] = {1, 7, 8, 9, 16, 61, 1000};
+const int kWidths[] = {1, 7, 8, 9, 15, 16, 17, 33, 61, 64, 65, 1000};
 const float kB0s[] = {0.0037f, 0.25f, 3.f};
 
+// The kernel's samples through tables against the element path's, over
+// every B0 and width.
 template <class T>
-void expect_samples_through_tables() {
-    const std::unique_ptr<_converter> converter = srgb_converter(true);
-    const _transformation& t = converter->get_transformation();
+void expect_samples(const _internal_rgb_rows& kernel, const _transformation& t, const std::vector<T>& tables) {
     const std::size_t last = t.elements().size() - 1;
-    const std::optional<_internal_rgb_rows> kernel = _internal_rgb_rows::of(t.elements(), 0, last);
-    ASSERT_TRUE(kernel.has_value());
-    const std::vector<T> tables = tables_of<T>(t);
     for (const float B0 : kB0s)
         for (const int n : kWidths) {
             SCOPED_TRACE(::testing::Message() << "B0 " << B0 << ", " << n << " pixels");
@@ -124,7 +130,7 @@ void expect_samples_through_tables() {
             const std::unique_ptr<_cmss_line> line = element_path(t.elements(), last, p, B0);
             // One sample more than the row, which the kernel must leave alone.
             std::vector<T> out(std::size_t(n) * 3 + 1, T(0x5a));
-            kernel->run(decode, p.b.data(), p.e.data(), p.f.data(), n, out.data(), tables.data());
+            kernel.run(decode, p.b.data(), p.e.data(), p.f.data(), n, out.data(), tables.data());
             for (int i = 0; i < n; ++i)
                 for (int c = 0; c < 3; ++c) {
                     const float x = line->pixel(std::uint64_t(i))[c];
@@ -136,13 +142,62 @@ void expect_samples_through_tables() {
         }
 }
 
-TEST_F(InternalRgbRows, EightBitSamplesMatchTheElementPath) { expect_samples_through_tables<unsigned char>(); }
+template <class T>
+void expect_samples_through_tables(_form form) {
+    const std::unique_ptr<_converter> converter = srgb_converter(true);
+    const _transformation& t = converter->get_transformation();
+    const std::optional<_internal_rgb_rows> kernel =
+        _internal_rgb_rows::of(t.elements(), 0, t.elements().size() - 1, form);
+    ASSERT_TRUE(kernel.has_value());
+    expect_samples(*kernel, t, tables_of<T>(t));
+}
 
-TEST_F(InternalRgbRows, SixteenBitSamplesMatchTheElementPath) { expect_samples_through_tables<unsigned short>(); }
+TEST_P(InternalRgbRows, EightBitSamplesMatchTheElementPath) { expect_samples_through_tables<unsigned char>(GetParam()); }
+
+TEST_P(InternalRgbRows, SixteenBitSamplesMatchTheElementPath) {
+    expect_samples_through_tables<unsigned short>(GetParam());
+}
+
+// 8-bit tables of other shapes, channel c's sample for index i given by
+// sample(c, i): those that never fall may be searched rather than read,
+// those that fall somewhere must be read. Each runs on a kernel of its own
+// (which searches the first tables it runs with), then that kernel runs the
+// sRGB tables too.
+TEST_P(InternalRgbRows, EightBitTablesOfAnyShapeGiveTheirSamples) {
+    const std::unique_ptr<_converter> converter = srgb_converter(true);
+    const _transformation& t = converter->get_transformation();
+    struct Case {
+        const char* name;
+        unsigned char (*sample)(int c, int i);
+    };
+    const Case cases[] = {
+        {"values 10 to 199, two of three skipped",
+         [](int, int i) { return (unsigned char)(10 + (i * 64 / 65536) * 3); }},
+        {"255 at the last index alone", [](int, int i) { return (unsigned char)(i == 65535 ? 255 : i >> 9); }},
+        {"one value", [](int, int) { return (unsigned char)77; }},
+        {"channels of their own", [](int c, int i) { return (unsigned char)((i >> 8) / (c + 1) + 40 * c); }},
+        {"one channel falling", [](int c, int i) { return (unsigned char)(c == 1 ? 255 - (i >> 8) : i >> 8); }},
+        {"one step back in the middle",
+         [](int c, int i) { return (unsigned char)((i >> 8) - (c == 2 && i == 40000 ? 1 : 0)); }},
+    };
+    const std::vector<unsigned char> srgb = tables_of<unsigned char>(t);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned char> tables;
+        for (int ch = 0; ch < 3; ++ch)
+            for (int i = 0; i < int(elem_mdcurves::TABLE_SIZE); ++i) tables.push_back(c.sample(ch, i));
+        const std::optional<_internal_rgb_rows> kernel =
+            _internal_rgb_rows::of(t.elements(), 0, t.elements().size() - 1, GetParam());
+        ASSERT_TRUE(kernel.has_value());
+        expect_samples(*kernel, t, tables);
+        SCOPED_TRACE("then the sRGB tables");
+        expect_samples(*kernel, t, srgb);
+    }
+}
 
 // Linear floats: the linear sRGB chain (the matrix alone), the device
 // chain short of its curves, and a matrix of both signs with the rendering.
-TEST_F(InternalRgbRows, FloatsMatchTheElementPathToTheBit) {
+TEST_P(InternalRgbRows, FloatsMatchTheElementPathToTheBit) {
     const std::unique_ptr<_converter> linear = srgb_converter(false);
     const std::unique_ptr<_converter> device = srgb_converter(true);
     const std::unique_ptr<_transformation_op_itf> matrix(
@@ -164,7 +219,7 @@ TEST_F(InternalRgbRows, FloatsMatchTheElementPathToTheBit) {
         for (const float B0 : kB0s)
             for (const int n : kWidths) {
                 SCOPED_TRACE(::testing::Message() << c.name << ", B0 " << B0 << ", " << n << " pixels");
-                const std::optional<_internal_rgb_rows> kernel = _internal_rgb_rows::of(*c.chain, 0, c.last);
+                const std::optional<_internal_rgb_rows> kernel = kernel_of(*c.chain, c.last);
                 ASSERT_TRUE(kernel.has_value());
                 const color::_b2B decode(B0);
                 const _planes p(n, decode.b_max());
@@ -180,7 +235,7 @@ TEST_F(InternalRgbRows, FloatsMatchTheElementPathToTheBit) {
 }
 
 // Only a Matrix3, alone or followed by Render_RGB, is the kernel's.
-TEST_F(InternalRgbRows, TakesNoOtherChain) {
+TEST_P(InternalRgbRows, TakesNoOtherChain) {
     const std::unique_ptr<_transformation_op_itf> matrix(create_matrix3(1.f, 2.f, 3.f));
     const std::unique_ptr<_transformation_op_itf> render(create_render_rgb());
     const std::unique_ptr<_transformation_op_itf> scale(create_scale3(2.f));
@@ -194,8 +249,13 @@ TEST_F(InternalRgbRows, TakesNoOtherChain) {
         {1, 2, false}, {2, 4, false}, {1, 1, false}, {3, 5, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(_internal_rgb_rows::of(chain, c.first, c.last).has_value(), c.taken)
+        EXPECT_EQ(_internal_rgb_rows::of(chain, c.first, c.last, GetParam()).has_value(), c.taken)
             << "[" << c.first << ", " << c.last << ")";
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, InternalRgbRows, ::testing::Values(_form::eight, _form::sixteen),
+                         [](const ::testing::TestParamInfo<_form>& info) {
+                             return info.param == _form::eight ? "EightLanes" : "SixteenLanes";
+                         });
 
 }  // namespace

@@ -5,9 +5,11 @@
 #include <cstdint>
 
 #include "vivirovar/cmss/elem_mdcurves.h"
+#include "vivirovar/cmss/internal_rgb_rows_avx512.h"
 #include "vivirovar/cmss/elem_simple.h"
 #include "vivirovar/color.h"
 #include "vivirovar/color_lanes.h"
+#include "vivirovar/utils/cpu_features.h"
 #include "vivirovar/utils/float_exp_log.h"
 
 namespace vov::cmss {
@@ -151,7 +153,13 @@ template <class T>
 
 std::optional<_internal_rgb_rows> _internal_rgb_rows::of(const _transop_vect& chain, std::size_t first,
                                                          std::size_t last) {
+    return of(chain, first, last, utils::cpu_has_avx512() ? _form::sixteen : _form::eight);
+}
+
+std::optional<_internal_rgb_rows> _internal_rgb_rows::of(const _transop_vect& chain, std::size_t first,
+                                                         std::size_t last, _form form) {
     if (!utils::exp_log_vectorised()) return std::nullopt;
+    if (form == _form::sixteen && !utils::cpu_has_avx512()) return std::nullopt;
     if (last > chain.size() || first >= last || last - first > 2) return std::nullopt;
     const auto* matrix = dynamic_cast<const _elem_matrix3_itf*>(chain[first]);
     if (!matrix) return std::nullopt;
@@ -162,21 +170,27 @@ std::optional<_internal_rgb_rows> _internal_rgb_rows::of(const _transop_vect& ch
     _internal_rgb_rows rows;
     for (std::size_t k = 0; k < 9; ++k) rows.m_m[k / 3][k % 3] = g[k];
     rows.m_render = render;
+    rows.m_form = form;
+    if (form == _form::sixteen) rows.m_search = std::make_shared<rgb_rows_avx512::_sample_search_cache>();
     return rows;
 }
 
 void _internal_rgb_rows::run(const color::_b2B& decode, const float* b, const float* e, const float* f, int n,
                              unsigned char* out, const unsigned char* tables) const {
+    if (m_form == _form::sixteen)
+        return rgb_rows_avx512::run(m_m, m_render, decode, b, e, f, n, out, tables, m_search->of(tables));
     run_tables(m_m, m_render, decode, b, e, f, n, out, tables);
 }
 
 void _internal_rgb_rows::run(const color::_b2B& decode, const float* b, const float* e, const float* f, int n,
                              unsigned short* out, const unsigned short* tables) const {
+    if (m_form == _form::sixteen) return rgb_rows_avx512::run(m_m, m_render, decode, b, e, f, n, out, tables);
     run_tables(m_m, m_render, decode, b, e, f, n, out, tables);
 }
 
 void _internal_rgb_rows::run(const color::_b2B& decode, const float* b, const float* e, const float* f, int n,
                              float* out) const {
+    if (m_form == _form::sixteen) return rgb_rows_avx512::run(m_m, m_render, decode, b, e, f, n, out);
     run_floats(m_m, m_render, decode, b, e, f, n, out);
 }
 

@@ -15,6 +15,7 @@
 //   }
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 
 #include "vivirovar/cmss/transformation_op.h"
@@ -25,17 +26,31 @@ class _b2B;
 
 namespace vov::cmss {
 
+namespace rgb_rows_avx512 {
+class _sample_search_cache;
+}
+
 class _internal_rgb_rows {
 public:
+    // The kernel's vector forms, with the same results: eight pixels at a
+    // time (AVX2 and FMA), or sixteen (utils::cpu_has_avx512()).
+    enum class _form { eight, sixteen };
+
     // The kernel for elements [first, last) of chain: a Matrix3, optionally
-    // followed by Render_RGB. Nothing for any other chain, or when the
-    // processor lacks AVX2 and FMA.
+    // followed by Render_RGB, in the widest form the processor runs.
+    // Nothing for any other chain, or when the processor lacks AVX2 and FMA.
     static std::optional<_internal_rgb_rows> of(const _transop_vect& chain, std::size_t first,
                                                 std::size_t last);
+    // The same in the given form; nothing when the processor lacks it.
+    static std::optional<_internal_rgb_rows> of(const _transop_vect& chain, std::size_t first,
+                                                std::size_t last, _form form);
 
     // n pixels of the planes b, e and f, the brightness decoded by decode,
     // into out, three samples a pixel: channel c of linear value x is
-    // tables[c * 65536 + elem_mdcurves::table_index(x)].
+    // tables[c * 65536 + elem_mdcurves::table_index(x)]. In the sixteen-lane
+    // form, 8-bit tables that never fall are searched rather than read: the
+    // first 8-bit tables a kernel runs with are looked at once, and must not
+    // change while it is in use.
     void run(const color::_b2B& decode, const float* b, const float* e, const float* f, int n,
              unsigned char* out, const unsigned char* tables) const;
     void run(const color::_b2B& decode, const float* b, const float* e, const float* f, int n,
@@ -50,6 +65,10 @@ private:
     // Rows of the matrix.
     float m_m[3][3] = {};
     bool m_render = false;
+    _form m_form = _form::eight;
+    // The sixteen-lane form's search of its 8-bit tables, shared by the
+    // kernel's copies.
+    std::shared_ptr<rgb_rows_avx512::_sample_search_cache> m_search;
 };
 
 }  // namespace vov::cmss

@@ -26,8 +26,9 @@ const _cpu_features& cpu_features() {
         __builtin_cpu_init();
         f.avx2 = __builtin_cpu_supports("avx2");
         f.fma = __builtin_cpu_supports("fma");
-        f.avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
-                   __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bw");
+        f.avx512 = f.avx2 && f.fma && __builtin_cpu_supports("avx512f") &&
+                   __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq") &&
+                   __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
 #endif
 #ifdef _SC_LEVEL2_CACHE_SIZE
         const long level2 = sysconf(_SC_LEVEL2_CACHE_SIZE);
@@ -48,9 +49,7 @@ bool cpu_has_avx2() { return cpu_features().avx2 && allowed(vector_form::avx2); 
 
 bool cpu_has_fma() { return cpu_features().fma && allowed(vector_form::avx2); }
 
-bool cpu_has_avx512() {
-    return cpu_features().avx512 && cpu_features().fma && allowed(vector_form::avx512);
-}
+bool cpu_has_avx512() { return cpu_features().avx512 && allowed(vector_form::avx512); }
 
 vector_form widest_vector_form() {
     if (cpu_has_avx512()) return vector_form::avx512;

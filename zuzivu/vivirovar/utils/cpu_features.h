@@ -12,6 +12,10 @@
 
 #include <cstddef>
 
+// The target of the sixteen-lane loops, for the processors cpu_has_avx512()
+// admits: [[gnu::target(VOV_AVX512_TARGET)]].
+#define VOV_AVX512_TARGET "avx2,fma,avx512f,avx512vl,avx512dq,avx512bw,avx512vbmi"
+
 namespace vov::utils {
 
 // The vector forms of the dispatched loops, narrowest first.
@@ -21,8 +25,9 @@ enum class vector_form { portable, avx2, avx512 };
 bool cpu_has_avx2();
 // Fused multiply-adds.
 bool cpu_has_fma();
-// AVX-512 F, VL, DQ and BW with the system saving the 512-bit registers
-// (sixteen-lane float vectors and mask registers), FMA beside them.
+// AVX-512 F, VL, DQ, BW and VBMI (byte permutes) with the system saving the
+// 512-bit registers (sixteen-lane float vectors and mask registers), AVX2 and
+// FMA beside them: what code built for VOV_AVX512_TARGET runs on.
 bool cpu_has_avx512();
 // The widest form the checks above allow: avx2 needs AVX2 and FMA.
 vector_form widest_vector_form();

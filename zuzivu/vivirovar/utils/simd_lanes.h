@@ -24,11 +24,9 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "vivirovar/utils/cpu_features.h"
 #include "vivirovar/utils/simd4.h"
 #include "vivirovar/utils/simd8.h"
-
-// The AVX-512 subsets the sixteen-lane loops are built for, with FMA.
-#define VOV_AVX512_TARGET "avx512f,avx512vl,avx512dq,avx512bw,fma"
 
 namespace vov::utils::simd {
 

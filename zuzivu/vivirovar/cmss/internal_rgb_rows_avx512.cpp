@@ -1,0 +1,305 @@
+#include "vivirovar/cmss/internal_rgb_rows_avx512.h"
+
+// GCC 12's AVX-512 intrinsics start many results from a vector that is
+// initialised from itself, and warn about it wherever they are inlined.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+#include <immintrin.h>
+
+#include <cfloat>
+#include <cstdint>
+#include <type_traits>
+
+#include "vivirovar/cmss/elem_mdcurves.h"
+#include "vivirovar/color_lanes.h"
+#include "vivirovar/utils/cpu_features.h"
+#include "vivirovar/utils/float_exp_log.h"
+
+// The attributes of a lambda whose body the kernel inlines.
+#define VOV_AVX512_STEP __attribute__((target(VOV_AVX512_TARGET), always_inline))
+
+namespace vov::cmss::rgb_rows_avx512 {
+
+namespace {
+
+// The kernel's constants in registers, made once a row (see _constants in
+// internal_rgb_rows.cpp).
+struct _constants16 {
+    __m512 m[3][3];
+    bool render;
+    color::_b2B decode;
+
+    [[gnu::target(VOV_AVX512_TARGET), gnu::always_inline]] _constants16(const Matrix& matrix, bool r,
+                                                                         const color::_b2B& decode)
+        : render(r), decode(decode) {
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 3; ++k) m[j][k] = _mm512_set1_ps(matrix[j][k]);
+    }
+};
+
+// Sixteen pixels from b, e, f to linear RGB in x: color_lanes.h's b2B and
+// vav2def, then the matrix and the rendering as in internal_rgb_rows.cpp's pixels().
+template <bool signed_zero>
+[[gnu::target(VOV_AVX512_TARGET), gnu::always_inline]] inline void pixels(const _constants16& k, __m512 b, __m512 ce,
+                                                                           __m512 cf, __m512 (&x)[3]) {
+    const __m512 one = _mm512_set1_ps(1.f);
+    __m512 D[1] = {b};
+    color::lanes::b2B_n(k.decode, D);
+    __m512 E = ce, F = cf;
+    color::lanes::vav2def(D[0], E, F);
+    for (int j = 0; j < 3; ++j) {
+        __m512 r = _mm512_mul_ps(k.m[j][0], D[0]);
+        if constexpr (signed_zero) r = _mm512_add_ps(_mm512_setzero_ps(), r);
+        r = _mm512_add_ps(r, _mm512_mul_ps(k.m[j][1], E));
+        x[j] = _mm512_add_ps(r, _mm512_mul_ps(k.m[j][2], F));
+    }
+    if (!k.render) return;
+    const __m512 top = _mm512_max_ps(_mm512_max_ps(x[0], x[1]), x[2]);
+    const __mmask16 over = _mm512_cmp_ps_mask(top, one, _CMP_GT_OQ);
+    if (over == 0) return;
+    const __m512 scale = _mm512_div_ps(one, _mm512_mul_ps(_mm512_sqrt_ps(top), top));
+    for (__m512& v : x) v = _mm512_mask_add_ps(v, over, _mm512_mul_ps(_mm512_sub_ps(v, top), scale), one);
+}
+
+// elem_mdcurves::table_index of sixteen values.
+[[gnu::target(VOV_AVX512_TARGET), gnu::always_inline]] inline __m512i table_indices(__m512 x) {
+    __m512 q = _mm512_mul_ps(x, _mm512_set1_ps(65536.f));
+    q = _mm512_min_ps(q, _mm512_set1_ps(65535.f));  // q < last ? q : last
+    q = _mm512_max_ps(q, _mm512_setzero_ps());      // q > 0 ? q : 0
+    return _mm512_cvttps_epi32(q);
+}
+
+// Where the samples of kPixels pixels go when they are interleaved: each
+// channel's samples sit in the lanes of kLaneBytes bytes of one register (a
+// gathered table entry, a float, a searched sample), a sample of type T at
+// element offset(c) of its lane; output register r takes its elements from
+// channels 0 and 1 by one permute, then those of channel 2 by a masked one.
+template <class T, int kPixels = 16, int kLaneBytes = 4, bool kGathered = true>
+struct _interleaving {
+    static constexpr int kLanes = 64 / int(sizeof(T));  // elements of T a register
+    static constexpr int kPerLane = kLaneBytes / int(sizeof(T));
+    static constexpr int kSamples = 3 * kPixels;
+    static constexpr int kRegisters = (kSamples + kLanes - 1) / kLanes;
+    using Index = std::conditional_t<sizeof(T) == 1, std::uint8_t,
+                                     std::conditional_t<sizeof(T) == 2, std::uint16_t, std::uint32_t>>;
+
+    // The gathers read a 32-bit lane that ends on channel 1's and 2's
+    // entry and starts on channel 0's, so that no read passes the tables'
+    // ends: a sample is the first element of its lane for channel 0, the
+    // last for the others.
+    static constexpr int offset(int c) { return kGathered && c != 0 ? kPerLane - 1 : 0; }
+
+    alignas(64) Index pair[kRegisters][kLanes] = {};
+    alignas(64) Index third[kRegisters][kLanes] = {};
+    std::uint64_t third_mask[kRegisters] = {};
+
+    constexpr _interleaving() {
+        for (int r = 0; r < kRegisters; ++r)
+            for (int p = 0; p < kLanes; ++p) {
+                const int at = r * kLanes + p;
+                if (at >= kSamples) break;
+                const int pixel = at / 3, c = at % 3;
+                const int element = pixel * kPerLane + offset(c);
+                if (c == 2) {
+                    third[r][p] = Index(element);
+                    third_mask[r] |= std::uint64_t(1) << p;
+                } else {
+                    pair[r][p] = Index(element + c * kLanes);
+                }
+            }
+    }
+};
+
+template <class L>
+inline constexpr L kInterleaving{};
+
+// Samples of count pixels (at most L's) from the three channels' lanes into
+// out, interleaved as L says.
+template <class T, class L = _interleaving<T>>
+[[gnu::target(VOV_AVX512_TARGET), gnu::always_inline]] inline void store_interleaved(const __m512i (&lanes)[3],
+                                                                                      int count, T* out) {
+    const L& at = kInterleaving<L>;
+    int left = 3 * count;  // elements still to store
+    for (int r = 0; r < L::kRegisters && left > 0; ++r, left -= L::kLanes) {
+        const __m512i pair = _mm512_load_si512(at.pair[r]);
+        const __m512i third = _mm512_load_si512(at.third[r]);
+        const std::uint64_t mask = left >= 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << left) - 1;
+        T* d = out + r * L::kLanes;
+        if constexpr (sizeof(T) == 1) {
+            __m512i v = _mm512_permutex2var_epi8(lanes[0], pair, lanes[1]);
+            v = _mm512_mask_permutexvar_epi8(v, at.third_mask[r], third, lanes[2]);
+            _mm512_mask_storeu_epi8(d, mask, v);
+        } else if constexpr (sizeof(T) == 2) {
+            __m512i v = _mm512_permutex2var_epi16(lanes[0], pair, lanes[1]);
+            v = _mm512_mask_permutexvar_epi16(v, __mmask32(at.third_mask[r]), third, lanes[2]);
+            _mm512_mask_storeu_epi16(d, __mmask32(mask), v);
+        } else {
+            __m512i v = _mm512_permutex2var_epi32(lanes[0], pair, lanes[1]);
+            v = _mm512_mask_permutexvar_epi32(v, __mmask16(at.third_mask[r]), third, lanes[2]);
+            _mm512_mask_storeu_epi32(d, __mmask16(mask), v);
+        }
+    }
+}
+
+// Channel c's table entries for sixteen linear values, each in the lane
+// kInterleaving expects.
+template <class T, int c>
+[[gnu::target(VOV_AVX512_TARGET), gnu::always_inline]] inline __m512i gather(const T* tables, __m512 x) {
+    const T* table = tables + std::size_t(c) * elem_mdcurves::TABLE_SIZE - _interleaving<T>::offset(c);
+    return _mm512_i32gather_epi32(table_indices(x), table, int(sizeof(T)));
+}
+
+// Pixels ahead of the loop whose planes are fetched into the cache: the
+// planes come from memory, and the processor's own prefetching leaves the
+// loop waiting for them a fifth of its time.
+constexpr int kPrefetchAhead = 256;
+
+// Pixels [at, n) of the planes, sixteen at most, as the leading lanes of x
+// (nothing read past n; none at all when at >= n), and a line of each plane
+// ahead fetched (a prefetch never faults, also past a plane's end).
+template <bool signed_zero>
+[[gnu::target(VOV_AVX512_TARGET), gnu::always_inline]] inline void pixels_at(const _constants16& k, const float* b,
+                                                                              const float* e, const float* f, int at,
+                                                                              int n, __m512 (&x)[3]) {
+    const int count = n - at >= 16 ? 16 : n - at <= 0 ? 0 : n - at;
+    const __mmask16 m = __mmask16((1u << count) - 1);
+    for (const float* plane : {b, e, f})
+        _mm_prefetch(reinterpret_cast<const char*>(plane + at + kPrefetchAhead), _MM_HINT_T0);
+    pixels<signed_zero>(k, _mm512_maskz_loadu_ps(m, b + at), _mm512_maskz_loadu_ps(m, e + at),
+                        _mm512_maskz_loadu_ps(m, f + at), x);
+}
+
+// The rows' loop: sixteen pixels at a time, then the last few as the
+// leading lanes of sixteen (nothing written past them).
+template <bool signed_zero, class T, class Lanes>
+[[gnu::target(VOV_AVX512_TARGET), gnu::always_inline]] inline void for_pixels(const _constants16& k, const float* b,
+                                                                               const float* e, const float* f, int n,
+                                                                               T* out, Lanes&& lanes_of) {
+    for (int i = 0; i < n; i += 16) {
+        __m512 x[3];
+        pixels_at<signed_zero>(k, b, e, f, i, n, x);
+        __m512i lanes[3];
+        lanes_of(x, lanes);
+        store_interleaved(lanes, n - i < 16 ? n - i : 16, out + 3 * std::size_t(i));
+    }
+}
+
+template <class T>
+[[gnu::target(VOV_AVX512_TARGET), gnu::flatten]] void run_tables(const Matrix& m, bool render, const color::_b2B& decode,
+                                                   const float* b, const float* e, const float* f, int n, T* out,
+                                                   const T* tables) {
+    const _constants16 k(m, render, decode);
+    for_pixels<false>(k, b, e, f, n, out, [tables](const __m512 (&x)[3], __m512i (&lanes)[3]) VOV_AVX512_STEP {
+        lanes[0] = gather<T, 0>(tables, x[0]);
+        lanes[1] = gather<T, 1>(tables, x[1]);
+        lanes[2] = gather<T, 2>(tables, x[2]);
+    });
+}
+
+// The samples of one channel for 32 table indices in 16-bit lanes: the
+// search's eight steps, node k's first index looked up in the registers
+// that hold nodes [32 q, 32 q + 32).
+[[gnu::target(VOV_AVX512_TARGET), gnu::always_inline]] inline __m512i search(__m512i index, const __m512i (&nodes)[8],
+                                                                              __m512i last) {
+    const __m512i one = _mm512_set1_epi16(1);
+    __m512i node = one;
+    const auto step = [&](__m512i first) VOV_AVX512_STEP {
+        const __m512i twice = _mm512_add_epi16(node, node);
+        node = _mm512_mask_add_epi16(twice, _mm512_cmpge_epu16_mask(index, first), twice, one);
+    };
+    for (int s = 0; s < 5; ++s) step(_mm512_permutexvar_epi16(node, nodes[0]));  // nodes 1 to 31
+    step(_mm512_permutexvar_epi16(node, nodes[1]));                             // 32 to 63
+    step(_mm512_permutex2var_epi16(nodes[2], node, nodes[3]));                  // 64 to 127
+    const __m512i low = _mm512_permutex2var_epi16(nodes[4], node, nodes[5]);    // 128 to 191
+    const __m512i high = _mm512_permutex2var_epi16(nodes[6], node, nodes[7]);   // 192 to 255
+    step(_mm512_mask_blend_epi16(_mm512_test_epi16_mask(node, _mm512_set1_epi16(64)), low, high));
+    // node is now 256 + the value.
+    return _mm512_min_epu16(_mm512_and_si512(node, _mm512_set1_epi16(255)), last);
+}
+
+// The 8-bit rows through the search, 64 pixels a step: two groups of 32
+// whose searches' chains of dependent steps overlap.
+[[gnu::target(VOV_AVX512_TARGET), gnu::flatten]] void run_search(const Matrix& m, bool render, const color::_b2B& decode,
+                                                   const float* b, const float* e, const float* f, int n,
+                                                   unsigned char* out, const _sample_search& found) {
+    using L = _interleaving<unsigned char, 32, 2, false>;
+    const _constants16 k(m, render, decode);
+    __m512i nodes[3][8], last[3];
+    for (int c = 0; c < 3; ++c) {
+        for (int q = 0; q < 8; ++q) nodes[c][q] = _mm512_load_si512(found.nodes[c] + 32 * q);
+        last[c] = _mm512_set1_epi16(short(found.last[c]));
+    }
+    constexpr int kGroups = 2;
+    for (int i = 0; i < n; i += 32 * kGroups) {
+        __m256i index[kGroups][3][2];
+        for (int g = 0; g < kGroups; ++g)
+            for (int h = 0; h < 2; ++h) {
+                __m512 x[3];
+                pixels_at<false>(k, b, e, f, i + 32 * g + 16 * h, n, x);
+                for (int c = 0; c < 3; ++c) index[g][c][h] = _mm512_cvtepi32_epi16(table_indices(x[c]));
+            }
+        __m512i lanes[kGroups][3];
+        for (int g = 0; g < kGroups; ++g)
+            for (int c = 0; c < 3; ++c)
+                lanes[g][c] = search(_mm512_inserti64x4(_mm512_castsi256_si512(index[g][c][0]), index[g][c][1], 1),
+                                     nodes[c], last[c]);
+        for (int g = 0; g < kGroups; ++g) {
+            const int at = i + 32 * g;
+            if (at >= n) break;
+            store_interleaved<unsigned char, L>(lanes[g], n - at < 32 ? n - at : 32, out + 3 * std::size_t(at));
+        }
+    }
+}
+
+}  // namespace
+
+std::optional<_sample_search> _sample_search::of(const unsigned char* tables) {
+    constexpr std::size_t n = elem_mdcurves::TABLE_SIZE;
+    _sample_search found;
+    for (int c = 0; c < 3; ++c) {
+        const unsigned char* table = tables + std::size_t(c) * n;
+        // first[v]: the first index whose sample is v or more, 65535 for
+        // none (the last index's own sample then bounds the search).
+        std::uint16_t first[256];
+        int value = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i > 0 && table[i] < table[i - 1]) return std::nullopt;
+            for (; value <= table[i]; ++value) first[value] = std::uint16_t(i);
+        }
+        for (; value < 256; ++value) first[value] = std::uint16_t(n - 1);
+        found.last[c] = table[n - 1];
+        // Node (1 << s) + p, at step s of the path p, tests value (2 p + 1) << (7 - s).
+        for (int s = 0; s < 8; ++s)
+            for (int p = 0; p < (1 << s); ++p) found.nodes[c][(1 << s) + p] = first[(2 * p + 1) << (7 - s)];
+    }
+    return found;
+}
+
+const _sample_search* _sample_search_cache::of(const unsigned char* tables) {
+    std::call_once(m_once, [&] {
+        m_tables = tables;
+        m_search = _sample_search::of(tables);
+    });
+    return tables == m_tables && m_search ? &*m_search : nullptr;
+}
+
+void run(const Matrix& m, bool render, const color::_b2B& decode, const float* b, const float* e, const float* f,
+         int n, unsigned char* out, const unsigned char* tables, const _sample_search* search) {
+    if (search) return run_search(m, render, decode, b, e, f, n, out, *search);
+    run_tables(m, render, decode, b, e, f, n, out, tables);
+}
+
+void run(const Matrix& m, bool render, const color::_b2B& decode, const float* b, const float* e, const float* f,
+         int n, unsigned short* out, const unsigned short* tables) {
+    run_tables(m, render, decode, b, e, f, n, out, tables);
+}
+
+[[gnu::target(VOV_AVX512_TARGET), gnu::flatten]] void run(const Matrix& m, bool render, const color::_b2B& decode, const float* b,
+                                            const float* e, const float* f, int n, float* out) {
+    const _constants16 k(m, render, decode);
+    for_pixels<true>(k, b, e, f, n, out, [](const __m512 (&x)[3], __m512i (&lanes)[3]) VOV_AVX512_STEP {
+        for (int c = 0; c < 3; ++c) lanes[c] = _mm512_castps_si512(x[c]);
+    });
+}
+
+}  // namespace vov::cmss::rgb_rows_avx512

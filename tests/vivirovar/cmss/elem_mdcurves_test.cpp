@@ -72,7 +72,7 @@ TEST(MDCurves, CurveKinds) {
 TEST(MDCurves, TableLookUpClampsTheIndex) {
     // y = x + 0.25: the table holds j/65535 + 0.25, first 0.25, last 1.25.
     Curves e(create_mdcurves({parametric(1, 1, 0, 0.25f)}));
-    const std::vector<float>& t = e->curve(0).table;
+    const std::vector<float>& t = e->curve(0).table();
     ASSERT_EQ(t.size(), 65536u);
     EXPECT_FLOAT_EQ(t[0], 0.25f);
     EXPECT_FLOAT_EQ(t[65535], 1.25f);
@@ -270,7 +270,7 @@ TEST(MDCurves, AlikeCurvesGetTheTablesOfTheirOwn) {
             SCOPED_TRACE(::testing::Message() << (inverted ? "backward" : "forward") << ", curve " << i);
             Curves alone(create_mdcurves({kCurves[i]}));
             if (inverted) alone->invert();
-            EXPECT_EQ(std::memcmp(all->curve(i).table.data(), alone->curve(0).table.data(),
+            EXPECT_EQ(std::memcmp(all->curve(i).table().data(), alone->curve(0).table().data(),
                                   TABLE_SIZE * sizeof(float)),
                       0);
         }

@@ -71,12 +71,12 @@ void copy_pixels(const float* from, int from_step, float* to, int to_step, int w
 
 // Row adapters: fill(y, first, line) puts pixels [first, first +
 // line.size()) of row y into the line, take(y, first, line) stores them;
-// a row comes piece by piece, in order (see _cmss_converter). Each parallel
-// task works on its own copy; buffers are made on the first row a copy
-// handles, never per row.
+// a row comes piece by piece, in order (see _cmss_converter). Each thread
+// works on its own copy (see _thread_rows); buffers are made on the first
+// row a copy handles, never per row.
 
 // A row of floats made on first use; a copy starts without one, so that
-// each parallel task's copy makes its own.
+// each thread's copy makes its own.
 class _lazy_row {
 public:
     _lazy_row() = default;
@@ -396,15 +396,20 @@ void run_rows(_task_controller& ctl, int rows, const F& f) {
         range, threads::internal::_helper<int, F>(f, &ticks))();
 }
 
-// A row functor run on rows counted from `first`.
+// A row functor with buffers, run on rows counted from `first`. The pool
+// hands every sub-range a copy of the loop's functor; these copies share one
+// copy of f a thread, made on the thread's first row, so that the buffers
+// are made once a thread rather than once a sub-range. No row waits on the
+// pool, so no other row runs on a thread while one of its rows is under way.
 template <class F>
-class _rows_from {
+class _thread_rows {
 public:
-    _rows_from(F f, int first) : m_f(std::move(f)), m_first(first) {}
-    void operator()(int y) { m_f(m_first + y); }
+    _thread_rows(const F& f, int first)
+        : m_copies(std::make_shared<tbb::enumerable_thread_specific<F>>(f)), m_first(first) {}
+    void operator()(int y) const { m_copies->local()(m_first + y); }
 
 private:
-    F m_f;
+    std::shared_ptr<tbb::enumerable_thread_specific<F>> m_copies;
     int m_first;
 };
 
@@ -428,7 +433,7 @@ void convert_bitmap_rows(_task_controller& ctl, const _bitmap_image_source& src,
         rest.first = 1;
         using C = _cmss_converter<_input_table_adapter<T>, Out>;
         run_rows(ctl, rows,
-                 _rows_from<C>(C(_input_table_adapter<T>(*bitmap, width, channels, table), out,
+                 _thread_rows<C>(C(_input_table_adapter<T>(*bitmap, width, channels, table), out,
                                  rest, width),
                                first));
         return true;
@@ -437,7 +442,7 @@ void convert_bitmap_rows(_task_controller& ctl, const _bitmap_image_source& src,
     if (folded(dynamic_cast<const _bitmap_image_common<unsigned short>*>(&src))) return;
     using C = _cmss_converter<_input_bitmap_adapter, Out>;
     run_rows(ctl, rows,
-             _rows_from<C>(C(_input_bitmap_adapter(src, width, channels), out, t, width), first));
+             _thread_rows<C>(C(_input_bitmap_adapter(src, width, channels), out, t, width), first));
 }
 
 // Rows of an internal image through the one-pass kernel into rows of three
@@ -746,14 +751,11 @@ _row_renderer _converter::row_renderer(const _generic_image& src, _generic_image
         std::make_shared<const color::_colorconverter>(color::G_CCS_vav, color::G_CCS_DEF);
     std::function<void(int, int)> rows;
     // Each thread keeps its own copy of the row functor with its line
-    // buffers, however many pieces it renders. No row waits on the pool, so
-    // no other piece runs on the thread meanwhile.
+    // buffers, however many pieces it renders.
     const auto keep = [&rows, &vav2def](const auto& row) {
-        using F = std::decay_t<decltype(row)>;
-        auto lines = std::make_shared<tbb::enumerable_thread_specific<F>>(row);
+        const _thread_rows<std::decay_t<decltype(row)>> lines(row, 0);
         rows = [lines, vav2def](int first, int count) {
-            F& line = lines->local();
-            for (int y = first; y < first + count; ++y) line(y);
+            for (int y = first; y < first + count; ++y) lines(y);
         };
     };
     convert_rows_to_bitmap(_input_vav_adapter(*pair.in, *vav2def), *pair.out,

@@ -70,8 +70,9 @@ void copy_pixels(const float* from, int from_step, float* to, int to_step, int w
 }
 
 // Row adapters: fill(y, first, line) puts pixels [first, first +
-// line.size()) of row y into the line, take(y, first, line) stores them;
-// a row comes piece by piece, in order (see _cmss_converter). Each thread
+// line.size()) of row y into the line, take(y, first, line, last) stores
+// them, last telling the row's last piece; a row comes piece by piece, in
+// order (see _cmss_converter). Each thread
 // works on its own copy (see _thread_rows); buffers are made on the first
 // row a copy handles, never per row.
 
@@ -143,12 +144,12 @@ public:
     _row_gathering_adapter(Sink sink, int width, int channels)
         : m_sink(sink), m_width(width), m_channels(channels) {}
 
-    void take(int y, int first, const _cmss_line& line) {
+    void take(int y, int first, const _cmss_line& line, bool last) {
         utils::_autobuf<float>& row = m_row.get(std::int64_t(m_width) * m_channels);
-        const int n = int(line.size());
         copy_pixels(line.data(), _cmss_line::CHANNELS,
-                    row.data() + std::ptrdiff_t(first) * m_channels, m_channels, n, m_channels);
-        if (first + n == m_width) m_sink(y, row);
+                    row.data() + std::ptrdiff_t(first) * m_channels, m_channels, int(line.size()),
+                    m_channels);
+        if (last) m_sink(y, row);
     }
 
 private:
@@ -285,12 +286,12 @@ private:
 template <class T>
 class _output_table_adapter {
 public:
-    _output_table_adapter(_sample_rows_target<T> target, int width, int channels,
+    _output_table_adapter(_sample_rows_target<T> target, int channels,
                           std::shared_ptr<const std::vector<T>> table)
-        : m_target(target), m_width(width), m_channels(channels), m_owner(std::move(table)),
+        : m_target(target), m_channels(channels), m_owner(std::move(table)),
           m_table(m_owner->data()) {}
 
-    void take(int y, int first, const _cmss_line& line) const {
+    void take(int y, int first, const _cmss_line& line, bool /*last*/) const {
         constexpr std::size_t n = elem_mdcurves::TABLE_SIZE;
         using elem_mdcurves::table_index;
         T* d = m_target.row(y) + std::ptrdiff_t(first) * m_channels;
@@ -313,7 +314,6 @@ public:
 
 private:
     _sample_rows_target<T> m_target;
-    int m_width;
     int m_channels;
     // Shared by the copies of the row functor, which may outlive the call
     // that made the table (a row renderer).
@@ -355,10 +355,11 @@ public:
 
     void operator()(int y) {
         for (int first = 0; first < m_width; first += kPiecePixels) {
-            _cmss_line& line = line_for(std::min(kPiecePixels, m_width - first));
+            const int n = std::min(kPiecePixels, m_width - first);
+            _cmss_line& line = line_for(n);
             m_in.fill(y, first, line);
             m_part.run(line);
-            m_out.take(y, first, line);
+            m_out.take(y, first, line, first + n == m_width);
         }
     }
 
@@ -506,7 +507,7 @@ void convert_rows_to_bitmap(const _input_vav_adapter& in, _bitmap_image_dest& de
         _chain_part rest(t);
         rest.last -= 1;
         using C = _cmss_converter<_input_vav_adapter, _output_table_adapter<T>>;
-        run(C(in, _output_table_adapter<T>(target, width, channels, std::move(table)), rest, width));
+        run(C(in, _output_table_adapter<T>(target, channels, std::move(table)), rest, width));
         return true;
     };
     const auto folded_bitmap = [&](auto* bitmap) {

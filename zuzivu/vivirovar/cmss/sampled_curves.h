@@ -13,11 +13,10 @@
 // Records are equal when they give the same curve bit for bit: the same
 // kind and the same bits of what that kind reads (-0 and +0 may give values
 // of other signs); every record that is_identity_curve accepts is the
-// identity. At most
-// kSampledCurvesKept tables are kept (the oldest unused one goes first); a
-// table handed out lives as long as its holders. Safe on several threads at
-// once; two threads asking for a new record at the same moment may both
-// sample it, and both get the same values.
+// identity. At most kSampledCurvesKept tables are kept (the one used
+// longest ago goes first); a table handed out lives as long as its holders.
+// Safe on several threads at once; two threads asking for a new record at
+// the same moment may both sample it, and both get the same values.
 
 #include <cstddef>
 #include <memory>
@@ -39,8 +38,10 @@ struct _sampled_curve {
     explicit _sampled_curve(std::vector<float> v);
 };
 
-// Tables the process keeps for reuse: a few MB at most.
-inline constexpr std::size_t kSampledCurvesKept = 8;
+// Tables the process keeps for reuse, 256 KB each: room for the sRGB and
+// identity curves both ways beside a display profile's three curves both
+// ways.
+inline constexpr std::size_t kSampledCurvesKept = 12;
 
 // The table of curve, made from record, sampled forward (entry j is
 // curve.forward(j / 65535)) or backward (curve.backward): the kept one

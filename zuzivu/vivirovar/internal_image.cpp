@@ -375,30 +375,30 @@ void _internal_image_DEF_row_provider::get_DEF(int row, float* dst, long stride)
 }
 
 _internal_image_DEF_row_recipient::_internal_image_DEF_row_recipient(_internal_image& image)
-    : m_recipient(image), m_width(image.get_width()), m_height(image.get_height()) {}
+    : m_recipient(image), m_DEF2Vav(color::G_CCS_DEF, color::G_CCS_Vav),
+      m_width(image.get_width()), m_height(image.get_height()) {}
 
 _internal_image_DEF_row_recipient::_internal_image_DEF_row_recipient(
     _internal_image& image, _internal_image::_unset unset)
-    : m_recipient(image, unset), m_width(image.get_width()), m_height(image.get_height()) {}
+    : m_recipient(image, unset), m_DEF2Vav(color::G_CCS_DEF, color::G_CCS_Vav),
+      m_width(image.get_width()), m_height(image.get_height()) {}
 
 void _internal_image_DEF_row_recipient::set_DEF_row(int row,
                                                     const utils::_autobuf<color::_DEF>& in) {
     VOV_ASSERT_AT(858, ( 0 <= row ) && ( row < m_height ));
     VOV_ASSERT_AT(859, m_width <= in.size());
-    const color::_colorconverter conv(color::G_CCS_DEF, color::G_CCS_Vav);
     float* f = m_recipient.channelf().row_begin(row);
     float* e = m_recipient.channele().row_begin(row);
     float* B = m_recipient.channelB().row_begin(row);
-    conv.color_to_separated(in.data(), B, e, f, m_width, -1.f);
+    m_DEF2Vav.color_to_separated(in.data(), B, e, f, m_width, -1.f);
 }
 
 void _internal_image_DEF_row_recipient::set_DEF(int row, const float* src, long stride) {
     VOV_ASSERT_AT(880, ( 0 <= row ) && ( row < m_height ));
-    const color::_colorconverter conv(color::G_CCS_DEF, color::G_CCS_Vav);
     float* f = m_recipient.channelf().row_begin(row);
     float* e = m_recipient.channele().row_begin(row);
     float* B = m_recipient.channelB().row_begin(row);
-    conv.interleaved_to_separated(src, stride, B, e, f, m_width, -1.f);
+    m_DEF2Vav.interleaved_to_separated(src, stride, B, e, f, m_width, -1.f);
 }
 
 }  // namespace vov::image

@@ -225,6 +225,8 @@ public:
 
 private:
     _internal_image_Vav_recipient m_recipient;
+    // DEF to Vav, made once for every row.
+    color::_colorconverter m_DEF2Vav;
     int m_width;
     int m_height;
 };

@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -72,7 +73,7 @@ TEST(MDCurves, CurveKinds) {
 TEST(MDCurves, TableLookUpClampsTheIndex) {
     // y = x + 0.25: the table holds j/65535 + 0.25, first 0.25, last 1.25.
     Curves e(create_mdcurves({parametric(1, 1, 0, 0.25f)}));
-    const std::vector<float>& t = e->curve(0).table;
+    const std::vector<float>& t = e->curve(0).table();
     ASSERT_EQ(t.size(), 65536u);
     EXPECT_FLOAT_EQ(t[0], 0.25f);
     EXPECT_FLOAT_EQ(t[65535], 1.25f);
@@ -270,11 +271,79 @@ TEST(MDCurves, AlikeCurvesGetTheTablesOfTheirOwn) {
             SCOPED_TRACE(::testing::Message() << (inverted ? "backward" : "forward") << ", curve " << i);
             Curves alone(create_mdcurves({kCurves[i]}));
             if (inverted) alone->invert();
-            EXPECT_EQ(std::memcmp(all->curve(i).table.data(), alone->curve(0).table.data(),
+            EXPECT_EQ(std::memcmp(all->curve(i).table().data(), alone->curve(0).table().data(),
                                   TABLE_SIZE * sizeof(float)),
                       0);
         }
     }
+}
+
+// Elements made from equal records read one sampled table; what one of them
+// does to its tables afterwards must leave the other's alone.
+TEST(MDCurves, SharedTablesChangeOnlyForTheirOwnElement) {
+    struct Case {
+        const char* label;
+        void (*change)(_elem_mdcurve&);
+    };
+    const Case kCases[] = {
+        {"folded scale", [](_elem_mdcurve& e) { e.account_before_scale3(2, 3, 4); }},
+        {"inverted", [](_elem_mdcurve& e) { e.invert(); }},
+    };
+    const _mdcurve curves(3, parametric(2.2f));
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.label);
+        Curves changed(create_mdcurves(curves));
+        Curves kept(create_mdcurves(curves));
+        EXPECT_EQ(changed->curve(0).table().data(), kept->curve(2).table().data());
+        const std::vector<float> before = kept->curve(0).table();
+        c.change(*changed);
+        for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(kept->curve(i).table(), before) << "curve " << i;
+        EXPECT_FLOAT_EQ(run1(*kept, 0.5f), std::pow(32768.0f / 65535.0f, 2.2f));
+    }
+}
+
+// The process keeps a few sampled tables; an element keeps the ones it reads
+// however many other curves are sampled after it.
+TEST(MDCurves, TablesOutliveTheirPlaceInTheStore) {
+    Curves first(create_mdcurves({parametric(2.2f)}));
+    const float expected = run1(*first, 0.5f);
+    std::vector<Curves> others;
+    for (std::size_t k = 0; k < 2 * kSampledCurvesKept; ++k)
+        others.emplace_back(create_mdcurves({parametric(1.5f + 0.125f * float(k))}));
+    others.clear();
+    EXPECT_EQ(run1(*first, 0.5f), expected);
+    Curves again(create_mdcurves({parametric(2.2f)}));
+    EXPECT_EQ(std::memcmp(again->curve(0).table().data(), first->curve(0).table().data(),
+                          TABLE_SIZE * sizeof(float)),
+              0);
+}
+
+// Elements made on several threads at once, from records new to the store
+// and met by several threads, each get their curves' own samples.
+TEST(MDCurves, TablesSampledOnSeveralThreadsAtOnce) {
+    const _1dcurve kRecords[] = {
+        parametric(1.9f, 0.95f, 0.05f), parametric(2.7f, 0.95f, 0.05f), tabulated({0.f, 0.35f, 1.f}),
+        parametric(1.9f, 0.95f, 0.05f, 0, 0.1f, 0, 0.03f)};
+    constexpr int kThreads = 8;
+    std::vector<std::string> failures(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (std::size_t k = 0; k < std::size(kRecords); ++k) {
+                const std::size_t r = (k + std::size_t(t)) % std::size(kRecords);
+                Curves e(create_mdcurves({kRecords[r]}));
+                const _1d_basic& curve = e->curve(0);
+                for (std::size_t j = 0; j < TABLE_SIZE; ++j) {
+                    const float expected = curve.forward(static_cast<float>(j) / 65535.0f);
+                    if (std::memcmp(&curve.table()[j], &expected, sizeof expected) != 0) {
+                        failures[std::size_t(t)] = "record " + std::to_string(r) + ", entry " + std::to_string(j);
+                        return;
+                    }
+                }
+            }
+        });
+    for (auto& thread : threads) thread.join();
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(failures[std::size_t(t)], "") << "thread " << t;
 }
 
 TEST(MDCurves, FoldedScaleReachesEveryChannel) {

@@ -70,13 +70,14 @@ void copy_pixels(const float* from, int from_step, float* to, int to_step, int w
 }
 
 // Row adapters: fill(y, first, line) puts pixels [first, first +
-// line.size()) of row y into the line, take(y, first, line) stores them;
-// a row comes piece by piece, in order (see _cmss_converter). Each parallel
-// task works on its own copy; buffers are made on the first row a copy
-// handles, never per row.
+// line.size()) of row y into the line, take(y, first, line, last) stores
+// them, last telling the row's last piece; a row comes piece by piece, in
+// order (see _cmss_converter). Each thread
+// works on its own copy (see _thread_rows); buffers are made on the first
+// row a copy handles, never per row.
 
 // A row of floats made on first use; a copy starts without one, so that
-// each parallel task's copy makes its own.
+// each thread's copy makes its own.
 class _lazy_row {
 public:
     _lazy_row() = default;
@@ -143,12 +144,12 @@ public:
     _row_gathering_adapter(Sink sink, int width, int channels)
         : m_sink(sink), m_width(width), m_channels(channels) {}
 
-    void take(int y, int first, const _cmss_line& line) {
+    void take(int y, int first, const _cmss_line& line, bool last) {
         utils::_autobuf<float>& row = m_row.get(std::int64_t(m_width) * m_channels);
-        const int n = int(line.size());
         copy_pixels(line.data(), _cmss_line::CHANNELS,
-                    row.data() + std::ptrdiff_t(first) * m_channels, m_channels, n, m_channels);
-        if (first + n == m_width) m_sink(y, row);
+                    row.data() + std::ptrdiff_t(first) * m_channels, m_channels, int(line.size()),
+                    m_channels);
+        if (last) m_sink(y, row);
     }
 
 private:
@@ -285,12 +286,12 @@ private:
 template <class T>
 class _output_table_adapter {
 public:
-    _output_table_adapter(_sample_rows_target<T> target, int width, int channels,
+    _output_table_adapter(_sample_rows_target<T> target, int channels,
                           std::shared_ptr<const std::vector<T>> table)
-        : m_target(target), m_width(width), m_channels(channels), m_owner(std::move(table)),
+        : m_target(target), m_channels(channels), m_owner(std::move(table)),
           m_table(m_owner->data()) {}
 
-    void take(int y, int first, const _cmss_line& line) const {
+    void take(int y, int first, const _cmss_line& line, bool /*last*/) const {
         constexpr std::size_t n = elem_mdcurves::TABLE_SIZE;
         using elem_mdcurves::table_index;
         T* d = m_target.row(y) + std::ptrdiff_t(first) * m_channels;
@@ -313,7 +314,6 @@ public:
 
 private:
     _sample_rows_target<T> m_target;
-    int m_width;
     int m_channels;
     // Shared by the copies of the row functor, which may outlive the call
     // that made the table (a row renderer).
@@ -355,10 +355,11 @@ public:
 
     void operator()(int y) {
         for (int first = 0; first < m_width; first += kPiecePixels) {
-            _cmss_line& line = line_for(std::min(kPiecePixels, m_width - first));
+            const int n = std::min(kPiecePixels, m_width - first);
+            _cmss_line& line = line_for(n);
             m_in.fill(y, first, line);
             m_part.run(line);
-            m_out.take(y, first, line);
+            m_out.take(y, first, line, first + n == m_width);
         }
     }
 
@@ -396,15 +397,20 @@ void run_rows(_task_controller& ctl, int rows, const F& f) {
         range, threads::internal::_helper<int, F>(f, &ticks))();
 }
 
-// A row functor run on rows counted from `first`.
+// A row functor with buffers, run on rows counted from `first`. The pool
+// hands every sub-range a copy of the loop's functor; these copies share one
+// copy of f a thread, made on the thread's first row, so that the buffers
+// are made once a thread rather than once a sub-range. No row waits on the
+// pool, so no other row runs on a thread while one of its rows is under way.
 template <class F>
-class _rows_from {
+class _thread_rows {
 public:
-    _rows_from(F f, int first) : m_f(std::move(f)), m_first(first) {}
-    void operator()(int y) { m_f(m_first + y); }
+    _thread_rows(const F& f, int first)
+        : m_copies(std::make_shared<tbb::enumerable_thread_specific<F>>(f)), m_first(first) {}
+    void operator()(int y) const { m_copies->local()(m_first + y); }
 
 private:
-    F m_f;
+    std::shared_ptr<tbb::enumerable_thread_specific<F>> m_copies;
     int m_first;
 };
 
@@ -428,7 +434,7 @@ void convert_bitmap_rows(_task_controller& ctl, const _bitmap_image_source& src,
         rest.first = 1;
         using C = _cmss_converter<_input_table_adapter<T>, Out>;
         run_rows(ctl, rows,
-                 _rows_from<C>(C(_input_table_adapter<T>(*bitmap, width, channels, table), out,
+                 _thread_rows<C>(C(_input_table_adapter<T>(*bitmap, width, channels, table), out,
                                  rest, width),
                                first));
         return true;
@@ -437,7 +443,7 @@ void convert_bitmap_rows(_task_controller& ctl, const _bitmap_image_source& src,
     if (folded(dynamic_cast<const _bitmap_image_common<unsigned short>*>(&src))) return;
     using C = _cmss_converter<_input_bitmap_adapter, Out>;
     run_rows(ctl, rows,
-             _rows_from<C>(C(_input_bitmap_adapter(src, width, channels), out, t, width), first));
+             _thread_rows<C>(C(_input_bitmap_adapter(src, width, channels), out, t, width), first));
 }
 
 // Rows of an internal image through the one-pass kernel into rows of three
@@ -501,7 +507,7 @@ void convert_rows_to_bitmap(const _input_vav_adapter& in, _bitmap_image_dest& de
         _chain_part rest(t);
         rest.last -= 1;
         using C = _cmss_converter<_input_vav_adapter, _output_table_adapter<T>>;
-        run(C(in, _output_table_adapter<T>(target, width, channels, std::move(table)), rest, width));
+        run(C(in, _output_table_adapter<T>(target, channels, std::move(table)), rest, width));
         return true;
     };
     const auto folded_bitmap = [&](auto* bitmap) {
@@ -746,14 +752,11 @@ _row_renderer _converter::row_renderer(const _generic_image& src, _generic_image
         std::make_shared<const color::_colorconverter>(color::G_CCS_vav, color::G_CCS_DEF);
     std::function<void(int, int)> rows;
     // Each thread keeps its own copy of the row functor with its line
-    // buffers, however many pieces it renders. No row waits on the pool, so
-    // no other piece runs on the thread meanwhile.
+    // buffers, however many pieces it renders.
     const auto keep = [&rows, &vav2def](const auto& row) {
-        using F = std::decay_t<decltype(row)>;
-        auto lines = std::make_shared<tbb::enumerable_thread_specific<F>>(row);
+        const _thread_rows<std::decay_t<decltype(row)>> lines(row, 0);
         rows = [lines, vav2def](int first, int count) {
-            F& line = lines->local();
-            for (int y = first; y < first + count; ++y) line(y);
+            for (int y = first; y < first + count; ++y) lines(y);
         };
     };
     convert_rows_to_bitmap(_input_vav_adapter(*pair.in, *vav2def), *pair.out,

@@ -2,7 +2,6 @@
 
 #include <cfloat>
 #include <cmath>
-#include <cstring>
 
 #include "vivirovar/cmss/cmss_errors.h"
 
@@ -14,19 +13,6 @@ constexpr const char* kSource = "zuzivu/vivirovar/cmss/elem_mdcurves";
 constexpr int kLineInvalidTable = 195;
 
 bool near(float v, float target) { return std::fabs(v - target) < FLT_EPSILON; }
-
-// True when a and b give the same curve: the same kind and the same bits of
-// what that kind reads (-0 and +0 may give values of other signs).
-bool same_record(const _1dcurve& a, const _1dcurve& b) {
-    if (a.kind != b.kind) return false;
-    if (a.kind == _1dcurve::TABLE)
-        return a.table.size() == b.table.size() &&
-               std::memcmp(a.table.data(), b.table.data(), a.table.size() * sizeof(float)) == 0;
-    if (a.kind != _1dcurve::PARAMETRIC) return true;
-    const float mine[] = {a.g, a.a, a.b, a.e, a.c, a.f, a.d};
-    const float theirs[] = {b.g, b.a, b.b, b.e, b.c, b.f, b.d};
-    return std::memcmp(mine, theirs, sizeof mine) == 0;
-}
 
 // Interpolates v in the search table s onto the value table values; s is
 // taken as ascending.
@@ -94,12 +80,10 @@ float _1d_tabular::backward(float y) const { return interpolate(m_ys, m_xs, y); 
 
 _elem_mdcurve::_elem_mdcurve(const _mdcurve& curves) : m_n(curves.size()) {
     VOV_ASSERT(curves.size() <= _cmss_line::CHANNELS);
-    // The record of each curve made, identity curves' all alike.
-    std::vector<const _1dcurve*> records;
     const _1dcurve identity;
     const auto add = [&](std::unique_ptr<_1d_basic> curve, const _1dcurve& record) {
         m_curves.push_back(std::move(curve));
-        records.push_back(&record);
+        m_records.push_back(record);
     };
     for (const _1dcurve& c : curves) {
         if (is_identity_curve(c))
@@ -110,29 +94,14 @@ _elem_mdcurve::_elem_mdcurve(const _mdcurve& curves) : m_n(curves.size()) {
             add(std::make_unique<_1d_tabular>(c), c);
     }
     while (m_curves.size() % 4 != 0) add(std::make_unique<_1d_id>(), identity);
-    // The channels of RGB spaces mostly share one curve: it is sampled once.
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        std::size_t first = 0;
-        while (!same_record(*records[first], *records[i])) ++first;
-        m_sampled_by.push_back(first);
-    }
     fill_tables(false);
 }
 
 _elem_mdcurve::~_elem_mdcurve() = default;
 
 void _elem_mdcurve::fill_tables(bool backward) {
-    for (std::size_t i = 0; i < m_curves.size(); ++i) {
-        _1d_basic& curve = *m_curves[i];
-        if (m_sampled_by[i] != i) {
-            curve.table = m_curves[m_sampled_by[i]]->table;
-            continue;
-        }
-        for (std::size_t j = 0; j < TABLE_SIZE; ++j) {
-            const float x = static_cast<float>(j) / 65535.0f;
-            curve.table[j] = backward ? curve.backward(x) : curve.forward(x);
-        }
-    }
+    for (std::size_t i = 0; i < m_curves.size(); ++i)
+        m_curves[i]->m_table = sampled_curve(m_records[i], *m_curves[i], backward);
     m_factors.assign(m_curves.size(), 1.0f);
     plan();
 }
@@ -157,7 +126,7 @@ void _elem_mdcurve::run(_cmss_line& line) const {
     std::uint32_t table_channel[_cmss_line::CHANNELS];
     for (std::size_t t = 0; t < nt; ++t) {
         table_channel[t] = m_table_channels[t];
-        tables[t] = m_curves[m_table_channels[t]]->table.data();
+        tables[t] = m_curves[m_table_channels[t]]->table().data();
     }
     float factor[_cmss_line::CHANNELS];
     std::uint32_t scale_channel[_cmss_line::CHANNELS];
@@ -189,7 +158,7 @@ void _elem_mdcurve::run(_cmss_line& line) const {
 
 const float* _elem_mdcurve::table_of(std::uint32_t c) const {
     for (const std::uint32_t t : m_table_channels)
-        if (t == c) return m_curves[c]->table.data();
+        if (t == c) return m_curves[c]->table().data();
     return nullptr;
 }
 
@@ -203,9 +172,7 @@ bool _elem_mdcurve::changes(std::uint32_t c) const {
 
 bool _elem_mdcurve::is_identity() const {
     for (const auto& curve : m_curves)
-        for (std::size_t j = 0; j < TABLE_SIZE; ++j)
-            if (!(std::fabs(static_cast<float>(j) - curve->table[j] * 65535.0f) <= 0.5f))
-                return false;
+        if (!curve->m_table->identity) return false;
     return true;
 }
 
@@ -215,7 +182,9 @@ void _elem_mdcurve::account_before_scale3(float s0, float s1, float s2) {
     VOV_ASSERT(m_curves.size() >= 3);
     const float s[3] = {s0, s1, s2};
     for (std::size_t i = 0; i < 3; ++i) {
-        for (float& v : m_curves[i]->table) v = v * s[i];
+        std::vector<float> scaled = m_curves[i]->table();
+        for (float& v : scaled) v = v * s[i];
+        m_curves[i]->m_table = std::make_shared<const _sampled_curve>(std::move(scaled));
         m_factors[i] = m_factors[i] * s[i];
     }
     plan();

@@ -6,7 +6,8 @@
 // every curve into a table of 65536 entries when it is made and runs by table
 // look-up: channel value x reads entry min(max(65536 x, 0), 65535) truncated
 // (NaN reads the last entry), without interpolation. Identity curves leave
-// their channel alone.
+// their channel alone. Curves made from equal records share one sampled
+// table, within the element and across elements (sampled_curves.h).
 //
 //   _mdcurve trc(3, _1dcurve::parametric(2.2f));   // y = x^2.2 on each channel
 //   std::unique_ptr<elem_mdcurves::_elem_mdcurve> curves(create_mdcurves(trc));
@@ -22,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "vivirovar/cmss/sampled_curves.h"
 #include "vivirovar/cmss/transformation_op.h"
 #include "vivirovar/utils/simd4.h"
 
@@ -102,12 +104,18 @@ inline simd::v4si table_indices(simd::v4sf x) {
 // A channel curve: its function both ways and its sampled table.
 class _1d_basic {
 public:
-    _1d_basic() : table(TABLE_SIZE, 0.0f) {}
     virtual ~_1d_basic() = default;
     virtual float forward(float x) const = 0;
     virtual float backward(float y) const = 0;
 
-    std::vector<float> table;
+    // TABLE_SIZE entries, once the element has sampled the curve.
+    const std::vector<float>& table() const { return m_table->values; }
+
+private:
+    friend class _elem_mdcurve;
+    // Shared with every curve of an equal record until a factor is folded
+    // in, which gives the curve a table of its own.
+    std::shared_ptr<const _sampled_curve> m_table;
 };
 
 class _1d_id : public _1d_basic {
@@ -176,10 +184,9 @@ private:
 
     std::uint64_t m_n;
     std::vector<std::unique_ptr<_1d_basic>> m_curves;
-    // The first curve made from a record equal to each curve's, bit for
-    // bit (the curve itself when there is none before it): that curve's
-    // sampling serves both.
-    std::vector<std::size_t> m_sampled_by;
+    // The record each curve was made from, the identity's for identity
+    // curves, for the look-up of its sampled table.
+    std::vector<_1dcurve> m_records;
     // Factor each list curve has absorbed (1 when none).
     std::vector<float> m_factors;
     // What run() does, worked out after every change: channels read through

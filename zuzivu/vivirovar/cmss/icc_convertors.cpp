@@ -23,7 +23,7 @@ _transformation_op_itf* curves_of(const std::vector<_1dcurve>& curves, bool inve
     std::unique_ptr<elem_mdcurves::_elem_mdcurve> e(create_mdcurves(curves));
     if (inverted) e->invert();
     for (std::size_t i = 0; i < e->curve_count(); ++i)
-        for (float v : e->curve(i).table)
+        for (float v : e->curve(i).table())
             if (!std::isfinite(v))
                 VOV_CMSS_FAIL(cmss_tr("Bad profile: tone curve gives infinite or undefined values"));
     return e.release();

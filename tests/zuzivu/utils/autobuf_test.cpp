@@ -379,8 +379,9 @@ TEST_F(BlockPool, LargeBuffersStartOnBoundariesAndAreReused) {
             _autobuf<float> buf = made();
             first = buf.data();
             buf[c.floats - 1] = 3.f;
-            if (c.aligned)
+            if (c.aligned) {
                 EXPECT_EQ(reinterpret_cast<std::uintptr_t>(first) % G_POOL_ALIGNMENT, 0u);
+            }
         }
         const std::uint64_t reused = pool().reused();
         _autobuf<float> again = made();

@@ -3,6 +3,8 @@
 // GCC 12's AVX-512 intrinsics start many results from a vector that is
 // initialised from itself, and warn about it wherever they are inlined.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// The lane vectors of this unit never cross a library boundary.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 #include <immintrin.h>
 

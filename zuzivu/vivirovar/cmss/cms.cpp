@@ -401,7 +401,8 @@ void run_rows(_task_controller& ctl, int rows, const F& f) {
 // hands every sub-range a copy of the loop's functor; these copies share one
 // copy of f a thread, made on the thread's first row, so that the buffers
 // are made once a thread rather than once a sub-range. No row waits on the
-// pool, so no other row runs on a thread while one of its rows is under way.
+// pool for other rows (a fresh block's passes run isolated), so no other row
+// runs on a thread while one of its rows is under way.
 template <class F>
 class _thread_rows {
 public:

@@ -9,6 +9,7 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 #include <tbb/task_group.h>
 
 namespace vov::utils {
@@ -21,17 +22,22 @@ constexpr std::size_t kChunk = std::size_t(1) << 20;
 constexpr std::uintptr_t kFaultChunk = std::uintptr_t(2) << 20;
 
 // pass(from, to) over [0, bytes) in chunks of `chunk` bytes on the thread
-// pool.
+// pool. The caller may be a task of an outer parallel loop (a row that
+// takes a fresh block from the pool): while it waits here, its thread takes
+// only these chunks, never another task of that loop, which could find the
+// thread's per-thread state half-way through the waiting task's use.
 template <class Pass>
 void in_chunks(std::size_t bytes, std::size_t chunk, const Pass& pass) {
     const std::size_t chunks = (bytes + chunk - 1) / chunk;
     tbb::task_group_context context(tbb::task_group_context::isolated);
-    tbb::parallel_for(
-        tbb::blocked_range<std::size_t>(0, chunks),
-        [&pass, bytes, chunk](const tbb::blocked_range<std::size_t>& r) {
-            pass(r.begin() * chunk, std::min(bytes, r.end() * chunk));
-        },
-        context);
+    tbb::this_task_arena::isolate([&] {
+        tbb::parallel_for(
+            tbb::blocked_range<std::size_t>(0, chunks),
+            [&pass, bytes, chunk](const tbb::blocked_range<std::size_t>& r) {
+                pass(r.begin() * chunk, std::min(bytes, r.end() * chunk));
+            },
+            context);
+    });
 }
 
 }  // namespace

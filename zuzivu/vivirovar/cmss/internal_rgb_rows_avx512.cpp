@@ -166,7 +166,7 @@ template <bool signed_zero>
     const int count = n - at >= 16 ? 16 : n - at <= 0 ? 0 : n - at;
     const __mmask16 m = __mmask16((1u << count) - 1);
     for (const float* plane : {b, e, f})
-        _mm_prefetch(reinterpret_cast<const char*>(plane + at + kPrefetchAhead), _MM_HINT_T0);
+        utils::simd::prefetch_ahead(plane, at + kPrefetchAhead);
     pixels<signed_zero>(k, _mm512_maskz_loadu_ps(m, b + at), _mm512_maskz_loadu_ps(m, e + at),
                         _mm512_maskz_loadu_ps(m, f + at), x);
 }

@@ -21,6 +21,7 @@
 
 #include <immintrin.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -72,6 +73,14 @@ using lanes_of = lanes_by_size<sizeof(V)>;
 // All lanes of a mask, as bits(m) gives them.
 template <class V>
 inline constexpr int all_lanes = (1 << lanes_of<V>::count) - 1;
+
+// Asks for the cache line `floats` floats on from p, a line that may lie
+// past the array's end (a prefetch never faults). The address is formed as
+// a number: pointer arithmetic past an array's end is undefined.
+[[gnu::always_inline]] inline void prefetch_ahead(const float* p, std::ptrdiff_t floats) {
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(p) +
+                                                     std::uintptr_t(floats) * sizeof(float)));
+}
 
 #define VOV_SIMD8 [[gnu::target("avx2,fma"), gnu::always_inline]] inline
 #define VOV_SIMD16 [[gnu::target(VOV_AVX512_TARGET)]] inline

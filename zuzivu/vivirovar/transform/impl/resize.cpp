@@ -248,9 +248,7 @@ template <class V>
         // groups on, a cache line at a time.
         for (int k = 0; k < 2 * W; k += kLineFloats) {
             const std::ptrdiff_t ahead = 2 * W * std::ptrdiff_t(g) + kFetchAhead + k;
-            __builtin_prefetch(b + ahead);
-            __builtin_prefetch(e + ahead);
-            __builtin_prefetch(f + ahead);
+            for (const float* plane : {b, e, f}) utils::simd::prefetch_ahead(plane, ahead);
         }
         // The first pixel after the group, in lane 0: the next group's, or
         // the rest's; none after the row's last pair.

@@ -72,9 +72,9 @@ void copy_pixels(const float* from, int from_step, float* to, int to_step, int w
 // Row adapters: fill(y, first, line) puts pixels [first, first +
 // line.size()) of row y into the line, take(y, first, line, last) stores
 // them, last telling the row's last piece; a row comes piece by piece, in
-// order (see _cmss_converter). Each thread
-// works on its own copy (see _thread_rows); buffers are made on the first
-// row a copy handles, never per row.
+// order (see _cmss_converter). Each thread works on its own copy (see
+// _thread_rows); buffers are made on the first row a copy handles, never
+// per row.
 
 // A row of floats made on first use; a copy starts without one, so that
 // each thread's copy makes its own.

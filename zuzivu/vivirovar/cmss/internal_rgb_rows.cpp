@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "vivirovar/cmss/elem_mdcurves.h"
-#include "vivirovar/cmss/internal_rgb_rows_avx512.h"
 #include "vivirovar/cmss/elem_simple.h"
+#include "vivirovar/cmss/internal_rgb_rows_avx512.h"
 #include "vivirovar/color.h"
 #include "vivirovar/color_lanes.h"
 #include "vivirovar/utils/cpu_features.h"

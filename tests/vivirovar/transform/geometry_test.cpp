@@ -347,7 +347,7 @@ TEST_F(Geometry, HalvingOnEightLanesGivesThePortableBits) {
 
 TEST_F(Geometry, HalvingOnSixteenLanesGivesThePortableBits) {
     if (vov::utils::widest_vector_form() < vov::utils::vector_form::avx512)
-        GTEST_SKIP() << "the sixteen-lane loops need AVX-512 (F, VL, DQ, BW) and FMA";
+        GTEST_SKIP() << "the sixteen-lane loops need AVX-512 (F, VL, DQ, BW, VBMI)";
     expect_halving_as_portable(vov::utils::vector_form::avx512);
 }
 

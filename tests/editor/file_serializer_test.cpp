@@ -2,9 +2,6 @@
 // record of an image state restores its planes bit for bit, failures are
 // reported with their texts.
 
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <QFileInfo>
 #include <QString>
 
@@ -20,6 +17,7 @@
 
 #include "core/file_serializer.h"
 #include "support/error_text.h"
+#include "support/small_file_limit.h"
 
 namespace {
 
@@ -142,19 +140,13 @@ TEST(FileSerializer, RangesTheFileCannotHoldAreRefused) {
 // A file-size limit stands for a full disk: the write stops short.
 TEST(FileSerializer, ShortWriteIsAnError) {
     auto file = make();
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto* previous = signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-
     std::vector<unsigned char> bytes(8192, 7);
     size_t position = 0;
-    const std::string error = vov_test::what_of([&] { file->write(bytes.data(), bytes.size(), position); });
-
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, previous);
+    std::string error;
+    {
+        vov_test::SmallFileLimit full(4096);
+        error = vov_test::what_of([&] { file->write(bytes.data(), bytes.size(), position); });
+    }
     EXPECT_EQ(error, "Error writing bytes to file");
     EXPECT_EQ(position, 0u);
 }

@@ -5,14 +5,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <csignal>
 #include <stdexcept>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "core/recipe.h"
+#include "support/small_file_limit.h"
 
 namespace {
 
@@ -116,20 +115,15 @@ TEST_F(RecipeFile, AFailedWriteKeepsTheOldFile) {
     EXPECT_THROW(_recipe("r", "2.12.0", kLines).writefile(path("none/keep.recipe")), std::runtime_error);
 
     // The file system refuses the bytes: no file may grow past 8 bytes.
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    rlimit small = old;
-    small.rlim_cur = 8;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     std::string what;
-    try {
-        _recipe("r", "2.12.0", {"Brightness(1EV)"}).writefile(file);
-    } catch (const std::runtime_error& e) {
-        what = e.what();
+    {
+        vov_test::SmallFileLimit full(8);
+        try {
+            _recipe("r", "2.12.0", {"Brightness(1EV)"}).writefile(file);
+        } catch (const std::runtime_error& e) {
+            what = e.what();
+        }
     }
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, SIG_DFL);
     EXPECT_EQ(what, "Error writing recipe");
     EXPECT_EQ(bytes(file), kFile);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"keep.recipe"}));

@@ -2,9 +2,7 @@
 // written as "meta".
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <memory>
 #include <sstream>
 #include <streambuf>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "support/files.h"
+#include "support/small_file_limit.h"
 #include "vivirovar/bitmap_image.h"
 #include "vivirovar/cmss/cms.h"
 #include "vivirovar/color.h"
@@ -173,27 +172,6 @@ TEST_F(MetaOutput, AFailedWriteIsAnError) {
     EXPECT_EQ(runtime_error_of([&] { file.save(*img, out, cmss, ctl); }), "Can't write data");
 }
 
-// Files may grow to a few bytes only while it lives; writes past that fail
-// (the signal the kernel would send is ignored meanwhile).
-class SmallFileLimit {
-public:
-    explicit SmallFileLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~SmallFileLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, old_handler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*old_handler_)(int) = nullptr;
-};
-
 TEST_F(MetaOutput, AFailedSaveLeavesTheTargetAsItWas) {
     vov_test::TempFolder folder;
     const std::string target = folder.path() + "/kept.meta";
@@ -206,7 +184,7 @@ TEST_F(MetaOutput, AFailedSaveLeavesTheTargetAsItWas) {
     vov::_task_controller_dummy ctl;
     {
         vov_test::ScopedTmpdir tmp(folder.path());
-        SmallFileLimit limit(64);
+        vov_test::SmallFileLimit limit(64);
         EXPECT_EQ(runtime_error_of(
                       [&] { vov::io::_output_driver().save_image(cmss, *img, params, ctl); }),
                   "Can't write data");

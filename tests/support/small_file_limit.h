@@ -1,0 +1,39 @@
+#pragma once
+// Test support: a full disk. While a SmallFileLimit lives, no file of the
+// process may grow past the given size, so writes past it fail (the signal
+// the kernel would send is ignored meanwhile). The limit is the process's,
+// so it holds on every thread.
+//
+//   {
+//       vov_test::SmallFileLimit full(8);
+//       EXPECT_THROW(write(file), std::runtime_error);
+//   }
+
+#include <sys/resource.h>
+
+#include <csignal>
+
+namespace vov_test {
+
+class SmallFileLimit {
+public:
+    explicit SmallFileLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~SmallFileLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, old_handler_);
+    }
+    SmallFileLimit(const SmallFileLimit&) = delete;
+    SmallFileLimit& operator=(const SmallFileLimit&) = delete;
+
+private:
+    rlimit old_{};
+    void (*old_handler_)(int) = nullptr;
+};
+
+}  // namespace vov_test

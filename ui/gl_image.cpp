@@ -62,11 +62,19 @@ std::vector<glImage::tileRect> glImage::tileLayout(std::size_t width, std::size_
 }
 
 void glImage::setImage(const _bitmap_image_rgb32& bitmap) {
-    deleteTextures();
     m_pending.reset();
+    const bool current = QOpenGLContext::currentContext() != nullptr;
+    // A picture of the size on show (an edit's result, a step of the
+    // history) goes into the textures it has: making them again would give
+    // up and clear all their storage.
+    if (current && !m_tiles.isEmpty() && bitmap.width() == m_width && bitmap.height() == m_height) {
+        reloadTiles(bitmap);
+        return;
+    }
+    deleteTextures();
     m_width = bitmap.width();
     m_height = bitmap.height();
-    if (QOpenGLContext::currentContext())
+    if (current)
         cutImagesAndLoadToGL(&bitmap);
     else if (platformHasOpenGL())
         m_pending = std::make_unique<_bitmap_image_rgb32>(bitmap);
@@ -113,14 +121,28 @@ void glImage::cutTextureFromImage(int x, int y, int w, int h,
     texture->setWidth(w);
     texture->setHeight(h);
 
-    // The tile's rows are read in place: GL steps a whole bitmap row between
-    // them, so no tile is copied out first.
-    const unsigned char* source =
-        bitmap->rgba() + (std::size_t(bitmap->width()) * std::size_t(y) + std::size_t(x)) *
-                             kPixelBytes;
     glPixelStorei(GL_UNPACK_ROW_LENGTH, bitmap->width());
-    loadImage(texture, source, name);
+    loadImage(texture, tileSource(*bitmap, x, y), name);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+}
+
+void glImage::reloadTiles(const _bitmap_image_rgb32& bitmap) {
+    glEnable(GL_TEXTURE_2D);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, bitmap.width());
+    for (const cTexture* tile : m_tiles) {
+        glBindTexture(GL_TEXTURE_2D, tile->texID());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, tile->width(), tile->height(), GL_RGBA,
+                        GL_UNSIGNED_BYTE, tileSource(bitmap, tile->x(), tile->y()));
+    }
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    traceGlLastError("glTexSubImage2D");
+    glFinish();
+}
+
+const unsigned char* glImage::tileSource(const _bitmap_image_rgb32& bitmap, int x, int y) {
+    return bitmap.rgba() +
+           (std::size_t(bitmap.width()) * std::size_t(y) + std::size_t(x)) * kPixelBytes;
 }
 
 void glImage::loadImage(cTexture* texture, const unsigned char* data, unsigned name) {

@@ -36,7 +36,8 @@ public:
     glImage(const glImage&) = delete;
     glImage& operator=(const glImage&) = delete;
 
-    // Replaces every tile with those of the bitmap.
+    // Replaces every tile with those of the bitmap; a bitmap of the size
+    // shown keeps the tiles and their textures and only replaces their pixels.
     void setImage(const _bitmap_image_rgb32& bitmap);
     // Back to empty: size 0 by 0, buffers cleared, textures deleted.
     void release();
@@ -68,6 +69,12 @@ public:
     static void traceGlLastError(const QString& context);
 
 private:
+    // The bitmap's pixels into the textures of the tiles, which have its size.
+    void reloadTiles(const _bitmap_image_rgb32& bitmap);
+    // The first pixel of the tile at (x, y): its rows are read in place, GL
+    // stepping a whole bitmap row between them, so no tile is copied out.
+    static const unsigned char* tileSource(const _bitmap_image_rgb32& bitmap, int x, int y);
+
     QList<cTexture*> m_tiles;
     std::unique_ptr<unsigned[]> m_names;
     std::unique_ptr<_bitmap_image_rgb32> m_pending;  // waiting for a context

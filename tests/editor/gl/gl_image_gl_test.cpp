@@ -1,5 +1,8 @@
 #include <GL/gl.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "editor/gl/view_fixture.h"
 #include "ui/gl_image.h"
 
@@ -58,6 +61,34 @@ TEST_F(GlImageUpload, EdgeTilesArePaddedToPowersOfTwo) {
             EXPECT_NE(tile->texID(), 0u);
         }
     }
+}
+
+// A picture of the size on show goes into the textures it has, and is what
+// the view draws, edge tiles included; another size makes tiles anew.
+TEST_F(GlImageUpload, APictureOfTheSameSizeReusesTheTexturesAndShowsItsOwnPixels) {
+    const auto inverted = [](int x, int y) {
+        const rgb c = codedPixel(x, y);
+        return rgb{std::uint8_t(255 - c[0]), std::uint8_t(255 - c[1]), std::uint8_t(255 - c[2])};
+    };
+    open(*makeDisplayImage(300, 100, codedPixel), 1.0f);
+    std::vector<unsigned> names;
+    for (const cTexture* tile : scene->getImage().tiles()) names.push_back(tile->texID());
+
+    open(*makeDisplayImage(300, 100, inverted), 1.0f);
+    std::vector<unsigned> reused;
+    for (const cTexture* tile : scene->getImage().tiles()) reused.push_back(tile->texID());
+    EXPECT_EQ(reused, names);
+    // The view centres the picture: its pixel (x, y) is at (50 + x, 100 + y).
+    const QImage shot = grab();
+    for (const QPoint p : {QPoint(0, 0), QPoint(255, 99), QPoint(256, 0), QPoint(299, 99), QPoint(150, 50)})
+        EXPECT_EQ(at(shot, 50 + p.x(), 100 + p.y()), inverted(p.x(), p.y())) << p.x() << "," << p.y();
+
+    open(*makeDisplayImage(260, 100, codedPixel), 1.0f);
+    const glImage& gl = scene->getImage();
+    ASSERT_EQ(gl.tiles().size(), 2);
+    EXPECT_EQ(place(gl.tiles()[1]), QRect(256, 0, 4, 100));
+    EXPECT_EQ(textureSize(gl.tiles()[1]), QSize(4, 128));
+    EXPECT_EQ(at(grab(), 70 + 259, 100 + 99), codedPixel(259, 99));
 }
 
 TEST_F(GlImageUpload, CloseImageDeletesTheTextures) {

@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "core/cms_profile.h"
 #include "editor/display_profile_double.h"
@@ -81,6 +82,26 @@ TEST_F(RecentImages, AddingMovesThePathToTheFrontOnce) {
     // The comparison is exact: another spelling is another entry.
     list.addRecentFile("/photos/A.jpg");
     EXPECT_EQ(stored().size(), 3);
+}
+
+// Every edit names the document's file again: the settings file, which each
+// write replaces and syncs to disk, is written only when the list changes.
+TEST_F(RecentImages, TheFrontPathAgainLeavesTheSettingsFileAlone) {
+    list.addRecentFile("/photos/a.jpg");
+    list.addRecentFile("/photos/b.jpg");
+    const QString file = QSettings().fileName();
+    const auto inode = [&file] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const ino_t written = inode();
+    ASSERT_NE(written, ino_t(0));
+    list.addRecentFile("/photos/b.jpg");
+    EXPECT_EQ(inode(), written);
+    EXPECT_EQ(visibleTexts(list), QStringList({"&1 /photos/b.jpg", "&2 /photos/a.jpg"}));
+    list.addRecentFile("/photos/a.jpg");
+    EXPECT_NE(inode(), written);
+    EXPECT_EQ(stored(), QStringList({"/photos/a.jpg", "/photos/b.jpg"}));
 }
 
 TEST_F(RecentImages, TheOldestDropsPastTheMaximum) {

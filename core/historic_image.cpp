@@ -58,7 +58,10 @@ _historic_image::_historic_image() = default;
 
 _historic_image::_historic_image(const _historic_image& other) { *this = other; }
 
-_historic_image::~_historic_image() { release_scaled_bitmap(); }
+_historic_image::~_historic_image() {
+    wait_for_write();
+    release_scaled_bitmap();
+}
 
 void _historic_image::release_scaled_bitmap() {
     if (!m_params.has_pointer(k_scaled_key)) return;
@@ -103,18 +106,9 @@ _historic_image* _historic_image::create_stored(std::unique_ptr<_internal_image>
                                                 vov::_task_controller& controller) {
     std::unique_ptr<_historic_image> state = resident(std::move(image));
     // The write mostly waits on the file system while the render keeps the
-    // pool busy; both only read the planes. The future of std::async waits
-    // for the write when it goes, after a render that fails too.
-    _historic_image* const made = state.get();
-    const std::future<void> written = std::async(std::launch::async, [made] {
-        try {
-            made->store();
-        } catch (const std::exception&) {
-            // Left unwritten: the push writes it again and reports the failure. What
-            // store() throws (the serializer's and the library's errors) derives from
-            // std::exception; anything else would stay in the future, which is not read.
-        }
-    });
+    // pool busy; both only read the planes. A render that fails destroys the
+    // state, which waits for the write.
+    state->store_later();
     state->render(controller);
     return state.release();
 }
@@ -183,6 +177,7 @@ void _historic_image::create_raw(const QString& path, vov::ui::common_types::e_w
 
 _historic_image& _historic_image::operator=(const _historic_image& other) {
     if (this == &other) return *this;
+    wait_for_write();
     if (!other.m_internal) throw std::logic_error("Assertion 'other.m_internal != 0'");
     std::unique_ptr<_internal_image> internal(clone_internal_image(*other.m_internal));
     std::unique_ptr<_bitmap_image_rgb32> rgb;
@@ -213,6 +208,28 @@ _internal_image* _historic_image::get_internal_image(const _historic_image* stat
 }
 
 void _historic_image::store() {
+    wait_for_write();
+    write_swap();
+}
+
+void _historic_image::store_later() {
+    if (m_writing.valid() || m_stored || !m_internal || !m_swap) return;
+    m_writing = std::async(std::launch::async, [this] {
+        try {
+            write_swap();
+        } catch (...) {
+            // Left unwritten: the next store() writes again and reports the failure.
+        }
+    });
+}
+
+void _historic_image::wait_for_write() {
+    if (!m_writing.valid()) return;
+    m_writing.wait();
+    m_writing = {};
+}
+
+void _historic_image::write_swap() {
     if (!m_internal || !m_swap || m_stored) return;
     const std::int32_t size[2] = {m_internal->get_width(), m_internal->get_height()};
     const float B0 = m_internal->get_B0();
@@ -230,6 +247,7 @@ void _historic_image::store() {
 }
 
 void _historic_image::release_internal_image() {
+    wait_for_write();
     if (m_internal) {
         const auto& meta = m_internal->get_meta();
         auto kept = std::make_unique<_internal_image_meta>(meta.get_width(), meta.get_height(),
@@ -242,6 +260,7 @@ void _historic_image::release_internal_image() {
 }
 
 void _historic_image::restore() {
+    wait_for_write();
     if (m_internal) throw std::runtime_error("Internal image already exist");
     if (!m_swap) return;
     std::int32_t size[2] = {0, 0};

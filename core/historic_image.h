@@ -7,7 +7,8 @@
 // its swap file:
 //
 //   std::unique_ptr<_historic_image> state(_historic_image::create(path, wb, desktop));
-//   state->store();                    // written, still resident
+//   state->store_later();              // written on a thread of its own
+//   state->store();                    // written (the write above waited for), still resident
 //   state->release_internal_image();   // planes and display pixels freed
 //   state->restore();                  // read back, display image rebuilt
 //
@@ -23,8 +24,10 @@
 // owns), from which the image processor redevelops it.
 //
 // Progress goes to the process-wide progress reporter. A state is used by
-// one thread at a time.
+// one thread at a time; the write store_later() starts runs beside it, and
+// only reads the planes, which no state changes once made.
 
+#include <future>
 #include <memory>
 
 #include <QSize>
@@ -59,10 +62,8 @@ public:
     // for it; a failure destroys it.
     static _historic_image* create(std::unique_ptr<vov::image::_internal_image> image,
                                    vov::_task_controller& controller);
-    // The same with the swap file written while the display image renders,
-    // for a state bound for the undo history, whose push then writes
-    // nothing. A write that fails is left to the push, which tries again and
-    // reports it.
+    // The same with its swap file written (store_later()) while the display
+    // image renders, for a state bound for the undo history.
     static _historic_image* create_stored(std::unique_ptr<vov::image::_internal_image> image,
                                           vov::_task_controller& controller);
 
@@ -83,8 +84,16 @@ public:
     static vov::image::_internal_image* get_internal_image(const _historic_image* state);
 
     // Writes the swap file; nothing happens while swapped out or when the
-    // file holds the resident planes already (written or read back).
+    // file holds the resident planes already (written or read back). A write
+    // that store_later() started is waited for first, and made again if it
+    // failed.
     void store();
+    // Starts writing the swap file on a thread of its own and returns;
+    // store(), restore(), release_internal_image(), assignment and the
+    // destructor wait for it. A failed write leaves the state unwritten, for
+    // the next store() to write and report. Nothing happens while a write is
+    // under way, or when store() would do nothing.
+    void store_later();
     // Reads the swap file back; std::runtime_error "Internal image already
     // exist" when resident. A failed read leaves the state swapped out with
     // its metadata.
@@ -112,6 +121,10 @@ private:
     // keeps the old one.
     void render(vov::_task_controller& controller);
     void release_scaled_bitmap();
+    // store() without waiting for a write under way.
+    void write_swap();
+    // Waits for the write store_later() started, if any.
+    void wait_for_write();
 
     std::unique_ptr<_bitmap_image_rgb32> m_rgb;
     std::unique_ptr<vov::image::_internal_image> m_internal;
@@ -122,6 +135,8 @@ private:
     std::unique_ptr<vov::image::_internal_image_meta> m_swapped_meta;
     std::unique_ptr<vov::image::_bitmap_image_common<float>> m_raw_image;
     vov::configuration::_config_params m_params;
+    // The write store_later() started; it sets m_stored when done.
+    std::future<void> m_writing;
 };
 
 // A deep copy of src (planes, B0 and every other tag and format block); the

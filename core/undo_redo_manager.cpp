@@ -35,9 +35,11 @@ void _undo_redo_manager::clear_list(std::list<T*>& list) {
 void _undo_redo_manager::push_image(_historic_image* image) {
     _historic_image* const current = get_current();
     if (current == image) return;
-    // Written before anything changes: a state that cannot be swapped out
-    // never enters the history.
-    image->store();
+    // The state that leaves memory is in its swap file before anything
+    // changes (mostly written while it was shown); the new one is written
+    // while it is shown.
+    if (current) current->store();
+    image->store_later();
     if (current) current->release_internal_image();
     clear_list(m_images.redo);
     bounded_append(m_images, image);
@@ -54,6 +56,7 @@ void _undo_redo_manager::push_operation(const _operation_ui& op) {
 void _undo_redo_manager::make_current(_historic_image* target) {
     _historic_image* const current = get_current();
     if (!target || target == current) return;  // resident already
+    if (current) current->store();
     try {
         target->restore();
     } catch (...) {

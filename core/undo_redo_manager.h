@@ -37,12 +37,14 @@ public:
     _undo_redo_manager(const _undo_redo_manager&) = delete;
     _undo_redo_manager& operator=(const _undo_redo_manager&) = delete;
 
-    // Makes image (taken over) the current state: it is written to its swap
-    // file (unless the file holds it already) and stays resident, the
-    // previous current state is released, the redo states are deleted and
+    // Makes image (taken over) the current state: it stays resident and its
+    // swap file is written on a thread of its own (unless the file holds it
+    // already or is being written), the previous current state is released
+    // once its own swap file is complete, the redo states are deleted and
     // the freed memory goes back to the system (freed_memory.h). Pushing the
-    // current state again does nothing. When the swap file cannot be written
-    // nothing changes and the image stays the caller's.
+    // current state again does nothing. When the previous state's swap file
+    // cannot be written (its write failed and fails again) nothing changes
+    // and the image stays the caller's.
     void push_image(_historic_image* image);
     // Keeps a plain copy of op (what a derived class adds is not kept) and
     // deletes the operations on the redo list.
@@ -99,7 +101,8 @@ private:
     static void bounded_append(_history<T>& history, T* entry);
     template <class T>
     static void clear_list(std::list<T*>& list);
-    // Makes `target` current: read back first, then the old one released.
+    // Makes `target` current: the old one's swap file completed, the target
+    // read back, then the old one released.
     void make_current(_historic_image* target);
     static const _operation_ui& at(const std::list<_operation_ui*>& list, size_t i);
     static const _operation_ui& last(const std::list<_operation_ui*>& list);

@@ -14,6 +14,7 @@
 #include "core/historic_image.h"
 #include "editing_fixture.h"
 #include "support/error_text.h"
+#include "support/small_file_limit.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -189,6 +190,32 @@ TEST_F(UndoRedoManager, AStateThatCannotBeReadBackLeavesTheHistoryAsItWas) {
     EXPECT_EQ(m_manager->get_undo_count(), 2u);
     EXPECT_EQ(m_manager->get_operation_recipe(0), "op 1");
     EXPECT_FALSE(m_manager->can_redo());
+}
+
+// A pushed state is written while it is shown. On a full disk that write
+// fails unseen; the next push, which would release the state, writes it
+// again, fails and changes nothing. With room again the push goes through,
+// and the walk back reads the state as it was.
+TEST_F(UndoRedoManager, AStateWhoseSwapFileCannotBeWrittenStopsTheNextPush) {
+    _historic_image* first = make();
+    std::unique_ptr<_historic_image> second(make());
+    {
+        vov_test::SmallFileLimit full(40);  // not even one plane of the 3 x 2 state
+        m_manager->push_image(first);
+        EXPECT_EQ(vov_test::what_of([&] { m_manager->push_image(second.get()); }),
+                  "Error writing bytes to file");
+    }
+    EXPECT_EQ(m_manager->get_current(), first);
+    EXPECT_TRUE(first->is_resident());
+    EXPECT_EQ(m_manager->get_undo_count(), 1u);
+    EXPECT_EQ(m_destroyed, 0);
+
+    m_manager->push_image(second.release());
+    m_manager->push_operation(op(1));
+    EXPECT_FALSE(first->is_resident());
+    m_manager->undo();
+    ASSERT_EQ(m_manager->get_current(), first);
+    vov_test::expect_same_image(*first->get_internal_image(), *m_base->get_internal_image());
 }
 
 }  // namespace

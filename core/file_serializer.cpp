@@ -1,10 +1,14 @@
 #include "core/file_serializer.h"
 
+#include <unistd.h>
+
 #include <QTemporaryFile>
 
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
+
+#include "core/background_file_jobs.h"
 
 namespace {
 
@@ -32,7 +36,13 @@ _file_serializer* _file_serializer::create() {
 
 _file_serializer::_file_serializer() : m_file(std::make_unique<QTemporaryFile>()) {}
 
-_file_serializer::~_file_serializer() { m_file->close(); }
+_file_serializer::~_file_serializer() {
+    // The file goes with its last descriptor, which frees its blocks: a
+    // copy of the descriptor is closed behind the caller.
+    const int kept = m_file->isOpen() ? ::dup(m_file->handle()) : -1;
+    m_file->close();
+    if (kept >= 0) _background_file_jobs::instance().close(kept);
+}
 
 bool _file_serializer::open_read_write() {
     // Unbuffered, so a failing write is seen by the call that made it.

@@ -6,7 +6,8 @@
 // cannot address is refused with "Temporary file range out of bounds".
 // Failures are std::runtime_error: "Can't create temporary file", "Error
 // writing bytes to file", "Can't read temporary file". The file is removed
-// from disk with its serializer.
+// from disk with its serializer; its blocks are freed behind the caller's
+// thread (background_file_jobs.h).
 
 #include <cstddef>
 #include <memory>

@@ -10,6 +10,7 @@
 
 #include <optional>
 
+#include "core/background_file_jobs.h"
 #include "core/bounded_file.h"
 #include "core/documents_folder.h"
 #include "core/presets_xml.h"
@@ -87,6 +88,7 @@ private:
 }  // namespace
 
 bool QPresetManager::openPresets(const QString& path) {
+    _background_file_jobs::instance().flush();
     // A presets file holds at most some thousand presets; a larger file is
     // refused before its text is parsed.
     constexpr qint64 kMaxPresetsBytes = qint64(64) << 20;
@@ -104,11 +106,18 @@ bool QPresetManager::openPresets(const QString& path) {
 bool QPresetManager::savePresets() const {
     const std::optional<QByteArray> text = writePresetsXml(m_presets);
     if (!text) return false;
+    // After any write still waiting, which would otherwise overwrite this one.
+    _background_file_jobs::instance().flush();
     // Written through a temporary file that replaces the presets only when
     // everything was written, so a failed save keeps the old presets.
     QSaveFile file(getPresetsPath());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
     return file.write(*text) == text->size() && file.commit();
+}
+
+void QPresetManager::savePresetsLater() const {
+    if (const std::optional<QByteArray> text = writePresetsXml(m_presets))
+        _background_file_jobs::instance().replace(getPresetsPath(), *text);
 }
 
 void QPresetManager::merge(const QList<_preset_item>& presets) {

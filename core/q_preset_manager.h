@@ -50,6 +50,10 @@ public:
     bool openPresets() { return openPresets(getPresetsPath()); }
     // Writes the whole list to the presets path; false when that fails.
     bool savePresets() const;
+    // The same on a thread of its own (background_file_jobs.h): returns at
+    // once, and a failure is not reported. Opening and saving presets wait
+    // for it first.
+    void savePresetsLater() const;
 
     QList<_preset_item> getPresets() const { return m_presets; }
     // Copies of the presets of a kind, a type, or both, in list order.

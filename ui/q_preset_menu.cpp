@@ -95,7 +95,7 @@ void QPresetMenu::saveRecentPreset() {
     preset.set_kind(PKT_RECENT);
     reloadManager();
     if (!m_manager.updatePresetItem(preset)) m_manager.insertPresetItem(preset);
-    m_manager.savePresets();  // a file that cannot be written fails silently
+    m_manager.savePresetsLater();  // the OK does not wait for the disk; a failure is silent
 }
 
 void QPresetMenu::reloadManager() {

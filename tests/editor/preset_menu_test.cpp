@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "brightness_stand_in.h"
+#include "core/background_file_jobs.h"
 #include "core/q_preset_manager.h"
 #include "recording_modal_runner.h"
 #include "support/temp_folder.h"
@@ -59,6 +60,7 @@ protected:
     }
     void TearDown() override {
         for (auto& d : dialogs) delete d.data();
+        _background_file_jobs::instance().flush();  // before the folder goes
         QSettings().remove("Settings/Presets");
         EditingTest::TearDown();
     }

@@ -13,6 +13,8 @@
 //   BM_OkComputes      OK with no preview: the edit is computed on OK
 //   BM_CloseDocument   ten edits, then File > Close
 //   BM_OkAfterPreview  OK on a shown preview: the preview is committed
+//   BM_UndoRedo        ten edits, then a step back and forward in turn:
+//                      the state read back from its swap file and shown
 //
 // Run it under an X server, with the pool's threads as the argument (0 all):
 //   QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1
@@ -189,6 +191,38 @@ BENCHMARK(BM_CloseDocument)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_OkAfterPreview(benchmark::State& state) { runEdits(state, true); }
 BENCHMARK(BM_OkAfterPreview)->Arg(0)->Iterations(kEdits)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A step of the history, timed until the view has drawn the state it makes
+// current; back and forward in turn after ten edits.
+void BM_UndoRedo(benchmark::State& state) {
+    const auto pool = vov_bench::thread_limit(state);
+    Session& s = session();
+    s.open();
+    for (int i = 0; i < kEdits; ++i)
+        if (s.edit(brightness(i), false) < 0) {
+            state.SkipWithError("an edit did not reach the view");
+            return;
+        }
+    bool back = true;
+    for (auto _ : state) {
+        const _historic_image* before = s.window->undoManager()->get_current();
+        const auto start = std::chrono::steady_clock::now();
+        if (back)
+            s.window->undo_to_position(1);
+        else
+            s.window->redo_to_position(1);
+        s.window->view()->repaint();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        if (s.window->undoManager()->get_current() == before) {
+            state.SkipWithError("the step did not change the state");
+            return;
+        }
+        state.SetIterationTime(took.count());
+        back = !back;
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(kWidth) * kHeight);
+}
+BENCHMARK(BM_UndoRedo)->Arg(0)->Iterations(kEdits)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include "core/background_file_jobs.h"
 #include "core/doraravovoz.h"
 #include "core/ipctrace.h"
 #include "core/preset_merge.h"
@@ -99,6 +100,9 @@ int main(int argc, char** argv) {
             exitCode = QApplication::exec();
         }
         window.reset();
+        // The presets saved and the swap files closed behind the window are
+        // done while the application and its file system access still stand.
+        _background_file_jobs::instance().flush();
         splash.reset();
         splashPicture.reset();
     }

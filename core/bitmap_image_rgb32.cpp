@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <stdexcept>
 
@@ -150,9 +151,52 @@ _bitmap_image_rgb32* _bitmap_image_rgb32::create(const vov::image::_internal_ima
                   vov::image::_meta_tag_write_float::create_tag(src.get_B0()));
     std::unique_ptr<_bitmap_image_rgb32> image(create(meta.release(), type));
     image->m_highlight = display->get_highlight();
-    converter.convert_from_internal(src, *image, ctl);
+    image->render(src, converter, ctl);
     return image.release();
 }
+
+void _bitmap_image_rgb32::render(const vov::image::_internal_image& src,
+                                 const vov::cmss::_converter& converter, vov::_task_controller& ctl) {
+    const std::size_t w = std::size_t(m_width);
+    // Without room for the rows (or more samples than a buffer counts),
+    // the conversion writes the pixels through write_scan.
+    const std::int64_t samples = std::int64_t(w) * m_height * 3;
+    try {
+        if (samples <= std::numeric_limits<int>::max())
+            m_rows = vov::utils::_autobuf<unsigned char>(samples, vov::utils::_overwritten());
+    } catch (const std::bad_alloc&) {
+        m_rows = {};
+    }
+    m_rows_taken = false;
+    struct _rows_dropped {  // whatever happens
+        _bitmap_image_rgb32& image;
+        ~_rows_dropped() { image.m_rows = {}; }
+    } dropped{*this};
+    converter.convert_from_internal(src, *this, ctl);
+    // A conversion that took no rows wrote the pixels through write_scan.
+    if (!m_rows_taken) return;
+    const unsigned char* rows = m_rows.data();
+    auto* pixels = reinterpret_cast<unsigned char*>(m_pixels.data());
+    const unsigned char* o = kOrder[m_type];
+    vov::threads::parallel_for_rows(vov::g_task_controller_dummy, m_height, [&](int y) {
+        const unsigned char* p = rows + std::size_t(y) * w * 3;
+        unsigned char* d = pixels + std::size_t(y) * w * 4;
+        for (std::size_t x = 0; x < w; ++x, p += 3, d += 4) {
+            const unsigned char pixel[4] = {p[o[0]], p[o[1]], p[o[2]], 0};
+            std::memcpy(d, pixel, 4);
+        }
+    });
+}
+
+int _bitmap_image_rgb32::sample_bits() const { return m_rows.size() > 0 ? 8 : 0; }
+
+void* _bitmap_image_rgb32::sample_row(int row) {
+    VOV_ASSERT(row >= 0 && row < m_height && m_rows.size() > 0);
+    m_rows_taken.store(true, std::memory_order_relaxed);
+    return m_rows.data() + std::size_t(row) * std::size_t(m_width) * 3;
+}
+
+unsigned _bitmap_image_rgb32::encode_sample(float v) const { return f2b(255.f * v); }
 
 _bitmap_image_rgb32* _bitmap_image_rgb32::create(const QString& path,
                                                  vov::image::_internal_image** internal,

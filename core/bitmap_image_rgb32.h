@@ -28,6 +28,7 @@
 // highlight, then the pixel bytes. The colour type stays in the object. The
 // file is opened at the first store.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -37,12 +38,16 @@
 
 #include "core/file_serializer.h"
 #include "vivirovar/bitmap_image.h"
+#include "vivirovar/bitmap_sample_rows.h"
 #include "vivirovar/color.h"
 #include "vivirovar/task_controller.h"
 #include "zuzivu/utils/autobuf.h"
 
 namespace vov::image {
 class _internal_image;
+}
+namespace vov::cmss {
+class _converter;
 }
 
 // A float on the 0..255 scale as a byte: truncated, clamped, NaN as 0.
@@ -54,6 +59,7 @@ inline unsigned char f2b(float v) {
 
 class _bitmap_image_rgb32 : public vov::image::_generic_image,
                             public vov::image::_bitmap_image_dest,
+                            public vov::image::_bitmap_image_sample_rows,
                             public _file_serializer {
 public:
     enum enumColorType : int {
@@ -123,6 +129,15 @@ public:
     // image is a logic error; a short buffer fills only the pixels it holds.
     void write_scan(int row, const vov::utils::_autobuf<float>& samples) override;
 
+    // While create() renders an internal image, the colour conversion may
+    // fill rows of three 8-bit samples itself (its tables, and its one-pass
+    // kernel where the display's chain allows), each f2b(255 v) as
+    // write_scan stores it; they become the pixels afterwards. Otherwise
+    // there are none (0 bits): write_scan is the only way in.
+    int sample_bits() const override;
+    void* sample_row(int row) override;
+    unsigned encode_sample(float v) const override;
+
     // Fills the pixels from an 8-bit bitmap of exactly 3 channels and
     // 3 x width x height samples (a thumbnail); anything else is
     // _brxerror_runtime "Incorrect thumbnail data" and changes nothing.
@@ -145,10 +160,16 @@ public:
 private:
     _bitmap_image_rgb32(vov::image::_bitmap_image_meta* meta, enumColorType type,
                         bool overwritten = false);
+    // src through converter into the pixels (see sample_bits()).
+    void render(const vov::image::_internal_image& src, const vov::cmss::_converter& converter,
+                vov::_task_controller& ctl);
 
     int m_width = 0;
     int m_height = 0;
     vov::utils::_autobuf<std::uint32_t> m_pixels;  // bytes in memory order
     float m_highlight = 0.f;
     enumColorType m_type;
+    // The rows of three samples a rendering fills, and whether it took them.
+    vov::utils::_autobuf<unsigned char> m_rows;
+    std::atomic<bool> m_rows_taken{false};
 };

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include <QFile>
 #include <QSettings>
 #include <gtest/gtest.h>
 
@@ -281,6 +282,43 @@ TEST_F(DisplayImage, KeepsTheConvertersExposureAndLeavesNothingWhenCancelled) {
     vov_test::RecordingController cancel(3);
     EXPECT_THROW(_bitmap_image_rgb32::create(image, _bitmap_image_rgb32::COLOR_BGR, cancel),
                  vov::_brxerror_cancelled);
+}
+
+// A rendering lets the conversion fill rows of three samples through its
+// tables (and its one-pass kernel where the display's chain allows): every
+// byte must be the one write_scan stores for the conversion's floats, for
+// each colour type and display, over brightness on both sides of B0,
+// highlights, chromaticity outside the unit disc and NaN.
+TEST_F(DisplayImage, RenderedBytesAreTheOnesWriteScanStores) {
+    constexpr int w = 37, h = 5;
+    _internal_image image(new vov::image::_internal_image_meta(w, h, 0.3f));
+    float* b = image.channelb().data();
+    float* e = image.channele().data();
+    float* f = image.channelf().data();
+    for (int i = 0; i < w * h; ++i) {
+        const float radius = 1.3f * float((i * 7) % 11) / 10.f;
+        b[i] = -0.5f + 5.f * float(i) / float(w * h);
+        e[i] = radius * std::cos(float(i));
+        f[i] = radius * std::sin(float(i));
+    }
+    b[3] = std::numeric_limits<float>::quiet_NaN();
+    e[4] = std::numeric_limits<float>::quiet_NaN();
+
+    for (const char* profile : {"colord/sRGB.icc", "colord/AdobeRGB1998.icc", "colord/WideGamutRGB.icc"}) {
+        SCOPED_TRACE(profile);
+        const QString display = QString::fromStdString(vov_test::debian_profile(profile));
+        ASSERT_TRUE(QFile::exists(display));
+        m_display.set_path(display);
+        _doraravovoz::release();
+        vov::cmss::_converter& converter = _doraravovoz::instance()->getImageConverter()->getConverter();
+        for (const auto type : {_bitmap_image_rgb32::COLOR_RGB, _bitmap_image_rgb32::COLOR_BGR,
+                                _bitmap_image_rgb32::COLOR_BRG}) {
+            const Image shown(_bitmap_image_rgb32::create(image, type, vov::g_task_controller_dummy));
+            const Image written = blank(w, h, type, converter.get_to().clone());
+            converter.convert_from_internal(image, *written, vov::g_task_controller_dummy);
+            EXPECT_EQ(bytes_of(*shown), bytes_of(*written)) << "type " << int(type);
+        }
+    }
 }
 
 TEST_F(DisplayImage, OneColourAndTheGamutDisc) {

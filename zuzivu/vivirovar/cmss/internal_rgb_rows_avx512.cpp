@@ -8,14 +8,12 @@
 
 #include <immintrin.h>
 
-#include <cfloat>
 #include <cstdint>
 #include <type_traits>
 
 #include "vivirovar/cmss/elem_mdcurves.h"
-#include "vivirovar/color_lanes.h"
-#include "vivirovar/utils/cpu_features.h"
-#include "vivirovar/utils/float_exp_log.h"
+#include "vivirovar/cmss/internal_rgb_rows_lanes.h"
+#include "vivirovar/utils/simd_lanes.h"
 
 // The attributes of a lambda whose body the kernel inlines.
 #define VOV_AVX512_STEP __attribute__((target(VOV_AVX512_TARGET), always_inline))
@@ -24,52 +22,10 @@ namespace vov::cmss::rgb_rows_avx512 {
 
 namespace {
 
-// The kernel's constants in registers, made once a row (see _constants in
-// internal_rgb_rows.cpp).
-struct _constants16 {
-    __m512 m[3][3];
-    bool render;
-    color::_b2B decode;
-
-    [[gnu::target(VOV_AVX512_TARGET), gnu::always_inline]] _constants16(const Matrix& matrix, bool r,
-                                                                         const color::_b2B& decode)
-        : render(r), decode(decode) {
-        for (int j = 0; j < 3; ++j)
-            for (int k = 0; k < 3; ++k) m[j][k] = _mm512_set1_ps(matrix[j][k]);
-    }
-};
-
-// Sixteen pixels from b, e, f to linear RGB in x: color_lanes.h's b2B and
-// vav2def, then the matrix and the rendering as in internal_rgb_rows.cpp's pixels().
-template <bool signed_zero>
-[[gnu::target(VOV_AVX512_TARGET), gnu::always_inline]] inline void pixels(const _constants16& k, __m512 b, __m512 ce,
-                                                                           __m512 cf, __m512 (&x)[3]) {
-    const __m512 one = _mm512_set1_ps(1.f);
-    __m512 D[1] = {b};
-    color::lanes::b2B_n(k.decode, D);
-    __m512 E = ce, F = cf;
-    color::lanes::vav2def(D[0], E, F);
-    for (int j = 0; j < 3; ++j) {
-        __m512 r = _mm512_mul_ps(k.m[j][0], D[0]);
-        if constexpr (signed_zero) r = _mm512_add_ps(_mm512_setzero_ps(), r);
-        r = _mm512_add_ps(r, _mm512_mul_ps(k.m[j][1], E));
-        x[j] = _mm512_add_ps(r, _mm512_mul_ps(k.m[j][2], F));
-    }
-    if (!k.render) return;
-    const __m512 top = _mm512_max_ps(_mm512_max_ps(x[0], x[1]), x[2]);
-    const __mmask16 over = _mm512_cmp_ps_mask(top, one, _CMP_GT_OQ);
-    if (over == 0) return;
-    const __m512 scale = _mm512_div_ps(one, _mm512_mul_ps(_mm512_sqrt_ps(top), top));
-    for (__m512& v : x) v = _mm512_mask_add_ps(v, over, _mm512_mul_ps(_mm512_sub_ps(v, top), scale), one);
-}
-
-// elem_mdcurves::table_index of sixteen values.
-[[gnu::target(VOV_AVX512_TARGET), gnu::always_inline]] inline __m512i table_indices(__m512 x) {
-    __m512 q = _mm512_mul_ps(x, _mm512_set1_ps(65536.f));
-    q = _mm512_min_ps(q, _mm512_set1_ps(65535.f));  // q < last ? q : last
-    q = _mm512_max_ps(q, _mm512_setzero_ps());      // q > 0 ? q : 0
-    return _mm512_cvttps_epi32(q);
-}
+namespace simd = utils::simd;
+using _constants = rgb_rows::_constants<simd::v16sf>;
+using rgb_rows::pixels;
+using rgb_rows::table_indices;
 
 // Where the samples of kPixels pixels go when they are interleaved: each
 // channel's samples sit in the lanes of kLaneBytes bytes of one register (a
@@ -160,21 +116,20 @@ constexpr int kPrefetchAhead = 256;
 // (nothing read past n; none at all when at >= n), and a line of each plane
 // ahead fetched (a prefetch never faults, also past a plane's end).
 template <bool signed_zero>
-[[gnu::target(VOV_AVX512_TARGET), gnu::always_inline]] inline void pixels_at(const _constants16& k, const float* b,
+[[gnu::target(VOV_AVX512_TARGET), gnu::always_inline]] inline void pixels_at(const _constants& k, const float* b,
                                                                               const float* e, const float* f, int at,
                                                                               int n, __m512 (&x)[3]) {
     const int count = n - at >= 16 ? 16 : n - at <= 0 ? 0 : n - at;
-    const __mmask16 m = __mmask16((1u << count) - 1);
     for (const float* plane : {b, e, f})
-        utils::simd::prefetch_ahead(plane, at + kPrefetchAhead);
-    pixels<signed_zero>(k, _mm512_maskz_loadu_ps(m, b + at), _mm512_maskz_loadu_ps(m, e + at),
-                        _mm512_maskz_loadu_ps(m, f + at), x);
+        simd::prefetch_ahead(plane, at + kPrefetchAhead);
+    pixels<signed_zero>(k, simd::load_first<__m512>(b + at, count), simd::load_first<__m512>(e + at, count),
+                        simd::load_first<__m512>(f + at, count), x);
 }
 
 // The rows' loop: sixteen pixels at a time, then the last few as the
 // leading lanes of sixteen (nothing written past them).
 template <bool signed_zero, class T, class Lanes>
-[[gnu::target(VOV_AVX512_TARGET), gnu::always_inline]] inline void for_pixels(const _constants16& k, const float* b,
+[[gnu::target(VOV_AVX512_TARGET), gnu::always_inline]] inline void for_pixels(const _constants& k, const float* b,
                                                                                const float* e, const float* f, int n,
                                                                                T* out, Lanes&& lanes_of) {
     for (int i = 0; i < n; i += 16) {
@@ -190,7 +145,7 @@ template <class T>
 [[gnu::target(VOV_AVX512_TARGET), gnu::flatten]] void run_tables(const Matrix& m, bool render, const color::_b2B& decode,
                                                    const float* b, const float* e, const float* f, int n, T* out,
                                                    const T* tables) {
-    const _constants16 k(m, render, decode);
+    const _constants k(m, render, decode);
     for_pixels<false>(k, b, e, f, n, out, [tables](const __m512 (&x)[3], __m512i (&lanes)[3]) VOV_AVX512_STEP {
         lanes[0] = gather<T, 0>(tables, x[0]);
         lanes[1] = gather<T, 1>(tables, x[1]);
@@ -225,7 +180,7 @@ template <class T>
                                                    const float* b, const float* e, const float* f, int n,
                                                    unsigned char* out, const _sample_search& found) {
     using L = _interleaving<unsigned char, 32, 2, false>;
-    const _constants16 k(m, render, decode);
+    const _constants k(m, render, decode);
     __m512i nodes[3][8], last[3];
     for (int c = 0; c < 3; ++c) {
         for (int q = 0; q < 8; ++q) nodes[c][q] = _mm512_load_si512(found.nodes[c] + 32 * q);
@@ -298,7 +253,7 @@ void run(const Matrix& m, bool render, const color::_b2B& decode, const float* b
 
 [[gnu::target(VOV_AVX512_TARGET), gnu::flatten]] void run(const Matrix& m, bool render, const color::_b2B& decode, const float* b,
                                             const float* e, const float* f, int n, float* out) {
-    const _constants16 k(m, render, decode);
+    const _constants k(m, render, decode);
     for_pixels<true>(k, b, e, f, n, out, [](const __m512 (&x)[3], __m512i (&lanes)[3]) VOV_AVX512_STEP {
         for (int c = 0; c < 3; ++c) lanes[c] = _mm512_castps_si512(x[c]);
     });

@@ -153,29 +153,48 @@ template <class T>
     });
 }
 
-// The samples of one channel for 32 table indices in 16-bit lanes: the
-// search's eight steps, node k's first index looked up in the registers
-// that hold nodes [32 q, 32 q + 32).
-[[gnu::target(VOV_AVX512_TARGET), gnu::always_inline]] inline __m512i search(__m512i index, const __m512i (&nodes)[8],
-                                                                              __m512i last) {
-    const __m512i one = _mm512_set1_epi16(1);
-    __m512i node = one;
-    const auto step = [&](__m512i first) VOV_AVX512_STEP {
-        const __m512i twice = _mm512_add_epi16(node, node);
-        node = _mm512_mask_add_epi16(twice, _mm512_cmpge_epu16_mask(index, first), twice, one);
+// The samples of the three channels of kGroups groups of 32 pixels, in
+// place of their table indices in 16-bit lanes: the search's eight steps,
+// each taken for every group and channel before the next, so that the
+// chains of dependent steps overlap. A step looks node k's complemented
+// first index up in the registers of its channel that hold nodes
+// [32 q, 32 q + 32); the average of the index and that, rounded up, is
+// (index - first + 65536) / 2, whose top bit is set when index >= first,
+// and the node's next one is twice it plus that bit.
+template <int kGroups>
+[[gnu::target(VOV_AVX512_TARGET), gnu::always_inline]] inline void search(__m512i (&v)[kGroups][3],
+                                                                           const __m512i (&nodes)[3][8],
+                                                                           const __m512i (&last)[3]) {
+    __m512i node[kGroups][3];
+    for (auto& group : node)
+        for (__m512i& k : group) k = _mm512_set1_epi16(1);
+    // One step of every search, first(k, registers) looking the nodes k up.
+    const auto step = [&](auto first) VOV_AVX512_STEP {
+        for (int g = 0; g < kGroups; ++g)
+            for (int c = 0; c < 3; ++c) {
+                const __m512i above = _mm512_avg_epu16(v[g][c], first(node[g][c], nodes[c]));
+                // Twice the node, less -1 where the top bit is set.
+                node[g][c] = _mm512_sub_epi16(_mm512_add_epi16(node[g][c], node[g][c]), _mm512_srai_epi16(above, 15));
+            }
     };
-    for (int s = 0; s < 5; ++s) step(_mm512_permutexvar_epi16(node, nodes[0]));  // nodes 1 to 31
-    step(_mm512_permutexvar_epi16(node, nodes[1]));                             // 32 to 63
-    step(_mm512_permutex2var_epi16(nodes[2], node, nodes[3]));                  // 64 to 127
-    const __m512i low = _mm512_permutex2var_epi16(nodes[4], node, nodes[5]);    // 128 to 191
-    const __m512i high = _mm512_permutex2var_epi16(nodes[6], node, nodes[7]);   // 192 to 255
-    step(_mm512_mask_blend_epi16(_mm512_test_epi16_mask(node, _mm512_set1_epi16(64)), low, high));
-    // node is now 256 + the value.
-    return _mm512_min_epu16(_mm512_and_si512(node, _mm512_set1_epi16(255)), last);
+    using Nodes = const __m512i (&)[8];
+    for (int s = 0; s < 5; ++s)  // nodes 1 to 31
+        step([](__m512i k, Nodes q) VOV_AVX512_STEP { return _mm512_permutexvar_epi16(k, q[0]); });
+    step([](__m512i k, Nodes q) VOV_AVX512_STEP { return _mm512_permutexvar_epi16(k, q[1]); });  // 32 to 63
+    step([](__m512i k, Nodes q) VOV_AVX512_STEP { return _mm512_permutex2var_epi16(q[2], k, q[3]); });  // 64 to 127
+    step([](__m512i k, Nodes q) VOV_AVX512_STEP {
+        const __m512i low = _mm512_permutex2var_epi16(q[4], k, q[5]);   // 128 to 191
+        const __m512i high = _mm512_permutex2var_epi16(q[6], k, q[7]);  // 192 to 255
+        return _mm512_mask_blend_epi16(_mm512_test_epi16_mask(k, _mm512_set1_epi16(64)), low, high);
+    });
+    // node is now 256 + the value, whose low byte is the sample; last
+    // holds 256 + the last sample.
+    for (int g = 0; g < kGroups; ++g)
+        for (int c = 0; c < 3; ++c) v[g][c] = _mm512_min_epu16(node[g][c], last[c]);
 }
 
-// The 8-bit rows through the search, 64 pixels a step: two groups of 32
-// whose searches' chains of dependent steps overlap.
+// The 8-bit rows through the search, 128 pixels a step: four groups of 32,
+// whose searches overlap.
 [[gnu::target(VOV_AVX512_TARGET), gnu::flatten]] void run_search(const Matrix& m, bool render, const color::_b2B& decode,
                                                    const float* b, const float* e, const float* f, int n,
                                                    unsigned char* out, const _sample_search& found) {
@@ -184,9 +203,9 @@ template <class T>
     __m512i nodes[3][8], last[3];
     for (int c = 0; c < 3; ++c) {
         for (int q = 0; q < 8; ++q) nodes[c][q] = _mm512_load_si512(found.nodes[c] + 32 * q);
-        last[c] = _mm512_set1_epi16(short(found.last[c]));
+        last[c] = _mm512_set1_epi16(short(256 + found.last[c]));
     }
-    constexpr int kGroups = 2;
+    constexpr int kGroups = 4;
     for (int i = 0; i < n; i += 32 * kGroups) {
         __m256i index[kGroups][3][2];
         for (int g = 0; g < kGroups; ++g)
@@ -198,8 +217,8 @@ template <class T>
         __m512i lanes[kGroups][3];
         for (int g = 0; g < kGroups; ++g)
             for (int c = 0; c < 3; ++c)
-                lanes[g][c] = search(_mm512_inserti64x4(_mm512_castsi256_si512(index[g][c][0]), index[g][c][1], 1),
-                                     nodes[c], last[c]);
+                lanes[g][c] = _mm512_inserti64x4(_mm512_castsi256_si512(index[g][c][0]), index[g][c][1], 1);
+        search(lanes, nodes, last);
         for (int g = 0; g < kGroups; ++g) {
             const int at = i + 32 * g;
             if (at >= n) break;
@@ -227,7 +246,8 @@ std::optional<_sample_search> _sample_search::of(const unsigned char* tables) {
         found.last[c] = table[n - 1];
         // Node (1 << s) + p, at step s of the path p, tests value (2 p + 1) << (7 - s).
         for (int s = 0; s < 8; ++s)
-            for (int p = 0; p < (1 << s); ++p) found.nodes[c][(1 << s) + p] = first[(2 * p + 1) << (7 - s)];
+            for (int p = 0; p < (1 << s); ++p)
+                found.nodes[c][(1 << s) + p] = std::uint16_t(65535 - first[(2 * p + 1) << (7 - s)]);
     }
     return found;
 }

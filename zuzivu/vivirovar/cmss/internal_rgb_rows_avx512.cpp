@@ -13,6 +13,7 @@
 
 #include "vivirovar/cmss/elem_mdcurves.h"
 #include "vivirovar/cmss/internal_rgb_rows_lanes.h"
+#include "vivirovar/utils/cpu_features.h"
 #include "vivirovar/utils/simd_lanes.h"
 
 // The attributes of a lambda whose body the kernel inlines.

@@ -7,8 +7,8 @@
 #include "vivirovar/cmss/elem_mdcurves.h"
 #include "vivirovar/cmss/elem_simple.h"
 #include "vivirovar/cmss/internal_rgb_rows_avx512.h"
+#include "vivirovar/cmss/internal_rgb_rows_lanes.h"
 #include "vivirovar/color.h"
-#include "vivirovar/color_lanes.h"
 #include "vivirovar/utils/cpu_features.h"
 #include "vivirovar/utils/float_exp_log.h"
 
@@ -16,65 +16,11 @@ namespace vov::cmss {
 
 namespace {
 
+namespace simd = utils::simd;
 using Matrix = float[3][3];
-
-// Lanes [0, count) of p, 0 in the others (nothing read past them).
-[[gnu::target("avx2,fma"), gnu::always_inline]] inline __m256 load(const float* p, int count) {
-    if (count == 8) return _mm256_loadu_ps(p);
-    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    return _mm256_maskload_ps(p, _mm256_cmpgt_epi32(_mm256_set1_epi32(count), lane));
-}
-
-// The kernel's constants in registers, made once a row: stores through
-// byte pointers would otherwise make the compiler read them again for
-// every eight pixels.
-struct _constants {
-    __m256 m[3][3];
-    bool render;
-    color::_b2B decode;
-
-    [[gnu::target("avx2,fma"), gnu::always_inline]] _constants(const Matrix& matrix, bool r,
-                                                               const color::_b2B& d)
-        : render(r), decode(d) {
-        for (int j = 0; j < 3; ++j)
-            for (int k = 0; k < 3; ++k) m[j][k] = _mm256_set1_ps(matrix[j][k]);
-    }
-};
-
-// Eight pixels from b, e, f to linear RGB in x: Vav2DEF after the
-// brightness's decoding, then the Matrix3 element's sums, each row from 0 in
-// the order m_j0 D + m_j1 E + m_j2 F, then Render_RGB's pull towards the
-// white of pixels whose largest channel passes 1. Without signed_zero a sum
-// may come out as -0 where the element gives +0: the same sample through
-// the tables, and the same rendering.
-template <bool signed_zero>
-[[gnu::target("avx2,fma"), gnu::always_inline]] inline void pixels(const _constants& k, __m256 b, __m256 e,
-                                                                     __m256 f, __m256 (&x)[3]) {
-    b = color::lanes::b2B(k.decode, b);
-    color::lanes::vav2def(b, e, f);
-    for (int j = 0; j < 3; ++j) {
-        __m256 r = _mm256_mul_ps(k.m[j][0], b);
-        if constexpr (signed_zero) r = _mm256_add_ps(_mm256_setzero_ps(), r);
-        r = _mm256_add_ps(r, _mm256_mul_ps(k.m[j][1], e));
-        x[j] = _mm256_add_ps(r, _mm256_mul_ps(k.m[j][2], f));
-    }
-    if (!k.render) return;
-    // max_ps(a, b) is a > b ? a : b, the element's own selects (NaN too).
-    const __m256 one = _mm256_set1_ps(1.f);
-    const __m256 top = _mm256_max_ps(_mm256_max_ps(x[0], x[1]), x[2]);
-    const __m256 over = _mm256_cmp_ps(top, one, _CMP_GT_OQ);
-    if (_mm256_movemask_ps(over) == 0) return;
-    const __m256 s = _mm256_div_ps(one, _mm256_mul_ps(_mm256_sqrt_ps(top), top));
-    for (__m256& v : x) v = _mm256_blendv_ps(v, _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(v, top), s), one), over);
-}
-
-// elem_mdcurves::table_index of eight values.
-[[gnu::target("avx2,fma"), gnu::always_inline]] inline __m256i table_indices(__m256 x) {
-    __m256 q = _mm256_mul_ps(x, _mm256_set1_ps(65536.f));
-    q = _mm256_min_ps(q, _mm256_set1_ps(65535.f));  // q < last ? q : last
-    q = _mm256_max_ps(q, _mm256_setzero_ps());      // q > 0 ? q : 0
-    return _mm256_cvttps_epi32(q);
-}
+using _constants = rgb_rows::_constants<simd::v8sf>;
+using rgb_rows::pixels;
+using rgb_rows::table_indices;
 
 // The rows' loop: eight pixels at a time, then the last few as the leading
 // lanes of eight; store(x, count, first pixel) writes count pixels.
@@ -90,7 +36,8 @@ template <bool signed_zero, class Store>
     }
     if (i == n) return;
     const int rest = n - i;
-    pixels<signed_zero>(k, load(b + i, rest), load(e + i, rest), load(f + i, rest), x);
+    pixels<signed_zero>(k, simd::load_first<__m256>(b + i, rest), simd::load_first<__m256>(e + i, rest),
+                        simd::load_first<__m256>(f + i, rest), x);
     store(x, rest, i);
 }
 

@@ -8,14 +8,13 @@
 
 #include <immintrin.h>
 
-#include <cfloat>
 #include <cstdint>
 #include <type_traits>
 
 #include "vivirovar/cmss/elem_mdcurves.h"
-#include "vivirovar/color_lanes.h"
+#include "vivirovar/cmss/internal_rgb_rows_lanes.h"
 #include "vivirovar/utils/cpu_features.h"
-#include "vivirovar/utils/float_exp_log.h"
+#include "vivirovar/utils/simd_lanes.h"
 
 // The attributes of a lambda whose body the kernel inlines.
 #define VOV_AVX512_STEP __attribute__((target(VOV_AVX512_TARGET), always_inline))
@@ -24,52 +23,10 @@ namespace vov::cmss::rgb_rows_avx512 {
 
 namespace {
 
-// The kernel's constants in registers, made once a row (see _constants in
-// internal_rgb_rows.cpp).
-struct _constants16 {
-    __m512 m[3][3];
-    bool render;
-    color::_b2B decode;
-
-    [[gnu::target(VOV_AVX512_TARGET), gnu::always_inline]] _constants16(const Matrix& matrix, bool r,
-                                                                         const color::_b2B& decode)
-        : render(r), decode(decode) {
-        for (int j = 0; j < 3; ++j)
-            for (int k = 0; k < 3; ++k) m[j][k] = _mm512_set1_ps(matrix[j][k]);
-    }
-};
-
-// Sixteen pixels from b, e, f to linear RGB in x: color_lanes.h's b2B and
-// vav2def, then the matrix and the rendering as in internal_rgb_rows.cpp's pixels().
-template <bool signed_zero>
-[[gnu::target(VOV_AVX512_TARGET), gnu::always_inline]] inline void pixels(const _constants16& k, __m512 b, __m512 ce,
-                                                                           __m512 cf, __m512 (&x)[3]) {
-    const __m512 one = _mm512_set1_ps(1.f);
-    __m512 D[1] = {b};
-    color::lanes::b2B_n(k.decode, D);
-    __m512 E = ce, F = cf;
-    color::lanes::vav2def(D[0], E, F);
-    for (int j = 0; j < 3; ++j) {
-        __m512 r = _mm512_mul_ps(k.m[j][0], D[0]);
-        if constexpr (signed_zero) r = _mm512_add_ps(_mm512_setzero_ps(), r);
-        r = _mm512_add_ps(r, _mm512_mul_ps(k.m[j][1], E));
-        x[j] = _mm512_add_ps(r, _mm512_mul_ps(k.m[j][2], F));
-    }
-    if (!k.render) return;
-    const __m512 top = _mm512_max_ps(_mm512_max_ps(x[0], x[1]), x[2]);
-    const __mmask16 over = _mm512_cmp_ps_mask(top, one, _CMP_GT_OQ);
-    if (over == 0) return;
-    const __m512 scale = _mm512_div_ps(one, _mm512_mul_ps(_mm512_sqrt_ps(top), top));
-    for (__m512& v : x) v = _mm512_mask_add_ps(v, over, _mm512_mul_ps(_mm512_sub_ps(v, top), scale), one);
-}
-
-// elem_mdcurves::table_index of sixteen values.
-[[gnu::target(VOV_AVX512_TARGET), gnu::always_inline]] inline __m512i table_indices(__m512 x) {
-    __m512 q = _mm512_mul_ps(x, _mm512_set1_ps(65536.f));
-    q = _mm512_min_ps(q, _mm512_set1_ps(65535.f));  // q < last ? q : last
-    q = _mm512_max_ps(q, _mm512_setzero_ps());      // q > 0 ? q : 0
-    return _mm512_cvttps_epi32(q);
-}
+namespace simd = utils::simd;
+using _constants = rgb_rows::_constants<simd::v16sf>;
+using rgb_rows::pixels;
+using rgb_rows::table_indices;
 
 // Where the samples of kPixels pixels go when they are interleaved: each
 // channel's samples sit in the lanes of kLaneBytes bytes of one register (a
@@ -160,21 +117,20 @@ constexpr int kPrefetchAhead = 256;
 // (nothing read past n; none at all when at >= n), and a line of each plane
 // ahead fetched (a prefetch never faults, also past a plane's end).
 template <bool signed_zero>
-[[gnu::target(VOV_AVX512_TARGET), gnu::always_inline]] inline void pixels_at(const _constants16& k, const float* b,
+[[gnu::target(VOV_AVX512_TARGET), gnu::always_inline]] inline void pixels_at(const _constants& k, const float* b,
                                                                               const float* e, const float* f, int at,
                                                                               int n, __m512 (&x)[3]) {
     const int count = n - at >= 16 ? 16 : n - at <= 0 ? 0 : n - at;
-    const __mmask16 m = __mmask16((1u << count) - 1);
     for (const float* plane : {b, e, f})
-        utils::simd::prefetch_ahead(plane, at + kPrefetchAhead);
-    pixels<signed_zero>(k, _mm512_maskz_loadu_ps(m, b + at), _mm512_maskz_loadu_ps(m, e + at),
-                        _mm512_maskz_loadu_ps(m, f + at), x);
+        simd::prefetch_ahead(plane, at + kPrefetchAhead);
+    pixels<signed_zero>(k, simd::load_first<__m512>(b + at, count), simd::load_first<__m512>(e + at, count),
+                        simd::load_first<__m512>(f + at, count), x);
 }
 
 // The rows' loop: sixteen pixels at a time, then the last few as the
 // leading lanes of sixteen (nothing written past them).
 template <bool signed_zero, class T, class Lanes>
-[[gnu::target(VOV_AVX512_TARGET), gnu::always_inline]] inline void for_pixels(const _constants16& k, const float* b,
+[[gnu::target(VOV_AVX512_TARGET), gnu::always_inline]] inline void for_pixels(const _constants& k, const float* b,
                                                                                const float* e, const float* f, int n,
                                                                                T* out, Lanes&& lanes_of) {
     for (int i = 0; i < n; i += 16) {
@@ -190,7 +146,7 @@ template <class T>
 [[gnu::target(VOV_AVX512_TARGET), gnu::flatten]] void run_tables(const Matrix& m, bool render, const color::_b2B& decode,
                                                    const float* b, const float* e, const float* f, int n, T* out,
                                                    const T* tables) {
-    const _constants16 k(m, render, decode);
+    const _constants k(m, render, decode);
     for_pixels<false>(k, b, e, f, n, out, [tables](const __m512 (&x)[3], __m512i (&lanes)[3]) VOV_AVX512_STEP {
         lanes[0] = gather<T, 0>(tables, x[0]);
         lanes[1] = gather<T, 1>(tables, x[1]);
@@ -198,40 +154,59 @@ template <class T>
     });
 }
 
-// The samples of one channel for 32 table indices in 16-bit lanes: the
-// search's eight steps, node k's first index looked up in the registers
-// that hold nodes [32 q, 32 q + 32).
-[[gnu::target(VOV_AVX512_TARGET), gnu::always_inline]] inline __m512i search(__m512i index, const __m512i (&nodes)[8],
-                                                                              __m512i last) {
-    const __m512i one = _mm512_set1_epi16(1);
-    __m512i node = one;
-    const auto step = [&](__m512i first) VOV_AVX512_STEP {
-        const __m512i twice = _mm512_add_epi16(node, node);
-        node = _mm512_mask_add_epi16(twice, _mm512_cmpge_epu16_mask(index, first), twice, one);
+// The samples of the three channels of kGroups groups of 32 pixels, in
+// place of their table indices in 16-bit lanes: the search's eight steps,
+// each taken for every group and channel before the next, so that the
+// chains of dependent steps overlap. A step looks node k's complemented
+// first index up in the registers of its channel that hold nodes
+// [32 q, 32 q + 32); the average of the index and that, rounded up, is
+// (index - first + 65536) / 2, whose top bit is set when index >= first,
+// and the node's next one is twice it plus that bit.
+template <int kGroups>
+[[gnu::target(VOV_AVX512_TARGET), gnu::always_inline]] inline void search(__m512i (&v)[kGroups][3],
+                                                                           const __m512i (&nodes)[3][8],
+                                                                           const __m512i (&last)[3]) {
+    __m512i node[kGroups][3];
+    for (auto& group : node)
+        for (__m512i& k : group) k = _mm512_set1_epi16(1);
+    // One step of every search, first(k, registers) looking the nodes k up.
+    const auto step = [&](auto first) VOV_AVX512_STEP {
+        for (int g = 0; g < kGroups; ++g)
+            for (int c = 0; c < 3; ++c) {
+                const __m512i above = _mm512_avg_epu16(v[g][c], first(node[g][c], nodes[c]));
+                // Twice the node, less -1 where the top bit is set.
+                node[g][c] = _mm512_sub_epi16(_mm512_add_epi16(node[g][c], node[g][c]), _mm512_srai_epi16(above, 15));
+            }
     };
-    for (int s = 0; s < 5; ++s) step(_mm512_permutexvar_epi16(node, nodes[0]));  // nodes 1 to 31
-    step(_mm512_permutexvar_epi16(node, nodes[1]));                             // 32 to 63
-    step(_mm512_permutex2var_epi16(nodes[2], node, nodes[3]));                  // 64 to 127
-    const __m512i low = _mm512_permutex2var_epi16(nodes[4], node, nodes[5]);    // 128 to 191
-    const __m512i high = _mm512_permutex2var_epi16(nodes[6], node, nodes[7]);   // 192 to 255
-    step(_mm512_mask_blend_epi16(_mm512_test_epi16_mask(node, _mm512_set1_epi16(64)), low, high));
-    // node is now 256 + the value.
-    return _mm512_min_epu16(_mm512_and_si512(node, _mm512_set1_epi16(255)), last);
+    using Nodes = const __m512i (&)[8];
+    for (int s = 0; s < 5; ++s)  // nodes 1 to 31
+        step([](__m512i k, Nodes q) VOV_AVX512_STEP { return _mm512_permutexvar_epi16(k, q[0]); });
+    step([](__m512i k, Nodes q) VOV_AVX512_STEP { return _mm512_permutexvar_epi16(k, q[1]); });  // 32 to 63
+    step([](__m512i k, Nodes q) VOV_AVX512_STEP { return _mm512_permutex2var_epi16(q[2], k, q[3]); });  // 64 to 127
+    step([](__m512i k, Nodes q) VOV_AVX512_STEP {
+        const __m512i low = _mm512_permutex2var_epi16(q[4], k, q[5]);   // 128 to 191
+        const __m512i high = _mm512_permutex2var_epi16(q[6], k, q[7]);  // 192 to 255
+        return _mm512_mask_blend_epi16(_mm512_test_epi16_mask(k, _mm512_set1_epi16(64)), low, high);
+    });
+    // node is now 256 + the value, whose low byte is the sample; last
+    // holds 256 + the last sample.
+    for (int g = 0; g < kGroups; ++g)
+        for (int c = 0; c < 3; ++c) v[g][c] = _mm512_min_epu16(node[g][c], last[c]);
 }
 
-// The 8-bit rows through the search, 64 pixels a step: two groups of 32
-// whose searches' chains of dependent steps overlap.
+// The 8-bit rows through the search, 128 pixels a step: four groups of 32,
+// whose searches overlap.
 [[gnu::target(VOV_AVX512_TARGET), gnu::flatten]] void run_search(const Matrix& m, bool render, const color::_b2B& decode,
                                                    const float* b, const float* e, const float* f, int n,
                                                    unsigned char* out, const _sample_search& found) {
     using L = _interleaving<unsigned char, 32, 2, false>;
-    const _constants16 k(m, render, decode);
+    const _constants k(m, render, decode);
     __m512i nodes[3][8], last[3];
     for (int c = 0; c < 3; ++c) {
         for (int q = 0; q < 8; ++q) nodes[c][q] = _mm512_load_si512(found.nodes[c] + 32 * q);
-        last[c] = _mm512_set1_epi16(short(found.last[c]));
+        last[c] = _mm512_set1_epi16(short(256 + found.last[c]));
     }
-    constexpr int kGroups = 2;
+    constexpr int kGroups = 4;
     for (int i = 0; i < n; i += 32 * kGroups) {
         __m256i index[kGroups][3][2];
         for (int g = 0; g < kGroups; ++g)
@@ -243,8 +218,8 @@ template <class T>
         __m512i lanes[kGroups][3];
         for (int g = 0; g < kGroups; ++g)
             for (int c = 0; c < 3; ++c)
-                lanes[g][c] = search(_mm512_inserti64x4(_mm512_castsi256_si512(index[g][c][0]), index[g][c][1], 1),
-                                     nodes[c], last[c]);
+                lanes[g][c] = _mm512_inserti64x4(_mm512_castsi256_si512(index[g][c][0]), index[g][c][1], 1);
+        search(lanes, nodes, last);
         for (int g = 0; g < kGroups; ++g) {
             const int at = i + 32 * g;
             if (at >= n) break;
@@ -272,7 +247,8 @@ std::optional<_sample_search> _sample_search::of(const unsigned char* tables) {
         found.last[c] = table[n - 1];
         // Node (1 << s) + p, at step s of the path p, tests value (2 p + 1) << (7 - s).
         for (int s = 0; s < 8; ++s)
-            for (int p = 0; p < (1 << s); ++p) found.nodes[c][(1 << s) + p] = first[(2 * p + 1) << (7 - s)];
+            for (int p = 0; p < (1 << s); ++p)
+                found.nodes[c][(1 << s) + p] = std::uint16_t(65535 - first[(2 * p + 1) << (7 - s)]);
     }
     return found;
 }
@@ -298,7 +274,7 @@ void run(const Matrix& m, bool render, const color::_b2B& decode, const float* b
 
 [[gnu::target(VOV_AVX512_TARGET), gnu::flatten]] void run(const Matrix& m, bool render, const color::_b2B& decode, const float* b,
                                             const float* e, const float* f, int n, float* out) {
-    const _constants16 k(m, render, decode);
+    const _constants k(m, render, decode);
     for_pixels<true>(k, b, e, f, n, out, [](const __m512 (&x)[3], __m512i (&lanes)[3]) VOV_AVX512_STEP {
         for (int c = 0; c < 3; ++c) lanes[c] = _mm512_castps_si512(x[c]);
     });

@@ -21,8 +21,9 @@ using Matrix = float[3][3];
 // order the search visits them.
 struct _sample_search {
     // Node k of the search (1 to 255) holds the first index of the value
-    // whose bits the path to k leaves; the firsts of values the table never
-    // reaches are held as 65535, and the last entry bounds the result.
+    // whose bits the path to k leaves, complemented (65535 - first); the
+    // firsts of values the table never reaches are taken as 65535, and the
+    // last entry bounds the result.
     alignas(64) std::uint16_t nodes[3][256] = {};
     std::uint16_t last[3] = {};
 

@@ -37,6 +37,7 @@ typedef long long v4di __attribute__((vector_size(32)));
 typedef long long v8di __attribute__((vector_size(64)));
 typedef unsigned long long v8du __attribute__((vector_size(64)));
 typedef int v16si __attribute__((vector_size(64)));
+typedef float v16sf __attribute__((vector_size(64)));
 
 // What goes with each float vector V: its lane count, its lanes' bits as
 // int32, its lane masks (a vector of all-ones or zero lanes, or a mask
@@ -98,6 +99,13 @@ VOV_SIMD8 V splat_bits(std::int32_t x) requires std::is_same_v<V, __m256> {
 }
 template <class V>
 VOV_SIMD8 V load(const float* p) requires std::is_same_v<V, __m256> { return _mm256_loadu_ps(p); }
+// Lanes [0, count) from p, +0 in the others (count from 0 to the lane
+// count); nothing read past them.
+template <class V>
+VOV_SIMD8 V load_first(const float* p, int count) requires std::is_same_v<V, __m256> {
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    return _mm256_maskload_ps(p, _mm256_cmpgt_epi32(_mm256_set1_epi32(count), lane));
+}
 VOV_SIMD8 void store(float* p, const __m256& v) { _mm256_storeu_ps(p, v); }
 
 template <int P>
@@ -119,6 +127,14 @@ VOV_SIMD8 __m256 keep(const __m256& m, const __m256& v) { return _mm256_and_ps(v
 VOV_SIMD8 __m256 clear(const __m256& m, const __m256& v) { return _mm256_andnot_ps(m, v); }
 // a < b ? a : b, lane by lane.
 VOV_SIMD8 __m256 min(const __m256& a, const __m256& b) { return _mm256_min_ps(a, b); }
+// a > b ? a : b, lane by lane.
+VOV_SIMD8 __m256 max(const __m256& a, const __m256& b) { return _mm256_max_ps(a, b); }
+// a + b where m is, otherwise elsewhere.
+VOV_SIMD8 __m256 select_sum(const __m256& m, const __m256& a, const __m256& b, const __m256& otherwise) {
+    return _mm256_blendv_ps(otherwise, _mm256_add_ps(a, b), m);
+}
+// The lanes as int32, rounded towards zero.
+VOV_SIMD8 __m256i truncate(const __m256& v) { return _mm256_cvttps_epi32(v); }
 VOV_SIMD8 __m256 sqrt(const __m256& v) { return _mm256_sqrt_ps(v); }
 
 // The lanes widened to double, low half and high half, and back.
@@ -155,6 +171,10 @@ VOV_SIMD16 V splat_bits(std::int32_t x) requires std::is_same_v<V, __m512> {
 }
 template <class V>
 VOV_SIMD16 V load(const float* p) requires std::is_same_v<V, __m512> { return _mm512_loadu_ps(p); }
+template <class V>
+VOV_SIMD16 V load_first(const float* p, int count) requires std::is_same_v<V, __m512> {
+    return _mm512_maskz_loadu_ps(__mmask16((1u << count) - 1), p);
+}
 VOV_SIMD16 void store(float* p, const __m512& v) { _mm512_storeu_ps(p, v); }
 
 template <int P>
@@ -173,11 +193,16 @@ VOV_SIMD16 __m512 clear(__mmask16 m, const __m512& v) {
     return _mm512_maskz_mov_ps(_knot_mask16(m), v);
 }
 VOV_SIMD16 __m512 min(const __m512& a, const __m512& b) { return _mm512_mask_min_ps(a, 0xffff, a, b); }
+VOV_SIMD16 __m512 max(const __m512& a, const __m512& b) { return _mm512_mask_max_ps(a, 0xffff, a, b); }
+VOV_SIMD16 __m512 select_sum(__mmask16 m, const __m512& a, const __m512& b, const __m512& otherwise) {
+    return _mm512_mask_add_ps(otherwise, m, a, b);
+}
 // The all-lanes forms below that the header writes with an undefined
 // source vector are taken as their masked forms with every lane set, or
 // as generic shuffles and conversions: the same instructions, without the
 // compiler's false warnings about the undefined vector.
 VOV_SIMD16 __m512 sqrt(const __m512& v) { return _mm512_mask_sqrt_ps(v, 0xffff, v); }
+VOV_SIMD16 __m512i truncate(const __m512& v) { return _mm512_maskz_cvttps_epi32(0xffff, v); }
 
 VOV_SIMD16 void widen(const __m512& v, __m512d& lo, __m512d& hi) {
     lo = __builtin_convertvector(__builtin_shufflevector(v, v, 0, 1, 2, 3, 4, 5, 6, 7), __m512d);

@@ -14,8 +14,9 @@
 //   manager->push_operation(op);        // a plain copy is kept
 //   manager->undo_to_pos(3);            // on the worker thread
 //
-// A state that cannot be read back leaves the history as it was, with the
-// old current state resident.
+// A state that cannot be read back, or a current state whose swap file
+// cannot be written, leaves the history as it was, with the old current
+// state resident.
 
 #include <list>
 

@@ -21,7 +21,8 @@ bool historySteps::step(direction way, int n) {
     if (n < 1 || size_t(n) > steps) return false;
     _undoredo_task task;
     task.set_params(m_document.undoManager(), undo ? _undoredo_task::UNDO : _undoredo_task::REDO, n);
-    m_run(&task, undo ? MainWindow::tr("Undo") : MainWindow::tr("Redo"));
+    // A step that failed or was cancelled left the history as it was.
+    if (!m_run(&task, undo ? MainWindow::tr("Undo") : MainWindow::tr("Redo"))) return false;
     for (int i = 0; i < n; ++i) undo ? m_menu.undo_menu() : m_menu.redo_menu();
     m_menu.update_menu();
     return true;

@@ -1,6 +1,6 @@
 #include "core/file_serializer.h"
 
-#include <unistd.h>
+#include <fcntl.h>
 
 #include <QTemporaryFile>
 
@@ -37,10 +37,12 @@ _file_serializer* _file_serializer::create() {
 _file_serializer::_file_serializer() : m_file(std::make_unique<QTemporaryFile>()) {}
 
 _file_serializer::~_file_serializer() {
-    // The file goes with its last descriptor, which frees its blocks: a
-    // copy of the descriptor is closed behind the caller.
-    const int kept = m_file->isOpen() ? ::dup(m_file->handle()) : -1;
-    m_file->close();
+    // Freeing a large file's blocks takes the file system a while, and it
+    // happens when the last descriptor of the removed file closes: a copy
+    // of the descriptor outlives the file object and is closed behind the
+    // caller.
+    const int kept = m_file->isOpen() ? ::fcntl(m_file->handle(), F_DUPFD_CLOEXEC, 0) : -1;
+    m_file.reset();
     if (kept >= 0) _background_file_jobs::instance().close(kept);
 }
 

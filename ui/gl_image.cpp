@@ -63,11 +63,13 @@ std::vector<glImage::tileRect> glImage::tileLayout(std::size_t width, std::size_
 
 void glImage::setImage(const _bitmap_image_rgb32& bitmap) {
     m_pending.reset();
-    const bool current = QOpenGLContext::currentContext() != nullptr;
+    QOpenGLContext* const context = QOpenGLContext::currentContext();
+    const bool current = context != nullptr;
     // A picture of the size on show (an edit's result, a step of the
-    // history) goes into the textures it has: making them again would give
-    // up and clear all their storage.
-    if (current && !m_tiles.isEmpty() && bitmap.width() == m_width && bitmap.height() == m_height) {
+    // history) goes into the textures it has, in the context that made
+    // them: making them again would give up and clear all their storage.
+    if (current && context == m_context && !m_tiles.isEmpty() && bitmap.width() == m_width &&
+        bitmap.height() == m_height) {
         reloadTiles(bitmap);
         return;
     }
@@ -96,6 +98,7 @@ void glImage::cutImagesAndLoadToGL(const _bitmap_image_rgb32* bitmap) {
     const auto layout = tileLayout(std::size_t(w), std::size_t(h));
 
     glEnable(GL_TEXTURE_2D);
+    m_context = QOpenGLContext::currentContext();
     m_names = std::make_unique<unsigned[]>(layout.size());
     glGenTextures(GLsizei(layout.size()), m_names.get());
     traceGlLastError("glGenTextures ");

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include <QList>
+#include <QOpenGLContext>
+#include <QPointer>
 #include <QString>
 
 #include "core/bitmap_image_rgb32.h"
@@ -77,6 +79,8 @@ private:
 
     QList<cTexture*> m_tiles;
     std::unique_ptr<unsigned[]> m_names;
+    // The context the tiles' textures belong to; null once it is gone.
+    QPointer<QOpenGLContext> m_context;
     std::unique_ptr<_bitmap_image_rgb32> m_pending;  // waiting for a context
     int m_width = 0;
     int m_height = 0;

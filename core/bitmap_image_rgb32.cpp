@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <new>
 #include <stdexcept>
 
@@ -155,49 +154,6 @@ _bitmap_image_rgb32* _bitmap_image_rgb32::create(const vov::image::_internal_ima
     return image.release();
 }
 
-void _bitmap_image_rgb32::render(const vov::image::_internal_image& src,
-                                 const vov::cmss::_converter& converter, vov::_task_controller& ctl) {
-    const std::size_t w = std::size_t(m_width);
-    // Without room for the rows (or more samples than a buffer counts),
-    // the conversion writes the pixels through write_scan.
-    const std::int64_t samples = std::int64_t(w) * m_height * 3;
-    try {
-        if (samples <= std::numeric_limits<int>::max())
-            m_rows = vov::utils::_autobuf<unsigned char>(samples, vov::utils::_overwritten());
-    } catch (const std::bad_alloc&) {
-        m_rows = {};
-    }
-    m_rows_taken = false;
-    struct _rows_dropped {  // whatever happens
-        _bitmap_image_rgb32& image;
-        ~_rows_dropped() { image.m_rows = {}; }
-    } dropped{*this};
-    converter.convert_from_internal(src, *this, ctl);
-    // A conversion that took no rows wrote the pixels through write_scan.
-    if (!m_rows_taken) return;
-    const unsigned char* rows = m_rows.data();
-    auto* pixels = reinterpret_cast<unsigned char*>(m_pixels.data());
-    const unsigned char* o = kOrder[m_type];
-    vov::threads::parallel_for_rows(vov::g_task_controller_dummy, m_height, [&](int y) {
-        const unsigned char* p = rows + std::size_t(y) * w * 3;
-        unsigned char* d = pixels + std::size_t(y) * w * 4;
-        for (std::size_t x = 0; x < w; ++x, p += 3, d += 4) {
-            const unsigned char pixel[4] = {p[o[0]], p[o[1]], p[o[2]], 0};
-            std::memcpy(d, pixel, 4);
-        }
-    });
-}
-
-int _bitmap_image_rgb32::sample_bits() const { return m_rows.size() > 0 ? 8 : 0; }
-
-void* _bitmap_image_rgb32::sample_row(int row) {
-    VOV_ASSERT(row >= 0 && row < m_height && m_rows.size() > 0);
-    m_rows_taken.store(true, std::memory_order_relaxed);
-    return m_rows.data() + std::size_t(row) * std::size_t(m_width) * 3;
-}
-
-unsigned _bitmap_image_rgb32::encode_sample(float v) const { return f2b(255.f * v); }
-
 _bitmap_image_rgb32* _bitmap_image_rgb32::create(const QString& path,
                                                  vov::image::_internal_image** internal,
                                                  enumColorType type) {
@@ -293,19 +249,53 @@ void _bitmap_image_rgb32::set_rgb_data(const vov::image::_bitmap_image_common<un
         std::size_t(bitmap.get_raster().size()) != 3 * pixels)
         vov::brxthrowif_impl<vov::_brxerror_runtime>(kSource, __LINE__, "Incorrect thumbnail data");
     if (pixels == 0) return;
-    const unsigned char* src = bitmap.get_raster().data();
+    set_pixels(bitmap.get_raster().data());
+}
+
+void _bitmap_image_rgb32::render(const vov::image::_internal_image& src,
+                                 const vov::cmss::_converter& converter, vov::_task_controller& ctl) {
+    // Without room for the rows (or more samples than a buffer counts),
+    // the conversion writes the pixels through write_scan.
+    const std::int64_t samples = std::int64_t(m_width) * m_height * 3;
+    try {
+        if (samples <= INT32_MAX)
+            m_rows = vov::utils::_autobuf<unsigned char>(samples, vov::utils::_overwritten());
+    } catch (const std::bad_alloc&) {
+        m_rows = {};
+    }
+    m_rows_taken = false;
+    struct _rows_dropped {  // whatever happens
+        _bitmap_image_rgb32& image;
+        ~_rows_dropped() { image.m_rows = {}; }
+    } dropped{*this};
+    converter.convert_from_internal(src, *this, ctl);
+    // A conversion that took no rows wrote the pixels through write_scan.
+    if (m_rows_taken) set_pixels(m_rows.data());
+}
+
+void _bitmap_image_rgb32::set_pixels(const unsigned char* samples) {
     auto* dst = reinterpret_cast<unsigned char*>(m_pixels.data());
     const unsigned char* o = kOrder[m_type];
     const std::size_t w = std::size_t(m_width);
     vov::threads::parallel_for_rows(vov::g_task_controller_dummy, m_height, [&](int y) {
-        for (std::size_t p = std::size_t(y) * w, end = p + w; p < end; ++p) {
-            dst[4 * p + 0] = src[3 * p + o[0]];
-            dst[4 * p + 1] = src[3 * p + o[1]];
-            dst[4 * p + 2] = src[3 * p + o[2]];
-            dst[4 * p + 3] = 0;
+        const unsigned char* p = samples + std::size_t(y) * w * 3;
+        unsigned char* d = dst + std::size_t(y) * w * 4;
+        for (std::size_t x = 0; x < w; ++x, p += 3, d += 4) {
+            const unsigned char pixel[4] = {p[o[0]], p[o[1]], p[o[2]], 0};
+            std::memcpy(d, pixel, 4);
         }
     });
 }
+
+int _bitmap_image_rgb32::sample_bits() const { return m_rows.size() > 0 ? 8 : 0; }
+
+void* _bitmap_image_rgb32::sample_row(int row) {
+    VOV_ASSERT(row >= 0 && row < m_height && m_rows.size() > 0);
+    m_rows_taken.store(true, std::memory_order_relaxed);
+    return m_rows.data() + std::size_t(row) * std::size_t(m_width) * 3;
+}
+
+unsigned _bitmap_image_rgb32::encode_sample(float v) const { return f2b(255.f * v); }
 
 void _bitmap_image_rgb32::release_pixels() {
     if (m_width == 0 && m_height == 0) return;

@@ -163,6 +163,8 @@ private:
     // src through converter into the pixels (see sample_bits()).
     void render(const vov::image::_internal_image& src, const vov::cmss::_converter& converter,
                 vov::_task_controller& ctl);
+    // The pixels from rows of three 8-bit samples R, G, B, width x height.
+    void set_pixels(const unsigned char* samples);
 
     int m_width = 0;
     int m_height = 0;

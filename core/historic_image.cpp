@@ -105,9 +105,13 @@ _historic_image* _historic_image::create(std::unique_ptr<_internal_image> image,
 _historic_image* _historic_image::create_stored(std::unique_ptr<_internal_image> image,
                                                 vov::_task_controller& controller) {
     std::unique_ptr<_historic_image> state = resident(std::move(image));
-    // The write mostly waits on the file system while the render keeps the
-    // pool busy; both only read the planes. A render that fails destroys the
-    // state, which waits for the write.
+    // The swap file is written on a thread of its own while the display
+    // image renders: the write mostly waits on the file system while the
+    // render keeps the pool busy, and both only read the planes. The write
+    // may go on after the state is handed over, to be shown; whatever needs
+    // the file next (the push that swaps the state out, a restore, a copy
+    // made into it) waits for it first. A render that fails destroys the
+    // state, which waits for the write too.
     state->store_later();
     state->render(controller);
     return state.release();
@@ -126,6 +130,8 @@ void _historic_image::render(vov::_task_controller& controller) {
 
 void _historic_image::create_raw(const QString& path, vov::ui::common_types::e_wb_type wb,
                                  QSize desktop) {
+    // The planes are replaced below: a write of the old ones ends first.
+    wait_for_write();
     _doraravovoz* lib = _doraravovoz::instance();
     vov::configuration::_config_params params = lib->input_params(path);
     params.set_bool("raw.libraw", false);
@@ -207,16 +213,51 @@ _internal_image* _historic_image::get_internal_image(const _historic_image* stat
     return state ? state->get_internal_image() : nullptr;
 }
 
+namespace {
+
+// What the swap file of a resident image receives.
+struct _swap_record {
+    std::int32_t size[2];
+    float B0;
+    const float* planes[3];
+    size_t plane_bytes;
+};
+
+_swap_record record_of(const _internal_image& image) {
+    return {{image.get_width(), image.get_height()},
+            image.get_B0(),
+            {image.channelb().data(), image.channele().data(), image.channelf().data()},
+            plane_bytes(image)};
+}
+
+void write_record(_file_serializer& swap, const _swap_record& record) {
+    size_t pos = 0;
+    const auto put = [&](const void* data, size_t length) {
+        swap.write(static_cast<const unsigned char*>(data), length, pos);
+    };
+    put(record.size, sizeof record.size);
+    put(&record.B0, sizeof record.B0);
+    for (const float* plane : record.planes) put(plane, record.plane_bytes);
+}
+
+}  // namespace
+
 void _historic_image::store() {
     wait_for_write();
-    write_swap();
+    if (!m_internal || !m_swap || m_stored) return;
+    write_record(*m_swap, record_of(*m_internal));
+    m_stored = true;
 }
 
 void _historic_image::store_later() {
     if (m_writing.valid() || m_stored || !m_internal || !m_swap) return;
-    m_writing = std::async(std::launch::async, [this] {
+    // Everything the write reads is taken here: the other thread touches
+    // neither the image's metadata nor anything of this state but the swap
+    // file and the flag.
+    m_writing = std::async(std::launch::async, [this, record = record_of(*m_internal)] {
         try {
-            write_swap();
+            write_record(*m_swap, record);
+            m_stored = true;
         } catch (...) {
             // Left unwritten: the next store() writes again and reports the failure.
         }
@@ -227,23 +268,6 @@ void _historic_image::wait_for_write() {
     if (!m_writing.valid()) return;
     m_writing.wait();
     m_writing = {};
-}
-
-void _historic_image::write_swap() {
-    if (!m_internal || !m_swap || m_stored) return;
-    const std::int32_t size[2] = {m_internal->get_width(), m_internal->get_height()};
-    const float B0 = m_internal->get_B0();
-    const size_t bytes = plane_bytes(*m_internal);
-    size_t pos = 0;
-    const auto put = [&](const void* data, size_t length) {
-        m_swap->write(static_cast<const unsigned char*>(data), length, pos);
-    };
-    put(size, sizeof size);
-    put(&B0, sizeof B0);
-    put(m_internal->channelb().data(), bytes);
-    put(m_internal->channele().data(), bytes);
-    put(m_internal->channelf().data(), bytes);
-    m_stored = true;
 }
 
 void _historic_image::release_internal_image() {

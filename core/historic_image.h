@@ -24,8 +24,9 @@
 // owns), from which the image processor redevelops it.
 //
 // Progress goes to the process-wide progress reporter. A state is used by
-// one thread at a time; the write store_later() starts runs beside it, and
-// only reads the planes, which no state changes once made.
+// one thread at a time; the write store_later() starts runs beside it and
+// reads only the planes (the size and B0 are taken when it starts), which
+// must not change meanwhile: no state's planes change once it is made.
 
 #include <future>
 #include <memory>
@@ -121,8 +122,6 @@ private:
     // keeps the old one.
     void render(vov::_task_controller& controller);
     void release_scaled_bitmap();
-    // store() without waiting for a write under way.
-    void write_swap();
     // Waits for the write store_later() started, if any.
     void wait_for_write();
 

@@ -125,6 +125,25 @@ TEST_F(HistoricImage, AStateMadeForTheHistoryIsWrittenWithIt) {
     EXPECT_EQ(copy.get_internal_image()->channele().data()[5], original->channele().data()[5]);
 }
 
+// The write of a state made for the history goes on after the state is
+// handed over: copying, swapping out and back, and deleting the state while
+// it runs must each wait for it or leave it alone.
+TEST_F(HistoricImage, AStateIsUsedAndDeletedWhileItsFileIsWritten) {
+    const auto original = vov_test::tagged_ramp(640, 480);
+    const auto made = [&] {
+        return std::unique_ptr<_historic_image>(_historic_image::create_stored(
+            std::unique_ptr<_internal_image>(clone_internal_image(*original)), vov::g_task_controller_dummy));
+    };
+    for (int i = 0; i < 4; ++i) made();  // deleted at once
+
+    auto state = made();
+    const _historic_image copy(*state);
+    vov_test::expect_same_image(*copy.get_internal_image(), *original);
+    state->release_internal_image();
+    state->restore();
+    vov_test::expect_same_image(*state->get_internal_image(), *original);
+}
+
 TEST_F(HistoricImage, CopiesAreDeepAndLeaveParametersAndRawBitmapBehind) {
     const auto original = vov_test::tagged_ramp(6, 4);
     auto source = vov_test::state_of(*original);

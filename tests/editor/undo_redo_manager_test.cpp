@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "core/historic_image.h"
@@ -192,6 +194,26 @@ TEST_F(UndoRedoManager, AStateThatCannotBeReadBackLeavesTheHistoryAsItWas) {
     EXPECT_FALSE(m_manager->can_redo());
 }
 
+// A pushed state's swap file is written while it is shown, without a
+// further call.
+TEST_F(UndoRedoManager, APushedStateIsWrittenBehindIt) {
+    vov_test::TempFolder folder;
+    _historic_image* state;
+    {
+        vov_test::TmpDirIn tmp(folder.path());
+        state = make();
+    }
+    m_manager->push_image(state);
+    const auto swap = vov_test::open_swap_files(folder.path());
+    ASSERT_EQ(swap.size(), 1u);
+    const std::uintmax_t record = 12 + 3 * 3 * 2 * sizeof(float);  // header, 3 planes of 3 x 2
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::filesystem::file_size(swap[0]) < record && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(std::filesystem::file_size(swap[0]), record);
+    EXPECT_TRUE(state->is_resident());
+}
+
 // A pushed state is written while it is shown. On a full disk that write
 // fails unseen; the next push, which would release the state, writes it
 // again, fails and changes nothing. With room again the push goes through,
@@ -200,7 +222,7 @@ TEST_F(UndoRedoManager, AStateWhoseSwapFileCannotBeWrittenStopsTheNextPush) {
     _historic_image* first = make();
     std::unique_ptr<_historic_image> second(make());
     {
-        vov_test::SmallFileLimit full(40);  // not even one plane of the 3 x 2 state
+        vov_test::SmallFileLimit full(40);  // not all three planes of the 3 x 2 state
         m_manager->push_image(first);
         EXPECT_EQ(vov_test::what_of([&] { m_manager->push_image(second.get()); }),
                   "Error writing bytes to file");

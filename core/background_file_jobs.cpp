@@ -56,7 +56,11 @@ void _background_file_jobs::run() {
         m_queue.pop_front();
         m_busy = true;
         lock.unlock();
-        job();
+        try {
+            job();
+        } catch (...) {
+            // A job's failure is its own (see replace()); the thread goes on.
+        }
         job = nullptr;  // what it holds goes before the next one starts
         lock.lock();
         m_busy = false;

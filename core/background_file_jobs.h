@@ -29,7 +29,6 @@ public:
     // The process's jobs.
     static _background_file_jobs& instance();
 
-    _background_file_jobs();
     ~_background_file_jobs();
     _background_file_jobs(const _background_file_jobs&) = delete;
     _background_file_jobs& operator=(const _background_file_jobs&) = delete;
@@ -42,6 +41,7 @@ public:
     void flush();
 
 private:
+    _background_file_jobs();
     void add(std::function<void()> job);
     void run();
 

@@ -11,6 +11,8 @@
 
 #include <sys/resource.h>
 
+#include <gtest/gtest.h>
+
 #include <csignal>
 
 namespace vov_test {
@@ -18,13 +20,21 @@ namespace vov_test {
 class SmallFileLimit {
 public:
     explicit SmallFileLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        if (getrlimit(RLIMIT_FSIZE, &old_) != 0) {
+            ADD_FAILURE() << "the file-size limit cannot be read";
+            return;
+        }
         rlimit limit = old_;
         limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
+        set_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        if (!set_) {
+            ADD_FAILURE() << "the file-size limit cannot be set";
+            return;
+        }
+        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
     }
     ~SmallFileLimit() {
+        if (!set_) return;
         setrlimit(RLIMIT_FSIZE, &old_);
         std::signal(SIGXFSZ, old_handler_);
     }
@@ -34,6 +44,7 @@ public:
 private:
     rlimit old_{};
     void (*old_handler_)(int) = nullptr;
+    bool set_ = false;
 };
 
 }  // namespace vov_test

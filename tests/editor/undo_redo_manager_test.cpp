@@ -44,6 +44,11 @@ class UndoRedoManager : public vov_test::EditingTest {
 protected:
     // A new resident state; the manager takes it when pushed.
     _historic_image* make() { return new CountedState(*m_base, &m_destroyed); }
+    // The same with its swap file in folder (see vov_test::open_swap_files).
+    _historic_image* make_in(const vov_test::TempFolder& folder) {
+        vov_test::TmpDirIn tmp(folder.path());
+        return make();
+    }
 
     // S1 .. Sn pushed with their operations 1 .. n-1.
     std::vector<_historic_image*> push_states(int n) {
@@ -173,11 +178,7 @@ TEST_F(UndoRedoManager, QueriesOutOfRangeAndAFreshHistory) {
 
 TEST_F(UndoRedoManager, AStateThatCannotBeReadBackLeavesTheHistoryAsItWas) {
     vov_test::TempFolder folder;
-    _historic_image* first;
-    {
-        vov_test::TmpDirIn tmp(folder.path());
-        first = make();
-    }
+    _historic_image* first = make_in(folder);
     m_manager->push_image(first);
     auto* second = make();
     m_manager->push_image(second);
@@ -198,11 +199,7 @@ TEST_F(UndoRedoManager, AStateThatCannotBeReadBackLeavesTheHistoryAsItWas) {
 // further call.
 TEST_F(UndoRedoManager, APushedStateIsWrittenBehindIt) {
     vov_test::TempFolder folder;
-    _historic_image* state;
-    {
-        vov_test::TmpDirIn tmp(folder.path());
-        state = make();
-    }
+    _historic_image* state = make_in(folder);
     m_manager->push_image(state);
     const auto swap = vov_test::open_swap_files(folder.path());
     ASSERT_EQ(swap.size(), 1u);

@@ -15,6 +15,15 @@ void _recent_files::createRecentMenu(QMenu* menu) {
     updateRecentFileActions();
 }
 
+void _recent_files::putFirst(QSettings& settings, const QString& path) const {
+    const QStringList stored = settings.value(m_key).toStringList();
+    QStringList files = stored;
+    files.removeAll(path);
+    files.prepend(path);
+    while (files.size() > m_max) files.removeLast();
+    if (files != stored) settings.setValue(m_key, files);
+}
+
 void _recent_files::showEntries(int shown) {
     for (int i = shown; i < m_actions.size(); ++i) m_actions[i]->setVisible(false);
     if (m_separator) m_separator->setVisible(shown > 0);

@@ -17,6 +17,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSettings>
 #include <QString>
 
 class QAction;
@@ -47,6 +48,11 @@ public slots:
 protected:
     // Shows the first `shown` entries' separator, hides the rest.
     void showEntries(int shown);
+    // Moves path to (or enters it at) the front of the list stored under
+    // the key, dropping the oldest entries past the maximum. The settings
+    // are written only when that changes the list: each write of the file
+    // is synced to disk, and every edit names the document's file again.
+    void putFirst(QSettings& settings, const QString& path) const;
 
     int m_max;
     QString m_key;

@@ -25,14 +25,7 @@ void _recent_files_images::createRecentFileActions(QObject* owner) {
 void _recent_files_images::addRecentFile(const QString& path) {
     {
         QSettings settings;
-        const QStringList stored = settings.value(m_key).toStringList();
-        QStringList files = stored;
-        files.removeAll(path);
-        files.prepend(path);
-        while (files.size() > m_max) files.removeLast();
-        // Every edit names the document's file again, mostly first already:
-        // the settings file is written (and synced to disk) only for a change.
-        if (files != stored) settings.setValue(m_key, files);
+        putFirst(settings, path);
     }  // written here, before the entries read the list again
     updateRecentFileActions();
 }

@@ -93,11 +93,7 @@ void _recent_recipe::updateRecentFileActions() {
 
 void _recent_recipe::addRecentFile(const QString& path) {
     QSettings settings;
-    QStringList list = settings.value(m_key).toStringList();
-    list.removeAll(path);
-    list.prepend(path);
-    while (list.size() > m_max) list.removeLast();
-    settings.setValue(m_key, list);
+    putFirst(settings, path);
     settings.setValue(_recipe_folder::kCurrentKey, path);
     updateRecentFileActions();
     emit recipeChanged(path);

@@ -531,6 +531,7 @@ void vav_to_DEF_rest(const _b2B& rule, const float* s0, const float* s1, const f
     vav_to_DEF_rest(rule, s0, s1, s2, d0, d1, d2, i, n);
 }
 
+#if VOV_AVX512_LOOPS
 [[gnu::target(VOV_AVX512_TARGET), gnu::flatten]] void vav_to_DEF_avx512(
     const _b2B rule, const float* s0, const float* s1, const float* s2, float* d0, float* d1,
     float* d2, int n) {
@@ -538,6 +539,7 @@ void vav_to_DEF_rest(const _b2B& rule, const float* s0, const float* s1, const f
     i = vav_to_DEF_lanes<__m256>(rule, s0, s1, s2, d0, d1, d2, i, n);
     vav_to_DEF_rest(rule, s0, s1, s2, d0, d1, d2, i, n);
 }
+#endif
 
 // DEF planes to vav planes in one pass: _def2vav_rule lanes wide, then
 // _B2b, from pixel i on; returns the first pixel left, fewer than eight
@@ -575,6 +577,7 @@ void DEF_to_vav_rest(const _def2vav_rule& to_Vav, const _B2b& rule, const float*
     DEF_to_vav_rest(to_Vav, rule, s0, s1, s2, d0, d1, d2, i, n);
 }
 
+#if VOV_AVX512_LOOPS
 [[gnu::target(VOV_AVX512_TARGET), gnu::flatten]] void DEF_to_vav_avx512(
     const _def2vav_rule to_Vav, const _B2b rule, const float* s0, const float* s1,
     const float* s2, float* d0, float* d1, float* d2, int n) {
@@ -582,6 +585,7 @@ void DEF_to_vav_rest(const _def2vav_rule& to_Vav, const _B2b& rule, const float*
     i = DEF_to_vav_lanes<__m256>(to_Vav, rule, s0, s1, s2, d0, d1, d2, i, n);
     DEF_to_vav_rest(to_Vav, rule, s0, s1, s2, d0, d1, d2, i, n);
 }
+#endif
 
 }  // namespace
 
@@ -761,12 +765,18 @@ void _colorconverter::separated_to_separated(const float* s0, const float* s1, c
     if ((m_impl->vav_to_DEF || m_impl->to_Vav) && n > 0 && d2 != nullptr &&
         utils::exp_log_vectorised() &&
         separate_or_same(s0, s1, s2, d0, d1, d2, n)) {
-        const bool wide = utils::cpu_has_avx512();
+        auto* vav_to_DEF = vav_to_DEF_avx2;
+        auto* DEF_to_vav = DEF_to_vav_avx2;
+#if VOV_AVX512_LOOPS
+        if (utils::cpu_has_avx512()) {
+            vav_to_DEF = vav_to_DEF_avx512;
+            DEF_to_vav = DEF_to_vav_avx512;
+        }
+#endif
         if (m_impl->vav_to_DEF)
-            (wide ? vav_to_DEF_avx512 : vav_to_DEF_avx2)(_b2B(B0), s0, s1, s2, d0, d1, d2, n);
+            vav_to_DEF(_b2B(B0), s0, s1, s2, d0, d1, d2, n);
         else
-            (wide ? DEF_to_vav_avx512 : DEF_to_vav_avx2)(m_impl->to_Vav->rule(B0), _B2b(B0), s0,
-                                                         s1, s2, d0, d1, d2, n);
+            DEF_to_vav(m_impl->to_Vav->rule(B0), _B2b(B0), s0, s1, s2, d0, d1, d2, n);
         return;
     }
     if (s0 == d0 && s1 == d1 && s2 == d2 && std::max(wf, wt) >= W) {

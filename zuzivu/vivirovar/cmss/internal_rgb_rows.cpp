@@ -124,20 +124,26 @@ std::optional<_internal_rgb_rows> _internal_rgb_rows::of(const _transop_vect& ch
 
 void _internal_rgb_rows::run(const color::_b2B& decode, const float* b, const float* e, const float* f, int n,
                              unsigned char* out, const unsigned char* tables) const {
+#if VOV_AVX512_LOOPS
     if (m_form == _form::sixteen)
         return rgb_rows_avx512::run(m_m, m_render, decode, b, e, f, n, out, tables, m_search->of(tables));
+#endif
     run_tables(m_m, m_render, decode, b, e, f, n, out, tables);
 }
 
 void _internal_rgb_rows::run(const color::_b2B& decode, const float* b, const float* e, const float* f, int n,
                              unsigned short* out, const unsigned short* tables) const {
+#if VOV_AVX512_LOOPS
     if (m_form == _form::sixteen) return rgb_rows_avx512::run(m_m, m_render, decode, b, e, f, n, out, tables);
+#endif
     run_tables(m_m, m_render, decode, b, e, f, n, out, tables);
 }
 
 void _internal_rgb_rows::run(const color::_b2B& decode, const float* b, const float* e, const float* f, int n,
                              float* out) const {
+#if VOV_AVX512_LOOPS
     if (m_form == _form::sixteen) return rgb_rows_avx512::run(m_m, m_render, decode, b, e, f, n, out);
+#endif
     run_floats(m_m, m_render, decode, b, e, f, n, out);
 }
 

@@ -21,6 +21,7 @@
 
 namespace vov::cmss::rgb_rows_avx512 {
 
+#if VOV_AVX512_LOOPS
 namespace {
 
 namespace simd = utils::simd;
@@ -229,6 +230,7 @@ template <int kGroups>
 }
 
 }  // namespace
+#endif
 
 std::optional<_sample_search> _sample_search::of(const unsigned char* tables) {
     constexpr std::size_t n = elem_mdcurves::TABLE_SIZE;
@@ -261,6 +263,7 @@ const _sample_search* _sample_search_cache::of(const unsigned char* tables) {
     return tables == m_tables && m_search ? &*m_search : nullptr;
 }
 
+#if VOV_AVX512_LOOPS
 void run(const Matrix& m, bool render, const color::_b2B& decode, const float* b, const float* e, const float* f,
          int n, unsigned char* out, const unsigned char* tables, const _sample_search* search) {
     if (search) return run_search(m, render, decode, b, e, f, n, out, *search);
@@ -279,5 +282,6 @@ void run(const Matrix& m, bool render, const color::_b2B& decode, const float* b
         for (int c = 0; c < 3; ++c) lanes[c] = _mm512_castps_si512(x[c]);
     });
 }
+#endif
 
 }  // namespace vov::cmss::rgb_rows_avx512

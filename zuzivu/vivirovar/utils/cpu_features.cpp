@@ -49,7 +49,9 @@ bool cpu_has_avx2() { return cpu_features().avx2 && allowed(vector_form::avx2); 
 
 bool cpu_has_fma() { return cpu_features().fma && allowed(vector_form::avx2); }
 
-bool cpu_has_avx512() { return cpu_features().avx512 && allowed(vector_form::avx512); }
+bool cpu_has_avx512() {
+    return VOV_AVX512_LOOPS && cpu_features().avx512 && allowed(vector_form::avx512);
+}
 
 vector_form widest_vector_form() {
     if (cpu_has_avx512()) return vector_form::avx512;

@@ -16,6 +16,19 @@
 // admits: [[gnu::target(VOV_AVX512_TARGET)]].
 #define VOV_AVX512_TARGET "avx2,fma,avx512f,avx512vl,avx512dq,avx512bw,avx512vbmi"
 
+// Whether this build has the sixteen-lane loops. They inline the lane
+// templates written once for both widths, which are built for "avx2,fma";
+// GCC takes their 512-bit vectors once inlined, clang refuses them in any
+// function not itself built for AVX-512. A clang build (the fuzzing one)
+// therefore has the eight-lane loops only, and cpu_has_avx512() is false
+// there. Code that names a sixteen-lane loop sits inside
+// #if VOV_AVX512_LOOPS.
+#if defined(__clang__)
+#define VOV_AVX512_LOOPS 0
+#else
+#define VOV_AVX512_LOOPS 1
+#endif
+
 namespace vov::utils {
 
 // The vector forms of the dispatched loops, narrowest first.
@@ -27,7 +40,8 @@ bool cpu_has_avx2();
 bool cpu_has_fma();
 // AVX-512 F, VL, DQ, BW and VBMI (byte permutes) with the system saving the
 // 512-bit registers (sixteen-lane float vectors and mask registers), AVX2 and
-// FMA beside them: what code built for VOV_AVX512_TARGET runs on.
+// FMA beside them: what code built for VOV_AVX512_TARGET runs on. Always
+// false in a build without the sixteen-lane loops (VOV_AVX512_LOOPS).
 bool cpu_has_avx512();
 // The widest form the checks above allow: avx2 needs AVX2 and FMA.
 vector_form widest_vector_form();

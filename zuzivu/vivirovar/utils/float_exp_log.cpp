@@ -83,22 +83,23 @@ template <bool Exp>
     scalar_from<Exp>(src, dst, in_vectors<Exp, __m256>(src, dst, 0, n), n);
 }
 
+#if VOV_AVX512_LOOPS
 template <bool Exp>
 [[gnu::target(VOV_AVX512_TARGET), gnu::flatten]] void floats_avx512(const float* src, float* dst,
                                                                     int n) {
     const int i = in_vectors<Exp, __m512>(src, dst, 0, n);
     scalar_from<Exp>(src, dst, in_vectors<Exp, __m256>(src, dst, i, n), n);
 }
+#endif
 
 // The widest form the processor runs.
 template <bool Exp>
 void floats(const float* src, float* dst, int n) {
-    if (cpu_has_avx512())
-        floats_avx512<Exp>(src, dst, n);
-    else if (exp_log_vectorised())
-        floats_avx2<Exp>(src, dst, n);
-    else
-        scalar_from<Exp>(src, dst, 0, n);
+#if VOV_AVX512_LOOPS
+    if (cpu_has_avx512()) return floats_avx512<Exp>(src, dst, n);
+#endif
+    if (exp_log_vectorised()) return floats_avx2<Exp>(src, dst, n);
+    scalar_from<Exp>(src, dst, 0, n);
 }
 
 }  // namespace

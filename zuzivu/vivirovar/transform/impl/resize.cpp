@@ -280,10 +280,19 @@ template <class V>
                                                     float* const out[3], int n, float scale) {
     halve_vav_row<__m256>(to_DEF, decode, b, e, f, out, n, scale);
 }
+#if VOV_AVX512_LOOPS
 [[gnu::target(VOV_AVX512_TARGET), gnu::flatten]] void halve_vav_row_avx512(
     const color::_colorconverter& to_DEF, const color::_b2B& decode, const float* b,
     const float* e, const float* f, float* const out[3], int n, float scale) {
     halve_vav_row<__m512>(to_DEF, decode, b, e, f, out, n, scale);
+}
+#endif
+
+decltype(&halve_vav_row_avx2) widest_halve_vav_row() {
+#if VOV_AVX512_LOOPS
+    if (utils::cpu_has_avx512()) return halve_vav_row_avx512;
+#endif
+    return halve_vav_row_avx2;
 }
 
 // The image's rows halved along the row in one pass: what _accessor_img_id
@@ -307,8 +316,7 @@ private:
     color::_colorconverter m_to_DEF;
     color::_b2B m_decode;
     float m_scale;
-    decltype(&halve_vav_row_avx2) m_halve_row =
-        utils::cpu_has_avx512() ? halve_vav_row_avx512 : halve_vav_row_avx2;
+    decltype(&halve_vav_row_avx2) m_halve_row = widest_halve_vav_row();
 };
 
 // The threefold subdivision of M between neighbours L and R: three values

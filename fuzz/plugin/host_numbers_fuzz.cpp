@@ -3,9 +3,9 @@
 // The input's first 256 bytes are a length-prefixed string buffer, its
 // length byte whatever the input says; the last byte chooses the decimals.
 // Reading keeps to the buffer and answers 0, 1 or 2 with a value of the
-// answer's sign; a number written back reads as itself within its
-// decimals; splitting and placeholders keep every string within 254
-// characters with its zero byte.
+// answer's sign; a number of up to nine whole digits written back reads as
+// itself within its decimals; splitting and placeholders keep every string
+// within 254 characters with its zero byte.
 
 #include <cmath>
 #include <cstddef>
@@ -55,7 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memset(written, 0xEE, sizeof written);
     DoubleToString(value, written, decimals);
     require_terminated(written);
-    if (std::fabs(value) < 1e9) {
+    // Whole parts of up to nine digits read back; rounding the decimals
+    // may carry into a tenth digit from 999999999 on, which reads as the
+    // saturated 2147483647.
+    if (std::fabs(value) < 999999999.0) {
         double back = 0;
         require(StringToDouble(written, &back) != 0);
         const int places = decimals < 1 ? 1 : (decimals > 6 ? 6 : decimals);

@@ -33,22 +33,12 @@ namespace {
 using e_type = _operation_ui::e_operation_type;
 using status = operationBaseDlg::preview_status;
 
-struct previewRecorder {
-    std::vector<status> requests;
-    QMetaObject::Connection link;
-    explicit previewRecorder(operationBaseDlg& dlg) {
-        link = QObject::connect(&dlg, &operationBaseDlg::operationPreview,
-                                [this](const _operation_ui&, const status& s) { requests.push_back(s); });
-    }
-    ~previewRecorder() { QObject::disconnect(link); }
-};
-
 editValidatorDouble* field(const colorSamplesWidget* row, const char* name) {
     return row->findChild<editValidatorDouble*>(name);
 }
 
 // Replaces a field's text by typing, as the user does.
-void type(editValidatorDouble* edit, const QString& text) {
+void retype(editValidatorDouble* edit, const QString& text) {
     edit->setEnabled(true);
     edit->selectAll();
     QTest::keyClicks(edit, text);
@@ -59,27 +49,21 @@ QColor neutral() {
     return _doraravovoz::instance()->getImageConverter()->get_color(vov::color::_vav(1.f, 0.f, 0.f), 0.25494695f);
 }
 
-class ColorTuningDialog : public RealDialogTest {
+class ColorTuningDialog : public OwnedDialogTest<colorTuningDlg> {
 protected:
     colorTuningDlg& open() {
-        auto* dlg = new colorTuningDlg(window.get());
-        dlg->setAttribute(Qt::WA_DeleteOnClose, false);
-        dialog.reset(dlg);
-        dlg->show();
-        return *dlg;
-    }
-    void TearDown() override {
-        dialog.reset();
-        RealDialogTest::TearDown();
+        auto& dlg = OwnedDialogTest::open();
+        dlg.show();
+        return dlg;
     }
     // Types a source into a row (its target follows).
     static void source(colorSamplesWidget* row, const char* chroma, const char* hue) {
-        type(field(row, "sourceChroma"), chroma);
-        type(field(row, "sourceHue"), hue);
+        retype(field(row, "sourceChroma"), chroma);
+        retype(field(row, "sourceHue"), hue);
     }
     static void target(colorSamplesWidget* row, const char* chroma, const char* hue) {
-        type(field(row, "targetChroma"), chroma);
-        type(field(row, "targetHue"), hue);
+        retype(field(row, "targetChroma"), chroma);
+        retype(field(row, "targetHue"), hue);
     }
     // Two rows: 30 % at 110 degrees moved to 35.5 % at 120, and 40 % at 250
     // left where it is.
@@ -93,7 +77,6 @@ protected:
         dlg.checkButtons();
         return dlg;
     }
-    std::unique_ptr<colorTuningDlg> dialog;
 };
 
 TEST_F(ColorTuningDialog, ItOpensWithOneEmptyRowAndNothingToCommit) {
@@ -386,7 +369,6 @@ TEST_F(ColorTuningDialog, TheToolBarButtonPicksPreviewsAndCommitsOneStep) {
     const size_t undo = undoCount();
     auto* dlg = clickToolButton<colorTuningDlg>("Color Tuning");
     ASSERT_NE(dlg, nullptr);
-    QPointer<colorTuningDlg> alive(dlg);
     ASSERT_EQ(dlg->rows().size(), 1);
 
     // The pipette takes the pixel's colour as the row's source.
@@ -398,17 +380,12 @@ TEST_F(ColorTuningDialog, TheToolBarButtonPicksPreviewsAndCommitsOneStep) {
 
     source(dlg->rows()[0], "30", "110");
     target(dlg->rows()[0], "32", "112");
-    dlg->checkButtons();
-    ASSERT_TRUE(dlg->okButton()->isEnabled());
     dlg->previewOperation();
     EXPECT_EQ(dlg->getPreviewStatus(), status::PREVIEW_RESULT);
-    QTest::mouseClick(dlg->okButton(), Qt::LeftButton);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(alive.isNull() || !alive->isVisible());
-    EXPECT_EQ(undoCount(), undo + 1);
-    EXPECT_EQ(lastRecipe(),
-              "Color Tuning(32.000, 112.000, 30.000, 110.000, 0.000, 0.000, 0.000, 0.000, 0.000, 0.000, 0.000, 0.000)");
-    EXPECT_EQ(window->undoManager()->get_undo_operation(), e_type::OT_COLOR_TUNING);
+    expectOkCommitsOneStep(
+        dlg, undo,
+        "Color Tuning(32.000, 112.000, 30.000, 110.000, 0.000, 0.000, 0.000, 0.000, 0.000, 0.000, 0.000, 0.000)",
+        e_type::OT_COLOR_TUNING);
 }
 
 }  // namespace

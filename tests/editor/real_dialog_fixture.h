@@ -3,9 +3,16 @@
 // open, a dialog opened by a click on its tool-bar button, and what the
 // window did with it (the preview shown, the undo steps).
 
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <memory>
+#include <vector>
 
 #include "editor/main_window_fixture.h"
 #include "ui/operation_base_dlg.h"
@@ -41,6 +48,58 @@ protected:
             if (const QString r = window->undoManager()->get_operation_recipe(i); !r.isEmpty()) last = r;
         return last;
     }
+
+    // Presses the dialog's OK: the dialog goes, and the history has one step
+    // more than `undoBefore`, the operation `type` with `recipe`.
+    template <class Dialog>
+    void expectOkCommitsOneStep(Dialog* dlg, size_t undoBefore, const QString& recipe,
+                                _operation_ui::e_operation_type type) {
+        const QPointer<Dialog> alive(dlg);
+        dlg->checkButtons();
+        ASSERT_TRUE(dlg->okButton()->isEnabled());
+        QTest::mouseClick(dlg->okButton(), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(alive.isNull() || !alive->isVisible());
+        EXPECT_EQ(undoCount(), undoBefore + 1);
+        EXPECT_EQ(lastRecipe(), recipe);
+        EXPECT_EQ(window->undoManager()->get_undo_operation(), type);
+    }
+};
+
+// A RealDialogTest over one dialog of type Dialog that the test makes on the
+// window with open(). The dialog stays after it closes, for the test to
+// read, and goes before the window.
+template <class Dialog>
+class OwnedDialogTest : public RealDialogTest {
+protected:
+    Dialog& open() {
+        dialog = std::make_unique<Dialog>(window.get());
+        dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+        return *dialog;
+    }
+    void TearDown() override {
+        dialog.reset();
+        RealDialogTest::TearDown();
+    }
+    // Clears a field and types text into it.
+    static void type(QLineEdit* edit, const char* text) {
+        edit->clear();
+        QTest::keyClicks(edit, text);
+    }
+    std::unique_ptr<Dialog> dialog;
+};
+
+// The preview requests a dialog sends while this lives.
+struct previewRecorder {
+    std::vector<operationBaseDlg::preview_status> requests;
+    QMetaObject::Connection link;
+    explicit previewRecorder(operationBaseDlg& dlg) {
+        link = QObject::connect(&dlg, &operationBaseDlg::operationPreview,
+                                [this](const _operation_ui&, const operationBaseDlg::preview_status& s) {
+                                    requests.push_back(s);
+                                });
+    }
+    ~previewRecorder() { QObject::disconnect(link); }
 };
 
 }  // namespace

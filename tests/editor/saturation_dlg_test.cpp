@@ -28,29 +28,14 @@ using C = saturationOperation::enumColorEQ;
 
 constexpr C kColours[] = {C::RED, C::YELLOW, C::GREEN, C::CYAN, C::BLUE, C::MAGENTA};
 
-class SaturationDialog : public RealDialogTest {
+class SaturationDialog : public OwnedDialogTest<saturationDlg> {
 protected:
-    saturationDlg& open() {
-        auto* dlg = new saturationDlg(window.get());
-        dlg->setAttribute(Qt::WA_DeleteOnClose, false);
-        dialog.reset(dlg);
-        return *dlg;
-    }
-    void TearDown() override {
-        dialog.reset();
-        RealDialogTest::TearDown();
-    }
-    static void type(QLineEdit* edit, const char* text) {
-        edit->clear();
-        QTest::keyClicks(edit, text);
-    }
     static std::vector<int> positions(const saturationDlg& dlg) {
         std::vector<int> p;
         for (C c : kColours) p.push_back(dlg.equalizerSlider(c)->value());
         return p;
     }
     static std::vector<int> all(int p) { return std::vector<int>(6, p); }
-    std::unique_ptr<saturationDlg> dialog;
 };
 
 TEST_F(SaturationDialog, TheDefaultsLeaveTheImageAsItIs) {
@@ -267,7 +252,6 @@ TEST_F(SaturationDialog, TheToolBarButtonOpensPreviewsAndCommitsOneStep) {
     const size_t undo = undoCount();
     auto* dlg = clickToolButton<saturationDlg>("Saturation");
     ASSERT_NE(dlg, nullptr);
-    QPointer<saturationDlg> alive(dlg);
     EXPECT_TRUE(dlg->isVisible());
 
     type(dlg->saturationEdit(), "2");
@@ -276,14 +260,9 @@ TEST_F(SaturationDialog, TheToolBarButtonOpensPreviewsAndCommitsOneStep) {
     EXPECT_EQ(dlg->getPreviewStatus(), status::PREVIEW_RESULT);
     EXPECT_NE(window->getCurrentImage(), before);
 
-    dlg->checkButtons();
-    ASSERT_TRUE(dlg->okButton()->isEnabled());
-    QTest::mouseClick(dlg->okButton(), Qt::LeftButton);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(alive.isNull() || !alive->isVisible());
-    EXPECT_EQ(undoCount(), undo + 1);
-    EXPECT_EQ(lastRecipe(), QString::fromUtf8("Hue(15°)/Saturation(1.998, 1.998, 1.998, 1.998, 1.998, 1.998)"));
-    EXPECT_EQ(window->undoManager()->get_undo_operation(), e_type::OT_SATURATION);
+    expectOkCommitsOneStep(dlg, undo,
+                           QString::fromUtf8("Hue(15°)/Saturation(1.998, 1.998, 1.998, 1.998, 1.998, 1.998)"),
+                           e_type::OT_SATURATION);
 }
 
 }  // namespace

@@ -17,24 +17,7 @@ namespace {
 using e_type = _operation_ui::e_operation_type;
 using status = operationBaseDlg::preview_status;
 
-class SharpnessDialog : public RealDialogTest {
-protected:
-    sharpnessDlg& open() {
-        auto* dlg = new sharpnessDlg(window.get());
-        dlg->setAttribute(Qt::WA_DeleteOnClose, false);
-        dialog.reset(dlg);
-        return *dlg;
-    }
-    void TearDown() override {
-        dialog.reset();
-        RealDialogTest::TearDown();
-    }
-    static void type(editValidatorDouble* edit, const char* text) {
-        edit->clear();
-        QTest::keyClicks(edit, text);
-    }
-    std::unique_ptr<sharpnessDlg> dialog;
-};
+using SharpnessDialog = OwnedDialogTest<sharpnessDlg>;
 
 TEST_F(SharpnessDialog, TheDefaultsGiveUnitPowerAtATenthOfAPixelsRadius) {
     auto& dlg = open();
@@ -174,7 +157,6 @@ TEST_F(SharpnessDialog, TheToolBarButtonOpensPreviewsAndCommitsOneStep) {
     const size_t undo = undoCount();
     auto* dlg = clickToolButton<sharpnessDlg>("Sharpness");
     ASSERT_NE(dlg, nullptr);
-    QPointer<sharpnessDlg> alive(dlg);
     EXPECT_TRUE(dlg->isVisible());
 
     type(dlg->powerEdit(), "2");
@@ -182,14 +164,7 @@ TEST_F(SharpnessDialog, TheToolBarButtonOpensPreviewsAndCommitsOneStep) {
     EXPECT_EQ(dlg->getPreviewStatus(), status::PREVIEW_RESULT);
     EXPECT_NE(window->getCurrentImage(), before);
 
-    dlg->checkButtons();
-    ASSERT_TRUE(dlg->okButton()->isEnabled());
-    QTest::mouseClick(dlg->okButton(), Qt::LeftButton);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(alive.isNull() || !alive->isVisible());
-    EXPECT_EQ(undoCount(), undo + 1);
-    EXPECT_EQ(lastRecipe(), "Sharpness 2(2.000, 0.300pix)");
-    EXPECT_EQ(window->undoManager()->get_undo_operation(), e_type::OT_SHARPNESS);
+    expectOkCommitsOneStep(dlg, undo, "Sharpness 2(2.000, 0.300pix)", e_type::OT_SHARPNESS);
 }
 
 }  // namespace

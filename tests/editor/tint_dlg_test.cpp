@@ -45,35 +45,7 @@ QImage hueStrip(const QSize& size, float c) {
     return strip->toQImage();
 }
 
-// The preview requests a dialog sends.
-struct previewRecorder {
-    std::vector<status> requests;
-    QMetaObject::Connection link;
-    explicit previewRecorder(operationBaseDlg& dlg) {
-        link = QObject::connect(&dlg, &operationBaseDlg::operationPreview,
-                                [this](const _operation_ui&, const status& s) { requests.push_back(s); });
-    }
-    ~previewRecorder() { QObject::disconnect(link); }
-};
-
-class TintDialog : public RealDialogTest {
-protected:
-    tintDlg& open() {
-        auto* dlg = new tintDlg(window.get());
-        dlg->setAttribute(Qt::WA_DeleteOnClose, false);
-        dialog.reset(dlg);
-        return *dlg;
-    }
-    void TearDown() override {
-        dialog.reset();
-        RealDialogTest::TearDown();
-    }
-    static void type(QLineEdit* edit, const char* text) {
-        edit->clear();
-        QTest::keyClicks(edit, text);
-    }
-    std::unique_ptr<tintDlg> dialog;
-};
+using TintDialog = OwnedDialogTest<tintDlg>;
 
 TEST_F(TintDialog, EveryOpeningStartsAtTwelvePercentAndTwentyEightDegrees) {
     auto& dlg = open();
@@ -189,21 +161,13 @@ TEST_F(TintDialog, TheToolBarButtonOpensPreviewsAndCommitsOneStep) {
     const size_t undo = undoCount();
     auto* dlg = clickToolButton<tintDlg>("Tint");
     ASSERT_NE(dlg, nullptr);
-    QPointer<tintDlg> alive(dlg);
     EXPECT_TRUE(dlg->isVisible());
     // The opening asked for the preview of the defaults.
     EXPECT_EQ(dlg->getPreviewStatus(), status::PREVIEW_RESULT);
     EXPECT_NE(window->getCurrentImage(), before);
 
     type(dlg->hueEdit(), "200");
-    dlg->checkButtons();
-    ASSERT_TRUE(dlg->okButton()->isEnabled());
-    QTest::mouseClick(dlg->okButton(), Qt::LeftButton);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(alive.isNull() || !alive->isVisible());
-    EXPECT_EQ(undoCount(), undo + 1);
-    EXPECT_EQ(lastRecipe(), QString::fromUtf8("Tint(12%, 200°)"));
-    EXPECT_EQ(window->undoManager()->get_undo_operation(), e_type::OT_TINT);
+    expectOkCommitsOneStep(dlg, undo, QString::fromUtf8("Tint(12%, 200°)"), e_type::OT_TINT);
 }
 
 }  // namespace

@@ -30,20 +30,7 @@ float stepWhite(const _operation_ui& op) {
     return steps.front().get_parameters().get_float("bleaching-absolute.white");
 }
 
-class VeilingGlareDialog : public RealDialogTest {
-protected:
-    veilingGlareDlg& open() {
-        auto* dlg = new veilingGlareDlg(window.get());
-        dlg->setAttribute(Qt::WA_DeleteOnClose, false);
-        dialog.reset(dlg);
-        return *dlg;
-    }
-    void TearDown() override {
-        dialog.reset();
-        RealDialogTest::TearDown();
-    }
-    std::unique_ptr<veilingGlareDlg> dialog;
-};
+using VeilingGlareDialog = OwnedDialogTest<veilingGlareDlg>;
 
 TEST_F(VeilingGlareDialog, AFreshDialogIsAtItsDefault) {
     auto& dlg = open();
@@ -237,7 +224,6 @@ TEST_F(VeilingGlareDialog, TheToolBarButtonOpensPreviewsAndCommitsOneStep) {
     const size_t undo = undoCount();
     auto* dlg = clickToolButton<veilingGlareDlg>("Veiling Glare");
     ASSERT_NE(dlg, nullptr);
-    QPointer<veilingGlareDlg> alive(dlg);
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_EQ(dlg->windowTitle(), "Veiling Glare");
 
@@ -246,14 +232,8 @@ TEST_F(VeilingGlareDialog, TheToolBarButtonOpensPreviewsAndCommitsOneStep) {
     EXPECT_EQ(dlg->getPreviewStatus(), status::PREVIEW_RESULT);
     EXPECT_NE(window->getCurrentImage(), before);
 
-    dlg->checkButtons();
-    ASSERT_TRUE(dlg->okButton()->isEnabled());
-    QTest::mouseClick(dlg->okButton(), Qt::LeftButton);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(alive.isNull() || !alive->isVisible());
-    EXPECT_EQ(undoCount(), undo + 1);
-    EXPECT_EQ(lastRecipe(), "Veiling Glare(-2.47EV, 30%)");
-    EXPECT_EQ(window->undoManager()->get_undo_operation(), _operation_ui::e_operation_type::OT_VEILING_GLARE);
+    expectOkCommitsOneStep(dlg, undo, "Veiling Glare(-2.47EV, 30%)",
+                           _operation_ui::e_operation_type::OT_VEILING_GLARE);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include <QSaveFile>
+#include "core/file_replacement.h"
 
 _background_file_jobs& _background_file_jobs::instance() {
     static _background_file_jobs jobs;
@@ -23,11 +23,7 @@ _background_file_jobs::~_background_file_jobs() {
 }
 
 void _background_file_jobs::replace(const QString& path, QByteArray bytes) {
-    add([path, bytes = std::move(bytes)] {
-        QSaveFile file(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size())
-            file.commit();
-    });
+    add([path, bytes = std::move(bytes)] { replace_file(path, bytes); });
 }
 
 void _background_file_jobs::close(int fd) {

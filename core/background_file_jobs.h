@@ -7,9 +7,8 @@
 //   jobs.close(fd);              // the descriptor is closed behind the caller
 //   jobs.flush();                // every job given so far is done
 //
-// A replacement writes a temporary file and syncs it before it takes the old
-// file's place; one that fails leaves the old file as it was and is not
-// reported. Whoever reads or writes the replaced files on the calling side
+// A replacement is replace_file() (file_replacement.h): one that fails
+// leaves the old file as it was and is not reported. Whoever reads or writes the replaced files on the calling side
 // flushes first, and so sees every replacement given before. Closing the
 // last descriptor of a large deleted file frees its blocks, which takes the
 // file system tens of milliseconds. Jobs still waiting when the process ends

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QObject>
-#include <QSaveFile>
 #include <QSettings>
 
 #include <optional>
@@ -13,6 +12,7 @@
 #include "core/background_file_jobs.h"
 #include "core/bounded_file.h"
 #include "core/documents_folder.h"
+#include "core/file_replacement.h"
 #include "core/presets_xml.h"
 
 namespace {
@@ -108,11 +108,8 @@ bool QPresetManager::savePresets() const {
     if (!text) return false;
     // After any write still waiting, which would otherwise overwrite this one.
     _background_file_jobs::instance().flush();
-    // Written through a temporary file that replaces the presets only when
-    // everything was written, so a failed save keeps the old presets.
-    QSaveFile file(getPresetsPath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    return file.write(*text) == text->size() && file.commit();
+    // A failed save keeps the old presets.
+    return replace_file(getPresetsPath(), *text);
 }
 
 void QPresetManager::savePresetsLater() const {

@@ -2,13 +2,13 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <iostream>
 #include <stdexcept>
 
 #include "core/bounded_file.h"
+#include "core/file_replacement.h"
 #include "core/operation_type.h"
 #include "core/recipe_translator.h"
 
@@ -87,10 +87,7 @@ void _recipe::writefile(const QString& path) const {
     for (const QString& line : m_operations) text += line + '\n';
     const QByteArray bytes = text.toUtf8();
 
-    QSaveFile file(path);
-    // Unbuffered: a short write shows at once, not lost in a later flush.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) throw std::runtime_error(kWriteError);
-    if (file.write(bytes) != bytes.size() || !file.commit()) throw std::runtime_error(kWriteError);
+    if (!replace_file(path, bytes)) throw std::runtime_error(kWriteError);
 }
 
 _recipe _recipe::parse(const QByteArray& bytes, const QString& name) {

@@ -8,10 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include "core/cms_profile.h"
+#include "core/file_replacement.h"
 
 #if defined(VOV_EDITOR_HAS_XCB) && QT_CONFIG(xcb)
 #include <xcb/xcb.h>
@@ -75,10 +75,7 @@ QString profile_from_x11() {
         existing.readAll() == bytes)
         return path;
     existing.close();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return {};
-    return path;
+    return replace_file(path, bytes) ? path : QString();
 }
 
 #else

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/doraravovoz.h"
+#include "core/output_folder.h"
 #include "core/progress_reporter.h"
 #include "core/recipe_operation.h"
 #include "core/supported_file_formats.h"
@@ -88,6 +89,13 @@ bool _batch_processor::processBatch(const QStringList& files, const QString& rec
     bool begun = false;
     for (const QString& source : files) {
         if (reporter->is_aborted()) break;
+
+        // Asked before each file: the folder may go while the batch runs.
+        const QString folderProblem = outputFolderProblem(outputFolder);
+        if (!folderProblem.isEmpty()) {
+            errors.append({source, folderProblem});
+            continue;
+        }
 
         _config_params output = save;
         QString target;

@@ -49,10 +49,11 @@ public:
 
     // Processes `files` in order, the save parameters' "format" naming the
     // output driver; appends one record {source, message} per failed file
-    // and never clears `errors`. A cancelled file ends the call without a
-    // record and without an output. True when at least one file was begun.
-    // A format the save table does not know is std::runtime_error
-    // "Unsupported file type", which leaves the call.
+    // and never clears `errors`. A file is not begun while the output folder
+    // cannot be made or written to: its record says so. A cancelled file
+    // ends the call without a record and without an output. True when at
+    // least one file was begun. A format the save table does not know is
+    // std::runtime_error "Unsupported file type", which leaves the call.
     bool processBatch(const QStringList& files, const QString& recipePath, const QString& outputFolder,
                       bool autoNumber, const vov::configuration::_config_params& save,
                       QList<errorBatchProcessor>& errors);

@@ -24,6 +24,7 @@
 #include "core/progress_reporter.h"
 #include "core/recipe.h"
 #include "saved_images.h"
+#include "unusable_folders.h"
 #include "vivirovar/cmss/cms.h"
 #include "vivirovar/iobase/input_driver.h"
 
@@ -176,6 +177,21 @@ TEST_F(BatchProcessor, ARunNeverWritesOverWhatItWrote) {
     EXPECT_TRUE(process(files, errors));
     EXPECT_EQ(QDir(out()).entryList(QDir::Files), written) << "the next run";
     EXPECT_EQ(bytesOf(QDir(out()).filePath("a.tiff")), first);
+}
+
+TEST_F(BatchProcessor, AnOutputFolderThatTakesNoFileGivesARecordPerFile) {
+    const QStringList files{picture("a.tif", 8, 4), picture("b.tif", 8, 4)};
+    for (const auto& c : vov_test::unusableFolders(dir)) {
+        SCOPED_TRACE(c.what);
+        Errors errors;
+        EXPECT_FALSE(process(files, errors, "tiff", false, c.path)) << "no file begun";
+        ASSERT_EQ(errors.size(), 2);
+        const QString expected = QString(c.problem).arg(c.path);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(errors[i].file, files[i]);
+            EXPECT_EQ(errors[i].message, expected);
+        }
+    }
 }
 
 TEST_F(BatchProcessor, AnUnreadableFileGivesOneRecordAndTheNextIsProcessed) {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/doraravovoz.h"
+#include "core/output_folder.h"
 #include "core/progress_reporter.h"
 #include "core/recipe_operation.h"
 #include "core/supported_file_formats.h"
@@ -48,20 +49,22 @@ void processFile(const QString& source, const QString& recipePath, const _config
     vov::io::_output_driver().save_image(cms, *image, output, *reporter);
 }
 
-// autonumering with the sources' canonical paths found once for a batch.
+// autonumering with the canonical paths of the names a batch must not write
+// over: its sources, found once, and what it has written so far.
 QString outputPath(const QString& source, const QString& format, const QString& outputFolder, bool autoNumber,
-                   const QSet<QString>& inputs) {
+                   const QSet<QString>& inputs, const QSet<QString>& written) {
     _doraravovoz::instance();  // registers the drivers that the format table lists
     QDir folder(outputFolder);
     if (!folder.exists()) QDir().mkpath(outputFolder);
     const QString ext = _supported_file_formats(FA_SAVE, FT_NONE).get_ext(format);
     const QString base = QFileInfo(source).baseName();
 
-    const auto isInput = [&](const QString& path) {
-        return inputs.contains(QFileInfo(path).canonicalFilePath());
+    const auto ownFile = [&](const QString& path) {
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        return inputs.contains(canonical) || written.contains(canonical);
     };
     QString path = folder.absoluteFilePath(QString("%1.%2").arg(base, ext));
-    if (!isInput(path) && !(autoNumber && QFileInfo::exists(path))) return path;
+    if (!ownFile(path) && !(autoNumber && QFileInfo::exists(path))) return path;
     // Once numbered, an existing name is never replaced.
     for (qint64 n = 0;; ++n) {
         path = folder.absoluteFilePath(QString("%1 - %2.%3").arg(base, QString::number(n), ext));
@@ -75,22 +78,31 @@ _batch_processor* _batch_processor::create() { return new _batch_processor(); }
 
 QString _batch_processor::autonumering(const QString& source, const QString& format, const QString& outputFolder,
                                        bool autoNumber, const QStringList& sources) {
-    return outputPath(source, format, outputFolder, autoNumber, canonicalPaths(sources));
+    return outputPath(source, format, outputFolder, autoNumber, canonicalPaths(sources), {});
 }
 
 bool _batch_processor::processBatch(const QStringList& files, const QString& recipePath,
                                     const QString& outputFolder, bool autoNumber, const _config_params& save,
-                                    QList<errorBatchProcessor>& errors) const {
+                                    QList<errorBatchProcessor>& errors) {
     _progress_reporter* const reporter = _progress_reporter::get();
     const QSet<QString> inputs = canonicalPaths(files);
     bool begun = false;
     for (const QString& source : files) {
         if (reporter->is_aborted()) break;
 
+        // Asked before each file: the folder may go while the batch runs.
+        const QString folderProblem = outputFolderProblem(outputFolder);
+        if (!folderProblem.isEmpty()) {
+            errors.append({source, folderProblem});
+            continue;
+        }
+
         _config_params output = save;
+        QString target;
         try {
             const QString format = QString::fromStdWString(save.get_string("format"));
-            output.set_string("file", outputPath(source, format, outputFolder, autoNumber, inputs).toStdWString());
+            target = outputPath(source, format, outputFolder, autoNumber, inputs, m_written);
+            output.set_string("file", target.toStdWString());
         } catch (const vov::_brxerror_cancelled&) {
             break;
         } catch (const vov::_brxerror& e) {
@@ -102,6 +114,7 @@ bool _batch_processor::processBatch(const QStringList& files, const QString& rec
         begun = true;
         try {
             processFile(source, recipePath, output);
+            m_written.insert(QFileInfo(target).canonicalFilePath());
         } catch (const vov::_brxerror_cancelled&) {
             // The user stopped the batch: no record; the next round stops.
         } catch (const std::exception& e) {

@@ -13,11 +13,16 @@
 // loaded. Progress and cancellation go through the progress singleton, whose
 // task count the caller sets: one share for the load, one per step and one
 // for the save of every image.
-
-#include <QString>
-#include <QStringList>
+//
+// One processor serves one batch run, all its recipes alike, and never
+// writes over a file it has written itself: a name it has already written
+// gets the numbered form, as a name of one of its sources does, so two
+// recipes over the same images give two files per image.
 
 #include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
 
 #include "vivirovar/config_params.h"
 
@@ -44,13 +49,14 @@ public:
 
     // Processes `files` in order, the save parameters' "format" naming the
     // output driver; appends one record {source, message} per failed file
-    // and never clears `errors`. A cancelled file ends the call without a
-    // record and without an output. True when at least one file was begun.
-    // A format the save table does not know is std::runtime_error
-    // "Unsupported file type", which leaves the call.
+    // and never clears `errors`. A file is not begun while the output folder
+    // cannot be made or written to: its record says so. A cancelled file
+    // ends the call without a record and without an output. True when at
+    // least one file was begun. A format the save table does not know is
+    // std::runtime_error "Unsupported file type", which leaves the call.
     bool processBatch(const QStringList& files, const QString& recipePath, const QString& outputFolder,
                       bool autoNumber, const vov::configuration::_config_params& save,
-                      QList<errorBatchProcessor>& errors) const;
+                      QList<errorBatchProcessor>& errors);
 
     // The absolute path of the output of `source` in `format` inside
     // `outputFolder` (made with its parents when missing): the source's name
@@ -64,4 +70,8 @@ public:
 
 protected:
     _batch_processor() = default;
+
+private:
+    // The files this processor has written, by their own paths.
+    QSet<QString> m_written;
 };

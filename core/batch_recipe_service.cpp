@@ -1,7 +1,6 @@
 #include "core/batch_recipe_service.h"
 
 #include <algorithm>
-#include <memory>
 
 #include "core/recipe.h"
 #include "core/recipe_folder.h"
@@ -20,11 +19,10 @@ public:
         fitted.setParams(nullptr, kNominalSide, kNominalSide, recipePath);
         return std::max(static_cast<int>(items.size()), static_cast<int>(fitted.get_operation_list().size()));
     }
-    void process(const QStringList& images, const QString& recipePath, const QString& outputFolder,
-                 bool autoNumber, const vov::configuration::_config_params& save,
+    void process(_batch_processor& processor, const QStringList& images, const QString& recipePath,
+                 const QString& outputFolder, bool autoNumber, const vov::configuration::_config_params& save,
                  QList<_batch_processor::errorBatchProcessor>& errors) const override {
-        const std::unique_ptr<_batch_processor> processor(_batch_processor::create());
-        processor->processBatch(images, recipePath, outputFolder, autoNumber, save, errors);
+        processor.processBatch(images, recipePath, outputFolder, autoNumber, save, errors);
     }
 
 private:

@@ -14,8 +14,8 @@
 //
 // The standard service reads and translates recipe files (core/recipe.h,
 // core/recipe_translator.h) and builds the Recipe operation
-// (core/recipe_operation.h); its process runs the batch processor
-// (core/batch_processor.h), and its default recipe is the recipe folder's
+// (core/recipe_operation.h); its process runs the batch processor it is
+// given (core/batch_processor.h), and its default recipe is the recipe folder's
 // current one (core/recipe_folder.h).
 
 #include <QList>
@@ -37,10 +37,13 @@ public:
     virtual int count_steps(const QString& recipePath) const = 0;
 
     // Applies the recipe to every image (unless the progress singleton is
-    // aborted) and writes the results into `outputFolder`; each image that
-    // fails appends one record and the next one is processed.
-    virtual void process(const QStringList& images, const QString& recipePath, const QString& outputFolder,
-                         bool autoNumber, const vov::configuration::_config_params& save,
+    // aborted) and writes the results into `outputFolder` with `processor`,
+    // the one of the whole run, which keeps the run from writing over its
+    // own results; each image that fails appends one record and the next one
+    // is processed.
+    virtual void process(_batch_processor& processor, const QStringList& images, const QString& recipePath,
+                         const QString& outputFolder, bool autoNumber,
+                         const vov::configuration::_config_params& save,
                          QList<_batch_processor::errorBatchProcessor>& errors) const = 0;
 
     // The path of the recipe the Recipe action applies ("Settings/Recipe",

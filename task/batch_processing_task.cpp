@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <limits>
+#include <memory>
 
 #include "core/batch_recipe_service.h"
 
@@ -34,9 +35,13 @@ void batchProcessingTask::run() {
         reporter->reset();
         reporter->set_task_count(int(std::min<qint64>(total, std::numeric_limits<int>::max())));
 
+        // One processor for every job, so that no job writes over another's
+        // results.
+        const std::unique_ptr<_batch_processor> processor(_batch_processor::create());
         for (const auto& item : m_items) {
             recipe = item.recipePath;
-            recipes.process(item.images, item.recipePath, item.outputFolder, item.autoNumber, m_save, m_errors);
+            recipes.process(*processor, item.images, item.recipePath, item.outputFolder, item.autoNumber, m_save,
+                            m_errors);
         }
     } catch (const std::exception& e) {
         m_errors.append({recipe, QString::fromUtf8(e.what())});

@@ -12,7 +12,8 @@
 // one for writing it. A recipe that cannot be read ends the run with one
 // record naming it; an image that fails gives one record and the batch goes
 // on. A failure that ends a job records that job's recipe and skips the
-// remaining jobs.
+// remaining jobs. No job writes over a file that an earlier job of the run
+// wrote: such a name gets the numbered form.
 
 #include <QList>
 

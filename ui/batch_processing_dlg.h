@@ -9,7 +9,9 @@
 //   if (dialog.exec() == QDialog::Accepted)
 //       run(dialog.getBatchItems(), dialog.getSaveConfiguration());
 //
-// Execute is enabled exactly when some checked recipe holds an image.
+// Execute is enabled exactly when some checked recipe holds an image; it
+// accepts only when the output folder can hold results (else the user is
+// told why and the dialog stays).
 
 #include <QList>
 #include <QString>

@@ -4,7 +4,8 @@
 
 batchProcessingError::batchProcessingError(QWidget* parent,
                                            const QList<_batch_processor::errorBatchProcessor>& errors)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint |
+                          Qt::CustomizeWindowHint),
       m_ui(std::make_unique<Ui::batchProcessingError>()) {
     m_ui->setupUi(this);
     for (const auto& error : errors) new QTreeWidgetItem(m_ui->treeWidget, {error.file, error.message});

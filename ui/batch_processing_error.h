@@ -3,8 +3,9 @@
 // failures: "Batch Processing", one row per failed file under "Source
 // filename" and "Error message", in the order they failed, and one OK
 // button. Long texts are shortened in the middle; the tree shows a cut
-// cell's whole text as its tool tip. The caller runs it modally and may
-// give it its own title ("Merge to HDR report").
+// cell's whole text as its tool tip, and the window (with a size grip and a
+// maximise button) and the columns can be resized to read them. The caller
+// runs it modally and may give it its own title ("Merge to HDR report").
 
 #include <QDialog>
 #include <QList>

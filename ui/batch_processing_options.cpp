@@ -7,8 +7,10 @@
 #include <algorithm>
 
 #include "core/documents_folder.h"
+#include "core/output_folder.h"
 #include "core/supported_file_formats.h"
 #include "ui/file_dialog_seam.h"
+#include "ui/main_window_prompts.h"
 #include "ui/modal_runner.h"
 #include "ui/output_setting_dialogs.h"
 #include "ui_batch_processing_options.h"
@@ -80,9 +82,18 @@ vov::configuration::_config_params batchProcessingOptions::getSaveConfiguration(
 
 QString batchProcessingOptions::getOutputFolder() const { return m_ui->lineEditOutputFolder->text(); }
 
+bool batchProcessingOptions::outputFolderUsable(QWidget* parent, const QString& folder) {
+    const QString problem = outputFolderProblem(folder);
+    if (problem.isEmpty()) return true;
+    _main_window_prompts::current().tell(parent, QMessageBox::Warning, tr("Warning"), problem);
+    return false;
+}
+
 bool batchProcessingOptions::getAutoNumber() const { return m_ui->checkBoxAutoNumber->isChecked(); }
 
 void batchProcessingOptions::on_pushButtonOk_clicked() {
+    // A folder typed here is taken as it stands once it can hold results.
+    if (!outputFolderUsable(this, getOutputFolder())) return;
     QSettings settings;
     settings.setValue(kFormatKey, m_ui->comboBoxOutputfileType->currentIndex());
     settings.setValue(kFolderKey, m_ui->lineEditOutputFolder->text());

@@ -9,7 +9,9 @@
 //   job.save = options.getSaveConfiguration(false);
 //   job.folder = options.getOutputFolder();
 //
-// OK stores the folder, the auto-number box and the type's list position;
+// The folder is browsed to or typed. OK stores the folder, the auto-number
+// box and the type's list position once the folder can hold results (made
+// when missing; otherwise the user is told why and the dialog stays);
 // Cancel stores nothing (a folder browsed to and an accepted Settings
 // dialog stay stored).
 
@@ -43,6 +45,9 @@ public:
 
     // The folder used when none is stored, or the stored one is gone.
     static QString defaultOutputFolder();
+    // True when results can be written into `folder` (made when missing);
+    // otherwise false after a warning box over `parent` that says why.
+    static bool outputFolderUsable(QWidget* parent, const QString& folder);
 
     // How the Settings dialog is run (QDialog::exec() by default).
     void setModalRunner(modalRunner& runner) { m_modal = &runner; }

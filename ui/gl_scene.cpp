@@ -63,7 +63,9 @@ void glScene::linkToolUpdates(QObject* tool, bool& linked) {
     linked = true;
 }
 
-void glScene::setTool(enumToolType tool) {
+void glScene::setTool(enumToolType tool) { activateTool(tool, true); }
+
+void glScene::activateTool(enumToolType tool, bool fresh) {
     m_previousTool = m_tool;
     m_tool = tool;
     if (int(tool) > toolNoiseSquare || int(tool) < 0) return;
@@ -86,7 +88,7 @@ void glScene::setTool(enumToolType tool) {
         update();
     } else if (tool == toolCropRectangle) {
         setDefaultCursor(pixmapCursor(kCropCursor));
-        m_crop->resetTool();
+        if (fresh) m_crop->resetTool();
         m_crop->setDefaultCursor(m_defaultCursor);
         m_crop->setImageDimensions(iw, ih);
         linkToolUpdates(m_crop, m_cropLinked);
@@ -108,7 +110,9 @@ void glScene::setTemporaryTool(enumToolType tool) {
 }
 
 void glScene::restoreTool() {
-    setTool(m_previousTool);
+    // Back from the hand held on the space bar: a crop rectangle drawn
+    // before is still drawn and still the crop dialog's.
+    activateTool(m_previousTool, false);
 }
 
 void glScene::updateImage() {

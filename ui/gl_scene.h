@@ -38,7 +38,10 @@ public:
     explicit glScene(QWidget* parent);
     ~glScene() override;
 
+    // Makes `tool` current, started afresh (the crop tool with no rectangle).
     void setTool(enumToolType tool);
+    // `tool` until restoreTool(), which returns to the tool before it as it
+    // was left (a crop rectangle is kept).
     void setTemporaryTool(enumToolType tool);
     void restoreTool();
     enumToolType currentTool() const { return m_tool; }
@@ -81,6 +84,8 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    // setTool(); unless `fresh`, the crop tool keeps its rectangle.
+    void activateTool(enumToolType tool, bool fresh);
     void startDrag(QMouseEvent* event);
     void linkToolUpdates(QObject* tool, bool& linked);
 

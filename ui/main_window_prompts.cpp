@@ -71,10 +71,13 @@ void _main_window_prompts::merge(QWidget* parent, const QStringList& sources, co
 
 modalRunner& _main_window_prompts::merge_runner() const { return modalRunner::standard(); }
 
+modalRunner& _main_window_prompts::batch_runner() const { return modalRunner::standard(); }
+
 bool _main_window_prompts::batch(QWidget* parent, QList<batchProcessingDlg::batchItem>& items,
                                  vov::configuration::_config_params& save) const {
     batchProcessingDlg dialog(parent, _recipe_folder::knownRecipes());
-    if (dialog.exec() != QDialog::Accepted) return false;
+    dialog.setModalRunner(batch_runner());
+    if (batch_runner().exec(dialog) != QDialog::Accepted) return false;
     items = dialog.getBatchItems();
     save = dialog.getSaveConfiguration();
     return true;

@@ -72,4 +72,7 @@ protected:
     // How merge runs its dialog and the dialog its own windows: exec() by
     // default.
     virtual modalRunner& merge_runner() const;
+    // How batch runs its dialog and the dialog its own windows: exec() by
+    // default.
+    virtual modalRunner& batch_runner() const;
 };

@@ -1,11 +1,13 @@
 #include "ui/presets_file_chooser.h"
 
 #include "ui/file_dialog_seam.h"
+#include "ui/save_path_extension.h"
 
 QPresetManager::fileChooser presetsFileChooser() {
     return [](bool open, const QString& caption, const QString& start, const QString& filter) {
         const _file_dialog_seam& dialogs = _file_dialog_seam::current();
-        return open ? dialogs.get_open_file_name(nullptr, caption, start, filter)
-                    : dialogs.get_save_file_name(nullptr, caption, start, filter, QString());
+        if (open) return dialogs.get_open_file_name(nullptr, caption, start, filter);
+        return savePathWithExtension(nullptr, caption,
+                                     dialogs.get_save_file_name(nullptr, caption, start, filter, QString()), filter);
     };
 }

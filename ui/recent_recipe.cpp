@@ -15,6 +15,7 @@
 #include "ui/main_window_prompts.h"
 #include "ui/modal_runner.h"
 #include "ui/recipe_create_dlg.h"
+#include "ui/save_path_extension.h"
 
 _recent_recipe::_recent_recipe(QObject* parent, int maximum, const QString& key)
     : _recent_files(parent, maximum, key), m_group(new QActionGroup(this)), m_modal(&modalRunner::standard()) {
@@ -135,8 +136,12 @@ QString _recent_recipe::getDefaultRecipe() {
 QStringList _recent_recipe::getRecentRecipes() { return _recipe_folder::knownRecipes(m_key); }
 
 bool _recent_recipe::writeRecipe(const QVector<QString>& operations) {
-    const QString path = _file_dialog_seam::current().get_save_file_name(
-        window(), tr("Save File"), getRecipePath(QString()), tr("Recipe files (*.recipe)"), QString());
+    const QString caption = tr("Save File");
+    const QString filter = tr("Recipe files (*.recipe)");
+    const QString path = savePathWithExtension(
+        window(), caption,
+        _file_dialog_seam::current().get_save_file_name(window(), caption, getRecipePath(QString()), filter, QString()),
+        filter);
     if (path.isEmpty()) return false;
     try {
         vov::image::_recipe(operations).writefile(path);

@@ -47,8 +47,9 @@ public:
     QString getDefaultRecipe();
     // The built-in recipes, then the recent list.
     QStringList getRecentRecipes();
-    // Asks for a file name and writes the operations there as a recipe that
-    // becomes current; false when cancelled or not written (the user is told).
+    // Asks for a file name (".recipe" added when typed without it) and
+    // writes the operations there as a recipe that becomes current; false
+    // when cancelled or not written (the user is told).
     bool writeRecipe(const QVector<QString>& operations);
     // The recipe entries follow `enable`; Create needs `canCreate` too.
     void setEnableMenu(bool enable, bool canCreate);

@@ -42,7 +42,10 @@ resizeDlg::resizeDlg(QWidget* parent)
     connect(m_widthEdit, &QLineEdit::textEdited, this, &resizeDlg::editChangedWidth);
     connect(m_heightEdit, &QLineEdit::textEdited, this, &resizeDlg::editChangedHeight);
     connect(m_constrainBox, &QCheckBox::clicked, this, &resizeDlg::clickedConstrainProportions);
-    connect(m_unitList, &QComboBox::activated, this, &resizeDlg::changeComboType);
+    connect(m_unitList, &QComboBox::activated, this, [this](int index) {
+        // Picking the unit already in force again keeps what was typed.
+        if (index != m_unit) changeComboType(index);
+    });
 
     previewButton()->hide();
     m_constrainBox->setChecked(true);

@@ -5,7 +5,8 @@
 // result. It has no preview; OK computes the resize on the whole image.
 //
 // Switching the unit, or switching "Constrain proportions" on, starts again
-// from the image's own size (100 % in percent mode).
+// from the image's own size (100 % in percent mode); picking the unit that
+// is already chosen changes nothing.
 
 #include "core/resize_operation.h"
 #include "ui/operation_base_dlg.h"

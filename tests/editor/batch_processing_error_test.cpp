@@ -76,6 +76,25 @@ TEST(BatchProcessingError, ALongPathIsCutInTheMiddleAndItsTipShowsItWhole) {
     EXPECT_EQ(list->toolTipAt(QPoint(5, list->viewport()->height() - 2)), QString());
 }
 
+// A long path or message is read whole by widening the window or a column.
+TEST(BatchProcessingError, TheWindowAndItsColumnsCanBeResized) {
+    batchProcessingError dialog(nullptr, {{"/photos/" + QString(80, 'x') + ".tif", "Unsupported file type"}});
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_TRUE(dialog.isSizeGripEnabled());
+    EXPECT_TRUE(dialog.windowFlags() & Qt::WindowMaximizeButtonHint);
+    dialog.resize(900, 500);
+    EXPECT_EQ(dialog.size(), QSize(900, 500));
+    dialog.resize(300, 200);
+    EXPECT_EQ(dialog.size(), QSize(300, 200));
+
+    QHeaderView* header = listOf(dialog)->header();
+    for (int column = 0; column < 2; ++column)
+        EXPECT_EQ(header->sectionResizeMode(column), QHeaderView::Interactive) << column;
+    header->resizeSection(0, 600);
+    EXPECT_EQ(header->sectionSize(0), 600);
+}
+
 TEST(BatchProcessingError, RussianReachesTitleAndHeaders) {
     QTranslator translator;
     ASSERT_TRUE(translator.load(QStringLiteral(":/translations/translations/ru_RU.qm")));

@@ -8,13 +8,26 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <QTest>
+
+#include <vector>
+
 #include "core/vov_file_type.h"
 #include "editor/output_settings_fixture.h"
 #include "editor/recording_modal_runner.h"
+#include "editor/unusable_folders.h"
+#include "ui/main_window_prompts.h"
 
 namespace {
 
 using vov_test::OutputSettingsTest;
+
+struct toldWarnings : _main_window_prompts {
+    mutable std::vector<QString> told;
+    void tell(QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text) const override {
+        told.push_back(QString("%1 %2: %3").arg(int(icon)).arg(title, text));
+    }
+};
 
 class BatchProcessingOptions : public OutputSettingsTest {
 protected:
@@ -46,7 +59,7 @@ TEST_F(BatchProcessingOptions, FirstUseOffersTheSavableTypesWithJpegChosen) {
     EXPECT_EQ(dialog.getOutputFolder(), documents + "/REV Arozezor");
     EXPECT_FALSE(dialog.getAutoNumber());
     EXPECT_TRUE(child<QPushButton>(dialog, "pushButtonOk").isDefault());
-    EXPECT_TRUE(child<QLineEdit>(dialog, "lineEditOutputFolder").isReadOnly());
+    EXPECT_FALSE(child<QLineEdit>(dialog, "lineEditOutputFolder").isReadOnly()) << "a folder can be typed";
 
     const auto params = dialog.getSaveConfiguration(false);
     EXPECT_EQ(params.get_string("format"), L"jpeg");
@@ -137,6 +150,52 @@ TEST_F(BatchProcessingOptions, ARejectedSettingsDialogGivesNoParameters) {
     dialog.setModalRunner(runner);
     EXPECT_TRUE(dialog.getSaveConfiguration(true).empty());
     EXPECT_TRUE(QSettings().allKeys().isEmpty());
+}
+
+// A folder typed into the field, as the user types it, is what OK keeps,
+// made when missing; one that cannot take files is told and keeps the
+// dialog open, with nothing stored.
+TEST_F(BatchProcessingOptions, ATypedFolderIsKeptOnceItCanTakeFiles) {
+    toldWarnings prompts;
+    _main_window_prompts::install(&prompts);
+    // Typed: a name without blanks, which the window's space bar would take.
+    QTemporaryDir dir(QDir::tempPath() + "/batch-options-XXXXXX");
+    struct Case {
+        const char* what;
+        QString folder;
+        const char* problem;  // empty: kept
+    };
+    std::vector<Case> cases = {{"a folder that exists", dir.path(), ""},
+                               {"a folder made with its parents", dir.filePath("new/results"), ""}};
+    for (const auto& unusable : vov_test::unusableFolders(dir))
+        cases.push_back({unusable.what, unusable.path, unusable.problem});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QSettings().clear();
+        prompts.told.clear();
+        batchProcessingOptions dialog(nullptr);
+        dialog.show();
+        auto& field = child<QLineEdit>(dialog, "lineEditOutputFolder");
+        field.selectAll();
+        QTest::keyClicks(&field, c.folder);
+        EXPECT_EQ(dialog.getOutputFolder(), c.folder);
+        child<QPushButton>(dialog, "pushButtonOk").click();
+        if (!*c.problem) {
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+            EXPECT_TRUE(prompts.told.empty());
+            EXPECT_TRUE(QFileInfo(c.folder).isDir());
+            EXPECT_EQ(stored("Settings/Batch Output/Batch Output Folder").toString(), c.folder);
+            EXPECT_EQ(batchProcessingOptions(nullptr).getOutputFolder(), c.folder) << "shown next time";
+            continue;
+        }
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(prompts.told, std::vector<QString>{QString("%1 Warning: %2")
+                                                         .arg(int(QMessageBox::Warning))
+                                                         .arg(QString(c.problem).arg(c.folder))});
+        EXPECT_TRUE(QSettings().allKeys().isEmpty());
+    }
+    _main_window_prompts::install(nullptr);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ public:
         if (path == unreadable) throw std::runtime_error("Unsupported recipe version");
         return steps.at(path);
     }
-    void process(const QStringList& images, const QString& recipe, const QString& folder, bool,
+    void process(_batch_processor&, const QStringList& images, const QString& recipe, const QString& folder, bool,
                  const vov::configuration::_config_params& save, Errors& errors) const override {
         processed.push_back(recipe);
         count_at_process = _progress_reporter::get()->get_count_tasks();

@@ -24,6 +24,7 @@
 #include "core/progress_reporter.h"
 #include "core/recipe.h"
 #include "saved_images.h"
+#include "unusable_folders.h"
 #include "vivirovar/cmss/cms.h"
 #include "vivirovar/iobase/input_driver.h"
 
@@ -147,13 +148,50 @@ TEST_F(BatchProcessor, AppliesTheRecipeToEachFileAndWritesIt) {
     EXPECT_EQ(sizeOf(QDir(out()).filePath("b.tiff")), QSize(10, 20));
 }
 
-TEST_F(BatchProcessor, ASecondSourceOfTheSameNameReplacesTheFirstOutput) {
+TEST_F(BatchProcessor, ASecondSourceOfTheSameNameIsNumberedNotWrittenOver) {
     const QStringList files{picture("x.tif", 32, 24), picture("x.vav", 20, 10, "vav")};
     Errors errors;
     EXPECT_TRUE(process(files, errors));
     EXPECT_TRUE(errors.isEmpty());
-    EXPECT_EQ(QDir(out()).entryList(QDir::Files), QStringList{"x.tiff"});
-    EXPECT_EQ(sizeOf(QDir(out()).filePath("x.tiff")), QSize(10, 20));
+    EXPECT_EQ(QDir(out()).entryList(QDir::Files), (QStringList{"x - 0.tiff", "x.tiff"}));
+    EXPECT_EQ(sizeOf(QDir(out()).filePath("x.tiff")), QSize(24, 32));
+    EXPECT_EQ(sizeOf(QDir(out()).filePath("x - 0.tiff")), QSize(10, 20));
+}
+
+// One processor is one batch run: a later job of the run numbers the names
+// an earlier one wrote; the next run replaces them as any existing file.
+TEST_F(BatchProcessor, ARunNeverWritesOverWhatItWrote) {
+    const QStringList files{picture("a.tif", 32, 24), picture("b.tif", 16, 8)};
+    const std::unique_ptr<_batch_processor> run(_batch_processor::create());
+    Errors errors;
+    for (int job = 0; job < 2; ++job) {
+        _progress_reporter::get()->reset();
+        EXPECT_TRUE(run->processBatch(files, recipe, out(), false, saveAs("tiff"), errors));
+    }
+    EXPECT_TRUE(errors.isEmpty());
+    const QStringList written{"a - 0.tiff", "a.tiff", "b - 0.tiff", "b.tiff"};
+    EXPECT_EQ(QDir(out()).entryList(QDir::Files), written);
+
+    const QByteArray first = bytesOf(QDir(out()).filePath("a.tiff"));
+    QFile::remove(QDir(out()).filePath("a.tiff"));
+    EXPECT_TRUE(process(files, errors));
+    EXPECT_EQ(QDir(out()).entryList(QDir::Files), written) << "the next run";
+    EXPECT_EQ(bytesOf(QDir(out()).filePath("a.tiff")), first);
+}
+
+TEST_F(BatchProcessor, AnOutputFolderThatTakesNoFileGivesARecordPerFile) {
+    const QStringList files{picture("a.tif", 8, 4), picture("b.tif", 8, 4)};
+    for (const auto& c : vov_test::unusableFolders(dir)) {
+        SCOPED_TRACE(c.what);
+        Errors errors;
+        EXPECT_FALSE(process(files, errors, "tiff", false, c.path)) << "no file begun";
+        ASSERT_EQ(errors.size(), 2);
+        const QString expected = QString(c.problem).arg(c.path);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(errors[i].file, files[i]);
+            EXPECT_EQ(errors[i].message, expected);
+        }
+    }
 }
 
 TEST_F(BatchProcessor, AnUnreadableFileGivesOneRecordAndTheNextIsProcessed) {

@@ -2,9 +2,12 @@
 // working with the view's crop tool.
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +17,7 @@
 #include "ui/crop_dlg.h"
 #include "ui/edit_validator_int.h"
 #include "ui/gl_scene.h"
+#include "ui/q_preset_menu.h"
 #include "ui/tool_crop.h"
 
 namespace {
@@ -146,6 +150,43 @@ TEST_F(CropDialog, PresetsStoreAndRestoreTheRectangleModeAndRatio) {
     EXPECT_EQ(dlg->getComboType()->currentIndex(), cropDlg::MODE_FREE);
     EXPECT_FALSE(tool->isAspectRatio());
     EXPECT_FALSE(okEnabled(dlg));
+}
+
+// The space bar held gives the view its scrolling hand for a moment, also
+// while a preset's name is typed; neither it nor a preset added takes the
+// rectangle away from the dialog.
+TEST_F(CropDialog, TheTemporaryHandAndAnAddedPresetKeepTheRectangleAndOk) {
+    cropDlg* dlg = open();
+    recordingModalRunner prompt;
+    prompt.on_shown = [](QDialog& named, QObject&) {
+        QTest::keyClicks(named.findChild<QLineEdit*>("lineEdit"), "My crop");
+        named.findChild<QPushButton*>("pushButtonOk")->click();
+    };
+    dlg->presetMenu()->setModalRunner(prompt);
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"the space bar over the view",
+         [this] {
+             QTest::keyPress(window->view(), Qt::Key_Space);
+             EXPECT_EQ(window->view()->currentTool(), toolHand);
+             QTest::keyRelease(window->view(), Qt::Key_Space);
+         }},
+        {"a preset added", [dlg] { dlg->presetMenu()->addAction()->trigger(); }},
+    };
+    const auto listed = dlg->presetMenu()->actions().size();
+    drag({50, 40}, {350, 240});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.act();
+        EXPECT_EQ(window->view()->currentTool(), toolCropRectangle);
+        EXPECT_EQ(selection(), QRect(50, 40, 300, 200));
+        EXPECT_TRUE(okEnabled(dlg));
+    }
+    EXPECT_EQ(prompt.calls, 1);
+    EXPECT_EQ(dlg->presetMenu()->actions().size(), listed + 1) << "the preset was added";
 }
 
 TEST_F(CropDialog, OkCropsAsOneUndoStepAndLeavesTheToolFree) {

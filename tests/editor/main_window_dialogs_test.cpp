@@ -548,7 +548,7 @@ TEST_F(MainWindowDialogs, TheCurrentRecipeIsAppliedAsOneStep) {
 
 struct oneStepRecipes : _batch_recipe_service {
     int count_steps(const QString&) const override { return 1; }
-    void process(const QStringList&, const QString&, const QString&, bool, const _config_params&,
+    void process(_batch_processor&, const QStringList&, const QString&, const QString&, bool, const _config_params&,
                  QList<_batch_processor::errorBatchProcessor>&) const override {}
     QString default_recipe() const override { return "bright.recipe"; }
     _operation_ui recipe_operation(QObject*, int width, int height, const QString& path) const override {

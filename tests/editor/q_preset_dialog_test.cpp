@@ -3,6 +3,7 @@
 // files and in the editor's presets path.
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QSettings>
@@ -248,6 +249,30 @@ TEST_F(PresetsManager, ExportThenCancelLeavesTheEditorOnTheExportedFile) {
     EXPECT_EQ(QPresetManager::getPresetsPath(), exported);
     EXPECT_EQ(stored(exported), kMixed) << "the list as it was at the export";
     EXPECT_EQ(stored(file), kMixed);
+}
+
+// Export to a name typed without the presets' extension: the file gets it,
+// and the editor goes on with that file.
+TEST_F(PresetsManager, ExportAddsTheExtensionToANameTypedWithoutIt) {
+    save(kMixed);
+    struct Case {
+        const char* typed;
+        const char* file;
+    };
+    const Case cases[] = {{"mine", "mine.xml"}, {"theirs.xml", "theirs.xml"}, {"v1.2", "v1.2.xml"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QPresetDialog dialog(nullptr);
+        dialog.show();
+        files.answer = dir + "/" + c.typed;
+        dialog.pushButtonExport->click();
+        const QString exported = dir + "/" + c.file;
+        EXPECT_EQ(QPresetManager::getPresetsPath(), exported);
+        EXPECT_EQ(stored(exported), kMixed);
+        dialog.pushButtonCancel->click();
+        QPresetManager::setPresetsPath(file);
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir + "/mine"));
 }
 
 TEST(OperationIcons, SixteenPixelIconsByType) {

@@ -2,8 +2,11 @@
 // rules, and the recipe file that Save As writes.
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -39,7 +42,9 @@ public slots:
 
 struct savingDialog : _file_dialog_seam {
     QString answer;
-    QString get_open_file_name(QWidget*, const QString&, const QString&, const QString&) const override {
+    mutable QString open_filter;  // the filter Load Recipe lists files by
+    QString get_open_file_name(QWidget*, const QString&, const QString&, const QString& filter) const override {
+        open_filter = filter;
         return QString();
     }
     QString get_save_file_name(QWidget*, const QString&, const QString&, const QString&,
@@ -50,8 +55,15 @@ struct savingDialog : _file_dialog_seam {
 
 struct quietPrompts : _main_window_prompts {
     mutable std::vector<QString> told;
+    mutable std::vector<QString> asked;
+    QMessageBox::StandardButton answer = QMessageBox::No;
     void tell(QWidget*, QMessageBox::Icon, const QString& title, const QString& text) const override {
         told.push_back(title + ": " + text);
+    }
+    QMessageBox::StandardButton ask(QWidget*, const QString& title, const QString& text,
+                                    QMessageBox::StandardButtons) const override {
+        asked.push_back(title + ": " + text);
+        return answer;
     }
 };
 
@@ -195,6 +207,74 @@ TEST_F(RecipeCreation, TheDialogStaysOpenWhenNothingWasWritten) {
         saveAs->click();
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_EQ(prompts.told.size(), c.told);
+    }
+}
+
+// The name as typed in the save dialog, and the file written: the recipe
+// extension is added when the name does not end with it, so that Load
+// Recipe lists the file and the menu shows the name.
+TEST_F(RecipeCreation, ANameTypedWithoutTheExtensionGetsIt) {
+    window.current = {"Rotate CW"};
+    struct Case {
+        const char* typed;
+        const char* file;
+        const char* shown;  // in the Recipe menu
+    };
+    const Case cases[] = {
+        {"Sepia tone", "Sepia tone.recipe", "Sepia tone"},
+        {"Cool.recipe", "Cool.recipe", "Cool"},
+        {"Warm.RECIPE", "Warm.RECIPE", "Warm"},
+        {"Portrait v1.2", "Portrait v1.2.recipe", "Portrait v1.2"},
+    };
+    recipes->loadRecipe();
+    const QRegularExpression pattern("\\((\\S+)\\)");
+    const QString listed = pattern.match(files.open_filter).captured(1);
+    ASSERT_FALSE(listed.isEmpty()) << files.open_filter.toStdString();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        files.answer = dir.filePath(c.typed);
+        open();
+        dialog->show();
+        saveAs->click();
+        EXPECT_EQ(dialog->result(), QDialog::Accepted);
+        EXPECT_TRUE(prompts.asked.empty());
+        const QString file = dir.filePath(c.file);
+        EXPECT_TRUE(QFileInfo(file).isFile());
+        EXPECT_TRUE(QDir(dir.path()).entryList({listed}).contains(c.file)) << "listed by Load Recipe";
+        EXPECT_EQ(recipes->getRecentRecipes().mid(3, 1), QStringList{file});
+        EXPECT_EQ(recipes->strippedName(file), c.shown);
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("Sepia tone")));
+}
+
+// The save dialog asked about the name typed, not about the file the
+// extension leads to: that one is asked about before it is replaced.
+TEST_F(RecipeCreation, AFileTheExtensionLeadsToIsReplacedOnlyWhenTheUserSaysSo) {
+    window.current = {"Rotate CW"};
+    const QString existing = dir.filePath("Sepia.recipe");
+    struct Case {
+        QMessageBox::StandardButton answer;
+        bool replaced;
+    };
+    for (const Case c : {Case{QMessageBox::No, false}, Case{QMessageBox::Yes, true}}) {
+        SCOPED_TRACE(c.replaced ? "Yes" : "No");
+        {
+            QFile file(existing);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("kept\n");
+        }
+        prompts.asked.clear();
+        prompts.answer = c.answer;
+        files.answer = dir.filePath("Sepia");
+        open();
+        dialog->show();
+        saveAs->click();
+        ASSERT_EQ(prompts.asked.size(), 1u);
+        EXPECT_EQ(prompts.asked[0], "Save File: Sepia.recipe already exists.\nDo you want to replace it?");
+        EXPECT_EQ(dialog->isVisible(), !c.replaced);
+        QFile file(existing);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll().startsWith("version: "), c.replaced);
     }
 }
 

@@ -87,6 +87,31 @@ TEST_F(ResizeDialog, SwitchingTheUnitOrTheConstraintStartsFromTheImage) {
     EXPECT_FALSE(okEnabled(dlg));
 }
 
+// Picking, from the unit list, the unit already chosen is no switch: the
+// size typed stays, and so does OK.
+TEST_F(ResizeDialog, PickingTheChosenUnitAgainKeepsTheTypedSize) {
+    resizeDlg* dlg = open();
+    struct Case {
+        int unit;
+        const char* typed;
+        const char* shown;
+        const char* prediction;
+    };
+    const Case kCases[] = {
+        {resizeOperation::UNIT_PIXELS, "1000", "1000 667", ""},
+        {resizeOperation::UNIT_PERCENT, "50", "50 50", "1500 x 1000 px"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.typed);
+        unit(dlg, c.unit);
+        type(dlg->widthEdit(), c.typed);
+        unit(dlg, c.unit);
+        EXPECT_EQ(shown(dlg), c.shown);
+        EXPECT_EQ(dlg->predictionLabel()->text(), c.prediction);
+        EXPECT_TRUE(okEnabled(dlg));
+    }
+}
+
 TEST_F(ResizeDialog, APercentPresetSwitchesToPercentWithItsValues) {
     resizeDlg* dlg = open();
     _preset_item preset(vov::ui::common_types::_operation_type::OT_RESIZE);

@@ -1,0 +1,18 @@
+#pragma once
+// A folder that results are to be written into, made ready and tried before
+// anything is written there: made with its parents when missing, then a
+// file of its own is created in it and removed again. Creating a file is
+// the one test that holds for every user and file system alike (a
+// read-only mount refuses the super-user too, whatever its permission
+// bits say).
+//
+//   const QString problem = outputFolderProblem(folder);
+//   if (!problem.isEmpty()) tell(problem);   // "The output folder '...' is not writable."
+//
+// The texts are translated in the context "outputFolder".
+
+#include <QString>
+
+// Empty when files can be written into `folder` (made when missing);
+// otherwise the reason, for the user.
+QString outputFolderProblem(const QString& folder);

@@ -1,0 +1,214 @@
+// File > Batch Processing from the real main window, through the real batch
+// dialog and its output options: where the results go, that one run never
+// writes over its own results, and what the user is told when the output
+// folder cannot take them.
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "core/doraravovoz.h"
+#include "core/recipe.h"
+#include "core/recipe_folder.h"
+#include "editor/main_window_fixture.h"
+#include "editor/unusable_folders.h"
+#include "ui/batch_processing_dlg.h"
+#include "ui/batch_processing_options.h"
+#include "ui/q_tree_widget_batch_processing.h"
+
+namespace {
+
+// The window's prompts, but with the real batch dialog, run by a test double
+// that lets the test act as the user on each window it opens.
+struct realBatchPrompts : recordingPrompts {
+    mutable recordingModalRunner runner;
+    bool batch(QWidget* parent, QList<batchProcessingDlg::batchItem>& items,
+               vov::configuration::_config_params& save) const override {
+        return _main_window_prompts::batch(parent, items, save);
+    }
+    modalRunner& batch_runner() const override { return runner; }
+};
+
+// Answers the folder chooser of Add Folder.
+struct chosenFolder : _file_dialog_seam {
+    QString folder;
+    QString get_open_file_name(QWidget*, const QString&, const QString&, const QString&) const override {
+        return QString();
+    }
+    QString get_existing_directory(QWidget*, const QString&, const QString&) const override { return folder; }
+};
+
+class BatchWindow : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        _main_window_prompts::install(&batchPrompts);
+        _file_dialog_seam::install(&chooser);
+        _doraravovoz::instance();
+        photos = dir.filePath("photos");
+        QDir().mkpath(photos);
+        for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+            auto image = vov_test::ramp_internal(64, 48);
+            vov_test::save_image(*image, QDir(photos).filePath(name).toStdString(), "jpeg");
+        }
+        turn = recipe("turn", "Rotate CW");
+        half = recipe("half", "Resize(50, 50, %)");
+        QSettings().setValue(_recipe_folder::kRecentListKey, QStringList{turn, half});
+    }
+    void TearDown() override {
+        _file_dialog_seam::install(nullptr);
+        MainWindowTest::TearDown();
+    }
+
+    QString recipe(const QString& name, const QString& line) {
+        const QString path = dir.filePath(name + ".recipe");
+        vov::image::_recipe(QVector<QString>{line}).writefile(path);
+        return path;
+    }
+
+    // What the user does in the batch dialog: the photos folder under each
+    // recipe, then the output options (`inOptions`, when given, acts in
+    // them), then Execute unless told otherwise. A dialog still open at the
+    // end is cancelled.
+    void runBatch(const QStringList& recipes, const std::function<void(batchProcessingOptions&)>& inOptions,
+                  bool execute = true) {
+        batchPrompts.runner.on_shown = [&](QDialog& shown, QObject&) {
+            if (auto* options = qobject_cast<batchProcessingOptions*>(&shown)) {
+                inOptions(*options);
+                return;
+            }
+            auto* batch = qobject_cast<batchProcessingDlg*>(&shown);
+            if (!batch) return;  // the folder search's progress
+            auto* tree = batch->findChild<QTreeWidgetBatchProcessing*>("treeWidget");
+            for (const QString& path : recipes) {
+                tree->clearSelection();
+                for (int i = 0; i < tree->topLevelItemCount(); ++i)
+                    if (tree->topLevelItem(i)->data(0, Qt::UserRole).toString() == path)
+                        tree->topLevelItem(i)->setSelected(true);
+                chooser.folder = photos;
+                batch->findChild<QPushButton*>("pushButtonAddFolder")->click();
+            }
+            if (inOptions) batch->findChild<QPushButton*>("pushButtonSaveOptions")->click();
+            if (execute) batch->findChild<QPushButton*>("pushButtonExecute")->click();
+            if (batch->isVisible()) batch->reject();
+        };
+        window->batchProcessing();
+    }
+    // Types `folder` into the output-folder field over what it shows, as a
+    // user does, and presses OK.
+    static void typeFolder(batchProcessingOptions& options, const QString& folder) {
+        auto* field = options.findChild<QLineEdit*>("lineEditOutputFolder");
+        field->selectAll();
+        QTest::keyClicks(field, folder);
+        options.findChild<QPushButton*>("pushButtonOk")->click();
+    }
+    static QStringList filesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files, QDir::Name); }
+    // The batch's results in `folder` (JPEG is the output type at first use).
+    static QStringList resultsIn(const QString& folder) { return QDir(folder).entryList({"*.jpeg"}, QDir::Files); }
+    static QSize sizeOf(const QString& path) {
+        int w = 0, h = 0;
+        _doraravovoz::instance()->get_image_dimension(path, w, h);
+        return {w, h};
+    }
+    QStringList told() const {
+        QStringList texts;
+        for (const auto& m : batchPrompts.messages) texts << m.text;
+        return texts;
+    }
+
+    realBatchPrompts batchPrompts;
+    chosenFolder chooser;
+    // Where the folders typed live: a name without blanks, which the
+    // window's space bar takes for its hand tool.
+    QTemporaryDir typedRoot{QDir::tempPath() + "/batch-window-XXXXXX"};
+    QString photos, turn, half;
+};
+
+TEST_F(BatchWindow, TheTypedOutputFolderIsMadeAndTakesTheResults) {
+    const QString typed = typedRoot.filePath("results/jpeg");
+    runBatch({turn}, [&](batchProcessingOptions& options) { typeFolder(options, typed); });
+    EXPECT_EQ(told(), QStringList{"Batch operation complete!"});
+    EXPECT_EQ(filesIn(typed), (QStringList{"a.jpeg", "b.jpeg", "c.jpeg"}));
+    EXPECT_TRUE(resultsIn(batchProcessingOptions::defaultOutputFolder()).isEmpty());
+    EXPECT_EQ(QSettings().value("Settings/Batch Output/Batch Output Folder").toString(), typed);
+}
+
+TEST_F(BatchWindow, TwoRecipesOverOneFolderWriteSixFiles) {
+    const QString out = typedRoot.filePath("out");
+    runBatch({turn, half}, [&](batchProcessingOptions& options) { typeFolder(options, out); });
+    EXPECT_EQ(told(), QStringList{"Batch operation complete!"});
+    // The first recipe's results keep the plain names; the second's, which
+    // would take the same names, are numbered.
+    ASSERT_EQ(filesIn(out), (QStringList{"a - 0.jpeg", "a.jpeg", "b - 0.jpeg", "b.jpeg", "c - 0.jpeg", "c.jpeg"}));
+    for (const char* name : {"a", "b", "c"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(sizeOf(QDir(out).filePath(QString(name) + ".jpeg")), QSize(48, 64)) << "turned";
+        EXPECT_EQ(sizeOf(QDir(out).filePath(QString(name) + " - 0.jpeg")), QSize(32, 24)) << "halved";
+    }
+}
+
+TEST_F(BatchWindow, AnUnusableOutputFolderIsToldBeforeTheBatchStarts) {
+    const QString fallback = batchProcessingOptions::defaultOutputFolder();
+    for (const auto& c : vov_test::unusableFolders(typedRoot)) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(vov_test::takesFiles(c.path));
+        batchPrompts.messages.clear();
+        // Typed in the options: told at OK, and the options stay open until
+        // the user cancels them, storing nothing.
+        bool stayed = false;
+        runBatch(
+            {turn},
+            [&](batchProcessingOptions& options) {
+                typeFolder(options, c.path);
+                stayed = options.isVisible();
+                options.reject();
+            },
+            false);
+        EXPECT_TRUE(stayed);
+        ASSERT_EQ(batchPrompts.messages.size(), 1u);
+        EXPECT_EQ(batchPrompts.messages[0].icon, QMessageBox::Warning);
+        EXPECT_EQ(told()[0], QString(c.problem).arg(c.path));
+        EXPECT_FALSE(QSettings().contains("Settings/Batch Output/Batch Output Folder"));
+    }
+
+    // Stored before and unusable now: Execute tells it, the batch dialog
+    // stays and nothing runs.
+    const QString readOnly = vov_test::readOnlyFolder(typedRoot);
+    QSettings().setValue("Settings/Batch Output/Batch Output Folder", readOnly);
+    batchPrompts.messages.clear();
+    runBatch({turn}, nullptr);
+    EXPECT_EQ(told(), QStringList{QString("The output folder '%1' is not writable.").arg(readOnly)});
+    EXPECT_TRUE(batchPrompts.reports.empty());
+    EXPECT_TRUE(resultsIn(fallback).isEmpty());
+}
+
+// A folder that can no longer take files once the batch runs (here handed to
+// the batch as it stands): each image's row says so.
+TEST_F(BatchWindow, AReadOnlyOutputFolderIsReportedAsNotWritable) {
+    const QString readOnly = vov_test::readOnlyFolder(dir);
+    _main_window_prompts::install(&prompts);
+    prompts.batch_accepted = true;
+    batchProcessingDlg::batchItem item;
+    item.outputFolder = readOnly;
+    item.recipePath = turn;
+    item.images = {QDir(photos).filePath("a.jpg"), QDir(photos).filePath("b.jpg")};
+    prompts.batch_items = {item};
+    window->batchProcessing();
+    ASSERT_EQ(prompts.reports.size(), 1u);
+    const auto& errors = prompts.reports[0].errors;
+    ASSERT_EQ(errors.size(), 2);
+    for (int i = 0; i < errors.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(errors[i].file, item.images[i]);
+        EXPECT_EQ(errors[i].message, QString("The output folder '%1' is not writable.").arg(readOnly));
+    }
+}
+
+}  // namespace

@@ -377,6 +377,8 @@ void MainWindow::setCurrentFile(const QString& path, bool addToRecent) {
     if (addToRecent && m_recent_files) m_recent_files->addRecentFile(path);
 }
 
+void MainWindow::showModified(bool addToRecent) { setCurrentFile(m_document->currentFileName(), addToRecent); }
+
 void MainWindow::setModifiedFlag(bool modified, bool addToRecent) {
     m_document->setModified(modified);
     setCurrentFile(m_document->currentFileName(), addToRecent);
@@ -399,6 +401,8 @@ void MainWindow::stepHistory(int way, int n) {
     m_status_bar->updateWidthHeight();
     updateUndoRedo();
     m_view->setScale(m_view->getScale());
+    // Back at the saved state, or away from it.
+    showModified(false);
 }
 
 void MainWindow::themeChangeBackground() { m_view->setBackgroundColor(viewBackground(themeMenu::currentTheme())); }
@@ -467,7 +471,7 @@ void MainWindow::operationTask(const _operation_ui& op) {
     updateUndoRedo();
     showState(currentImage());
     m_status_bar->updateWidthHeight();
-    setModifiedFlag(true, true);
+    showModified(true);
 }
 
 void MainWindow::_rotate_cw_slot() {

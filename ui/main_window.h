@@ -99,6 +99,9 @@ public:
     bool save(const QString& path);
     QString vavFileName(QString path) const;
     void setCurrentFile(const QString& path, bool addToRecent);
+    // Shows in the title whether the document differs from its file, after
+    // an edit, an undo or a redo; the file joins the recent ones when asked.
+    void showModified(bool addToRecent);
     void setModifiedFlag(bool modified, bool addToRecent);
     void setFileModified(const QString& path, bool modified, bool addToRecent);
     void messageBox(QMessageBox::Icon icon, const QString& title, const QString& text);

@@ -623,9 +623,9 @@ void MainWindow::setUrlOpener(urlOpener& opener) {
     m_updates->setUrlOpener(opener);
 }
 
-void MainWindow::_visitHomepage_slot() { helpPages::visitHomepage(*m_urls); }
+void MainWindow::_visitHomepage_slot() { helpPages::visitHomepage(*m_urls, this); }
 
-void MainWindow::_provideFeedback_slot() { helpPages::provideFeedback(*m_urls); }
+void MainWindow::_provideFeedback_slot() { helpPages::provideFeedback(*m_urls, this); }
 
 void MainWindow::_about_slot() { _main_window_prompts::current().about(this, *m_urls); }
 

@@ -3,6 +3,8 @@
 // context menus and the view's background per theme.
 
 #include <QAction>
+#include <QComboBox>
+#include <QPointer>
 #include <QApplication>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -210,6 +212,56 @@ TEST_F(MainWindowScreen, ResizingKeepsTheFitZoomCurrent) {
     QTest::qWait(100);
     EXPECT_LT(window->view()->getScale(), before);
     EXPECT_FLOAT_EQ(window->view()->getScale(), window->view()->getZoomToFitValue());
+}
+
+}  // namespace
+
+namespace {
+
+// Escape and Return while a drop-down list of an operation dialog is open
+// are the list's: Escape closes only the list, keeping the dialog and its
+// settings; Return picks the entry. With no list open Escape cancels.
+TEST_F(MainWindowScreen, KeysInAnOpenListStayInTheList) {
+    struct Case {
+        const char* operation;
+        int key;
+        int moved;  // entries down before the key
+        bool picked;
+    };
+    const Case kCases[] = {
+        {"Crop", Qt::Key_Escape, 1, false},
+        {"Resize", Qt::Key_Escape, 1, false},
+        {"White Balance", Qt::Key_Escape, 1, false},
+        {"Crop", Qt::Key_Return, 1, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.operation) + (c.key == Qt::Key_Escape ? " Escape" : " Return"));
+        operationAction(c.operation)->trigger();
+        const QPointer<operationBaseDlg> dlg = window->operationDialog();
+        ASSERT_FALSE(dlg.isNull());
+        QTest::qWait(100);
+        QComboBox* list = nullptr;
+        for (QComboBox* combo : dlg->findChildren<QComboBox*>())
+            if (!list && combo->isVisible() && combo->isEnabled()) list = combo;
+        ASSERT_NE(list, nullptr);
+        const int before = list->currentIndex();
+        list->showPopup();
+        QTest::qWait(200);
+        ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+        for (int i = 0; i < c.moved; ++i) QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Down);
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key(c.key));
+        QTest::qWait(200);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the list is closed";
+        ASSERT_FALSE(dlg.isNull()) << "the dialog stays";
+        EXPECT_TRUE(dlg->isVisible());
+        EXPECT_EQ(list->currentIndex(), c.picked ? before + c.moved : before);
+
+        // No list open: Escape is the dialog's Cancel.
+        QTest::keyClick(dlg->windowHandle(), Qt::Key_Escape);
+        QTest::qWait(100);
+        EXPECT_TRUE(dlg.isNull() || !dlg->isVisible());
+        EXPECT_EQ(window->operationDialog(), nullptr);
+    }
 }
 
 }  // namespace

@@ -81,30 +81,38 @@ TEST_F(MainWindowScreen, AFirstStartTakesMostOfTheScreenAndShowsTheWholeToolBar)
     }
 }
 
-TEST_F(MainWindowScreen, DialogSitsAtItsButtonAndStaysOnTheScreen) {
+// A dialog opens beside the tool bar, level with its button, covering
+// neither; one too large for the room there is pulled back inside the
+// screen that holds the window.
+TEST_F(MainWindowScreen, DialogSitsBesideItsButtonAndStaysOnTheScreen) {
+    QToolBar* bar = window->operationsToolBar();
     QAction* from = operationAction("Tint");
-    const QRect button = window->operationsToolBar()->actionGeometry(from);
+    const QRect button = bar->actionGeometry(from);
     ASSERT_FALSE(button.isEmpty());
-    const QPoint corner = window->operationsToolBar()->mapToGlobal(button.topLeft());
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    const int w = button.width(), h = button.height();
+    const QRect barArea(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+    const QPoint level = bar->mapToGlobal(button.topLeft());
+    const QRect screen = window->screen()->availableGeometry();
 
     struct Case {
+        const char* name;
         QSize size;
-        bool pulledLeft;
-        bool pulledUp;
+        QPoint at;
     };
-    const Case kCases[] = {{{200, 120}, false, false},
-                           {{screen.width() - corner.x() + 50, 120}, true, false},
-                           {{200, screen.height() - corner.y() + 50}, false, true}};
+    const Case kCases[] = {
+        {"small", {200, 120}, {barArea.right() + 1, level.y()}},
+        {"wider than the room right of the tool bar", {screen.width() - barArea.right() + 50, 120},
+         {screen.right() - (screen.width() - barArea.right() + 50) + 1, level.y()}},
+        {"taller than the room below the button", {200, screen.height() - level.y() + 50},
+         {barArea.right() + 1, screen.bottom() - (screen.height() - level.y() + 50) + 1}},
+    };
     for (const auto& c : kCases) {
-        SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height());
+        SCOPED_TRACE(c.name);
         auto* dlg = new emptyDialog(window.get(), e_type::OT_TINT);
         dlg->resize(c.size);
         window->createOperationDlg(dlg, from);
-        const int x = c.pulledLeft ? screen.right() - c.size.width() - w / 2 - w + 1 : corner.x();
-        const int y = c.pulledUp ? screen.bottom() - c.size.height() - h / 2 - h + 1 : corner.y();
-        EXPECT_EQ(dlg->pos(), QPoint(x + w / 2, y + h / 2));
+        EXPECT_EQ(dlg->frameGeometry().topLeft(), c.at);
+        EXPECT_TRUE(screen.contains(dlg->frameGeometry()));
+        if (c.size.width() < 300) { EXPECT_FALSE(dlg->frameGeometry().intersects(barArea)); }
         dlg->close();
     }
 }

@@ -26,10 +26,15 @@ windowKeyFilter::windowKeyFilter(Actions actions, QObject* parent)
 bool windowKeyFilter::entersText(QObject* receiver) {
     auto* widget = qobject_cast<QWidget*>(receiver);
     if (takesText(widget)) return true;
-    // A key the focus widget left travels up to its parents; one delivered
-    // to the window itself is on its way to the focus widget.
     QWidget* focus = QApplication::focusWidget();
-    return focus && (!widget || widget->isAncestorOf(focus)) && takesText(focus);
+    if (!focus) return false;
+    // A key delivered to the window itself is on its way to the focus
+    // widget; one the focus widget left travels up to its parents; a
+    // completion list open under a field (its focus proxy) hands the field
+    // the keys it does not use itself.
+    const bool forFocus = !widget || widget->isAncestorOf(focus) ||
+                          (widget->window()->windowType() == Qt::Popup && widget->window()->focusProxy() == focus);
+    return forFocus && takesText(focus);
 }
 
 bool windowKeyFilter::eventFilter(QObject* watched, QEvent* event) {

@@ -4,8 +4,9 @@
 // leaves full screen. Auto-repeats change nothing.
 //
 // A space typed where text is entered (a line edit, a spin box, an editable
-// combo box, a file dialog's name field: any widget that takes text input)
-// is that widget's: it passes on and lends no hand. Everywhere else, the view
+// combo box, a file dialog's name field with its completion list open: any
+// widget that takes text input) is that widget's: it passes on and lends no
+// hand. Everywhere else, the view
 // and the dialogs' buttons alike, the space bar's events are swallowed so
 // that no widget acts on them. A release goes where its press went, wherever
 // the focus is by then. Every other event passes.
@@ -38,7 +39,7 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     // Whether the key events delivered to `receiver` are typed text: it, or
-    // the focus widget they travel up from, takes text input.
+    // the focus widget they are for, takes text input.
     static bool entersText(QObject* receiver);
 
 private:

@@ -2,7 +2,9 @@
 // text, with the view's tool untouched; everywhere else it lends the view
 // the scrolling hand for as long as it is held, and no button acts on it.
 
+#include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -108,6 +110,27 @@ TEST_F(SpaceBar, ReachesWhereTextIsTypedAndLeavesTheViewsTool) {
         if (c.text) { EXPECT_EQ(c.text(field), c.typed); }
         EXPECT_EQ(tool(), toolCropRectangle);
     }
+}
+
+// Typed as a person types, through the window: once the field's completion
+// list is open (as the file dialog's name field opens one) the keys reach
+// the list first, which hands the space on to the field.
+TEST_F(SpaceBar, ReachesAFieldThroughItsCompletionList) {
+    QDialog dialog(window.get());
+    auto* field = new QLineEdit(&dialog);
+    field->setCompleter(new QCompleter(QStringList{"beach photo.jpg", "beach.jpg"}, field));
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    field->setFocus();
+    bool listOpen = false;
+    for (const QChar ch : QString("beach photo")) {
+        QTest::keyClick(dialog.windowHandle(), ch.toLatin1());
+        listOpen = listOpen || QApplication::activePopupWidget();
+    }
+    EXPECT_TRUE(listOpen);
+    EXPECT_EQ(field->text(), "beach photo");
+    EXPECT_EQ(tool(), toolCropRectangle);
 }
 
 TEST_F(SpaceBar, ElsewhereLendsTheHandWhileHeld) {

@@ -54,9 +54,12 @@ QPoint insideArea(const QRect& frame, const QRect& area) {
 }
 
 // A dialog that grows once shown (a row added, a wider text), or whose
-// frame turns out larger than guessed, moves back inside the screen.
+// frame turns out larger than guessed, moves back inside the screen. Until
+// the window manager has framed it, its frame is taken to be its window's.
 void keepOnScreen(QWidget& dlg) {
-    const QRect frame = dlg.frameGeometry();
+    QMargins margins = frameMargins(dlg);
+    if (margins.isNull() && dlg.parentWidget()) margins = frameMargins(*dlg.parentWidget()->window());
+    const QRect frame = dlg.geometry().marginsAdded(margins);
     const QPoint inside = insideArea(frame, screenArea(dlg));
     if (inside != frame.topLeft()) dlg.move(inside);
 }

@@ -19,7 +19,6 @@
 #include "editor/recording_url_opener.h"
 #include "support/files.h"
 #include "ui/gl_scene.h"
-#include "ui/help_pages.h"
 
 namespace {
 
@@ -148,7 +147,7 @@ TEST_F(RefusedFile, AHomepageNoBrowserOpensIsNamed) {
     QCoreApplication::setOrganizationDomain(domain);
     ASSERT_EQ(screen.messages.size(), 1u);
     EXPECT_EQ(screen.messages[0].icon, QMessageBox::Warning);
-    EXPECT_TRUE(screen.messages[0].text.contains(helpPages::pageUrl(helpPages::kHomepage).toString()));
+    EXPECT_TRUE(screen.messages[0].text.contains("https://maker.example/fromapp.html"));
     ASSERT_FALSE(screen.shot.isNull()) << "the box did not come up";
 }
 

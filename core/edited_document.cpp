@@ -1,5 +1,6 @@
 #include "core/edited_document.h"
 
+#include "core/historic_image.h"
 #include "core/history_ex.h"
 #include "core/operation_ui.h"
 #include "core/supported_file_formats.h"
@@ -10,6 +11,19 @@ _edited_document::_edited_document() : m_undo(_undo_redo_manager::create()) {}
 _edited_document::~_edited_document() = default;
 
 _historic_image* _edited_document::current() const { return m_undo->get_current(); }
+
+bool _edited_document::isModified() const {
+    const _historic_image* state = current();
+    return state && state->serial() != m_clean;
+}
+
+void _edited_document::setModified(bool modified) {
+    const _historic_image* state = current();
+    if (!modified)
+        m_clean = state ? state->serial() : 0;
+    else if (!isModified())
+        m_clean = 0;
+}
 
 void _edited_document::pushState(_historic_image* state) { m_undo->push_image(state); }
 
@@ -46,7 +60,7 @@ const vov::configuration::_config_params& _edited_document::prepareSave(const QS
 
 void _edited_document::saved(const QString& path) {
     m_current_file = path;
-    m_modified = false;
+    setModified(false);
     m_saved_file = path;
     m_history = _history_ex::readOperationsHistory(current());
 }
@@ -60,7 +74,7 @@ void _edited_document::close() {
     m_undo->release();
     m_current_file.clear();
     m_saved_file.clear();
-    m_modified = false;
+    m_clean = 0;
     m_save_params = vov::configuration::_config_params();
     m_history = vov::image::_meta_collection();
     m_history_key.clear();

@@ -12,9 +12,11 @@
 //   doc.setCurrentFileName(path);
 //   doc.restartHistory();                   // a newly opened document
 //   ...
+//   doc.setModified(false);                 // the file holds this state
+//   ...
 //   doc.pushState(result);                  // one undo step: the state ...
 //   doc.pushOperation(op);                  // ... and the operation that made it
-//   doc.setModified(true);
+//   doc.isModified();                       // true, until undone or saved
 //   ...
 //   const auto& params = doc.prepareSave(path);   // hand params to the save task
 //   doc.saved(path);
@@ -24,6 +26,7 @@
 // and menus in step with it.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include <QString>
@@ -70,8 +73,14 @@ public:
     // The file last saved to; empty until the document is saved.
     const QString& savedFileName() const { return m_saved_file; }
     void setSavedFileName(const QString& path) { m_saved_file = path; }
-    bool isModified() const { return m_modified; }
-    void setModified(bool modified) { m_modified = modified; }
+    // Whether the current state differs from the one the file holds (the
+    // one last opened or saved): an edit makes the document modified, undoing
+    // back to that state makes it unmodified again, and so does redoing back
+    // to it. A document never saved (a merge, a paste) is modified.
+    bool isModified() const;
+    // false: the current state is the one the file holds. true: the file
+    // holds none of the states, unless the current one differs already.
+    void setModified(bool modified);
 
     // ---- the save settings
     // The output driver's parameters of the last save ("format", then the
@@ -101,7 +110,8 @@ private:
     std::unique_ptr<_undo_redo_manager> m_undo;
     QString m_current_file;
     QString m_saved_file;
-    bool m_modified = false;
+    // The serial of the state the file holds; 0 for none.
+    std::uint64_t m_clean = 0;
     vov::configuration::_config_params m_save_params;
     vov::image::_meta_collection m_history;
     // The time stamp of this document's own entry in the history, once a

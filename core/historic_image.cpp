@@ -1,5 +1,6 @@
 #include "core/historic_image.h"
 
+#include <atomic>
 #include <cstdint>
 #include <future>
 #include <optional>
@@ -52,11 +53,16 @@ size_t plane_bytes(const _internal_image& image) {
     return size_t(image.get_width()) * size_t(image.get_height()) * sizeof(float);
 }
 
+std::uint64_t next_serial() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
 }  // namespace
 
-_historic_image::_historic_image() = default;
+_historic_image::_historic_image() : m_serial(next_serial()) {}
 
-_historic_image::_historic_image(const _historic_image& other) { *this = other; }
+_historic_image::_historic_image(const _historic_image& other) : m_serial(next_serial()) { *this = other; }
 
 _historic_image::~_historic_image() {
     wait_for_write();

@@ -28,6 +28,7 @@
 // reads only the planes (the size and B0 are taken when it starts), which
 // must not change meanwhile: no state's planes change once it is made.
 
+#include <cstdint>
 #include <future>
 #include <memory>
 
@@ -115,6 +116,11 @@ public:
     void set_params(const vov::configuration::_config_params& params);
     vov::configuration::_config_params get_params() const;
 
+    // A number no other state of this run has had or will have, also one
+    // made where a deleted state was: the document tells by it whether its
+    // current state is the one last saved. A copy gets its own.
+    std::uint64_t serial() const { return m_serial; }
+
 private:
     // A state holding image, with its swap file and no display image yet.
     static std::unique_ptr<_historic_image> resident(std::unique_ptr<vov::image::_internal_image> image);
@@ -136,6 +142,7 @@ private:
     vov::configuration::_config_params m_params;
     // The write store_later() started; it sets m_stored when done.
     std::future<void> m_writing;
+    const std::uint64_t m_serial;
 };
 
 // A deep copy of src (planes, B0 and every other tag and format block); the

@@ -89,6 +89,7 @@ QUrl aboutDlg::licenseUrl() {
 }
 
 void aboutDlg::showLicense() {
-    // A missing document is the viewer's matter: nothing is reported.
-    m_urls.open(licenseUrl());
+    // A missing document is the viewer's matter; a viewer that could not be
+    // started is told, with the document's path.
+    openOrTell(m_urls, licenseUrl(), this);
 }

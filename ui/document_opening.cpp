@@ -1,5 +1,6 @@
 #include "ui/document_opening.h"
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -33,12 +34,16 @@ bool documentOpening::load(const QString& path, e_wb_type wb, _historic_image*& 
                                              MainWindow::tr("File does not exist") + ": \"" + path + "\"");
         return false;
     }
+    if (!m_side.mayCloseDocument()) return false;
     _image_loader_task loader(path);
-    if (!m_side.closeDocument()) return false;
     loader.setWBType(wb);
-    if (!m_side.run(&loader, MainWindow::tr("Loading image"))) return false;
+    if (!m_side.run(&loader, MainWindow::tr("Loading image"), openFailure(path))) return false;
     state = loader.get_image();
-    return true;
+    return state != nullptr;
+}
+
+QString documentOpening::openFailure(const QString& path) {
+    return MainWindow::tr("Can't open the file \"%1\":").arg(QDir::toNativeSeparators(path));
 }
 
 void documentOpening::openWithWBOptions(const QString& path) {

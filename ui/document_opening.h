@@ -7,9 +7,10 @@
 //
 //   documentOpening opening(window, {[&](path, wb) { openImage(path, wb); },
 //                                     [&] { return closeImage(); },
+//                                     [&] { return mayCloseDocument(); },
 //                                     [&](icon, title, text) { messageBox(icon, title, text); },
-//                                     [&](task, label) { return runTask(task, label, true); }});
-//   if (_historic_image* state; opening.load(path, wb, state)) <the document takes state>;
+//                                     [&](task, label, failing) { return runTask(task, label, true, failing); }});
+//   if (_historic_image* state; opening.load(path, wb, state)) <the old document goes, the new takes state>;
 //   opening.start(arguments, 1);            // false when there were none
 //   opening.drop(urls);
 
@@ -38,19 +39,27 @@ public:
         opener open;
         // Closes the window's document; false when the user kept it.
         std::function<bool()> closeDocument;
+        // Whether the window's document may go (the user asked when it is
+        // modified); it stays open.
+        std::function<bool()> mayCloseDocument;
         // Tells the user something.
         std::function<void(QMessageBox::Icon, const QString&, const QString&)> tell;
         // Runs a task behind the progress dialog; false after an abort or a
-        // failure (already reported).
-        std::function<bool(_progress_task*, const QString&)> run;
+        // failure, which is reported after the given line.
+        std::function<bool(_progress_task*, const QString&, const QString&)> run;
     };
 
     documentOpening(QWidget& window, windowSide side);
 
-    // Loads the file, once the window's document has closed: false when the
-    // file does not exist (told), the document stayed open or the loading
-    // did not end well. `state` is then the loaded state, the caller's.
+    // Loads the file to replace the window's document, which may go (asked
+    // first) but is left open: false when the file does not exist (told), the
+    // user kept the document or the loading did not end well (an error names
+    // the file), the document then as it was. On true `state` is the loaded
+    // state, the caller's, and the caller closes the old document.
     bool load(const QString& path, vov::ui::common_types::e_wb_type wb, _historic_image*& state);
+    // The first line of the error box of a file that could not be opened;
+    // the library's message follows.
+    static QString openFailure(const QString& path);
 
     // Opens the file, after asking a camera raw file's white balance.
     void openWithWBOptions(const QString& path);

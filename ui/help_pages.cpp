@@ -10,10 +10,10 @@ QUrl helpPages::pageUrl(const char* page) {
     return url.scheme().isEmpty() ? QUrl::fromUserInput(text) : url;
 }
 
-bool helpPages::visitHomepage(urlOpener& opener) {
-    return opener.open(pageUrl(kHomepage));
+bool helpPages::visitHomepage(urlOpener& opener, QWidget* parent) {
+    return openOrTell(opener, pageUrl(kHomepage), parent);
 }
 
-bool helpPages::provideFeedback(urlOpener& opener) {
-    return opener.open(pageUrl(kFeedback));
+bool helpPages::provideFeedback(urlOpener& opener, QWidget* parent) {
+    return openOrTell(opener, pageUrl(kFeedback), parent);
 }

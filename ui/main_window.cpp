@@ -103,8 +103,12 @@ MainWindow::MainWindow(QWidget* parent)
     createOperationHost();
 
     m_opening = std::make_unique<documentOpening>(
-        *this, documentOpening::windowSide{[this](const QString& path, e_wb_type wb) { openImage(path, wb); },
-                                           [this] { return closeImage(); }, tell, run});
+        *this, documentOpening::windowSide{
+                   [this](const QString& path, e_wb_type wb) { openImage(path, wb); }, [this] { return closeImage(); },
+                   [this] { return mayCloseDocument(); }, tell,
+                   [this](_progress_task* task, const QString& label, const QString& failing) {
+                       return runTask(task, label, true, failing);
+                   }});
     setAcceptDrops(true);
     m_chrome->showUndoRedoTips(m_document->undoManager());
     m_keys = new windowKeyFilter({[this] { m_view->setTemporaryTool(toolHand); },
@@ -277,7 +281,9 @@ void MainWindow::openImageWithWBOptions(const QString& path) { m_opening->openWi
 
 void MainWindow::openImage(const QString& path, e_wb_type wb) {
     _historic_image* loaded = nullptr;
+    // The document in the window goes only once the file has been read.
     if (!m_opening->load(path, wb, loaded)) return;
+    discardDocument();
     try {
         m_document->pushState(loaded);
         _historic_image* state = currentImage();
@@ -322,7 +328,9 @@ bool MainWindow::show(const QStringList& args) {
 bool MainWindow::startWithArguments(QStringList args, int start) { return m_opening->start(args, start); }
 
 bool MainWindow::finishExport(QStringList args) {
-    if (!closeImage()) return false;
+    // One file is opened like any other, replacing the document only once
+    // read; several go to the merge dialog, which starts with no document.
+    if (args.size() != 1 && !closeImage()) return false;
     return startWithArguments(args, 0);
 }
 
@@ -335,8 +343,17 @@ bool MainWindow::saveAs() { return m_files->saveAs(); }
 bool MainWindow::save(const QString& path) { return m_files->save(path); }
 
 bool MainWindow::closeImage() {
+    if (!mayCloseDocument()) return false;
+    discardDocument();
+    return true;
+}
+
+bool MainWindow::mayCloseDocument() {
     const operationBaseDlg* dialog = operationDialog();
-    if (!m_files->mayClose(dialog && dialog->getType() == e_type::OT_WHITE_BALANCE_MANUAL)) return false;
+    return m_files->mayClose(dialog && dialog->getType() == e_type::OT_WHITE_BALANCE_MANUAL);
+}
+
+void MainWindow::discardDocument() {
     m_document->close();
     m_undo_redo_menu->release();
     setCurrentFile(QString(), true);
@@ -352,7 +369,6 @@ bool MainWindow::closeImage() {
     m_view->setScale(1.f);
     closeOperationDlg();
     give_back_freed_memory();
-    return true;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -377,6 +393,8 @@ void MainWindow::setCurrentFile(const QString& path, bool addToRecent) {
     if (addToRecent && m_recent_files) m_recent_files->addRecentFile(path);
 }
 
+void MainWindow::showModified(bool addToRecent) { setCurrentFile(m_document->currentFileName(), addToRecent); }
+
 void MainWindow::setModifiedFlag(bool modified, bool addToRecent) {
     m_document->setModified(modified);
     setCurrentFile(m_document->currentFileName(), addToRecent);
@@ -399,6 +417,8 @@ void MainWindow::stepHistory(int way, int n) {
     m_status_bar->updateWidthHeight();
     updateUndoRedo();
     m_view->setScale(m_view->getScale());
+    // Back at the saved state, or away from it.
+    showModified(false);
 }
 
 void MainWindow::themeChangeBackground() { m_view->setBackgroundColor(viewBackground(themeMenu::currentTheme())); }
@@ -445,11 +465,12 @@ void MainWindow::showTask(_progress_task* task, const QString& label, bool showP
     m_progress->set_task(nullptr);
 }
 
-bool MainWindow::runTask(_progress_task* task, const QString& label, bool showProgress) {
+bool MainWindow::runTask(_progress_task* task, const QString& label, bool showProgress, const QString& failing) {
     showTask(task, label, showProgress);
     if (task->is_aborted() || _progress_reporter::get()->is_aborted()) return false;
     if (task->hasError()) {
-        messageBox(QMessageBox::Critical, tr("Error"), task->getError());
+        messageBox(QMessageBox::Critical, tr("Error"),
+                   failing.isEmpty() ? task->getError() : failing + "\n" + task->getError());
         return false;
     }
     return true;
@@ -467,7 +488,7 @@ void MainWindow::operationTask(const _operation_ui& op) {
     updateUndoRedo();
     showState(currentImage());
     m_status_bar->updateWidthHeight();
-    setModifiedFlag(true, true);
+    showModified(true);
 }
 
 void MainWindow::_rotate_cw_slot() {
@@ -602,9 +623,9 @@ void MainWindow::setUrlOpener(urlOpener& opener) {
     m_updates->setUrlOpener(opener);
 }
 
-void MainWindow::_visitHomepage_slot() { helpPages::visitHomepage(*m_urls); }
+void MainWindow::_visitHomepage_slot() { helpPages::visitHomepage(*m_urls, this); }
 
-void MainWindow::_provideFeedback_slot() { helpPages::provideFeedback(*m_urls); }
+void MainWindow::_provideFeedback_slot() { helpPages::provideFeedback(*m_urls, this); }
 
 void MainWindow::_about_slot() { _main_window_prompts::current().about(this, *m_urls); }
 

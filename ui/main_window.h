@@ -99,6 +99,9 @@ public:
     bool save(const QString& path);
     QString vavFileName(QString path) const;
     void setCurrentFile(const QString& path, bool addToRecent);
+    // Shows in the title whether the document differs from its file, after
+    // an edit, an undo or a redo; the file joins the recent ones when asked.
+    void showModified(bool addToRecent);
     void setModifiedFlag(bool modified, bool addToRecent);
     void setFileModified(const QString& path, bool modified, bool addToRecent);
     void messageBox(QMessageBox::Icon icon, const QString& title, const QString& text);
@@ -253,8 +256,14 @@ private:
     // Runs the task behind the progress dialog and returns once it has ended.
     void showTask(_progress_task* task, const QString& label, bool showProgress);
     // The same; false after an abort or a failure (the failure reported under
-    // "Error").
-    bool runTask(_progress_task* task, const QString& label, bool showProgress);
+    // "Error", after the line `failing` when there is one).
+    bool runTask(_progress_task* task, const QString& label, bool showProgress,
+                 const QString& failing = QString());
+    // Whether the document may go: the user is asked when it is modified, or
+    // whether to give up a manual white balance in progress.
+    bool mayCloseDocument();
+    // Closes the document without asking: empty window, view and panels.
+    void discardDocument();
 
     UStatusBar* m_status_bar = nullptr;
     undo_redo_menu* m_undo_redo_menu = nullptr;

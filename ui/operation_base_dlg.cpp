@@ -1,5 +1,6 @@
 #include "ui/operation_base_dlg.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -126,10 +127,39 @@ void operationBaseDlg::makeShortcuts() {
     const auto ok = [this] {
         if (m_okButton->isEnabled()) m_okHandler();
     };
+    const auto add = [this](const QKeySequence& keys, const std::function<void()>& act) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, [this, key = keys[0], act] {
+            // The window's shortcuts still match a key that an open
+            // drop-down list (or the Presets menu) has just taken: Escape
+            // closed only the list, Return picked its entry.
+            if (m_popupKey == key) {
+                m_popupKey = QKeyCombination();
+                return;
+            }
+            act();
+        });
+    };
     for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_F4)})
-        connect(new QShortcut(keys, this), &QShortcut::activated, this, cancel);
-    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_Return)})
-        connect(new QShortcut(keys, this), &QShortcut::activated, this, ok);
+        add(keys, cancel);
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_Return)}) add(keys, ok);
+    qApp->installEventFilter(this);
+}
+
+bool operationBaseDlg::eventFilter(QObject* watched, QEvent* event) {
+    // Each key is offered to the focus widget as a possible shortcut first:
+    // remember whether that was inside one of this dialog's popups.
+    if (event->type() == QEvent::ShortcutOverride)
+        m_popupKey = inOwnPopup(watched) ? static_cast<QKeyEvent*>(event)->keyCombination() : QKeyCombination();
+    return CustomDialog::eventFilter(watched, event);
+}
+
+bool operationBaseDlg::inOwnPopup(QObject* object) const {
+    const auto* widget = qobject_cast<QWidget*>(object);
+    const QWidget* popup = widget ? widget->window() : nullptr;
+    if (!popup || popup->windowType() != Qt::Popup) return false;
+    for (const QWidget* w = popup->parentWidget(); w; w = w->parentWidget())
+        if (w == this) return true;
+    return false;
 }
 
 void operationBaseDlg::setOkHandler(std::function<void()> handler) {

@@ -155,10 +155,16 @@ protected:
     void leaveEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // Watches the application's keys for those an open popup of this dialog
+    // takes (see makeShortcuts).
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildLayout();
     void makeShortcuts();
+    // Whether the object is inside a popup of this dialog (a drop-down
+    // list, the Presets menu).
+    bool inOwnPopup(QObject* object) const;
     void wireCancelButton(std::function<void()> handler);
 
     QTimer* m_timer = nullptr;
@@ -170,6 +176,9 @@ private:
     QLabel* m_errorLine = nullptr;
     QPresetMenu* m_presetMenu = nullptr;
     bool m_cancelOnClose = true;
+    // The key last offered to one of this dialog's popups; none when the
+    // last key went elsewhere.
+    QKeyCombination m_popupKey;
     preview_status m_status = PREVIEW_NONE;
     e_operation_type m_type;
     std::function<void()> m_okHandler;

@@ -27,7 +27,7 @@ operationDialogHosting::operationDialogHosting(MainWindow& window, _edited_docum
                      &undo_redo_menu::push_to_menu);
     QObject::connect(m_host, &operationDialogHost::historyChanged, &window, &MainWindow::updateUndoRedo);
     QObject::connect(m_host, &operationDialogHost::documentChanged, &window, [&window, statusBar] {
-        window.setModifiedFlag(true, true);
+        window.showModified(true);
         statusBar->updateWidthHeight();
         window.resetTool();
     });

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMainWindow>
+#include <QMargins>
 #include <QMetaObject>
 #include <QScreen>
 #include <QToolBar>
@@ -24,17 +26,42 @@ namespace {
 
 const char* const kOnScreenKeeper = "onScreenKeeper";
 
-// A dialog that grows once shown (a row added, a wider text) moves back
-// inside the screen's right and bottom edges rather than out of sight.
-void keepOnScreen(QWidget& dlg) {
-    const QScreen* screen = dlg.screen() ? dlg.screen() : QGuiApplication::primaryScreen();
-    const QRect area = screen->availableGeometry();
-    const QRect frame = dlg.frameGeometry();
+// The available area of the screen that holds the widget's window.
+QRect screenArea(const QWidget& widget) {
+    const QScreen* screen = widget.window()->screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    return screen->availableGeometry();
+}
+
+// The window's frame around its inside; none before the window manager
+// has framed it.
+QMargins frameMargins(const QWidget& window) {
+    const QRect frame = window.frameGeometry();
+    const QRect inside = window.geometry();
+    return QMargins(inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
+                    frame.bottom() - inside.bottom());
+}
+
+// The top-left corner that puts `frame` inside `area`: pulled back from
+// the right and bottom edges, then from the left and top ones (a frame
+// larger than the area keeps its top-left corner on the screen).
+QPoint insideArea(const QRect& frame, const QRect& area) {
     int x = frame.x();
     int y = frame.y();
-    if (frame.bottom() > area.bottom()) y = std::max(area.top(), area.bottom() - frame.height() + 1);
-    if (frame.right() > area.right()) x = std::max(area.left(), area.right() - frame.width() + 1);
-    if (x != frame.x() || y != frame.y()) dlg.move(x, y);
+    if (x + frame.width() - 1 > area.right()) x = area.right() - frame.width() + 1;
+    if (y + frame.height() - 1 > area.bottom()) y = area.bottom() - frame.height() + 1;
+    return QPoint(std::max(x, area.left()), std::max(y, area.top()));
+}
+
+// A dialog that grows once shown (a row added, a wider text), or whose
+// frame turns out larger than guessed, moves back inside the screen. Until
+// the window manager has framed it, its frame is taken to be its window's.
+void keepOnScreen(QWidget& dlg) {
+    QMargins margins = frameMargins(dlg);
+    if (margins.isNull() && dlg.parentWidget()) margins = frameMargins(*dlg.parentWidget()->window());
+    const QRect frame = dlg.geometry().marginsAdded(margins);
+    const QPoint inside = insideArea(frame, screenArea(dlg));
+    if (inside != frame.topLeft()) dlg.move(inside);
 }
 
 class onScreenKeeper : public QObject {
@@ -107,22 +134,37 @@ void linkDialogToView(operationBaseDlg& dlg, glScene& view) {
 }
 
 void placeOperationDialog(QWidget& dlg, const QToolBar& toolbar, QAction* from) {
-    const QRect button = from ? toolbar.actionGeometry(from) : QRect();
-    const QPoint corner = toolbar.mapToGlobal(button.topLeft());
-    const int w = button.width();
-    const int h = button.height();
-    dlg.move(-10000, -10000);
-    // The size the dialog shows with: a size set before (a form's own size)
-    // still grows to what its layout needs.
+    const QWidget* window = toolbar.window();
+    const QRect area = screenArea(*window);
+    // The dialog's frame is not known before it shows: the window's own is
+    // the best guess, and the keeper below corrects it once shown.
+    const QMargins frame = frameMargins(*window);
     const QSize size = (dlg.testAttribute(Qt::WA_Resized) ? dlg.size() : dlg.sizeHint())
                            .expandedTo(dlg.minimumSizeHint())
-                           .expandedTo(dlg.minimumSize());
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    int x = corner.x();
-    int y = corner.y();
-    if (corner.y() + h - 1 + size.height() + h / 2 > screen.bottom()) y = screen.bottom() - size.height() - h / 2 - h + 1;
-    if (corner.x() + w - 1 + size.width() + w / 2 > screen.right()) x = screen.right() - size.width() - w / 2 - w + 1;
-    dlg.move(x + w / 2, y + h / 2);
+                           .expandedTo(dlg.minimumSize())
+                           .grownBy(frame);
+    dlg.move(-10000, -10000);
+    QPoint corner;
+    if (toolbar.isVisible()) {
+        const QRect button = from ? toolbar.actionGeometry(from) : QRect();
+        const QRect bar(toolbar.mapToGlobal(QPoint(0, 0)), toolbar.size());
+        const QPoint level = button.isEmpty() ? bar.topLeft() : toolbar.mapToGlobal(button.topLeft());
+        const auto* main = qobject_cast<const QMainWindow*>(window);
+        const Qt::ToolBarArea side =
+            main ? main->toolBarArea(&toolbar)
+                 : (toolbar.orientation() == Qt::Vertical ? Qt::LeftToolBarArea : Qt::TopToolBarArea);
+        switch (side) {
+        case Qt::RightToolBarArea: corner = QPoint(bar.left() - size.width(), level.y()); break;
+        case Qt::TopToolBarArea: corner = QPoint(level.x(), bar.bottom() + 1); break;
+        case Qt::BottomToolBarArea: corner = QPoint(level.x(), bar.top() - size.height()); break;
+        default: corner = QPoint(bar.right() + 1, level.y()); break;
+        }
+    } else {
+        const auto* main = qobject_cast<const QMainWindow*>(window);
+        const QWidget* centre = main && main->centralWidget() ? main->centralWidget() : window;
+        corner = centre->mapToGlobal(QPoint(0, 0));
+    }
+    dlg.move(insideArea(QRect(corner, size), area));
     if (!dlg.findChild<QObject*>(kOnScreenKeeper, Qt::FindDirectChildrenOnly))
         dlg.installEventFilter(new onScreenKeeper(&dlg));
 }

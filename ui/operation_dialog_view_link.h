@@ -2,8 +2,8 @@
 // The links between a hosted operation dialog and the view: the view's
 // tools that a dialog works with (crop rectangle, free-rotate line, noise
 // square), the noise-elimination preview shown in the noise square, and
-// where a dialog opens (at the button of the action that opened it, inside
-// the screen).
+// where a dialog opens (beside the button of the action that opened it,
+// inside the screen).
 //
 //   linkHostToView(*host, *view);            // once, when the host is made
 //   linkDialogToView(*dlg, *view);           // for each hosted dialog
@@ -31,9 +31,11 @@ void giveToolsTo(operationBaseDlg& dlg, glScene& view);
 // way the two have it.
 void linkDialogToView(operationBaseDlg& dlg, glScene& view);
 
-// The dialog's top-left corner at the centre of the tool-bar button of
-// `from`, pulled back where the dialog would pass the screen's right or
-// bottom edge. Without an action (or a button for it) the button counts as
-// an empty one at the tool bar's origin. A dialog that grows once shown is
-// pulled back inside those edges again.
+// The dialog opens beside the tool bar, level with the button of `from`
+// (to the right of a tool bar at the window's left, below one at its top,
+// and so on), covering neither; without a button for the action, level
+// with the tool bar's start, or at the window's central area when the tool
+// bar is hidden. Its whole frame stays on the screen that holds the
+// window, pulled back from the edges it would pass; a dialog that grows
+// once shown is pulled back inside them again.
 void placeOperationDialog(QWidget& dlg, const QToolBar& toolbar, QAction* from);

@@ -129,7 +129,11 @@ void _update_check::updateAvailable() {
     box.addButton(tr("&Cancel"), QMessageBox::RejectRole);
     box.setDefaultButton(download);
     showBox(box);
-    if (box.clickedButton() == download) m_urls->open(downloadUrl());
+    if (box.clickedButton() != download || m_urls->open(downloadUrl())) return;
+    QMessageBox failed(QMessageBox::Warning, QString(), urlOpener::failureText(downloadUrl()), QMessageBox::Ok,
+                       parentWidget());
+    failed.setObjectName("downloadFailedBox");
+    showBox(failed);
 }
 
 void _update_check::updateNotAvailable() {

@@ -17,6 +17,7 @@
 #include "ui/operation_actions.h"
 #include "ui/recent_files_images.h"
 #include "ui/theme_menu.h"
+#include "ui/tool_bar_overflow_style.h"
 #include "ui/u_status_bar.h"
 #include "ui/undo_redo_menu.h"
 
@@ -74,6 +75,9 @@ windowChrome::~windowChrome() {
 void windowChrome::createToolBar() {
     m_toolbar = new QToolBar(tr("Operations"), &m_window);
     m_toolbar->setObjectName(tr("Operations"));
+    // Actions that do not fit a short window stay one click away, behind
+    // the overflow button.
+    m_toolbar->setStyle(new toolBarOverflowStyle(m_toolbar));
     m_toolbar->setStyleSheet(kToolBarStyle);
     m_show_operations = m_toolbar->toggleViewAction();
     m_show_operations->setText(tr("&Operations"));

@@ -1,8 +1,15 @@
 #pragma once
 // The main window's application-wide keys: holding the space bar gives the
 // view its temporary scrolling hand, releasing it restores the tool; Escape
-// leaves full screen. Auto-repeats change nothing. The space bar's events
-// are swallowed so that no widget acts on them; every other event passes.
+// leaves full screen. Auto-repeats change nothing.
+//
+// A space typed where text is entered (a line edit, a spin box, an editable
+// combo box, a file dialog's name field with its completion list open: any
+// widget that takes text input) is that widget's: it passes on and lends no
+// hand. Everywhere else, the view
+// and the dialogs' buttons alike, the space bar's events are swallowed so
+// that no widget acts on them. A release goes where its press went, wherever
+// the focus is by then. Every other event passes.
 //
 //   auto* keys = new windowKeyFilter(
 //       {[this] { m_scene->setTemporaryTool(toolHand); },
@@ -31,9 +38,14 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // Whether the key events delivered to `receiver` are typed text: it, or
+    // the focus widget they are for, takes text input.
+    static bool entersText(QObject* receiver);
+
 private:
-    void keyPressed(QKeyEvent* event);
-    void keyReleased(QKeyEvent* event);
+    bool spaceKey(QObject* receiver, QKeyEvent* event);
 
     Actions m_actions;
+    // The space bar is held with the hand lent (its press was swallowed).
+    bool m_lending = false;
 };

@@ -20,6 +20,7 @@ protected:
         _historic_image* state = vov_test::state_of(*vov_test::tagged_ramp(4, 3)).release();
         m_doc.pushState(state);
         m_doc.setCurrentFileName(path);
+        m_doc.setModified(false);  // the file holds this state
         m_doc.restartHistory();
         return state;
     }
@@ -75,13 +76,16 @@ TEST_F(EditedDocument, PushedStatesAreUndoneAndRedoneInOrder) {
     undo.undo();
     EXPECT_EQ(m_doc.current(), first);
     EXPECT_EQ(m_doc.recipes(), QStringList({"Brightness(0.5)"}));
+    EXPECT_TRUE(m_doc.isModified());
     undo.undo_to_pos(1);
     EXPECT_EQ(m_doc.current(), opened);
     EXPECT_EQ(undo.get_redo_count(), 2u);
     EXPECT_TRUE(m_doc.recipes().isEmpty());
+    EXPECT_FALSE(m_doc.isModified()) << "back at the opened state";
     undo.redo_to_pos(2);
     EXPECT_EQ(m_doc.current(), second);
     EXPECT_EQ(undo.get_redo_count(), 0u);
+    EXPECT_TRUE(m_doc.isModified());
 
     m_doc.releaseStates();
     EXPECT_TRUE(m_doc.isEmpty());

@@ -41,8 +41,8 @@ TEST_F(HelpPages, OpenTheMakersPagesThroughTheSeam) {
         SCOPED_TRACE(c.domain);
         QCoreApplication::setOrganizationDomain(c.domain);
         recordingUrlOpener opener;
-        EXPECT_TRUE(helpPages::visitHomepage(opener));
-        EXPECT_TRUE(helpPages::provideFeedback(opener));
+        EXPECT_TRUE(helpPages::visitHomepage(opener, nullptr));
+        EXPECT_TRUE(helpPages::provideFeedback(opener, nullptr));
         ASSERT_EQ(opener.opened.size(), 2u);
         EXPECT_EQ(opener.opened[0].toString(), c.homepage);
         EXPECT_EQ(opener.opened[1].toString(), c.feedback);

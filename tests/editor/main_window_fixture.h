@@ -98,9 +98,11 @@ struct recordingSaveDialog : _file_dialog_seam {
     mutable QString preselected;
     mutable int calls = 0;
     QString answer;
+    // The file the open dialog chooses; none by default.
+    QString open_answer;
 
     QString get_open_file_name(QWidget*, const QString&, const QString&, const QString&) const override {
-        return QString();
+        return open_answer;
     }
     QString get_save_file_name(QWidget*, const QString&, const QString& p, const QString&,
                                const QString& pre) const override {

@@ -1,4 +1,5 @@
 #include <string>
+#include <utility>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -16,7 +17,7 @@ TEST(WindowKeyFilter, SpaceHoldsTheTemporaryToolAndEscapeLeavesFullScreen) {
                                       [&] { log += "leave "; }},
                                      &owner);
     qApp->installEventFilter(keys);
-    QLineEdit field;  // any widget of the application
+    QWidget field;  // any widget of the application that takes no text
 
     struct Step {
         QEvent::Type type;
@@ -39,17 +40,31 @@ TEST(WindowKeyFilter, SpaceHoldsTheTemporaryToolAndEscapeLeavesFullScreen) {
         EXPECT_EQ(keys->eventFilter(&field, &event), s.swallowed);
         EXPECT_EQ(log, s.log);
     }
-    // Installed on the application, it keeps the space bar from the widget.
-    log.clear();
-    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
-    QApplication::sendEvent(&field, &space);
-    QKeyEvent spaceUp(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ");
-    QApplication::sendEvent(&field, &spaceUp);
-    EXPECT_EQ(field.text(), "");
-    EXPECT_EQ(log, "hand restore ");
-    QKeyEvent letter(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, "b");
-    QApplication::sendEvent(&field, &letter);
-    EXPECT_EQ(field.text(), "b");
+    // Installed on the application, it leaves the space bar to a field that
+    // takes text, read-only ones aside, and lends no hand there.
+    struct Field {
+        bool readOnly;
+        const char* text;
+        const char* log;
+    };
+    for (const Field& f : {Field{false, "a b", ""}, Field{true, "", "hand restore "}}) {
+        SCOPED_TRACE(f.readOnly ? "read-only" : "writable");
+        log.clear();
+        QLineEdit edit;
+        edit.setReadOnly(f.readOnly);
+        for (const auto& [key, text] : {std::pair{Qt::Key_A, "a"}, {Qt::Key_Space, " "}, {Qt::Key_B, "b"}}) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+            QApplication::sendEvent(&edit, &press);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+            QApplication::sendEvent(&edit, &release);
+        }
+        if (!f.readOnly) { EXPECT_EQ(edit.text(), f.text); }
+        QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+        QApplication::sendEvent(&field, &space);
+        QKeyEvent spaceUp(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ");
+        QApplication::sendEvent(&field, &spaceUp);
+        EXPECT_EQ(log, std::string(f.log) + "hand restore ");
+    }
     qApp->removeEventFilter(keys);
 }
 

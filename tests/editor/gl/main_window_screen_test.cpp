@@ -3,6 +3,8 @@
 // context menus and the view's background per theme.
 
 #include <QAction>
+#include <QComboBox>
+#include <QPointer>
 #include <QApplication>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -79,30 +81,38 @@ TEST_F(MainWindowScreen, AFirstStartTakesMostOfTheScreenAndShowsTheWholeToolBar)
     }
 }
 
-TEST_F(MainWindowScreen, DialogSitsAtItsButtonAndStaysOnTheScreen) {
+// A dialog opens beside the tool bar, level with its button, covering
+// neither; one too large for the room there is pulled back inside the
+// screen that holds the window.
+TEST_F(MainWindowScreen, DialogSitsBesideItsButtonAndStaysOnTheScreen) {
+    QToolBar* bar = window->operationsToolBar();
     QAction* from = operationAction("Tint");
-    const QRect button = window->operationsToolBar()->actionGeometry(from);
+    const QRect button = bar->actionGeometry(from);
     ASSERT_FALSE(button.isEmpty());
-    const QPoint corner = window->operationsToolBar()->mapToGlobal(button.topLeft());
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    const int w = button.width(), h = button.height();
+    const QRect barArea(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+    const QPoint level = bar->mapToGlobal(button.topLeft());
+    const QRect screen = window->screen()->availableGeometry();
 
     struct Case {
+        const char* name;
         QSize size;
-        bool pulledLeft;
-        bool pulledUp;
+        QPoint at;
     };
-    const Case kCases[] = {{{200, 120}, false, false},
-                           {{screen.width() - corner.x() + 50, 120}, true, false},
-                           {{200, screen.height() - corner.y() + 50}, false, true}};
+    const Case kCases[] = {
+        {"small", {200, 120}, {barArea.right() + 1, level.y()}},
+        {"wider than the room right of the tool bar", {screen.width() - barArea.right() + 50, 120},
+         {screen.right() - (screen.width() - barArea.right() + 50) + 1, level.y()}},
+        {"taller than the room below the button", {200, screen.height() - level.y() + 50},
+         {barArea.right() + 1, screen.bottom() - (screen.height() - level.y() + 50) + 1}},
+    };
     for (const auto& c : kCases) {
-        SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height());
+        SCOPED_TRACE(c.name);
         auto* dlg = new emptyDialog(window.get(), e_type::OT_TINT);
         dlg->resize(c.size);
         window->createOperationDlg(dlg, from);
-        const int x = c.pulledLeft ? screen.right() - c.size.width() - w / 2 - w + 1 : corner.x();
-        const int y = c.pulledUp ? screen.bottom() - c.size.height() - h / 2 - h + 1 : corner.y();
-        EXPECT_EQ(dlg->pos(), QPoint(x + w / 2, y + h / 2));
+        EXPECT_EQ(dlg->frameGeometry().topLeft(), c.at);
+        EXPECT_TRUE(screen.contains(dlg->frameGeometry()));
+        if (c.size.width() < 300) { EXPECT_FALSE(dlg->frameGeometry().intersects(barArea)); }
         dlg->close();
     }
 }
@@ -210,6 +220,56 @@ TEST_F(MainWindowScreen, ResizingKeepsTheFitZoomCurrent) {
     QTest::qWait(100);
     EXPECT_LT(window->view()->getScale(), before);
     EXPECT_FLOAT_EQ(window->view()->getScale(), window->view()->getZoomToFitValue());
+}
+
+}  // namespace
+
+namespace {
+
+// Escape and Return while a drop-down list of an operation dialog is open
+// are the list's: Escape closes only the list, keeping the dialog and its
+// settings; Return picks the entry. With no list open Escape cancels.
+TEST_F(MainWindowScreen, KeysInAnOpenListStayInTheList) {
+    struct Case {
+        const char* operation;
+        int key;
+        int moved;  // entries down before the key
+        bool picked;
+    };
+    const Case kCases[] = {
+        {"Crop", Qt::Key_Escape, 1, false},
+        {"Resize", Qt::Key_Escape, 1, false},
+        {"White Balance", Qt::Key_Escape, 1, false},
+        {"Crop", Qt::Key_Return, 1, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.operation) + (c.key == Qt::Key_Escape ? " Escape" : " Return"));
+        operationAction(c.operation)->trigger();
+        const QPointer<operationBaseDlg> dlg = window->operationDialog();
+        ASSERT_FALSE(dlg.isNull());
+        QTest::qWait(100);
+        QComboBox* list = nullptr;
+        for (QComboBox* combo : dlg->findChildren<QComboBox*>())
+            if (!list && combo->isVisible() && combo->isEnabled()) list = combo;
+        ASSERT_NE(list, nullptr);
+        const int before = list->currentIndex();
+        list->showPopup();
+        QTest::qWait(200);
+        ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+        for (int i = 0; i < c.moved; ++i) QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Down);
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key(c.key));
+        QTest::qWait(200);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the list is closed";
+        ASSERT_FALSE(dlg.isNull()) << "the dialog stays";
+        EXPECT_TRUE(dlg->isVisible());
+        EXPECT_EQ(list->currentIndex(), c.picked ? before + c.moved : before);
+
+        // No list open: Escape is the dialog's Cancel.
+        QTest::keyClick(dlg->windowHandle(), Qt::Key_Escape);
+        QTest::qWait(100);
+        EXPECT_TRUE(dlg.isNull() || !dlg->isVisible());
+        EXPECT_EQ(window->operationDialog(), nullptr);
+    }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // A file the library refuses, under Xvfb: the window shows the editor's own
 // message box over it (open_refused.png in the build folder, for a person
-// to look at: the box with the library's reason over the window) and keeps
-// working once the box is closed.
+// to look at: the box with the file and the library's reason over the
+// window) and keeps working once the box is closed; with a photograph open
+// the photograph stays (open_failed_keeps_photo.png). A web page no browser
+// opens is named in the same kind of box (homepage_not_opened.png).
 
 #include <QApplication>
 #include <QFile>
@@ -14,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include "editor/main_window_fixture.h"
+#include "editor/recording_url_opener.h"
 #include "support/files.h"
+#include "ui/gl_scene.h"
 
 namespace {
 
@@ -45,15 +49,24 @@ class RefusedFile : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        screen.shotPath = QString(VOV_TEST_BUILD_DIR) + "/open_refused.png";
-        QFile::remove(screen.shotPath);
         _main_window_prompts::install(&screen);
+    }
+    void shootInto(const char* picture) {
+        screen.shotPath = QString(VOV_TEST_BUILD_DIR) + "/" + picture;
+        QFile::remove(screen.shotPath);
+    }
+    void showWindow() {
+        window->resize(1000, 700);
+        ASSERT_TRUE(window->show(QStringList{"arozezor"}));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        QTest::qWait(300);
     }
 
     screenshotPrompts screen;
 };
 
 TEST_F(RefusedFile, AJpegDeclaringAHugeSizeIsRefusedAndTheWindowKeepsWorking) {
+    shootInto("open_refused.png");
     // A few hundred bytes whose frame header declares 65000 x 65000.
     const QString small = jpeg("small.jpg", 16, 16);
     std::string bytes = vov_test::read_file(small.toStdString());
@@ -66,10 +79,7 @@ TEST_F(RefusedFile, AJpegDeclaringAHugeSizeIsRefusedAndTheWindowKeepsWorking) {
     const QString huge = dir.filePath("huge.jpg");
     vov_test::write_bytes(huge.toStdString(), bytes);
 
-    window->resize(1000, 700);
-    ASSERT_TRUE(window->show(QStringList{"arozezor"}));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    QTest::qWait(300);
+    showWindow();
     window->openImage(huge, vov::ui::common_types::WB_DEFAULT);
 
     ASSERT_EQ(screen.messages.size(), 1u);
@@ -99,6 +109,46 @@ TEST_F(RefusedFile, AJpegDeclaringAHugeSizeIsRefusedAndTheWindowKeepsWorking) {
     EXPECT_EQ(screen.messages.size(), 1u);
     EXPECT_EQ(window->currentFileName(), good);
     EXPECT_EQ(window->getImageWidthHeight().value("width").toInt(), 64);
+}
+
+// The photograph, turned, stays in the window under the box, and after it.
+TEST_F(RefusedFile, AFailedOpenLeavesThePhotographInTheWindow) {
+    shootInto("open_failed_keeps_photo.png");
+    showWindow();
+    window->openImage(jpeg("photo.jpg", 640, 480), vov::ui::common_types::WB_DEFAULT);
+    window->_rotate_cw_slot();
+    QTest::qWait(200);
+    const QImage before = window->view()->grabFramebuffer();
+    const QString broken = dir.filePath("notes.jpg");
+    vov_test::write_bytes(broken.toStdString(), "This is a text, not a photograph.");
+    screen.answer = QMessageBox::No;
+
+    window->openImage(broken, vov::ui::common_types::WB_DEFAULT);
+
+    ASSERT_EQ(screen.messages.size(), 1u);
+    EXPECT_EQ(screen.messages[0].text,
+              "Can't open the file \"" + broken + "\":\nNot a JPEG file: starts with 0x54 0x68");
+    ASSERT_FALSE(screen.shot.isNull()) << "the box did not come up";
+    EXPECT_EQ(window->currentFileName(), dir.filePath("photo.jpg"));
+    EXPECT_EQ(window->getImageWidthHeight().value("width").toInt(), 480) << "the turned photograph";
+    QTest::qWait(200);
+    EXPECT_EQ(window->view()->grabFramebuffer(), before) << "the view still shows it";
+}
+
+TEST_F(RefusedFile, AHomepageNoBrowserOpensIsNamed) {
+    shootInto("homepage_not_opened.png");
+    showWindow();
+    urlRecorder nothing;
+    nothing.answer = false;
+    window->setUrlOpener(nothing);
+    const QString domain = QCoreApplication::organizationDomain();
+    QCoreApplication::setOrganizationDomain("https://maker.example/");
+    window->action(_window_action::Homepage)->trigger();
+    QCoreApplication::setOrganizationDomain(domain);
+    ASSERT_EQ(screen.messages.size(), 1u);
+    EXPECT_EQ(screen.messages[0].icon, QMessageBox::Warning);
+    EXPECT_TRUE(screen.messages[0].text.contains("https://maker.example/fromapp.html"));
+    ASSERT_FALSE(screen.shot.isNull()) << "the box did not come up";
 }
 
 }  // namespace

@@ -1,0 +1,25 @@
+#pragma once
+// The style of the operations tool bar: the style it would have, except
+// that the button a tool bar shows when the window is too short (or too
+// narrow) for all of its actions is as high as a small button rather than
+// a thin strip. The themes' style sheets give that button its picture and
+// colours (QToolButton#qt_toolbar_ext_button), so that it is seen in each
+// theme; a click on it shows the actions that did not fit.
+//
+//   auto* style = new toolBarOverflowStyle(toolbar);   // the tool bar's child
+//   toolbar->setStyle(style);
+
+#include <QProxyStyle>
+
+class toolBarOverflowStyle : public QProxyStyle {
+    Q_OBJECT
+public:
+    // The overflow button's height across a vertical tool bar (its width
+    // across a horizontal one), in pixels.
+    static constexpr int kExtent = 22;
+
+    explicit toolBarOverflowStyle(QObject* owner);
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
+                    const QWidget* widget = nullptr) const override;
+};

@@ -22,7 +22,10 @@
 #include "ui/free_rotate_operation.h"
 #include "ui/saturation_operation.h"
 #include "ui/tint_operation.h"
+#include "support/resource_use.h"
 #include "ui/veiling_glare_operation.h"
+#include "vivirovar/internal_image.h"
+#include "vivirovar/task_controller.h"
 #include "vivirovar/transformbase/transform_driver.h"
 
 namespace {
@@ -117,6 +120,46 @@ TEST_F(RecipeOperation, AnUnusableRecipeLeavesTheOperationAsItWas) {
     op.setParams(nullptr, 0, 0,
                  write("sizes", {"Crop(1, 2, 3, 4, 5, 6)/Resize(400, 400, %)/Local Contrast(2, 5%, 2)"}));
     EXPECT_EQ(op.get_operation_list().size(), 3);
+}
+
+// Recipe lines whose values no dialog gives (a radius of 10^14 percent, a
+// noise radius of 100 pixels) run as the dialogs' largest do: they neither
+// take the program down nor hold it for minutes.
+TEST_F(RecipeOperation, CraftedValuesRunAsTheDialogsLargest) {
+    const struct {
+        const char* line;
+        int side;
+        const char* step;
+        float radius;  // the fitted step's
+    } kCases[] = {
+        {"Shadow Highlight 2(1, 0.4, 0.6, 100000000000000, 2)", 64, "3shadow-highlight", 7.f},
+        {"Noise Elimination Color(100, 8)", 200, "nr-chromatic", 5.f},
+        {"Noise Elimination Brightness(100pix, 1)", 200, "nr-brightness", 5.f},
+        {"Sharpness 2(2, 100000pix)", 200, "3local-contrast", 5.f},
+        {"Local Contrast(2, 100000000000000%, 0)", 200, "local-contrast", 24.f},
+        {"Local Contrast 2(2, 100000000000000%, 3)", 200, "3local-contrast", 24.f},
+    };
+    auto* driver = _doraravovoz::instance()->getTransformDriver();
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.line);
+        recipeOperation op;
+        op.setParams(nullptr, c.side, c.side, write("crafted", {c.line}, "2.12.0"));
+        const auto steps = op.get_operation_list();
+        ASSERT_EQ(steps.size(), 1);
+        ASSERT_EQ(steps[0].get_name_driver(), c.step);
+        EXPECT_FLOAT_EQ(steps[0].get_parameters().get_float(std::string(c.step) + ".radius"), c.radius);
+
+        vov::image::_internal_image image(new vov::image::_internal_image_meta(c.side, c.side, 0.05f));
+        for (int i = 0; i < c.side * c.side; ++i) {
+            image.channelb().data()[i] = 0.05f + float(i % 17) * 0.1f;
+            image.channele().data()[i] = float(i % 7 - 3) * 0.02f;
+            image.channelf().data()[i] = float(i % 5 - 2) * 0.02f;
+        }
+        const auto use = vov_test::measure([&] {
+            driver->run(steps[0].get_name_driver(), image, steps[0].get_parameters(), vov::g_task_controller_dummy);
+        });
+        EXPECT_LT(use.cpu_seconds, 1.0);
+    }
 }
 
 // ---- the dialogs' recipes applied back -------------------------------------

@@ -2,6 +2,7 @@
 // of the operation dialogs applied back through it.
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QObject>
 #include <QTemporaryDir>
 #include <QVariantMap>
@@ -120,6 +121,36 @@ TEST_F(RecipeOperation, AnUnusableRecipeLeavesTheOperationAsItWas) {
     op.setParams(nullptr, 0, 0,
                  write("sizes", {"Crop(1, 2, 3, 4, 5, 6)/Resize(400, 400, %)/Local Contrast(2, 5%, 2)"}));
     EXPECT_EQ(op.get_operation_list().size(), 3);
+}
+
+// A recipe file is read up to its limit: one at the limit, all of it steps,
+// is read, translated and fitted at a cost in proportion to its bytes; one
+// byte more and it is no recipe file.
+TEST_F(RecipeOperation, ARecipeFileIsReadUpToItsLimit) {
+    const QByteArray line = "Brightness(1EV)/Rotate CW\n";
+    QByteArray bytes = "version: 2.12.0\noperations: \n";
+    qsizetype lines = 0;
+    for (; bytes.size() + line.size() <= vov::image::kMaxRecipeBytes; ++lines) bytes += line;
+    bytes += QByteArray(vov::image::kMaxRecipeBytes - bytes.size(), '\n');
+    const QString path = dir.filePath("long.recipe");
+    const auto put = [&](const QByteArray& data) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(data), data.size());
+    };
+    put(bytes);
+    recipeOperation op;
+    const auto use = vov_test::measure([&] { op.setParams(nullptr, 4000, 3000, path); });
+    EXPECT_EQ(op.get_operation_list().size(), 2 * lines);
+    EXPECT_LT(use.cpu_seconds, 1.0);
+    EXPECT_LT(use.peak_mib, 150.0);
+    RecordProperty("cpu ms", int(use.cpu_seconds * 1000));
+    RecordProperty("peak KiB", int(use.peak_mib * 1024));
+
+    put(bytes + '\n');
+    op.setParams(nullptr, 4000, 3000, path);
+    EXPECT_TRUE(op.get_operation_list().isEmpty());
+    EXPECT_EQ(op.getRecipe(), "Recipe ()");
 }
 
 // Recipe lines whose values no dialog gives (a radius of 10^14 percent, a

@@ -404,7 +404,8 @@ void exif_thumbnail_seeds(const fs::path& folder) {
     write_seed(folder / "baseline.jpg", jpeg_with_exif(""));
     write_seed(folder / "progressive.jpg", jpeg_scans(40, 30, 24));
     write_seed(folder / "many_scans.jpg", jpeg_scans(64, 48, 704));
-    write_seed(folder / "declared_16384.jpg", jpeg_declaring(jpeg_scans(16, 16, 1), 16384, 16384));
+    write_seed(folder / "many_scans_arithmetic.jpg", jpeg_scans(64, 48, 704, true));
+    write_seed(folder / "declared_16384.jpg", jpeg_declaring(jpeg_scans(16, 16, 1, true), 16384, 16384));
 }
 
 // The same EXIF blocks in small JPEG files, and the thumbnails in EXIF
@@ -414,10 +415,12 @@ void jpeg_seeds(const fs::path& folder) {
     write_seed(folder / "shared_ascii.jpg", jpeg_with_exif(exif_shared_ascii(64, 2048)));
     write_seed(folder / "huge_counts.jpg", jpeg_with_exif(huge_counts()));
     write_seed(folder / "scans_704.jpg", jpeg_scans(128, 96, 704));
+    write_seed(folder / "scans_704_arithmetic.jpg", jpeg_scans(512, 384, 704, true));
     write_seed(folder / "thumbnail.jpg", jpeg_with_exif(exif_with_thumbnail(jpeg_scans(40, 30, 12))));
     write_seed(folder / "thumbnail_16384.jpg",
-               jpeg_with_exif(exif_with_thumbnail(jpeg_declaring(jpeg_scans(16, 16, 1), 16384, 16384))));
-    write_seed(folder / "thumbnail_scans_704.jpg", jpeg_with_exif(exif_with_thumbnail(jpeg_scans(256, 192, 704))));
+               jpeg_with_exif(exif_with_thumbnail(jpeg_declaring(jpeg_scans(16, 16, 1, true), 16384, 16384))));
+    write_seed(folder / "thumbnail_scans_704.jpg",
+               jpeg_with_exif(exif_with_thumbnail(jpeg_scans(1024, 768, 704, true))));
 }
 
 // Radiance pictures: flat, per-component run-length and old repeat codes.

@@ -175,8 +175,11 @@ inline std::string jpeg_with_exif(const std::string& exif) {
 // scans (1 to 704), each as legal as the last and all but empty: the DC
 // coefficient first and refined bit by bit, then each AC coefficient alone,
 // first and refined bit by bit (libjpeg takes successive approximations of
-// up to 10 bits, so one component makes at most 64 x 11 scans).
-inline std::string jpeg_scans(unsigned width, unsigned height, int scans) {
+// up to 10 bits, so one component makes at most 64 x 11 scans). Arithmetic
+// coding makes each scan a few bytes whatever the size; its decoder takes
+// zeros for data past the end of a scan, so a picture whose size is made
+// larger afterwards (jpeg_declaring) still decodes in full.
+inline std::string jpeg_scans(unsigned width, unsigned height, int scans, bool arithmetic = false) {
     constexpr int kBits = 10;
     std::vector<jpeg_scan_info> script;
     for (int k = 0; k < 64 && int(script.size()) < scans; ++k)
@@ -193,6 +196,7 @@ inline std::string jpeg_scans(unsigned width, unsigned height, int scans) {
         [&](jpeg_compress_struct& c) {
             c.scan_info = script.data();
             c.num_scans = int(script.size());
+            c.arith_code = arithmetic ? TRUE : FALSE;
         },
         [](jpeg_compress_struct&) {}, [](unsigned, unsigned) { return static_cast<unsigned char>(128); });
 }
@@ -202,7 +206,7 @@ inline std::string jpeg_scans(unsigned width, unsigned height, int scans) {
 inline std::string jpeg_declaring(std::string jpeg, unsigned width, unsigned height) {
     for (std::size_t k = 0; k + 9 < jpeg.size(); ++k) {
         const auto m = static_cast<unsigned char>(jpeg[k + 1]);
-        if (static_cast<unsigned char>(jpeg[k]) != 0xFF || m < 0xC0 || m > 0xC2) continue;
+        if (static_cast<unsigned char>(jpeg[k]) != 0xFF || m < 0xC0 || m > 0xCA || m == 0xC4 || m == 0xC8) continue;
         jpeg[k + 5] = char(height >> 8);
         jpeg[k + 6] = char(height & 0xFF);
         jpeg[k + 7] = char(width >> 8);

@@ -338,17 +338,18 @@ TEST(JpegInputLimits, AFileOfMoreScansThanTheLimitIsRefused) {
         {"one scan more", G_MAX_SCANS + 1, refused},
         {"every scan one component can have", 704, refused},
     };
-    for (const auto& c : kCases) {
-        SCOPED_TRACE(c.what);
-        const std::string jpeg = crafted::jpeg_scans(40, 24, c.scans);
-        const std::string result = vov_test::what_of([&] {
-            const decoded d = load(jpeg);
-            // The flat grey picture, whatever its coefficients' last bits.
-            EXPECT_EQ(d.samples, std::string(40 * 24 * 3, char(128)));
-            throw std::runtime_error("opened");
-        });
-        EXPECT_EQ(result, c.result);
-    }
+    for (const auto& c : kCases)
+        for (const bool arithmetic : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (arithmetic ? ", arithmetic" : ", Huffman"));
+            const std::string jpeg = crafted::jpeg_scans(40, 24, c.scans, arithmetic);
+            const std::string result = vov_test::what_of([&] {
+                const decoded d = load(jpeg);
+                // The flat grey picture, whatever its coefficients' last bits.
+                EXPECT_EQ(d.samples, std::string(40 * 24 * 3, char(128)));
+                throw std::runtime_error("opened");
+            });
+            EXPECT_EQ(result, c.result);
+        }
 }
 
 // A thumbnail over the limit is left out (its header is checked before

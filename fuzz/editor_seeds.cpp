@@ -35,8 +35,7 @@ const char* const kRecipeLines[] = {
     "Saturation(1.500, 0.250, 1.000, 2.125, 4.750, 0.500)/Hue(-35\xC2\xB0)",
     "White Balance ZUZ(10.000, 45.000, 20.000, 200.000)",
     "White Balance Standard(5.000, 90.000, 15.000, 30.000)",
-    "Color Tuning(20.000, 30.000, 25.000, 40.000, 10.000, 200.000, 12.000, 190.000, 0.000, 0.000, 0.000, "
-    "0.000)",
+    "Color Tuning(20.000, 30.000, 25.000, 40.000, 10.000, 200.000, 12.000, 190.000, 0, 0, 0, 0)",
     "Free Rotate(12.500\xC2\xB0)/Rotate CW/Rotate CCW",
     "Whiteness(0.800)/BlackPt(0.010, 0.000, 0.000)/BrightPt(2.000, 0.010, -0.020)/GrayPt(0.180, 0.000, 0.010)",
     "Dynamic Range Mapping Fast",
@@ -53,6 +52,8 @@ const char* const kCraftedLines[] = {
     "Sharpness 2(2, 100000pix)",
     "Local Contrast(2, 100000000000000%, 0)/Local Contrast 2(2, 100000000000000%, 3)",
     "Resize(2000000000, 2000000000, %)/Crop(0, 0, 2000000000, 2000000000, 1, 1)",
+    "Resize(150001, 0, px)",
+    "Resize(0, 2000000000, %)",
 };
 
 struct _recipe_file {

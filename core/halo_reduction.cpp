@@ -5,3 +5,8 @@ double haloPixelRadius(double percent, int width, int height, bool halo) {
     const double pixels = std::trunc(0.01 * percent * side);
     return halo ? std::max(pixels, kHaloMinimumRadius) : pixels;
 }
+
+double heldRadiusPercent(double percent) {
+    if (!(percent > kRadiusPercentMinimum)) return kRadiusPercentMinimum;
+    return std::min(percent, kRadiusPercentMaximum);
+}

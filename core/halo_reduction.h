@@ -22,6 +22,14 @@
 inline constexpr const char* kRadiusPercentKey = "radius_float";
 inline constexpr const char* kHaloSliderKey = "reduce_halo_slider";
 
+// The radius percents the dialogs take, and a recipe is held to.
+inline constexpr double kRadiusPercentMinimum = 0.1;
+inline constexpr double kRadiusPercentMaximum = 12;
+
+// The percent held to kRadiusPercentMinimum .. kRadiusPercentMaximum (NaN to
+// the minimum): a recipe from elsewhere may say anything.
+double heldRadiusPercent(double percent);
+
 // The fewest pixels of a halo-reduced step's radius.
 inline constexpr double kHaloMinimumRadius = 10;
 

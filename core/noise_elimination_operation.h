@@ -13,6 +13,10 @@ class _preset_item;
 
 class noiseEliminationOperation : public _operation_ui {
 public:
+    // The radii, in pixels, the dialog takes and a recipe is held to.
+    static constexpr double kRadiusMinimum = 1.0;
+    static constexpr double kRadiusMaximum = 5.0;
+
     noiseEliminationOperation();
     ~noiseEliminationOperation() override;
 

@@ -19,8 +19,6 @@ namespace {
 constexpr const char* kWriteError = "Error writing recipe";
 const QString kVersionTag = QStringLiteral("version:");
 const QString kOperationsTag = QStringLiteral("operations:");
-// A recipe is a few lines; anything larger is no recipe file.
-constexpr qint64 kMaxRecipeBytes = 4 << 20;
 
 QString unwrap(const QString& line) {
     using vov::ui::common_types::_operation_type;

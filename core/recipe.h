@@ -23,6 +23,11 @@
 
 namespace vov::image {
 
+// The largest recipe file that is read: a recipe is a few dozen lines of a
+// few dozen characters, and this holds hundreds. A larger file is taken for
+// one that cannot be read.
+inline constexpr qint64 kMaxRecipeBytes = 32 << 10;
+
 class _recipe {
 public:
     _recipe();
@@ -50,8 +55,8 @@ public:
     // recipe" and an existing file keeps its bytes.
     void writefile(const QString& path) const;
 
-    // Never fails: a file that cannot be read is an empty recipe named after
-    // the path. A recipe that does not translate is returned all the same,
+    // Never fails: a file that cannot be read (or holds more than
+    // kMaxRecipeBytes) is an empty recipe named after the path. A recipe that does not translate is returned all the same,
     // after "Exception: " and the error on standard output.
     static _recipe readfile(const QString& path);
 

@@ -8,8 +8,10 @@
 #include "core/brightness_contrast_operation.h"
 #include "core/doraravovoz.h"
 #include "core/halo_reduction.h"
+#include "core/noise_elimination_operation.h"
 #include "core/recipe_tables.h"
 #include "core/shadow_highlight_operation_recipe.h"
+#include "core/sharpness_operation.h"
 #include "core/version_helper.h"
 #include "vivirovar/color.h"
 #include "vivirovar/transform/Bleaching.h"
@@ -17,6 +19,7 @@
 #include "vivirovar/transform/Contrast.h"
 #include "vivirovar/transform/Crop.h"
 #include "vivirovar/transform/LocalContrast.h"
+#include "vivirovar/transform/Noise.h"
 #include "vivirovar/transform/Resize.h"
 #include "vivirovar/transform/ShadowHighlight.h"
 #include "vivirovar/transform/WhiteBalance.h"
@@ -27,6 +30,7 @@ namespace {
 
 using namespace vov::transformation;
 using vov::configuration::_config_params;
+using vov::configuration::_float_param;
 namespace keys = vov::image::recipe_keys;
 
 constexpr const char* kNameKey = "name";
@@ -89,6 +93,19 @@ bool isName(const std::string& name, const char* other) {
     return QString::fromStdString(name).compare(QLatin1String(other), Qt::CaseInsensitive) == 0;
 }
 
+// Holds the step's pixel radius `param`, when it has one that reads as a
+// number, to what its dialog takes; a radius already inside stays as written.
+void holdRadius(_operation_lib& step, const _float_param& param, double minimum, double maximum) {
+    _config_params params = step.get_parameters();
+    const std::string key = step_key(step.get_name_driver().c_str(), param.name);
+    if (!params.has_float(key)) return;
+    const float radius = params.get_float(key);
+    const float held = !(radius >= float(minimum)) ? float(minimum) : std::min(radius, float(maximum));
+    if (held == radius) return;
+    params.set_float(key, held);
+    step.set_parameters(params);
+}
+
 }  // namespace
 
 _recipe_item::_recipe_item() = default;
@@ -109,7 +126,11 @@ void _recipe_item::convert(QObject* parent, _operation_lib& step, int width, int
     } else if (isName(name, _local_contrast3::m_name)) {
         // Halo-reduced local contrast records its radius in percent beside
         // the slider; sharpness records pixels and no slider.
-        if (!step.get_parameters().count(getStr(QString::fromStdString(name), keys::halo_slider))) return;
+        if (!step.get_parameters().count(getStr(QString::fromStdString(name), keys::halo_slider))) {
+            holdRadius(step, _local_contrast3::m_radius, sharpnessOperation::RADIUS_VALUES.front(),
+                       sharpnessOperation::RADIUS_VALUES.back());
+            return;
+        }
         addName(step);
         convertLocalContrast(step, width, height);
     } else if (isName(name, _resize::m_name)) {
@@ -129,6 +150,9 @@ void _recipe_item::convert(QObject* parent, _operation_lib& step, int width, int
         convertColorTuning(step);
     } else if (isName(name, _contrast::m_name)) {
         convertContrast(step);
+    } else if (isName(name, _nr_brightness::m_name) || isName(name, _nr_chromatic::m_name)) {
+        holdRadius(step, _nr_brightness::m_radius, noiseEliminationOperation::kRadiusMinimum,
+                   noiseEliminationOperation::kRadiusMaximum);
     }
 }
 
@@ -166,14 +190,22 @@ void _recipe_item::convertResize(_operation_lib& step, int width, int height) {
     const std::string heightKey = step_key(_resize::m_name, _resize::m_height.name);
     int w = params.get_int(widthKey);
     int h = params.get_int(heightKey);
-    if (w == 0 || h == 0) return;
+    const long long maxW = 3LL * width;
+    const long long maxH = 3LL * height;
+    if (w == 0 || h == 0) {
+        // The side of 0 stays the image's; the other may still be no larger
+        // than the dialog takes (no dialog writes a 0).
+        if (w <= maxW && h <= maxH) return;
+        params.set_int(widthKey, toInt(double(std::min<long long>(w, maxW))));
+        params.set_int(heightKey, toInt(double(std::min<long long>(h, maxH))));
+        step.set_parameters(params);
+        return;
+    }
     if (params.get_string(keys::percent) == L"%") {
         w = toInt(double(static_cast<long long>(w) * width / 100));
         h = toInt(double(static_cast<long long>(h) * height / 100));
     }
     // At most three times the target, its aspect ratio kept where a limit applies.
-    const long long maxW = 3LL * width;
-    const long long maxH = 3LL * height;
     if (h > maxH && w > maxW) {
         if (width < height) {
             h = toInt(double(maxH));
@@ -302,7 +334,7 @@ void _recipe_item::convertLocalContrast(_operation_lib& step, int width, int hei
     _config_params params = step.get_parameters();
     const QString name = takeName(params);
     const std::string radiusKey = getStr(name, _local_contrast_base::m_radius.name);
-    const float r = params.get_float(radiusKey);
+    const float r = static_cast<float>(heldRadiusPercent(params.get_float(radiusKey)));
     const int s = params.get_int(getStr(name, keys::halo_slider));
     const float g = params.get_float(getStr(name, _local_contrast_base::m_gamma.name));
 

@@ -14,7 +14,15 @@
 //   contrast                     the pivot the dialog sets, unless given
 //   local-contrast, and          radius percent to pixels, halo mask parameters
 //   3local-contrast with a halo slider
+//   3local-contrast without one  (sharpness) the pixel radius held to its dialog's
+//   nr-brightness, nr-chromatic  the pixel radius held to the dialog's
 //   shadow-highlight (2.11.0 on) see core/shadow_highlight_operation_recipe.h
+//
+// A radius in percent is held to the dialogs' range before it becomes
+// pixels (core/halo_reduction.h), and a pixel radius to its dialog's: a
+// recipe from elsewhere cannot make a step work for hours. A resize stays
+// within three times the target; a crop outside the image is refused by its
+// transformation.
 //
 //   _recipe_item().convert(window, step, 4000, 3000);
 //

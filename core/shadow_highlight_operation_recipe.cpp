@@ -26,7 +26,7 @@ void shadowHighlightOperationRecipe::convert(_operation_lib& step, int width, in
     const std::string radiusKey =
         QString("%1.%2").arg(QString::fromStdString(name), _shadow_highlight_base::m_radius.name).toStdString();
     params.set_float(binvariantKey, binvariant(params.get_float(binvariantKey), GetB0(), GetBmax()));
-    params.set_float(radiusKey,
-                     static_cast<float>(std::max(haloPixelRadius(params.get_float(radiusKey), width, height, false), 1.0)));
+    const double percent = heldRadiusPercent(params.get_float(radiusKey));
+    params.set_float(radiusKey, static_cast<float>(std::max(haloPixelRadius(percent, width, height, false), 1.0)));
     step.set_parameters(params);
 }

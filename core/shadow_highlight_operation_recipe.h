@@ -2,7 +2,8 @@
 // A shadow-highlight step read from a recipe, made fit for one image: the
 // recipe gives the midtone in EV and the radius in percent; the step needs
 // an absolute Binvariant (2^max(midtone, the image's minimum) x monitor
-// white) and pixels (at least 1; the halo minimum does not apply here).
+// white) and pixels (at least 1; the halo minimum does not apply here) of
+// the percent held to the dialog's range (heldRadiusPercent).
 //
 //   shadowHighlightOperationRecipe(imageOwner).convert(step, width, height);
 //

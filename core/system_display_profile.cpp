@@ -37,8 +37,11 @@ struct _free_reply {
 
 // The bytes of the root window's "_ICC_PROFILE" property, or empty.
 QByteArray x11_profile_bytes() {
-    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb")) return {};
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    // Only a GUI application has a platform (qGuiApp would take any
+    // application for one).
+    auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!gui || QGuiApplication::platformName() != QLatin1String("xcb")) return {};
+    const auto* x11 = gui->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
     if (!connection || xcb_connection_has_error(connection)) return {};
     const xcb_setup_t* setup = xcb_get_setup(connection);

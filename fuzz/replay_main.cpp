@@ -1,8 +1,8 @@
 // The entry point of a fuzz target built without libFuzzer (the test
 // build): runs the target once on the empty input, then on every file named
 // on the command line and every file directly inside a folder named there,
-// in name order, and ends with 0 when every one could be read and none made
-// it stop. Arguments that start with "-" are libFuzzer's options (a target
+// in name order, and ends with 0 when every one could be read, every folder
+// held at least one, and none made it stop. Arguments that start with "-" are libFuzzer's options (a target
 // may add its own in LLVMFuzzerInitialize) and are passed over. The
 // ordinary build keeps each target compiling and runs its seeds under the
 // sanitizers:
@@ -59,8 +59,8 @@ int main(int argc, char** argv) {
         std::vector<std::filesystem::path> files;
         for (const auto& entry : std::filesystem::directory_iterator(given, error))
             if (entry.is_regular_file()) files.push_back(entry.path());
-        if (error) {
-            std::fprintf(stderr, "cannot list %s\n", given.string().c_str());
+        if (error || files.empty()) {
+            std::fprintf(stderr, "%s %s\n", error ? "cannot list" : "no inputs in", given.string().c_str());
             read = false;
         }
         std::sort(files.begin(), files.end());

@@ -1,26 +1,39 @@
-// Writes the starting corpora of the fuzz targets that need made-up inputs:
+// Writes the starting corpora of the fuzz targets, one folder each:
 //
 //   vov_fuzz_seeds <folder>
 //
-// fills <folder>/<target>/ for colorspace_meta_fuzz (metadata documents
-// with every kind of colour-space block, ICC profiles taken from the
-// machine), thumbnail_tag_fuzz (thumbnail object tags), mformat_fuzz
-// (message patterns), tiff_reader_fuzz and tiff_input_fuzz (multi-page
-// files, sub-IFDs, EXIF and GPS directories in both byte orders),
-// exif_read_fuzz and jpeg_input_fuzz (EXIF blocks, in JPEG files for the
-// latter), radiance_input_fuzz (flat and run-length pictures),
-// bmp_input_fuzz (24-bit and 32-bit bitmaps), openexr_input_fuzz (scanline
-// and tiled files of several compressions, with a preview), ciff_read_fuzz
-// (CRW containers with nested heaps) and raw_input_fuzz (synthetic DNG files
-// and those CRW containers) and plugin_tokens_fuzz (token lists of the
-// plug-in's configurations). The TIFF, EXIF, JPEG, Radiance and OpenEXR
-// corpora also hold files that declare far more than they hold: ASCII
-// fields sharing one block of NULs, huge counts and sizes without data.
-// Everything is built here, so no binary seed is kept in the tree.
+// fills <folder>/<target>/ for every target: colorspace_meta_fuzz and
+// meta_xml_fuzz (metadata documents with every kind of colour-space block
+// and tag, ICC profiles taken from the machine), colorspace_block_fuzz,
+// icc_profile_fuzz and icc_transform_fuzz (those profiles, and "rgb24"
+// thumbnail records), thumbnail_tag_fuzz (thumbnail object tags),
+// mformat_fuzz (message patterns), base64_fuzz and charconv_fuzz (texts),
+// cmss_tables_fuzz (look-up tables and curves in its record form),
+// tiff_reader_fuzz and tiff_input_fuzz (multi-page files, sub-IFDs, EXIF
+// and GPS directories in both byte orders), exif_read_fuzz, jpeg_input_fuzz
+// and exif_thumbnail_fuzz (EXIF blocks, in JPEG files for the latter two,
+// EXIF thumbnails, progressive files of many scans), radiance_input_fuzz
+// (flat and run-length pictures), bmp_input_fuzz (24-bit and 32-bit
+// bitmaps), openexr_input_fuzz (scanline and tiled files of several
+// compressions, with a preview), ciff_read_fuzz (CRW containers with nested
+// heaps), raw_input_fuzz (synthetic DNG files and those CRW containers),
+// internal_image_dump_fuzz (dumps), svrx_decoder_fuzz, vav_layout_fuzz and
+// ivrx_decoder_fuzz (Vav files and legacy codec data), transform_params_fuzz
+// (every transformation with its declared parameters),
+// plugin_tokens_fuzz and plugin_host_numbers_fuzz (the plug-in's token
+// lists and field texts) and, through editor_seeds.cpp, the editor's
+// recipes, operation texts, presets files and update answers. The TIFF,
+// EXIF, JPEG, Radiance, OpenEXR and recipe corpora also hold files that
+// declare far more than they hold or ask for more than any dialog gives:
+// ASCII fields sharing one block of NULs, huge counts and sizes without
+// data, thumbnails of 16384 x 16384 pixels, hundreds of scans, radii of
+// 10^14 percent. Everything is built here, so no binary seed is kept in the
+// tree.
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -29,6 +42,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <OpenEXR/ImfHeader.h>
@@ -40,12 +54,29 @@
 #include "../tests/support/ciff_builder.h"
 #include "../tests/support/crafted_files.h"
 #include "../tests/support/debian_profiles.h"
+#include "../tests/support/ivrx_encoder.h"
 #include "../tests/support/synthetic_dng.h"
+#include "seed_files.h"
 #include "vivirovar/bitmap_image.h"
+#include "vivirovar/cmss/cms.h"
 #include "vivirovar/colorspace.h"
+#include "vivirovar/config_params.h"
+#include "vivirovar/history_op.h"
+#include "vivirovar/init.h"
+#include "vivirovar/internal_image.h"
+#include "vivirovar/internal_image_dump.h"
+#include "vivirovar/io/Vav_output.h"
+#include "vivirovar/meta/meta_adapter_binary.h"
 #include "vivirovar/meta/meta_adapter_float.h"
+#include "vivirovar/meta/meta_adapter_history.h"
+#include "vivirovar/meta/meta_adapter_int.h"
 #include "vivirovar/meta/meta_adapter_object.h"
+#include "vivirovar/meta/meta_adapter_rational.h"
 #include "vivirovar/meta/meta_adapter_string.h"
+#include "vivirovar/task_controller.h"
+#include "vivirovar/transform/init.h"
+#include "vivirovar/transformbase/transform_driver.h"
+#include "vivirovar/utils/base64.h"
 
 namespace fs = std::filesystem;
 
@@ -53,11 +84,7 @@ namespace {
 
 using namespace vov;
 
-void write_file(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
-}
+using vov_fuzz::write_seed;
 
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -107,7 +134,7 @@ std::string meta_document(color::_colorspace* cs, float highlight, bool with_thu
 void colorspace_meta_seeds(const fs::path& folder) {
     int n = 0;
     auto put = [&](color::_colorspace* cs, float highlight, bool thumb) {
-        write_file(folder / ("seed" + std::to_string(n++) + ".xml"),
+        write_seed(folder / ("seed" + std::to_string(n++) + ".xml"),
                    meta_document(cs, highlight, thumb));
     };
     put(color::_colorspace_Vav::create(), 0.0f, false);
@@ -131,7 +158,7 @@ void thumbnail_tag_seeds(const fs::path& folder) {
     for (const auto& s : sizes) {
         const image::_meta_tag tag =
             image::_meta_tag_write_object::create_tag(*thumbnail(s[0], s[1]));
-        write_file(folder / ("seed" + std::to_string(n++)), tag.type() + "\n" + tag.data());
+        write_seed(folder / ("seed" + std::to_string(n++)), tag.type() + "\n" + tag.data());
     }
 }
 
@@ -153,7 +180,7 @@ const char* const kPatterns[] = {
 
 void mformat_seeds(const fs::path& folder) {
     int n = 0;
-    for (const char* p : kPatterns) write_file(folder / ("seed" + std::to_string(n++)), p);
+    for (const char* p : kPatterns) write_seed(folder / ("seed" + std::to_string(n++)), p);
 }
 
 // Token lists for plugin_tokens_fuzz: a mode byte (bit 0 the schema with
@@ -176,7 +203,7 @@ const _token_seed kTokenLists[] = {
 void plugin_tokens_seeds(const fs::path& folder) {
     int n = 0;
     for (const _token_seed& seed : kTokenLists)
-        write_file(folder / ("seed" + std::to_string(n++)),
+        write_seed(folder / ("seed" + std::to_string(n++)),
                    std::string(1, seed.mode) + seed.tokens);
 }
 
@@ -353,27 +380,47 @@ std::string huge_counts() {
 }
 
 void tiff_seeds(const fs::path& folder) {
-    write_file(folder / "exif_le.tif", tiff_with_exif(false, 1, 8));
-    write_file(folder / "exif_be.tif", tiff_with_exif(true, 1, 8));
-    write_file(folder / "pages_le.tif", tiff_with_exif(false, 4, 24));
-    write_file(folder / "pages_be.tif", tiff_with_exif(true, 3, 40));
-    write_file(folder / "large_pages.tif", tiff_with_exif(false, 6, 64));
-    write_file(folder / "shared_ascii.tif", vov_test::crafted::tiff_ascii_fields(64, 2048, true));
-    write_file(folder / "huge_samples.tif", vov_test::crafted::tiff_samples(0xFFFFFFFFu));
-    write_file(folder / "huge_counts.tif", huge_counts());
+    write_seed(folder / "exif_le.tif", tiff_with_exif(false, 1, 8));
+    write_seed(folder / "exif_be.tif", tiff_with_exif(true, 1, 8));
+    write_seed(folder / "pages_le.tif", tiff_with_exif(false, 4, 24));
+    write_seed(folder / "pages_be.tif", tiff_with_exif(true, 3, 40));
+    write_seed(folder / "large_pages.tif", tiff_with_exif(false, 6, 64));
+    write_seed(folder / "shared_ascii.tif", vov_test::crafted::tiff_ascii_fields(64, 2048, true));
+    write_seed(folder / "huge_samples.tif", vov_test::crafted::tiff_samples(0xFFFFFFFFu));
+    write_seed(folder / "huge_counts.tif", huge_counts());
 }
 
 // EXIF blocks whose fields share one block of NULs or claim gigabytes.
 void exif_seeds(const fs::path& folder) {
-    write_file(folder / "shared_ascii.exif", vov_test::crafted::exif_shared_ascii(64, 2048));
-    write_file(folder / "huge_counts.exif", huge_counts());
+    write_seed(folder / "shared_ascii.exif", vov_test::crafted::exif_shared_ascii(64, 2048));
+    write_seed(folder / "huge_counts.exif", huge_counts());
 }
 
-// The same EXIF blocks in small JPEG files.
+// JPEG thumbnails: baseline and progressive, one of more scans than a file
+// may have, and one whose header declares 16384 x 16384 pixels in a few
+// hundred bytes.
+void exif_thumbnail_seeds(const fs::path& folder) {
+    using namespace vov_test::crafted;
+    write_seed(folder / "baseline.jpg", jpeg_with_exif(""));
+    write_seed(folder / "progressive.jpg", jpeg_scans(40, 30, 24));
+    write_seed(folder / "many_scans.jpg", jpeg_scans(64, 48, 704));
+    write_seed(folder / "many_scans_arithmetic.jpg", jpeg_scans(64, 48, 704, true));
+    write_seed(folder / "declared_16384.jpg", jpeg_declaring(jpeg_scans(16, 16, 1, true), 16384, 16384));
+}
+
+// The same EXIF blocks in small JPEG files, and the thumbnails in EXIF
+// data; progressive files of many scans.
 void jpeg_seeds(const fs::path& folder) {
-    write_file(folder / "shared_ascii.jpg",
-               vov_test::crafted::jpeg_with_exif(vov_test::crafted::exif_shared_ascii(64, 2048)));
-    write_file(folder / "huge_counts.jpg", vov_test::crafted::jpeg_with_exif(huge_counts()));
+    using namespace vov_test::crafted;
+    write_seed(folder / "shared_ascii.jpg", jpeg_with_exif(exif_shared_ascii(64, 2048)));
+    write_seed(folder / "huge_counts.jpg", jpeg_with_exif(huge_counts()));
+    write_seed(folder / "scans_704.jpg", jpeg_scans(128, 96, 704));
+    write_seed(folder / "scans_704_arithmetic.jpg", jpeg_scans(512, 384, 704, true));
+    write_seed(folder / "thumbnail.jpg", jpeg_with_exif(exif_with_thumbnail(jpeg_scans(40, 30, 12))));
+    write_seed(folder / "thumbnail_16384.jpg",
+               jpeg_with_exif(exif_with_thumbnail(jpeg_declaring(jpeg_scans(16, 16, 1, true), 16384, 16384))));
+    write_seed(folder / "thumbnail_scans_704.jpg",
+               jpeg_with_exif(exif_with_thumbnail(jpeg_scans(1024, 768, 704, true))));
 }
 
 // Radiance pictures: flat, per-component run-length and old repeat codes.
@@ -381,17 +428,17 @@ void radiance_seeds(const fs::path& folder) {
     const std::string head = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\nEXPOSURE=1.0\n\n";
     std::string flat = head + "-Y 4 +X 4\n";
     for (int k = 0; k < 16; ++k) flat += std::string{char(k * 9), char(k * 5), char(k * 3), char(120 + k % 9)};
-    write_file(folder / "flat.hdr", flat);
+    write_seed(folder / "flat.hdr", flat);
     std::string rle = head + "+Y 2 +X 16\n";
     for (int y = 0; y < 2; ++y) {
         rle += std::string{2, 2, 0, 16};
         for (int c = 0; c < 4; ++c) rle += std::string{char(128 + 8), char(40 + c), 8} + std::string(8, char(y + c));
     }
-    write_file(folder / "rle.hdr", rle);
-    write_file(folder / "repeat.pic", "#?RADIANCE\nFORMAT=32-bit_rle_xyze\n\n-Y 1 -X 8\n" +
+    write_seed(folder / "rle.hdr", rle);
+    write_seed(folder / "repeat.pic", "#?RADIANCE\nFORMAT=32-bit_rle_xyze\n\n-Y 1 -X 8\n" +
                                           std::string{10, 20, 30, char(130), 1, 1, 1, 7});
-    write_file(folder / "huge_line.hdr", vov_test::crafted::radiance_without_data(1, 268435456));
-    write_file(folder / "huge_square.hdr", vov_test::crafted::radiance_without_data(16384, 16384));
+    write_seed(folder / "huge_line.hdr", vov_test::crafted::radiance_without_data(1, 268435456));
+    write_seed(folder / "huge_square.hdr", vov_test::crafted::radiance_without_data(16384, 16384));
 }
 
 // 24-bit and 32-bit bitmaps of a few pixels.
@@ -410,7 +457,7 @@ void bmp_seeds(const fs::path& folder) {
         le(f, unsigned(bits), 2);
         for (unsigned v : {0u, unsigned(row * h), 2835u, 2835u, 0u, 0u}) le(f, v, 4);
         for (int k = 0; k < row * h; ++k) f += char(k * 11);
-        write_file(folder / ("rgb" + std::to_string(bits) + ".bmp"), f);
+        write_seed(folder / ("rgb" + std::to_string(bits) + ".bmp"), f);
     }
 }
 
@@ -441,9 +488,9 @@ void openexr_seeds(const fs::path& folder) {
             file.setFrameBuffer(px.data(), 1, w);
             file.writePixels(h);
         }
-        write_file(folder / k.name, os.str());
+        write_seed(folder / k.name, os.str());
     }
-    write_file(folder / "huge_window.exr", vov_test::crafted::openexr_without_chunks(16384, 16384));
+    write_seed(folder / "huge_window.exr", vov_test::crafted::openexr_without_chunks(16384, 16384));
 }
 
 // CRW containers in both byte orders, with nested heaps.
@@ -459,9 +506,9 @@ void ciff_seeds(const fs::path& folder) {
         const std::string props = heap({record(0x0805, ascii("seed")), inline_record(0x1804, le(7, 4, big)),
                                         record(0x180E, le(99, 12, big)), record(0x1810, std::string(28, 1)),
                                         record(0x2807, camera), record(0x300B, exif)}, big);
-        write_file(folder / (big ? "crw_be.crw" : "crw_le.crw"),
+        write_seed(folder / (big ? "crw_be.crw" : "crw_le.crw"),
                    container("CCDR", heap({record(0x300A, props)}, big), big));
-        write_file(folder / (big ? "tifp_be.crw" : "tifp_le.crw"), container("TIFP", props, big));
+        write_seed(folder / (big ? "tifp_be.crw" : "tifp_le.crw"), container("TIFP", props, big));
     }
 }
 
@@ -474,10 +521,214 @@ void raw_seeds(const fs::path& folder) {
     bright.exposure = 1.0 / 15;
     bright.black = 64;
     bright.white = 16383;
-    write_file(folder / "small.dng", vov_test::synthetic_dng(small));
-    write_file(folder / "default.dng", vov_test::synthetic_dng({}));
-    write_file(folder / "bright.dng", vov_test::synthetic_dng(bright));
+    write_seed(folder / "small.dng", vov_test::synthetic_dng(small));
+    write_seed(folder / "default.dng", vov_test::synthetic_dng({}));
+    write_seed(folder / "bright.dng", vov_test::synthetic_dng(bright));
     ciff_seeds(folder);
+}
+
+// ---- texts --------------------------------------------------------------
+
+void base64_seeds(const fs::path& folder) {
+    namespace base64 = vov::utils::base64;
+    const std::string kTexts[] = {
+        base64::encode(""), base64::encode("f"), base64::encode("fo"), base64::encode("foo"),
+        base64::encode(std::string("\0\xFF\x80 binary\n", 12)), "QUJD\n", "QU=J", "====", "Zm9v!mFy",
+    };
+    int n = 0;
+    for (const std::string& text : kTexts) write_seed(folder / ("seed" + std::to_string(n++)), text);
+}
+
+void charconv_seeds(const fs::path& folder) {
+    const std::string kTexts[] = {
+        "plain ASCII",
+        "Z\xC3\xBCrich \xE2\x80\x93 \xE6\x9D\xB1\xE4\xBA\xAC \xF0\x9F\x8C\x85",
+        std::string("\x5A\x00\xFC\x00\x3D\xD8\x05\xDF", 8),  // UCS-2 with a surrogate pair
+        "\xC3\x28 \xE0\x80\xAF \xED\xA0\x80 \xF4\x90\x80\x80",  // broken, overlong, surrogate, too large
+        std::string("\x41\x00\x00\x00\xE9\x00\x00\x00\x00\x26\x00\x00", 12),  // wide characters
+    };
+    int n = 0;
+    for (const std::string& text : kTexts) write_seed(folder / ("seed" + std::to_string(n++)), text);
+}
+
+// ---- colour management ----------------------------------------------------
+
+std::string f32(float v) {
+    std::string s(4, '\0');
+    std::memcpy(s.data(), &v, 4);
+    return s;
+}
+
+// cmss_tables_fuzz's records: a first byte choosing curves (odd) or a table
+// (even), the record, then a count of pixels and their values.
+void cmss_tables_seeds(const fs::path& folder) {
+    std::string pixels(1, char(5));
+    for (int k = 0; k < 5 * 4; ++k) pixels += f32(float(k % 7) / 6.f);
+    // A 3-in, 3-out table of 2 x 2 x 2 nodes, the identity cube.
+    std::string lut = std::string{0, 3, 3} + std::string{2, 2, 2} + std::string(13, '\0') + std::string(1, '\0');
+    for (int node = 0; node < 8; ++node)
+        for (int out = 0; out < 3; ++out) lut += f32(float((node >> (2 - out)) & 1));
+    write_seed(folder / "lut_identity", lut + pixels);
+    // Curves: a power 2.2, an sRGB-like parametric curve and a table.
+    std::string curves = std::string{1, 3};
+    const auto parametric = [](char kind, std::initializer_list<float> v, int table) {
+        std::string c(1, kind);
+        for (float x : v) c += f32(x);
+        c += char(table);
+        for (int k = 0; k < table; ++k) c += f32(float(k * k) / float((table - 1) * (table - 1)));
+        return c;
+    };
+    curves += parametric(0, {2.2f, 1.f, 0.f, 0.f, 1.f, 0.f, 0.f}, 0);
+    curves += parametric(0, {2.4f, 0.947867f, 0.0521327f, 0.f, 0.0773994f, 0.f, 0.04045f}, 0);
+    curves += parametric(1, {1.f, 1.f, 0.f, 0.f, 1.f, 0.f, 0.f}, 16);
+    write_seed(folder / "curves", curves + pixels + std::string(1, '\1') + pixels);
+}
+
+// The machine's profiles; for icc_transform_fuzz also with the bytes that
+// choose the intent and the part of the chain set.
+void icc_seeds(const fs::path& folder, bool variants) {
+    int n = 0;
+    for (const std::string& path : kProfiles) {
+        if (!fs::exists(path)) continue;
+        const std::string profile = read_file(path);
+        write_seed(folder / ("profile" + std::to_string(n++) + ".icc"), profile);
+        if (!variants || profile.size() < 36) continue;
+        for (int choice = 1; choice < 6; ++choice) {
+            std::string v = profile;
+            v[33] = char(choice);
+            v[35] = char(choice % 5);
+            write_seed(folder / ("profile" + std::to_string(n++) + ".icc"), v);
+        }
+    }
+}
+
+void colorspace_block_seeds(const fs::path& folder) {
+    icc_seeds(folder, false);
+    for (const auto& [w, h] : {std::pair{1, 1}, std::pair{4, 3}, std::pair{16, 9}})
+        write_seed(folder / ("rgb24_" + std::to_string(w) + "x" + std::to_string(h)), thumbnail(w, h)->serial_data());
+}
+
+// ---- images and codecs ------------------------------------------------------
+
+std::unique_ptr<image::_internal_image> internal_picture(int width, int height) {
+    auto picture = std::make_unique<image::_internal_image>(new image::_internal_image_meta(width, height, 0.25f));
+    for (int i = 0; i < width * height; ++i) {
+        picture->channelb().data()[i] = 0.3f + float((i * 7) % 23) * 0.15f;
+        picture->channele().data()[i] = float(i % 9 - 4) * 0.03f;
+        picture->channelf().data()[i] = float(i % 5 - 2) * 0.04f;
+    }
+    return picture;
+}
+
+void internal_image_dump_seeds(const fs::path& folder) {
+    for (const auto& [w, h] : {std::pair{1, 1}, std::pair{7, 5}, std::pair{32, 24}}) {
+        std::ostringstream out;
+        image::dump_internal(out, *internal_picture(w, h));
+        write_seed(folder / ("dump_" + std::to_string(w) + "x" + std::to_string(h) + ".bin"), out.str());
+    }
+}
+
+// A Vav file of the picture, written by the output driver.
+std::string vav_file(const image::_internal_image& picture, const wchar_t* precision) {
+    cmss::_cmss cms(true);
+    io::vav_output::_vav_output_factory factory;
+    std::unique_ptr<io::_output_file_itf> file(factory.create_file(picture.get_meta(), false));
+    configuration::_config_params params;
+    params.set_string("precision", precision);
+    file->set_parameters(params);
+    std::ostringstream out;
+    file->save(picture, out, cms, g_task_controller_dummy);
+    return out.str();
+}
+
+// Vav files (the first byte odd: the rest is a file) of a few sizes and
+// precisions, and for vav_layout_fuzz a few changes of its own built files.
+void vav_seeds(const fs::path& folder, bool layout) {
+    int n = 0;
+    for (const auto& [w, h] : {std::pair{3, 2}, std::pair{40, 30}, std::pair{100, 7}})
+        for (const wchar_t* precision : {L"1", L"0.2"})
+            write_seed(folder / ("file" + std::to_string(n++) + ".vav"),
+                       "\x01" + vav_file(*internal_picture(w, h), precision));
+    if (!layout) return;
+    write_seed(folder / "built_levels_3", std::string{0, 3});
+    write_seed(folder / "built_changed", std::string{0, 2, 0, 40, 1, 0, 90, char(0xFF)});
+}
+
+// ivrx_decoder_fuzz's form of legacy codec data: the sizes, K, C and Blin,
+// flag 1 (the tiles' sizes follow the image's), then the code lengths, the
+// miniature and the tiles, each a 16-bit length and its bytes.
+void ivrx_seeds(const fs::path& folder) {
+    const auto le16 = [](std::size_t v) { return std::string{char(v & 0xFF), char((v >> 8) & 0xFF)}; };
+    const auto block = [&](const std::string& bytes) { return le16(bytes.size()) + bytes; };
+    int n = 0;
+    for (const auto& [w, h] : {std::pair{4, 4}, std::pair{17, 11}, std::pair{40, 30}}) {
+        vov_test::IvrxPlanes planes;
+        planes.width = w;
+        planes.height = h;
+        for (int i = 0; i < w * h; ++i) {
+            planes.B.push_back(1000 + (i * 37) % 400);
+            planes.e.push_back(short(i % 11 - 5));
+            planes.f.push_back(short(i % 7 - 3));
+        }
+        const iVav::_compressed_data data = vov_test::ivrx_encode(planes, 30.f, 100.f, 0.25f);
+        std::string seed = le16(std::size_t(w - 1)) + le16(std::size_t(h - 1)) + f32(data.m_background.K) +
+                           f32(data.m_background.C) + f32(data.m_background.Blin) + char(1) +
+                           block(data.m_background.codelengthsB) + block(data.m_background.codelengthsC) +
+                           block(data.m_background.miniature);
+        for (const auto& tile : data.m_tiles) seed += block(tile.data);
+        write_seed(folder / ("codec" + std::to_string(n++)), seed);
+    }
+}
+
+// Metadata documents with a tag of every type, in the image and in blocks.
+void meta_xml_seeds(const fs::path& folder) {
+    colorspace_meta_seeds(folder);
+    image::_bitmap_image_meta meta(64, 48, color::_colorspace_sRGB::create(true));
+    meta.put_tag("Count", image::_meta_tag_write_int::create_tag(std::vector<int>{1, -2, 3}));
+    meta.put_tag("Gain", image::_meta_tag_write_float::create_tag(1.5f));
+    meta.put_tag("Exposure", image::_meta_tag_write_rational::create_tag(image::_rational(1, 250)));
+    meta.put_tag("Place", image::_meta_tag_write_string::create_tag(L"Z\u00fcrich <&> \"quoted\""));
+    meta.put_tag("Blob", image::_meta_tag_write_binary::create_tag(std::string("\0\x01\xFF<>", 5)));
+    std::wstring software = L"REV Arozezor", version = L"2.15.29.4487", when = L"2024-05-17 18:04:55";
+    std::vector<std::wstring> operations{L"Brightness(0.500EV)", L"Crop(0, 0, 10, 10, 20, 20)"};
+    meta.put_tag("History", image::_meta_tag_write_history::create_tag(
+                                image::_history_op(software, version, when, operations)));
+    meta.put_tag(image::VOV_META_THUMBNAIL, image::_meta_tag_write_object::create_tag(*thumbnail(4, 3)));
+    auto& block = meta.get_format_blocks()["EXIF"];
+    block.put_tag("FNumber", image::_meta_tag_write_rational::create_tag(image::_rational(28, 10)));
+    block.put_tag("Model", image::_meta_tag_write_string::create_tag(L"Box"));
+    std::ostringstream out;
+    meta.serialize(out);
+    write_seed(folder / "every_tag.xml", out.str());
+}
+
+// Every transformation with each declared parameter at its default, and a
+// few values that reach the filters' limits: the line of a recipe radius of
+// 10^14 percent on a 64 x 64 picture, and the noise radius of 100 pixels.
+void transform_params_seeds(const fs::path& folder) {
+    const configuration::_config_node schema = transformation::_transform_driver().get_schema();
+    for (const auto& [name, node] : schema.get_subnodes()) {
+        std::string text = name + "\n";
+        for (const auto& [key, desc] : node->get_params())
+            text += key + "=" + std::string(desc.default_text.begin(), desc.default_text.end()) + "\n";
+        write_seed(folder / name, text);
+    }
+    write_seed(folder / "huge_radius", "3shadow-highlight\nradius=6.4e13\nshadow=1.5\nBinvariant=0.6\n");
+    write_seed(folder / "wide_noise", "nr-chromatic\nradius=100\nsigma=8\n");
+    write_seed(folder / "wide_edge_aware", "2local-contrast\nradius=100000\ngamma=1.5\n");
+}
+
+// The plug-in's field texts: a length byte, the characters, and the
+// decimals' byte last.
+void plugin_host_numbers_seeds(const fs::path& folder) {
+    const char* const kFields[] = {"0", "42", "-17", "3.25", "-0.001", "1e5", " 12 ", "2147483648", "1,5", "abc"};
+    int n = 0;
+    for (const char* field : kFields) {
+        std::string text(1, char(std::strlen(field)));
+        text += field;
+        text += std::string(1, char(n % 24));
+        write_seed(folder / ("seed" + std::to_string(n++)), text);
+    }
 }
 
 }  // namespace
@@ -493,20 +744,42 @@ int main(int argc, char** argv) {
         void (*write)(const fs::path&);
     } kTargets[] = {
         {"colorspace_meta_fuzz", colorspace_meta_seeds},
+        {"meta_xml_fuzz", meta_xml_seeds},
         {"thumbnail_tag_fuzz", thumbnail_tag_seeds},
+        {"colorspace_block_fuzz", colorspace_block_seeds},
+        {"icc_profile_fuzz", [](const fs::path& f) { icc_seeds(f, false); }},
+        {"icc_transform_fuzz", [](const fs::path& f) { icc_seeds(f, true); }},
+        {"cmss_tables_fuzz", cmss_tables_seeds},
         {"mformat_fuzz", mformat_seeds},
+        {"base64_fuzz", base64_seeds},
+        {"charconv_fuzz", charconv_seeds},
         {"tiff_reader_fuzz", tiff_seeds},
         {"tiff_input_fuzz", tiff_seeds},
         {"exif_read_fuzz", exif_seeds},
         {"jpeg_input_fuzz", jpeg_seeds},
+        {"exif_thumbnail_fuzz", exif_thumbnail_seeds},
         {"radiance_input_fuzz", radiance_seeds},
         {"bmp_input_fuzz", bmp_seeds},
         {"openexr_input_fuzz", openexr_seeds},
         {"ciff_read_fuzz", ciff_seeds},
         {"raw_input_fuzz", raw_seeds},
+        {"internal_image_dump_fuzz", internal_image_dump_seeds},
+        {"svrx_decoder_fuzz", [](const fs::path& f) { vav_seeds(f, false); }},
+        {"vav_layout_fuzz", [](const fs::path& f) { vav_seeds(f, true); }},
+        {"ivrx_decoder_fuzz", ivrx_seeds},
+        {"transform_params_fuzz", transform_params_seeds},
         {"plugin_tokens_fuzz", plugin_tokens_seeds},
+        {"plugin_host_numbers_fuzz", plugin_host_numbers_seeds},
+        {"recipe_text_fuzz", vov_fuzz::recipe_text_seeds},
+        {"recipe_steps_fuzz", vov_fuzz::recipe_steps_seeds},
+        {"recipe_image_fuzz", vov_fuzz::recipe_image_seeds},
+        {"history_text_fuzz", vov_fuzz::history_text_seeds},
+        {"presets_file_fuzz", vov_fuzz::presets_file_seeds},
+        {"update_version_fuzz", vov_fuzz::update_version_seeds},
     };
     try {
+        vov::init();
+        vov::transformation::init();
         for (const auto& t : kTargets) {
             fs::create_directories(root / t.target);
             t.write(root / t.target);

@@ -6,8 +6,8 @@
 #include "ui/slider_position.h"
 
 namespace {
-// Ranges of the edits; the sliders' ranges are the form's.
-constexpr double kRadiusMin = 1.0, kRadiusMax = 5.0;
+// Ranges of the thresholds' edits (the radii's are the operation's); the
+// sliders' ranges are the form's.
 constexpr double kBrightnessThresholdMin = 0.5, kBrightnessThresholdMax = 32.0;
 constexpr double kColorThresholdMin = 2.0, kColorThresholdMax = 128.0;
 constexpr int kPrecision = 2;
@@ -49,8 +49,8 @@ noiseEliminationDlg::noiseEliminationDlg(QWidget* parent)
     editRadiusColor->setPrecision(kPrecision);
     editThresholdBrightness->setPrecision(kPrecision);
     editThresholdColor->setPrecision(kPrecision);
-    editRadiusBrightness->setRange(kRadiusMin, kRadiusMax);
-    editRadiusColor->setRange(kRadiusMin, kRadiusMax);
+    editRadiusBrightness->setRange(kRadiusMinimum, kRadiusMaximum);
+    editRadiusColor->setRange(kRadiusMinimum, kRadiusMaximum);
     editThresholdBrightness->setRange(kBrightnessThresholdMin, kBrightnessThresholdMax);
     editThresholdColor->setRange(kColorThresholdMin, kColorThresholdMax);
     labelRange(labelRadiusBrMin, labelRadiusBrMax, *editRadiusBrightness);

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <numbers>
 #include <string>
@@ -103,6 +104,10 @@ const resizeCase kResizes[] = {
     {"too high", L"1000", L"5000", L"", 1000, 1000, 1000, 1000},
     {"pixels", L"640", L"480", L"", 4000, 3000, 640, 480},
     {"no width", L"0", L"480", L"%", 4000, 3000, 0, 480},
+    // A side of 0 keeps the image's; the other is still held to three times
+    // the target (no dialog writes a 0).
+    {"no height, far too wide", L"150001", L"0", L"", 41, 31, 123, 0},
+    {"no width, far too high", L"0", L"5000", L"%", 1000, 1000, 0, 3000},
     {"huge percent", L"2000000000", L"2000000000", L"%", 30000, 20000, 90000, 60000},
     {"zero target", L"50", L"50", L"%", 0, 0, 0, 0},
     {"zero target pixels", L"640", L"480", L"", 0, 0, 0, 0},
@@ -162,7 +167,10 @@ TEST(RecipeItem, LocalContrastTurnsPercentIntoPixels) {
         {"optimal at gamma 3", "local-contrast", L"5", L"2", L"3", 1000, 800, 39, 0.1f, 7},
         {"fast", "local-contrast", L"5", L"1", L"9", 1000, 800, 39, 1, 5},
         {"halo-reduced step", "3local-contrast", L"2.5", L"2", L"1.5", 1200, 1000, 24, 0.2f, 7},
-        {"huge radius", "local-contrast", L"1e30", L"0", L"1.5", 1000, 800, 2147483647, -1, 0},
+        // The percent is held to the dialog's 0.1 .. 12 first.
+        {"huge radius", "local-contrast", L"1e30", L"0", L"1.5", 1000, 800, 96, -1, 0},
+        {"huge radius with halo", "3local-contrast", L"100000000000000", L"2", L"1.5", 64, 64, 10, 0.2f, 7},
+        {"tiny radius", "local-contrast", L"0.0001", L"0", L"1.5", 10000, 8000, 8, -1, 0},
         {"zero target", "local-contrast", L"5", L"2", L"1.5", 0, 0, 10, 0.2f, 7},
     };
     for (const auto& c : kCases) {
@@ -187,6 +195,47 @@ TEST(RecipeItem, LocalContrastTurnsPercentIntoPixels) {
 
 // Recipes record the contrast power only: the step turns around the pivot
 // the dialog gives it.
+// Every other recipe value that becomes a size or a loop bound is held to
+// what its dialog takes, so that a recipe from elsewhere cannot make a step
+// work for hours; values inside stay as they were written.
+TEST(RecipeItem, PixelRadiiAreHeldToTheirDialogsRanges) {
+    struct radiusCase {
+        const char* name;
+        const char* step;
+        const wchar_t* radius;
+        float expected;  // NaN: the text stays as it was
+    };
+    const float kAsWritten = std::numeric_limits<float>::quiet_NaN();
+    const radiusCase kCases[] = {
+        {"colour noise of 100 pixels", "nr-chromatic", L"100", 5.f},
+        {"colour noise inside", "nr-chromatic", L"2.50", kAsWritten},
+        {"brightness noise below", "nr-brightness", L"0.2", 1.f},
+        {"brightness noise negative", "nr-brightness", L"-4", 1.f},
+        {"brightness noise, not a number", "nr-brightness", L"", kAsWritten},
+        {"sharpness of 50 pixels", "3local-contrast", L"50", 5.f},
+        {"sharpness below", "3local-contrast", L"0.01", 0.1f},
+        {"sharpness at its least", "3local-contrast", L"0.1", kAsWritten},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string key = std::string(c.step) + ".radius";
+        const auto p = adapt(makeStep(c.step, {{key, c.radius}}), 1000, 800);
+        if (std::isnan(c.expected)) {
+            EXPECT_EQ(p.get_string(key), c.radius);
+        } else {
+            EXPECT_FLOAT_EQ(p.get_float(key), c.expected);
+        }
+    }
+    // Shadows and highlights take the percent of the dialog, 0.1 .. 12.
+    const QString huge = QString::fromLatin1("3shadow-highlight 3shadow-highlight.Binvariant 1 "
+                                             "3shadow-highlight.highlight 0.4 3shadow-highlight.shadow 0.6 "
+                                             "3shadow-highlight.radius 100000000000000");
+    EXPECT_FLOAT_EQ(adaptCommand(huge, "2.12.0", 64, 64).get_float("3shadow-highlight.radius"), 7.f);
+    QString tiny = huge;
+    tiny.replace("100000000000000", "0.0001");
+    EXPECT_FLOAT_EQ(adaptCommand(tiny, "2.12.0", 10000, 8000).get_float("3shadow-highlight.radius"), 8.f);
+}
+
 TEST(RecipeItem, ContrastTurnsAroundTheDialogsPivot) {
     auto p = adaptCommand("contrast contrast.gamma 1.2", "2.12.0", 10, 10);
     EXPECT_FLOAT_EQ(p.get_float("contrast.Binvariant"), 0.25494695f);

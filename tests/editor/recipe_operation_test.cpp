@@ -2,6 +2,7 @@
 // of the operation dialogs applied back through it.
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QObject>
 #include <QTemporaryDir>
 #include <QVariantMap>
@@ -18,11 +19,14 @@
 #include "core/recipe.h"
 #include "core/recipe_operation.h"
 #include "core/shadow_highlight_operation.h"
+#include "core/sharpness_operation.h"
 #include "ui/free_rotate_operation.h"
 #include "ui/saturation_operation.h"
-#include "ui/sharpness_operation.h"
 #include "ui/tint_operation.h"
+#include "support/resource_use.h"
 #include "ui/veiling_glare_operation.h"
+#include "vivirovar/internal_image.h"
+#include "vivirovar/task_controller.h"
 #include "vivirovar/transformbase/transform_driver.h"
 
 namespace {
@@ -117,6 +121,76 @@ TEST_F(RecipeOperation, AnUnusableRecipeLeavesTheOperationAsItWas) {
     op.setParams(nullptr, 0, 0,
                  write("sizes", {"Crop(1, 2, 3, 4, 5, 6)/Resize(400, 400, %)/Local Contrast(2, 5%, 2)"}));
     EXPECT_EQ(op.get_operation_list().size(), 3);
+}
+
+// A recipe file is read up to its limit: one at the limit, all of it steps,
+// is read, translated and fitted at a cost in proportion to its bytes; one
+// byte more and it is no recipe file.
+TEST_F(RecipeOperation, ARecipeFileIsReadUpToItsLimit) {
+    const QByteArray line = "Brightness(1EV)/Rotate CW\n";
+    QByteArray bytes = "version: 2.12.0\noperations: \n";
+    qsizetype lines = 0;
+    for (; bytes.size() + line.size() <= vov::image::kMaxRecipeBytes; ++lines) bytes += line;
+    bytes += QByteArray(vov::image::kMaxRecipeBytes - bytes.size(), '\n');
+    const QString path = dir.filePath("long.recipe");
+    const auto put = [&](const QByteArray& data) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(data), data.size());
+    };
+    put(bytes);
+    recipeOperation op;
+    const auto use = vov_test::measure([&] { op.setParams(nullptr, 4000, 3000, path); });
+    EXPECT_EQ(op.get_operation_list().size(), 2 * lines);
+    EXPECT_LT(use.cpu_seconds, 1.0);
+    EXPECT_LT(use.peak_mib, 150.0);
+    RecordProperty("cpu ms", int(use.cpu_seconds * 1000));
+    RecordProperty("peak KiB", int(use.peak_mib * 1024));
+
+    put(bytes + '\n');
+    op.setParams(nullptr, 4000, 3000, path);
+    EXPECT_TRUE(op.get_operation_list().isEmpty());
+    EXPECT_EQ(op.getRecipe(), "Recipe ()");
+}
+
+// Recipe lines whose values no dialog gives (a radius of 10^14 percent, a
+// noise radius of 100 pixels) run as the dialogs' largest do: they neither
+// take the program down nor hold it for minutes.
+TEST_F(RecipeOperation, CraftedValuesRunAsTheDialogsLargest) {
+    const struct {
+        const char* line;
+        int side;
+        const char* step;
+        float radius;  // the fitted step's
+    } kCases[] = {
+        {"Shadow Highlight 2(1, 0.4, 0.6, 100000000000000, 2)", 64, "3shadow-highlight", 7.f},
+        {"Noise Elimination Color(100, 8)", 200, "nr-chromatic", 5.f},
+        {"Noise Elimination Brightness(100pix, 1)", 200, "nr-brightness", 5.f},
+        {"Sharpness 2(2, 100000pix)", 200, "3local-contrast", 5.f},
+        {"Local Contrast(2, 100000000000000%, 0)", 200, "local-contrast", 24.f},
+        {"Local Contrast 2(2, 100000000000000%, 3)", 200, "3local-contrast", 24.f},
+    };
+    auto* driver = _doraravovoz::instance()->getTransformDriver();
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.line);
+        recipeOperation op;
+        op.setParams(nullptr, c.side, c.side, write("crafted", {c.line}, "2.12.0"));
+        const auto steps = op.get_operation_list();
+        ASSERT_EQ(steps.size(), 1);
+        ASSERT_EQ(steps[0].get_name_driver(), c.step);
+        EXPECT_FLOAT_EQ(steps[0].get_parameters().get_float(std::string(c.step) + ".radius"), c.radius);
+
+        vov::image::_internal_image image(new vov::image::_internal_image_meta(c.side, c.side, 0.05f));
+        for (int i = 0; i < c.side * c.side; ++i) {
+            image.channelb().data()[i] = 0.05f + float(i % 17) * 0.1f;
+            image.channele().data()[i] = float(i % 7 - 3) * 0.02f;
+            image.channelf().data()[i] = float(i % 5 - 2) * 0.02f;
+        }
+        const auto use = vov_test::measure([&] {
+            driver->run(steps[0].get_name_driver(), image, steps[0].get_parameters(), vov::g_task_controller_dummy);
+        });
+        EXPECT_LT(use.cpu_seconds, 1.0);
+    }
 }
 
 // ---- the dialogs' recipes applied back -------------------------------------

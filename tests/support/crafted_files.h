@@ -126,9 +126,11 @@ inline std::string exif_shared_ascii(unsigned entries, std::uint32_t block, char
     return out + u32(0) + std::string(block, fill);
 }
 
-// An 8 x 8 grey baseline JPEG with `exif` in an APP1 "Exif" marker right
-// after SOI (exif at most 65527 bytes).
-inline std::string jpeg_with_exif(const std::string& exif) {
+// A grey JPEG of width x height pixels made by libjpeg: set(c) changes the
+// defaults before compression starts, mark(c) writes markers right after
+// SOI, and pixel(x, y) gives each sample.
+template <class Set, class Mark, class Pixel>
+inline std::string grey_jpeg(unsigned width, unsigned height, Set set, Mark mark, Pixel pixel) {
     jpeg_compress_struct c{};
     jpeg_error_mgr err{};
     c.err = jpeg_std_error(&err);
@@ -136,18 +138,18 @@ inline std::string jpeg_with_exif(const std::string& exif) {
     unsigned char* out = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&c, &out, &size);
-    c.image_width = 8;
-    c.image_height = 8;
+    c.image_width = width;
+    c.image_height = height;
     c.input_components = 1;
     c.in_color_space = JCS_GRAYSCALE;
     jpeg_set_defaults(&c);
+    set(c);
     jpeg_start_compress(&c, TRUE);
-    const std::string data = std::string("Exif\0\0", 6) + exif;
-    jpeg_write_marker(&c, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(data.data()), unsigned(data.size()));
-    unsigned char row[8];
-    for (int y = 0; y < 8; ++y) {
-        for (int x = 0; x < 8; ++x) row[x] = static_cast<unsigned char>(16 * x + 8 * y);
-        JSAMPROW rows[1] = {row};
+    mark(c);
+    std::vector<unsigned char> row(width);
+    for (unsigned y = 0; y < height; ++y) {
+        for (unsigned x = 0; x < width; ++x) row[x] = pixel(x, y);
+        JSAMPROW rows[1] = {row.data()};
         jpeg_write_scanlines(&c, rows, 1);
     }
     jpeg_finish_compress(&c);
@@ -155,6 +157,79 @@ inline std::string jpeg_with_exif(const std::string& exif) {
     std::string bytes(reinterpret_cast<const char*>(out), size);
     std::free(out);
     return bytes;
+}
+
+// An 8 x 8 grey baseline JPEG with `exif` in an APP1 "Exif" marker right
+// after SOI (exif at most 65527 bytes).
+inline std::string jpeg_with_exif(const std::string& exif) {
+    const std::string data = std::string("Exif\0\0", 6) + exif;
+    return grey_jpeg(
+        8, 8, [](jpeg_compress_struct&) {},
+        [&](jpeg_compress_struct& c) {
+            jpeg_write_marker(&c, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(data.data()), unsigned(data.size()));
+        },
+        [](unsigned x, unsigned y) { return static_cast<unsigned char>(16 * x + 8 * y); });
+}
+
+// A flat mid-grey progressive JPEG of width x height pixels with `scans`
+// scans (1 to 704), each as legal as the last and all but empty: the DC
+// coefficient first and refined bit by bit, then each AC coefficient alone,
+// first and refined bit by bit (libjpeg takes successive approximations of
+// up to 10 bits, so one component makes at most 64 x 11 scans). Arithmetic
+// coding makes each scan a few bytes whatever the size; its decoder takes
+// zeros for data past the end of a scan, so a picture whose size is made
+// larger afterwards (jpeg_declaring) still decodes in full.
+inline std::string jpeg_scans(unsigned width, unsigned height, int scans, bool arithmetic = false) {
+    constexpr int kBits = 10;
+    std::vector<jpeg_scan_info> script;
+    for (int k = 0; k < 64 && int(script.size()) < scans; ++k)
+        for (int ah = 0; ah <= kBits && int(script.size()) < scans; ++ah) {
+            jpeg_scan_info scan{};
+            scan.comps_in_scan = 1;
+            scan.Ss = scan.Se = k;
+            scan.Ah = ah == 0 ? 0 : kBits - ah + 1;
+            scan.Al = kBits - ah;
+            script.push_back(scan);
+        }
+    return grey_jpeg(
+        width, height,
+        [&](jpeg_compress_struct& c) {
+            c.scan_info = script.data();
+            c.num_scans = int(script.size());
+            c.arith_code = arithmetic ? TRUE : FALSE;
+        },
+        [](jpeg_compress_struct&) {}, [](unsigned, unsigned) { return static_cast<unsigned char>(128); });
+}
+
+// The JPEG with its (first) frame header declaring width x height pixels;
+// the scans stay as they are, so the data runs out early.
+inline std::string jpeg_declaring(std::string jpeg, unsigned width, unsigned height) {
+    for (std::size_t k = 0; k + 9 < jpeg.size(); ++k) {
+        const auto m = static_cast<unsigned char>(jpeg[k + 1]);
+        if (static_cast<unsigned char>(jpeg[k]) != 0xFF || m < 0xC0 || m > 0xCA || m == 0xC4 || m == 0xC8) continue;
+        jpeg[k + 5] = char(height >> 8);
+        jpeg[k + 6] = char(height & 0xFF);
+        jpeg[k + 7] = char(width >> 8);
+        jpeg[k + 8] = char(width & 0xFF);
+        break;
+    }
+    return jpeg;
+}
+
+// An EXIF block (the TIFF structure of an APP1 "Exif" marker) whose IFD0
+// holds the Orientation 1 and the pointer to an EXIF directory of one field
+// (ISOSpeedRatings 400), and whose IFD1 names `thumbnail` as its JPEG
+// thumbnail (JPEGInterchangeFormat and its length), stored after it.
+inline std::string exif_with_thumbnail(const std::string& thumbnail) {
+    const std::uint32_t exif = 8 + 2 + 2 * 12 + 4;
+    const std::uint32_t ifd1 = exif + 2 + 12 + 4;
+    const std::uint32_t at = ifd1 + 2 + 2 * 12 + 4;
+    const std::string ifd0 = u16(2) + u16(274) + u16(3) + u32(1) + u16(1) + u16(0) + u16(34665) + u16(4) + u32(1) +
+                             u32(exif) + u32(ifd1);
+    const std::string exif_ifd = u16(1) + u16(34855) + u16(3) + u32(1) + u16(400) + u16(0) + u32(0);
+    const std::string thumbnail_ifd = u16(2) + u16(513) + u16(4) + u32(1) + u32(at) + u16(514) + u16(4) + u32(1) +
+                                      u32(std::uint32_t(thumbnail.size())) + u32(0);
+    return "II" + u16(42) + u32(8) + ifd0 + exif_ifd + thumbnail_ifd + thumbnail;
 }
 
 // A Radiance header declaring scanlines x length pixels ("-Y scanlines +X

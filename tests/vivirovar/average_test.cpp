@@ -6,6 +6,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -161,10 +162,10 @@ double edge_sample_ref(const plane& P, int x, int y, float z, const std::vector<
                        const Range& range) {
     const int J = int(w.size() / 2);
     double N = 0, D = 0;
-    for (int dy = -J; dy <= J; ++dy)
-        for (int dx = -J; dx <= J; ++dx) {
+    // The window cut to the plane.
+    for (int dy = std::max(-J, -y); dy <= std::min(J, P.height() - 1 - y); ++dy)
+        for (int dx = std::max(-J, -x); dx <= std::min(J, P.width() - 1 - x); ++dx) {
             const int xx = x + dx, yy = y + dy;
-            if (xx < 0 || yy < 0 || xx >= P.width() || yy >= P.height()) continue;
             const double u = w[std::size_t(dy + J)] * w[std::size_t(dx + J)] *
                              range.weight(at(P, xx, yy) - z);
             N += u * at(P, xx, yy);
@@ -627,6 +628,38 @@ TEST(AveragingFilters, RejectBadRadii) {
     expect_assertion([&] { _gauss_average g(src, quiet(), 2.f, small); },
                      "Assertion '(mask.width() == source.width()) && (mask.height() == "
                      "source.height())'");
+}
+
+// A kernel reaches at most G_MAX_KERNEL_REACH pixels on the plane it runs
+// on (the Gaussian's and the fast average's reduced one); a wider one is
+// refused before anything of it is made. A kernel wider than a small plane
+// keeps the weights its windows read, so the result is still the brute
+// force's.
+TEST(AveragingFilters, KernelsReachNoFurtherThanTheLimit) {
+    const plane src = random_plane(12, 9, 5u);
+    // ceil(kCut * (r + 0.5)): 64380 pixels, offsets whose squares leave int.
+    const float widest = 30000.f;
+    ASSERT_LE(kernel_radius(widest), vov::image::G_MAX_KERNEL_REACH);
+    const _advanced_average a(src, quiet(), widest, 0.5f);
+    expect_matches(a, advanced_ref(src, widest, 0.5f), 1e-5);
+
+    // The pixel radius of a recipe's 1e14 percent on 64 x 64 pixels: on a
+    // grid of 2^30-pixel cells its kernel still reaches 127,000 pixels.
+    const float huge = 6.4e13f;
+    const std::pair<const char*, std::function<void()>> kRefused[] = {
+        {"edge-aware, 31000", [&] { _advanced_average(src, quiet(), 31000.f, 0.5f); }},
+        {"Gaussian, 6.4e13", [&] { _gauss_average(src, quiet(), huge); }},
+        {"fast, 6.4e13", [&] { _fast_advanced_average(src, quiet(), huge, 0.5f, 0.1f, 10.f); }},
+    };
+    for (const auto& [what, average] : kRefused) {
+        SCOPED_TRACE(what);
+        try {
+            average();
+            ADD_FAILURE() << "no error";
+        } catch (const vov::_brxerror_bad_argument& e) {
+            EXPECT_STREQ(e.what(), "Averaging radius too large");
+        }
+    }
 }
 
 TEST(AveragingFilters, ProgressRisesToOne) {

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <new>
 #include <optional>
 #include <type_traits>
 #include <vector>
@@ -13,6 +12,7 @@
 #include <tbb/enumerable_thread_specific.h>
 
 #include "vivirovar/edge_aware_grid.h"
+#include "vivirovar/intl/gettext.h"
 #include "vivirovar/utils/cpu_features.h"
 #include "vivirovar/utils/simd4.h"
 #include "vivirovar/utils/simd8.h"
@@ -36,9 +36,6 @@ using plane = _raster_channel<float>;
 // Planes that their pass writes whole start unset.
 constexpr plane::_uninitialized kUnset{};
 
-// Kernels wider than this are refused before their size is computed in int.
-constexpr double kMaxIntRadius = double(1 << 28);
-
 // ---------------------------------------------------------------------------
 // Spatial kernels
 
@@ -49,7 +46,9 @@ public:
         m_L = radius + 0.5f;
         m_extent = kWeightCut * m_L;
         const double J = std::ceil(double(m_extent));
-        if (!(J <= kMaxIntRadius)) throw std::bad_array_new_length();
+        if (!(J <= double(G_MAX_KERNEL_REACH)))
+            brxthrowif_impl<_brxerror_bad_argument>(kSource, __LINE__,
+                                                    intl::_dgettext(G_CORE_DOMAIN).tr("Averaging radius too large"));
         m_intradius = int(J);
         VOV_ASSERT_AT(96, m_intradius >= 1);
         m_weights = utils::_autobuf<float>(std::int64_t(2) * m_intradius + 1);
@@ -57,7 +56,7 @@ public:
         const float L2 = m_L * m_L;
         float sum = 0.f;
         for (int i = -m_intradius; i <= m_intradius; ++i) {
-            m_center[i] = std::exp(-float(i * i) / L2);
+            m_center[i] = std::exp(-float(std::int64_t(i) * i) / L2);
             sum += m_center[i];
         }
         const float norm = 1.f / sum;
@@ -79,10 +78,15 @@ private:
     float* m_center = nullptr;
 };
 
+// The kernel's rows and columns as far as they reach on `plane`: every
+// window is cut to the plane, so a kernel wider than the plane keeps only
+// the weights a window reads (at least one on each side of the centre).
 class _convolution_kernel_2D {
 public:
-    explicit _convolution_kernel_2D(float radius)
-        : m_kernel(radius), m_radius(m_kernel.radius()), m_size(2 * m_radius + 1),
+    _convolution_kernel_2D(float radius, const plane& on)
+        : m_kernel(radius),
+          m_radius(std::min(m_kernel.radius(), std::max(std::max(on.width(), on.height()) - 1, 1))),
+          m_size(2 * m_radius + 1),
           m_weights(std::int64_t(m_size) * m_size), m_rows(m_size) {
         for (int dy = -m_radius; dy <= m_radius; ++dy) {
             float* row = m_weights.data() + std::int64_t(dy + m_radius) * m_size + m_radius;
@@ -885,7 +889,7 @@ void fill_advanced_average(const plane& source, _task_controller& ctl, float rad
             return;
         }
     }
-    const _convolution_kernel_2D K(radius);
+    const _convolution_kernel_2D K(radius, source);
     convolve_2d(source, destination, K, T, mask, ctl);
 }
 
@@ -945,7 +949,7 @@ void fill_fast_advanced_average(const plane& source, _task_controller& ctl, floa
                                    source, grid_ctl);
     }
     std::optional<_convolution_kernel_2D> K;
-    if (!G) K.emplace(grid.radius);
+    if (!G) K.emplace(grid.radius, P);
 
     plane S(grid.width, grid.height, kUnset);
     _task_controller_scaled average_ctl(ctl, G ? 0.3f : 0.1f, 0.5f);

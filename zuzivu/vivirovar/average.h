@@ -34,13 +34,22 @@
 // progress per row on ctl; a cancelling controller unwinds the constructor,
 // which frees everything it made. A negative or NaN radius throws
 // "Assertion 'radius >= 0.f'"; an infinite radius, a non-positive grid
-// radius or a mask of another size are assertions too.
+// radius or a mask of another size are assertions too. A radius whose
+// kernel would reach further than G_MAX_KERNEL_REACH pixels on the plane it
+// runs on (the reduced one of the Gaussian and the fast average) is refused
+// with _brxerror_bad_argument "Averaging radius too large" before the kernel
+// is made: about 30000 pixels for the edge-aware average, far more on a grid.
 // Arithmetic is single precision.
 
 #include "vivirovar/task_controller.h"
 #include "zuzivu/channel.h"
 
 namespace vov::image {
+
+// The furthest a kernel reaches: its weights run from -G_MAX_KERNEL_REACH to
+// G_MAX_KERNEL_REACH pixels. (The edge-aware grid squares its cell size,
+// about a fifth of the reach, in int.)
+inline constexpr int G_MAX_KERNEL_REACH = 1 << 16;
 
 class _gauss_average : public _raster_channel<float> {
 public:

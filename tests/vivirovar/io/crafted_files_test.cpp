@@ -91,6 +91,25 @@ TEST(CraftedFiles, OpenAtACostInProportionToTheirBytes) {
         {"JPEG: 1,000 EXIF ASCII entries over one 4 KiB NUL block",
          [] { return crafted::jpeg_with_exif(crafted::exif_shared_ascii(1000, 4 << 10)); }, jpeg,
          "opened 8x8 with EXIF"},
+        // The thumbnail's header declares more than a thumbnail may have,
+        // and its arithmetic-coded data may end at once (zeros stand for
+        // the rest): it is left out before its coefficients' memory is
+        // taken.
+        {"JPEG: an EXIF thumbnail declaring 16384 x 16384, progressive, arithmetic",
+         [] {
+             return crafted::jpeg_with_exif(crafted::exif_with_thumbnail(
+                 crafted::jpeg_declaring(crafted::jpeg_scans(16, 16, 1, true), 16384, 16384)));
+         },
+         jpeg, "opened 8x8 with EXIF"},
+        // Every scan is a pass over the picture, and legal empty scans cost
+        // a few bytes each.
+        {"JPEG: 2048 x 2048 progressive in 704 scans, arithmetic",
+         [] { return crafted::jpeg_scans(2048, 2048, 704, true); }, jpeg, "JPEG input: more than 100 scans"},
+        {"JPEG: an EXIF thumbnail of 1024 x 1024 in 704 scans, arithmetic",
+         [] {
+             return crafted::jpeg_with_exif(crafted::exif_with_thumbnail(crafted::jpeg_scans(1024, 1024, 704, true)));
+         },
+         jpeg, "opened 8x8 with EXIF"},
         {"Radiance: -Y 1 +X 268435456 without data", [] { return crafted::radiance_without_data(1, 268435456); },
          radiance, "RADIANCE pic input: Insufficient data in Radiance stream"},
         {"Radiance: -Y 16384 +X 16384 without data", [] { return crafted::radiance_without_data(16384, 16384); },

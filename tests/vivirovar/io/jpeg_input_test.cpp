@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 
 #include "jpeg_fixtures.h"
 #include "support/command.h"
+#include "support/crafted_files.h"
 #include "support/debian_profiles.h"
 #include "support/error_text.h"
 #include "support/files.h"
@@ -35,6 +37,7 @@ using namespace vov::io::jpeg_input;
 using namespace jpeg_fixture;
 using vov::image::_generic_image;
 using vov::image::_generic_image_meta;
+namespace crafted = vov_test::crafted;
 
 // The decoded samples of the bytes, as the driver returns them.
 struct decoded {
@@ -318,6 +321,65 @@ TEST_F(JpegInput, QuantisationTableNumberOutsideTheFourIsRefused) {
     ASSERT_NE(sof, std::string::npos);
     jpeg[sof + 10 + 2] = char(200);
     EXPECT_EQ(vov_test::what_of([&] { meta_of(jpeg); }), "Bad JPEG: missing quantization table N2");
+}
+
+// Each scan is a pass over the whole picture and costs a few bytes: a file
+// of more scans than encoders write is refused as its scan past the limit
+// starts, with a message that says so.
+TEST(JpegInputLimits, AFileOfMoreScansThanTheLimitIsRefused) {
+    const std::string refused = "JPEG input: more than " + std::to_string(G_MAX_SCANS) + " scans";
+    const struct {
+        const char* what;
+        int scans;
+        std::string result;
+    } kCases[] = {
+        {"one scan", 1, "opened"},
+        {"at the limit", G_MAX_SCANS, "opened"},
+        {"one scan more", G_MAX_SCANS + 1, refused},
+        {"every scan one component can have", 704, refused},
+    };
+    for (const auto& c : kCases)
+        for (const bool arithmetic : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (arithmetic ? ", arithmetic" : ", Huffman"));
+            const std::string jpeg = crafted::jpeg_scans(40, 24, c.scans, arithmetic);
+            const std::string result = vov_test::what_of([&] {
+                const decoded d = load(jpeg);
+                // The flat grey picture, whatever its coefficients' last bits.
+                EXPECT_EQ(d.samples, std::string(40 * 24 * 3, char(128)));
+                throw std::runtime_error("opened");
+            });
+            EXPECT_EQ(result, c.result);
+        }
+}
+
+// A thumbnail over the limit is left out (its header is checked before
+// anything of it is decoded: CraftedFiles measures what that saves), and so
+// is one the decoder refuses; the picture opens with its EXIF data either
+// way.
+TEST(JpegInputLimits, AnExifThumbnailOverTheLimitIsLeftOutBeforeItIsDecoded) {
+    const struct {
+        const char* what;
+        std::string thumbnail;
+        bool kept;
+    } kCases[] = {
+        {"1024 x 1024, at the limit", crafted::jpeg_scans(1024, 1024, 1), true},
+        {"1024 x 1025", crafted::jpeg_scans(1024, 1025, 1), false},
+        {"16384 x 16384 declared in a few hundred bytes",
+         crafted::jpeg_declaring(crafted::jpeg_scans(16, 16, 1), 16384, 16384), false},
+        {"more scans than the limit", crafted::jpeg_scans(64, 64, G_MAX_SCANS + 1), false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const auto meta = meta_of(crafted::jpeg_with_exif(crafted::exif_with_thumbnail(c.thumbnail)));
+        EXPECT_TRUE(meta->get_format_blocks().count("EXIF"));
+        ASSERT_EQ(meta->count(vov::image::VOV_META_THUMBNAIL), c.kept ? 1u : 0u);
+        if (!c.kept) continue;
+        const std::unique_ptr<vov::image::_bitmap_image_uint8> shown(
+            vov::image::_meta_tag_read_object<vov::image::_bitmap_image_uint8>::get(
+                meta->get_tag(vov::image::VOV_META_THUMBNAIL)));
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->get_meta().get_width(), shown->get_meta().get_height());
+    }
 }
 
 }  // namespace

@@ -102,6 +102,10 @@ TEST_F(ToneLocal, RefusalsComeInOrderBeforeAnythingChanges) {
          "Shadow/Highlight2 highlihgt-threshold should be greater or equal to shadow-threshold"},
         {"2shadow-highlight2", {{"shadow", 0.5f}},
          "Shadow/Highlight2 can't be applied to this image (Midtone is too low)"},
+        // Radii whose averaging kernels would reach too far, even on a grid.
+        {"3shadow-highlight", {{"shadow", 1.5f}, {"Binvariant", 0.6f}, {"radius", 6.4e13f}},
+         "Averaging radius too large"},
+        {"2local-contrast", {{"gamma", 1.5f}, {"radius", 1e5f}}, "Averaging radius too large"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.message);

@@ -59,9 +59,6 @@ std::string exif_thumbnail_bytes(const tiff::_ifd& ifd1, const std::string& data
     }
 }
 
-// A camera's EXIF thumbnail is a few hundred pixels on a side; anything
-// larger is no thumbnail.
-constexpr std::uint64_t kThumbnailMaxPixels = 1024 * 1024;
 constexpr const char kExifSignature[] = "Exif";        // and its NUL: 5 bytes
 constexpr std::size_t kExifHeader = 6;
 constexpr const char* kUnitInch = "Inch";
@@ -111,6 +108,18 @@ void jpeg_stream_skip_input_data(j_decompress_ptr cinfo, long n) {
 }
 
 void jpeg_stream_term_source(j_decompress_ptr) {}
+
+// ---- the scan limit ---------------------------------------------------------
+
+// Called before each piece of input the library absorbs: a scan past the
+// limit abandons the call, which the decoder reports as too many scans.
+void jpeg_count_scans(j_common_ptr cinfo) {
+    if (!cinfo->is_decompressor) return;
+    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number <= G_MAX_SCANS) return;
+    // The monitor is the library's manager, the first member.
+    reinterpret_cast<_scan_monitor*>(cinfo->progress)->too_many = true;
+    jpeg_common::abandon(cinfo);
+}
 
 // ---- the "JPEG" block -------------------------------------------------------
 
@@ -213,6 +222,8 @@ _jpeg_decompressor::_jpeg_decompressor(std::istream& stream) : source_(std::make
     src.mgr.next_input_byte = nullptr;
     src.mgr.bytes_in_buffer = 0;
     record_.src = &src.mgr;
+    scans_.mgr.progress_monitor = jpeg_count_scans;
+    record_.progress = &scans_.mgr;
 
     if (!jpeg_common::guarded(error_, [&] {
             jpeg_save_markers(&record_, kMarkerCOM, kMarkerMaxLength);
@@ -230,7 +241,14 @@ orientation::_size _jpeg_decompressor::upright() const {
     return orientation::upright_size(int(record_.image_width), int(record_.image_height), orientation_);
 }
 
-void _jpeg_decompressor::fail(int line) const { io::fail(kSource, line, std::string(error_.message)); }
+std::uint64_t _jpeg_decompressor::declared_pixels() const {
+    return std::uint64_t(record_.image_width) * record_.image_height;
+}
+
+void _jpeg_decompressor::fail(int line) const {
+    if (scans_.too_many) io::fail(kSource, line, utils::_mformat(tr("JPEG input: more than {0} scans")) % G_MAX_SCANS);
+    io::fail(kSource, line, std::string(error_.message));
+}
 
 void _jpeg_decompressor::_read_header() {
     if (!jpeg_common::guarded(error_, [&] { jpeg_read_header(&record_, TRUE); })) fail(__LINE__);
@@ -415,9 +433,8 @@ image::_bitmap_image_uint8* decode_exif_thumbnail(const std::string& bytes, unsi
     try {
         std::istringstream in(bytes);
         _input_jpeg_file file(in);
-        const std::unique_ptr<image::_generic_image_meta> header(file.create_meta());
-        if (std::uint64_t(header->get_width()) * std::uint64_t(header->get_height()) > kThumbnailMaxPixels)
-            return nullptr;
+        // Decoding starts by taking the memory of the whole declared picture.
+        if (file.declared_pixels() > G_MAX_THUMBNAIL_PIXELS) return nullptr;
         const std::unique_ptr<image::_generic_image> img(file.create_image(g_task_controller_dummy));
         const auto* bitmap = dynamic_cast<const image::_bitmap_image_uint8*>(img.get());
         if (!bitmap || bitmap->get_meta().get_colorspace().datacount() != 3) return nullptr;

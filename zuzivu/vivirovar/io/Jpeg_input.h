@@ -38,8 +38,16 @@
 // message ("Not a JPEG file: starts with 0x89 0x50", "Empty input file" for
 // a truncated file, "Corrupt JPEG data: ..."), never a partial image. A
 // header declaring more than G_MAX_PIXELS pixels is refused with
-// "JPEG input: image too large" before any pixel is allocated.
+// "JPEG input: image too large" before any pixel is allocated, and a file of
+// more than G_MAX_SCANS scans with "JPEG input: more than {0} scans" ({0}
+// the limit) when its scan G_MAX_SCANS + 1 starts: each scan is a pass over
+// the whole picture, and a few bytes make a scan.
+//
+// The EXIF thumbnail is left out when its header declares more than
+// G_MAX_THUMBNAIL_PIXELS pixels (before anything of it is decoded) or when
+// it does not decode; the picture opens all the same.
 
+#include <cstdint>
 #include <istream>
 #include <memory>
 #include <string>
@@ -66,10 +74,24 @@ inline constexpr const char* G_JPEG_BLOCK = "JPEG";
 // The reference brightness of decoded images.
 inline constexpr float G_JPEG_B0 = 0.02266195f;
 
+// The most scans a file may have. Encoders write a few (libjpeg's own
+// progression 10 for colour pictures, at most 18 for four components).
+inline constexpr int G_MAX_SCANS = 100;
+
+// A camera's EXIF thumbnail is a few hundred pixels on a side; anything
+// larger is no thumbnail.
+inline constexpr std::uint64_t G_MAX_THUMBNAIL_PIXELS = 1024 * 1024;
+
 // The "JPEG" block, from the record right after the header was read.
 class _jpegmeta : public image::_meta_collection {
 public:
     explicit _jpegmeta(const jpeg_decompress_struct& record);
+};
+
+// The progress monitor that counts the scans against G_MAX_SCANS.
+struct _scan_monitor {
+    jpeg_progress_mgr mgr;  // first: the library sees only this part
+    bool too_many = false;  // set before the library call is abandoned
 };
 
 // The stream source: the stream read in blocks of kBufferSize bytes.
@@ -111,6 +133,8 @@ public:
     const std::string& exif_thumbnail() const { return thumbnail_; }
     // The picture's size once it is upright.
     orientation::_size upright() const;
+    // The pixels the frame header declares.
+    std::uint64_t declared_pixels() const;
 
 private:
     void _read_header();
@@ -122,6 +146,7 @@ private:
     jpeg_decompress_struct record_{};
     jpeg_common::_error_record error_{};
     std::unique_ptr<_jpeg_source> source_;
+    _scan_monitor scans_{};
     jpeg_common::_record_guard<jpeg_decompress_struct, jpeg_destroy_decompress> guard_;
     std::string profile_;
     std::unique_ptr<image::_meta_collection> exif_;
@@ -164,6 +189,8 @@ public:
     image::_generic_image_meta* create_meta() override;
     // The EXIF Orientation the picture is turned upright by (1: none).
     unsigned orientation() const { return decoder_.orientation(); }
+    // The pixels the header declares, known before anything is decoded.
+    std::uint64_t declared_pixels() const { return decoder_.declared_pixels(); }
 
 private:
     std::istream& stream_;

@@ -507,16 +507,16 @@ image::_bitmap_image_uint8* _input_raw_file::_extract_thumbnail(const libraw_thu
     } else if (thumbnail.tformat == LIBRAW_THUMBNAIL_JPEG && thumbnail.thumb) {
         std::istringstream in(std::string(thumbnail.thumb, thumbnail.tlength));
         jpeg_input::_input_jpeg_file file(in);
-        std::unique_ptr<image::_generic_image_meta> header;
+        // Decoding starts by taking the memory of the whole declared picture.
+        if (file.declared_pixels() > max_pixels)
+            brxthrowif_impl<_brxerror_runtime>("", 0, tr("Can''t decompress thumbnail"));
         try {
-            header.reset(file.create_meta());
+            const std::unique_ptr<image::_generic_image_meta> header(file.create_meta());
         } catch (const _brxerror_runtime&) {
             // A header the JPEG input refuses (larger than any picture it
             // opens, or with an unusable profile) is no preview either.
             brxthrowif_impl<_brxerror_runtime>("", 0, tr("Can''t decompress thumbnail"));
         }
-        if (std::uint64_t(header->get_width()) * std::uint64_t(header->get_height()) > max_pixels)
-            brxthrowif_impl<_brxerror_runtime>("", 0, tr("Can''t decompress thumbnail"));
         std::unique_ptr<image::_generic_image> img(file.create_image(g_task_controller_dummy));
         auto* bitmap = dynamic_cast<image::_bitmap_image_uint8*>(img.get());
         if (!bitmap) brxthrowif_impl<_brxerror_runtime>("", 0, tr("Can''t decompress thumbnail"));

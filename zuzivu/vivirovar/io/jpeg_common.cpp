@@ -38,6 +38,12 @@ void raise(jpeg_common_struct* cinfo, int code) {
     std::abort();  // error_exit never returns
 }
 
+void abandon(jpeg_common_struct* cinfo) {
+    _error_record& record = record_of(cinfo);
+    record.message[0] = '\0';
+    std::longjmp(record.jump, 1);
+}
+
 J_COLOR_SPACE jpeg_space_of(const color::_colorspace& cs) {
     switch (cs.get_dataspace()) {
         case color::_colorspace::SPACE_RGB:

@@ -58,6 +58,10 @@ J_COLOR_SPACE jpeg_space_of(const color::_colorspace& cs);
 // inside a callback, through error_exit.
 [[noreturn]] void raise(jpeg_common_struct* cinfo, int code);
 
+// Ends the library call from inside a callback without a message of the
+// library's: the caller of guarded() knows why (it set the reason itself).
+[[noreturn]] void abandon(jpeg_common_struct* cinfo);
+
 // Destroys a library record that was created, also when the object that
 // holds it fails half-way through its construction.
 template <class Record, void (*Destroy)(Record*)>

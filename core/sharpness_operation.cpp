@@ -1,4 +1,4 @@
-#include "ui/sharpness_operation.h"
+#include "core/sharpness_operation.h"
 
 #include <string>
 

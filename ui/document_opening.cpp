@@ -89,7 +89,13 @@ void documentOpening::drop(const QList<QUrl>& urls) {
         m_side.tell(QMessageBox::Critical, MainWindow::tr("Error"), "Unsupported file types");
         return;
     }
-    if (m_side.closeDocument()) _main_window_prompts::current().merge(&m_window, sources, QStringList());
+    merge(sources, QStringList());
+}
+
+bool documentOpening::merge(const QStringList& sources, const QStringList& switches) {
+    if (!m_side.mayCloseDocument()) return false;
+    _main_window_prompts::current().merge(&m_window, sources, switches);
+    return true;
 }
 
 bool documentOpening::start(const QStringList& args, int first) {
@@ -99,8 +105,7 @@ bool documentOpening::start(const QStringList& args, int first) {
     }
     if (args.size() < first + 1) return false;
     const auto sorted = _start_arguments::classify(args, first, opensType);
-    if (!sorted.sources.isEmpty()) _main_window_prompts::current().merge(&m_window, sorted.sources, sorted.switches);
-    return true;
+    return sorted.sources.isEmpty() || merge(sorted.sources, sorted.switches);
 }
 
 void documentOpening::welcome() {

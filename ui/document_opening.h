@@ -6,7 +6,6 @@
 // opened and several go to the merge dialog.
 //
 //   documentOpening opening(window, {[&](path, wb) { openImage(path, wb); },
-//                                     [&] { return closeImage(); },
 //                                     [&] { return mayCloseDocument(); },
 //                                     [&](icon, title, text) { messageBox(icon, title, text); },
 //                                     [&](task, label, failing) { return runTask(task, label, true, failing); }});
@@ -37,8 +36,6 @@ public:
     // What the window does for the opening.
     struct windowSide {
         opener open;
-        // Closes the window's document; false when the user kept it.
-        std::function<bool()> closeDocument;
         // Whether the window's document may go (the user asked when it is
         // modified); it stays open.
         std::function<bool()> mayCloseDocument;
@@ -75,12 +72,18 @@ public:
     void drop(const QList<QUrl>& urls);
 
     // The arguments from index `first` on: one file is opened, several go to
-    // the merge dialog with their switches; false when there are none.
+    // the merge dialog with their switches; false when there are none or the
+    // user kept the document rather than merge.
     bool start(const QStringList& args, int first);
     // The welcome dialog, while the settings ask for it at start-up.
     void welcome();
 
 private:
+    // The merge dialog over the files, when the window's document may go
+    // (asked first); the document stays open until a merge result replaces
+    // it. False when the user kept the document.
+    bool merge(const QStringList& sources, const QStringList& switches);
+
     QWidget& m_window;
     windowSide m_side;
     QList<QUrl> m_dropped;

@@ -22,9 +22,10 @@ hdrMergeRun::~hdrMergeRun() = default;
 bool hdrMergeRun::run(const mergeHDROperation& op) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     m_task->set_params(op, screen ? screen->geometry().size() : QSize());
-    if (!m_run(m_task.get(), MainWindow::tr("Merging HDR image..."))) return false;
-    m_document.releaseStates();
-    m_menu.release();
+    return m_run(m_task.get(), MainWindow::tr("Merging HDR image..."));
+}
+
+void hdrMergeRun::take(const mergeHDROperation& op) {
     QVector<_historic_image*> results;
     m_task->get_params(results);
     m_task->clear();
@@ -39,5 +40,4 @@ bool hdrMergeRun::run(const mergeHDROperation& op) {
         m_document.pushOperation(_operation_ui(mapping, mapping.get_type()));
         m_menu.push_to_menu(op.get_description());
     }
-    return true;
 }

@@ -104,7 +104,7 @@ MainWindow::MainWindow(QWidget* parent)
 
     m_opening = std::make_unique<documentOpening>(
         *this, documentOpening::windowSide{
-                   [this](const QString& path, e_wb_type wb) { openImage(path, wb); }, [this] { return closeImage(); },
+                   [this](const QString& path, e_wb_type wb) { openImage(path, wb); },
                    [this] { return mayCloseDocument(); }, tell,
                    [this](_progress_task* task, const QString& label, const QString& failing) {
                        return runTask(task, label, true, failing);
@@ -328,9 +328,8 @@ bool MainWindow::show(const QStringList& args) {
 bool MainWindow::startWithArguments(QStringList args, int start) { return m_opening->start(args, start); }
 
 bool MainWindow::finishExport(QStringList args) {
-    // One file is opened like any other, replacing the document only once
-    // read; several go to the merge dialog, which starts with no document.
-    if (args.size() != 1 && !closeImage()) return false;
+    // Like start-up arguments: the document is replaced only by a file that
+    // was read or a merge that ended well, after the question it needs.
     return startWithArguments(args, 0);
 }
 
@@ -522,7 +521,8 @@ void MainWindow::recipeChanged(const QString& path) { m_chrome->showRecipe(path)
 // ---- merge, batch, clipboard --------------------------------------------
 
 void MainWindow::mergeImage() {
-    if (closeImage()) _main_window_prompts::current().merge(this, QStringList(), QStringList());
+    // The document stays while the dialog is up; a merge result replaces it.
+    if (mayCloseDocument()) _main_window_prompts::current().merge(this, QStringList(), QStringList());
 }
 
 void MainWindow::mergeImage(const mergeHDROperation& op) {
@@ -531,7 +531,10 @@ void MainWindow::mergeImage(const mergeHDROperation& op) {
         return;
     }
 
+    // The document in the window goes only once the merge has its result.
     if (!m_merges->run(op)) return;
+    discardDocument();
+    m_merges->take(op);
     adoptNewDocument(op.getCustomFileName());
     // Hosted once the document is in place, so that the dialog leaves the
     // window's actions disabled.

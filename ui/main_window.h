@@ -188,7 +188,9 @@ public slots:
     void operationDlgVisible(bool visible);
     void menuHovered(QAction* action);
 
-    // Merge, batch, clipboard.
+    // Merge, batch, clipboard. The merge dialog comes after the question
+    // whether the document may go, which stays until a merge result replaces
+    // it; a batch merge leaves it alone.
     void mergeImage();
     void mergeImage(const mergeHDROperation& op);
     void showBatchOptions() {}

@@ -1,10 +1,17 @@
 // A file that cannot be opened, by every way a file reaches the window: the
 // photograph that was open stays, with its edits, its history and its name,
-// and the error box names the file before the library's own message.
+// and the error box names the file before the library's own message. The
+// same for the ways that lead to the merge dialog: the photograph stays
+// while the dialog is up and while the merge runs, and only a merged image
+// replaces it.
 
 #include <QAction>
+#include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QList>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QUrl>
 
 #include <functional>
@@ -13,6 +20,10 @@
 
 #include "core/undo_redo_manager.h"
 #include "editor/main_window_fixture.h"
+#include "editor/merge_brackets.h"
+#include "editor/merging_prompts.h"
+#include "ui/folder_dialog.h"
+#include "ui/merge_hdr_dlg.h"
 #include "ui/recent_files_images.h"
 
 namespace {
@@ -136,6 +147,221 @@ TEST_F(FailedOpen, CancelledQuestionReadsNothing) {
     EXPECT_TRUE(prompts.messages.empty());
     EXPECT_EQ(state(), shown);
     EXPECT_TRUE(window->isModified());
+}
+
+// ---- the merge routes -----------------------------------------------------
+
+class FailedMerge : public FailedOpen {
+protected:
+    void SetUp() override {
+        FailedOpen::SetUp();
+        _main_window_prompts::install(&merging);
+    }
+
+    // Three exposures "<prefix>0.jpg" to "<prefix>2.jpg" in `folder`.
+    static QStringList bracket(const QString& folder, const std::string& prefix) {
+        QDir().mkpath(folder);
+        QStringList paths;
+        for (const QFileInfo& file : vov_test::write_jpeg_bracket(folder.toStdString(), 48, 32, prefix))
+            paths << file.absoluteFilePath();
+        return paths;
+    }
+
+    // The photograph with its edits and history, as openEditedPhoto() left
+    // it: what every route that does not end in a merged image keeps.
+    struct kept {
+        _historic_image* shown;
+        QString title;
+    };
+    kept openKeptPhoto() {
+        merging.answer = QMessageBox::No;  // "save changes?" No: the edits may go
+        window->closeImage();
+        openEditedPhoto();
+        merging.questions.clear();
+        merging.messages.clear();
+        return {state(), window->windowTitle()};
+    }
+    void expectKept(const kept& photo) {
+        EXPECT_EQ(state(), photo.shown);
+        EXPECT_EQ(window->undoManager()->get_undo_count(), 2u);
+        EXPECT_EQ(window->undoManager()->get_redo_count(), 1u);
+        EXPECT_TRUE(window->isModified());
+        EXPECT_EQ(window->currentFileName(), dir.filePath("photo.jpg"));
+        EXPECT_EQ(window->windowTitle(), photo.title);
+        EXPECT_TRUE(window->actionSave()->isEnabled());
+    }
+
+    mergingPrompts merging;
+};
+
+// Each way to the merge dialog with the files to merge; the menu's dialog
+// starts empty and the user adds them there.
+struct MergeRoute {
+    const char* name;
+    std::function<void(MainWindow&, const QStringList&)> open;
+    bool addsInDialog;
+};
+
+const MergeRoute kMergeRoutes[] = {
+    {"drop of several files",
+     [](MainWindow& w, const QStringList& paths) {
+         QList<QUrl> urls;
+         for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+         w.dropAction(urls);
+     },
+     false},
+    {"command line of several files",
+     [](MainWindow& w, const QStringList& paths) { w.startWithArguments(QStringList{"arozezor"} + paths, 1); },
+     false},
+    {"desktop hand-off of several files", [](MainWindow& w, const QStringList& paths) { w.finishExport(paths); },
+     false},
+    {"File > Merge to HDR", [](MainWindow& w, const QStringList&) { w.action(_window_action::Merge)->trigger(); },
+     true},
+};
+
+// The user picks the files where the route did not, then acts.
+void inMergeDialog(mergingPrompts& merging, const MergeRoute& route, const QStringList& sources,
+                   std::function<void(QDialog&)> act) {
+    merging.dialogs.on_shown = [&route, sources, act](QDialog& dialog, QObject&) {
+        if (route.addsInDialog) qobject_cast<MergeHDRDlg*>(&dialog)->setCustomSourceImages(sources);
+        act(dialog);
+    };
+}
+
+void click(QDialog& dialog, const char* button) { dialog.findChild<QPushButton*>(button)->click(); }
+
+TEST_F(FailedMerge, EveryRouteKeepsThePhotoItsEditsAndItsHistory) {
+    // Two good exposures and a third that is no picture.
+    QStringList unreadable = bracket(dir.filePath("broken"), "IMG_010").mid(0, 2);
+    unreadable << fakeImage("IMG_0102.jpg", "This is a text, not a photograph.");
+    const QStringList good = bracket(dir.filePath("good"), "IMG_020");
+
+    enum class End { Cancelled, Unreadable, Stopped };
+    struct Case {
+        const char* name;
+        End end;
+        const QStringList& sources;
+    };
+    const Case kCases[] = {
+        {"dialog cancelled", End::Cancelled, good},
+        {"a frame cannot be read", End::Unreadable, unreadable},
+        {"merge stopped", End::Stopped, good},
+    };
+    for (const Case& c : kCases) {
+        for (const MergeRoute& route : kMergeRoutes) {
+            SCOPED_TRACE(std::string(route.name) + ", " + c.name);
+            const kept photo = openKeptPhoto();
+            const int shown = merging.dialogs.calls;
+            inMergeDialog(merging, route, c.sources, [&c](QDialog& dialog) {
+                click(dialog, c.end == End::Cancelled ? "cancelButton" : "mergeButton");
+            });
+            QMetaObject::Connection stop;
+            if (c.end == End::Stopped) stop = vov_test::cancel_at_first_percentage();
+
+            route.open(*window, c.sources);
+
+            QObject::disconnect(stop);
+            _progress_reporter::get()->clear_abort();
+            EXPECT_EQ(merging.dialogs.calls, shown + 1);
+            EXPECT_EQ(merging.questions, std::vector<QString>({"Would you like to save changes before closing?"}));
+            if (c.end == End::Unreadable) {
+                ASSERT_EQ(merging.messages.size(), 1u);
+                EXPECT_EQ(merging.messages[0].icon, QMessageBox::Critical);
+                EXPECT_EQ(merging.messages[0].title, "Error");
+                EXPECT_EQ(merging.messages[0].text, "Not a JPEG file: starts with 0x54 0x68");
+            } else {
+                EXPECT_TRUE(merging.messages.empty());
+            }
+            expectKept(photo);
+        }
+    }
+}
+
+// Cancel in the question keeps the photograph and shows no dialog.
+TEST_F(FailedMerge, CancelledQuestionShowsNoDialog) {
+    const QStringList good = bracket(dir.filePath("good"), "IMG_020");
+    for (const MergeRoute& route : kMergeRoutes) {
+        SCOPED_TRACE(route.name);
+        const kept photo = openKeptPhoto();
+        merging.answer = QMessageBox::Cancel;
+        const int shown = merging.dialogs.calls;
+        inMergeDialog(merging, route, good, [](QDialog& dialog) { click(dialog, "cancelButton"); });
+        route.open(*window, good);
+        EXPECT_EQ(merging.dialogs.calls, shown);
+        EXPECT_EQ(merging.questions.size(), 1u);
+        expectKept(photo);
+    }
+}
+
+// The question comes before the dialog, once; the photograph and its
+// history go only when the merged image takes their place.
+TEST_F(FailedMerge, AMergedImageReplacesThePhotoAfterOneQuestion) {
+    const QStringList good = bracket(dir.filePath("good"), "IMG_020");
+    for (const MergeRoute& route : kMergeRoutes) {
+        SCOPED_TRACE(route.name);
+        openKeptPhoto();
+        inMergeDialog(merging, route, good, [](QDialog& dialog) { click(dialog, "mergeButton"); });
+
+        route.open(*window, good);
+
+        EXPECT_EQ(merging.questions, std::vector<QString>({"Would you like to save changes before closing?"}));
+        EXPECT_TRUE(merging.messages.empty());
+        EXPECT_EQ(window->currentFileName(), "hdr-0200-0202");
+        EXPECT_EQ(window->undoManager()->get_undo_count(), 1u);
+        EXPECT_FALSE(window->undoManager()->can_redo());
+        EXPECT_TRUE(window->isModified());
+        EXPECT_TRUE(window->savedFileName().isEmpty());
+        EXPECT_EQ(window->getImageWidthHeight().value("width").toInt(), 48);
+    }
+}
+
+// A manual white balance is chosen over the merged image: the photograph is
+// gone before its dialog comes, which stays over the merged image.
+TEST_F(FailedMerge, AManualWhiteBalanceMergeBalancesTheMergedImageAlone) {
+    const QStringList good = bracket(dir.filePath("good"), "IMG_020");
+    openKeptPhoto();
+    merging.dialogs.on_shown = [&good](QDialog& dialog, QObject&) {
+        qobject_cast<MergeHDRDlg*>(&dialog)->setCustomSourceImages(good);
+        dialog.findChild<QComboBox*>("comboWBType")->setCurrentIndex(vov::ui::common_types::WB_MANUAL);
+        click(dialog, "mergeButton");
+    };
+    window->action(_window_action::Merge)->trigger();
+
+    ASSERT_NE(window->operationDialog(), nullptr);
+    EXPECT_EQ(window->operationDialog()->getType(), vov::ui::common_types::_operation_type::OT_WHITE_BALANCE_MANUAL);
+    EXPECT_EQ(window->currentFileName(), "hdr-0200-0202");
+    EXPECT_EQ(window->undoManager()->get_undo_count(), 1u);
+    EXPECT_FALSE(window->undoManager()->can_redo());
+    EXPECT_TRUE(merging.messages.empty());
+}
+
+// A batch merge writes its files and leaves the photograph as it was.
+TEST_F(FailedMerge, ABatchMergeLeavesThePhotoAlone) {
+    const QString source = dir.filePath("scenes");
+    bracket(source, "IMG_030");
+    const QString out = dir.filePath("out");
+    ASSERT_TRUE(QDir().mkpath(out));
+    QSettings settings;
+    settings.setValue("Settings/MergeOutputFolder", out);
+    settings.setValue("Settings/MergeLastFolder", source);
+    settings.setValue(folderDialog::kShotsPerSceneKey, 3);
+
+    const kept photo = openKeptPhoto();
+    merging.dialogs.on_shown = [](QDialog& dialog, QObject&) {
+        if (qobject_cast<folderDialogMac*>(&dialog)) {
+            dialog.accept();
+        } else if (qobject_cast<MergeHDRDlg*>(&dialog)) {
+            dialog.findChild<QTabWidget*>("tabWidget")->setCurrentIndex(1);
+            click(dialog, "addImagesButton");
+            click(dialog, "mergeButton");
+        }
+    };
+    window->mergeImage();
+
+    ASSERT_EQ(merging.messages.size(), 1u);
+    EXPECT_EQ(merging.messages[0].text, "Merge to HDR complete!");
+    EXPECT_EQ(QDir(out).entryList({"hdr-0300-0302.*"}, QDir::Files).size(), 1);
+    expectKept(photo);
 }
 
 }  // namespace

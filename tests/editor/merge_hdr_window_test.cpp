@@ -13,23 +13,13 @@
 
 #include "editor/main_window_fixture.h"
 #include "editor/merge_brackets.h"
+#include "editor/merging_prompts.h"
 #include "support/command.h"
 #include "ui/folder_dialog.h"
 #include "ui/merge_hdr_dlg.h"
 #include "ui/merge_settings_dlg.h"
 
 namespace {
-
-// The standard merge dialog, run through a recording runner; its own
-// windows (the folder chooser, message boxes) go through the same runner.
-struct mergingPrompts : recordingPrompts {
-    mutable recordingModalRunner dialogs;
-    void merge(QWidget* parent, const QStringList& sources, const QStringList& given) const override {
-        recordingPrompts::merge(parent, sources, given);
-        _main_window_prompts::merge(parent, sources, given);
-    }
-    modalRunner& merge_runner() const override { return dialogs; }
-};
 
 class MergeWindow : public MainWindowTest {
 protected:

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
+#include <QUrl>
 
 #include <functional>
 
@@ -87,6 +88,9 @@ TEST_F(ModifiedMark, AnUndoAfterASaveIsAskedAboutOnEveryRoute) {
          }},
         {"open", [&] { window->openImage(other, vov::ui::common_types::WB_DEFAULT); }},
         {"merge", [&] { window->mergeImage(); }},
+        {"drop of several files", [&] { window->dropAction({QUrl::fromLocalFile(other), QUrl::fromLocalFile(path)}); }},
+        {"several files from the command line", [&] { window->startWithArguments({"arozezor", other, path}, 1); }},
+        {"several files from the desktop", [&] { window->finishExport({other, path}); }},
     };
     prompts.answer = QMessageBox::Cancel;
     for (const Route& r : kRoutes) {
@@ -94,6 +98,7 @@ TEST_F(ModifiedMark, AnUndoAfterASaveIsAskedAboutOnEveryRoute) {
         prompts.questions.clear();
         r.drop();
         EXPECT_EQ(prompts.questions, std::vector<QString>({"Would you like to save changes before closing?"}));
+        EXPECT_TRUE(prompts.merges.empty());
         EXPECT_EQ(window->currentFileName(), files.answer);
         EXPECT_TRUE(window->isModified());
     }

@@ -27,6 +27,9 @@
 // cleared (on the thread pool when it is large). The pages of a large fresh
 // mapping are faulted in on the thread pool before it is handed out
 // (utils::fault_in_block).
+//
+// Where a program has installed a buffer source (buffer_source.h), the
+// automatic buffers take their memory from it and leave the pool alone.
 
 #include <atomic>
 #include <cstddef>

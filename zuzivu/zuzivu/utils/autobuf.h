@@ -32,6 +32,10 @@
 // the kernel clear fresh pages at every turn: the _overwritten one may hold
 // what an earlier buffer left there, the _zeroed one is cleared when its
 // block is reused and not when it is a fresh mapping (zero already).
+//
+// Where a program has installed a buffer source
+// (vivirovar/utils/buffer_source.h), the arrays of plain types come from
+// that source instead, whatever their size, and go back to it.
 
 #include <algorithm>
 #include <climits>
@@ -45,6 +49,7 @@
 
 #include "vivirovar/utils/autobuf_pool.h"
 #include "vivirovar/utils/block_passes.h"
+#include "vivirovar/utils/buffer_source.h"
 #include "vivirovar/utils/swap.h"
 #include "zuzivu/throwif.h"
 
@@ -63,6 +68,10 @@ void advise_huge_pages(void* data, std::size_t bytes) noexcept;
 // plane of a picture a few hundred pixels square.
 constexpr std::size_t G_REUSED_BYTES = std::size_t(256) << 10;
 
+// The alignment asked of a buffer source for arrays of G_HUGE_PAGE_BYTES or
+// more, which the thread pool shares out in chunks: a cache line.
+constexpr std::size_t G_SOURCE_LARGE_ALIGNMENT = 64;
+
 // Tag of the constructors whose elements start as T().
 struct _zeroed {};
 // Tag of the constructors whose elements are not set, for a maker that
@@ -72,16 +81,20 @@ struct _overwritten {};
 template <class T>
 class _autobuf {
     // Plain element types live in malloc'ed memory, so that zeroed buffers
-    // come from calloc, or from the block pool when large; the others are
-    // made with new[].
+    // come from calloc, or from the block pool when large, or from the
+    // installed buffer source; the others are made with new[].
     static constexpr bool kPlain = std::is_trivial_v<T>;
 
     struct _release_array {
-        // Bytes asked of the block pool; 0 for memory from malloc or new[].
+        // Bytes asked of the block pool; 0 for memory from elsewhere.
         std::size_t pooled = 0;
+        // The buffer source that gave the memory; null for the others.
+        const _buffer_source* source = nullptr;
         void operator()(T* p) const noexcept {
             if constexpr (kPlain) {
-                if (pooled)
+                if (source)
+                    source->release(p);
+                else if (pooled)
                     _block_pool::instance().release(p, pooled);
                 else
                     std::free(p);
@@ -160,6 +173,14 @@ protected:
         const std::size_t n = std::size_t(std::max<std::int64_t>(count, 1));
         const std::size_t bytes = n * sizeof(T);
         if constexpr (kPlain) {
+            if (const _buffer_source* source = buffer_source()) {
+                const bool large = bytes >= G_HUGE_PAGE_BYTES;
+                void* p = source->allocate(
+                    bytes, large ? G_SOURCE_LARGE_ALIGNMENT : alignof(std::max_align_t));
+                if (!p) throw std::bad_alloc();
+                if (zeroed) clear_block(p, bytes);
+                return _storage(static_cast<T*>(p), _release_array{0, source});
+            }
             const std::size_t pooled_from =
                 zeroed || overwritten ? G_REUSED_BYTES : G_HUGE_PAGE_BYTES;
             if (bytes >= pooled_from)

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -414,11 +415,6 @@ TEST_F(PluginHost, ReadFailuresBecomeResultCodes) {
         {"the globals handle cannot be locked",
          [](StandInHost& h, std::string&, const std::string&) { h.switches.refuse_locks = true; },
          {-108}},
-        {"the data slot emptied between calls",
-         [](StandInHost& h, std::string&, const std::string&) {
-             h.switches.empty_data_slot_between_calls = true;
-         },
-         {0, 0, -30500}},
         {"a text file",
          [](StandInHost&, std::string& path, const std::string& folder) {
              path = folder + "/notes.vav";
@@ -457,15 +453,76 @@ TEST_F(PluginHost, ReadFailuresBecomeResultCodes) {
         c.setup(host, path, folder.path());
         EXPECT_EQ(results(host.open(path)), c.results);
         if (c.results.back() == -30501 && c.results.size() == 2) {
-            // The image was never decoded: a read continue fails as well.
+            // The image was never decoded: a read continue fails as well,
+            // with the globals it made, and read finish ends the read.
             host.switches = {};
-            EXPECT_EQ(host.call(kSelectorReadContinue), -30500);  // the globals are gone
-            host.call(kSelectorReadPrepare);
             EXPECT_EQ(host.call(kSelectorReadContinue), -30501);
-            host.call(kSelectorReadFinish);
+            EXPECT_NE(host.data_slot(), 0);
+            EXPECT_EQ(host.call(kSelectorReadFinish), 0);
+            EXPECT_EQ(host.data_slot(), 0);
         }
         EXPECT_EQ(host.acquisitions_total(), host.releases_total());
     }
+}
+
+// Every step but about makes the globals when the host's data slot holds
+// none: the steps of an operation whose start was left out, or whose
+// globals the host dropped, run on fresh globals, and a finish still ends
+// the operation.
+TEST_F(PluginHost, StepsMakeTheirGlobalsWhenTheDataSlotIsEmpty) {
+    struct Case {
+        const char* name;
+        bool save;  // with the options dialog choosing 0.2
+        std::set<int16> skipped;
+        std::vector<int16> results;
+    };
+    const Case cases[] = {
+        {"read continue without read start", false, {kSelectorReadStart}, {0, -30501}},
+        {"read finish without read start",
+         false,
+         {kSelectorReadStart, kSelectorReadContinue},
+         {0, 0}},
+        {"a save", true, {}, std::vector<int16>(10, 0)},
+        {"write continue without write start", true, {kSelectorWriteStart},
+         std::vector<int16>(9, 0)},
+        {"write finish without write start",
+         true,
+         {kSelectorWriteStart, kSelectorWriteContinue},
+         std::vector<int16>(8, 0)},
+    };
+    StandInHost host(vov_test::plugin_path());
+    ASSERT_EQ(results(host.open(small_vav())), (std::vector<int16>{0, 0, 0, 0}));
+    const Document doc = host.document();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.switches.empty_data_slot_between_calls = true;
+        host.switches.skipped_selectors = c.skipped;
+        host.script = {"slider 4", "ok"};
+        host.clear_log();
+        const std::string out = file("saved.vav");
+        const auto calls = c.save ? host.save(out, doc, true) : host.open(small_vav());
+        host.switches = {};
+        EXPECT_EQ(results(calls), c.results);
+        // The finish destroyed the globals it found or made.
+        const int16 finish = c.save ? kSelectorWriteFinish : kSelectorReadFinish;
+        if (calls.back().selector == finish) {
+            EXPECT_TRUE(has_line(vov_test::call_log(host.log(), finish), "DisposeHandle"));
+        }
+        if (c.save && !c.skipped.count(kSelectorWriteContinue)) {
+            // The dialog's precision went with the dropped globals.
+            EXPECT_EQ(stored_precision(out), 1.0f);
+            EXPECT_LE(largest_relative_difference(*vov_test::read_vav(small_vav()),
+                                                  *vov_test::read_vav(out), doc.profile),
+                      vov_test::codec_error(1.0f));
+        } else if (c.save) {
+            EXPECT_EQ(fs::file_size(out), 0u);
+        }
+        EXPECT_EQ(host.live_handles(), 0);
+        EXPECT_EQ(host.acquisitions_total(), host.releases_total());
+    }
+    // A read whose globals go between its steps gives the library's pixels.
+    host.switches.empty_data_slot_between_calls = true;
+    expect_read_matches_library(host, small_vav());
 }
 
 TEST_F(PluginHost, ProfileHandleRefusedGivesNoSize) {

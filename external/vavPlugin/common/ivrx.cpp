@@ -324,20 +324,6 @@ void release_entry_suites() {
     sADMNotify.Release();
 }
 
-// The steps of an operation that rely on the globals of its first step
-// find them in the data slot; the others make them when it is empty.
-bool continues_operation(int16 selector) {
-    switch (selector) {
-    case kSelectorReadContinue:
-    case kSelectorReadFinish:
-    case kSelectorWriteContinue:
-    case kSelectorWriteFinish:
-        return true;
-    default:
-        return false;
-    }
-}
-
 void about(AboutRecord& about_record) {
     sSPBasic = about_record.sSPBasic;
     gPlugInRef = about_record.plugInRef;
@@ -394,15 +380,11 @@ void entry(int16 selector, FormatRecord& r) {
     vov::init();
     sSPBasic = r.sSPBasic;
     g_handleProcs = r.handleProcs;
-    if (!*g_DataHandle) {
-        if (continues_operation(selector)) {
-            *g_Result = kNoGlobals;
-            return;
-        }
+    // Every step makes the globals when the data slot is empty.
+    if (!*g_DataHandle)
         CreateGlobals();
-    } else {
+    else
         LockHandles();
-    }
     if (*g_Result != kNoErr) return;
     dispatch(selector, r);
 }

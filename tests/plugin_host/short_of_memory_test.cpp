@@ -1,6 +1,7 @@
 // The plug-in VAV run by the stand-in host while memory runs short: every
 // call of every selector refused memory at each of its requests in turn
-// (the library's start-up among them).
+// (the library's start-up among them), and the plug-in's own heap
+// exhausted while the host still lends blocks or handles.
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,7 @@ protected:
 
 using ReadShortOfMemory = ShortOfMemory;
 using SaveShortOfMemory = ShortOfMemory;
+using PluginHeapExhausted = ShortOfMemory;
 
 // The first call of a freshly loaded plug-in starts the library for the
 // first time (its colour graph and tables); the read through the record's
@@ -199,6 +201,53 @@ TEST_F(SaveShortOfMemory, SelectorsWithoutWorkFailCleanly) {
             EXPECT_EQ(result, kFailed);
             EXPECT_EQ(host.live_handles(), 0);
         });
+}
+
+// With its own heap exhausted the plug-in opens and saves a photograph in
+// the memory the host lends, blocks or else handles, and gives it all back.
+TEST_F(PluginHeapExhausted, OpensAndSavesInTheHostsMemory) {
+    constexpr int kWidth = 1200, kHeight = 800;
+    const std::string path = file("photo.vav");
+    vov_test::write_vav(path, *vov_test::scene_image(kWidth, kHeight));
+    const auto library = vov_test::read_vav(path);
+    struct Case {
+        const char* name;
+        bool blocks_refused;
+    };
+    for (const Case c : {Case{"host blocks", false}, Case{"host handles", true}}) {
+        SCOPED_TRACE(c.name);
+        StandInHost host(vov_test::plugin_path());
+        // What the plug-in keeps while it is loaded (its drivers, the colour
+        // graph) comes from the heap.
+        ASSERT_EQ(results(host.open(tiny_vav())), (std::vector<int16>{0, 0, 0, 0}));
+        const auto warm = host.save(file("warm.vav"), host.document(), false);
+        ASSERT_EQ(results(warm), std::vector<int16>(warm.size(), 0));
+
+        host.switches.refuse_plugin_heap = true;
+        host.switches.refuse_blocks = c.blocks_refused;
+        ASSERT_EQ(results(host.open(path)), (std::vector<int16>{0, 0, 0, 0}));
+        const Document doc = host.document();
+        const auto expected = vov_test::rendered(*library, doc.profile);
+        ASSERT_EQ(doc.rgb.size(), std::size_t(expected->get_raster().size()));
+        EXPECT_EQ(std::memcmp(doc.rgb.data(), expected->get_raster().data(),
+                              doc.rgb.size() * sizeof(float)),
+                  0);
+        const std::string out = file("saved.vav");
+        const auto calls = host.save(out, doc, false);
+        EXPECT_EQ(results(calls), std::vector<int16>(calls.size(), 0));
+        host.switches = {};
+
+        const auto back = vov_test::read_vav(out);
+        ASSERT_NE(back, nullptr);
+        EXPECT_LE(vov_test::largest_relative_difference(*library, *back, doc.profile),
+                  vov_test::codec_error(1.0f));
+        // The image's planes lived in the host's memory, and all of it went
+        // back.
+        EXPECT_GE(host.largest_loan(), std::size_t(kWidth) * kHeight * sizeof(float));
+        EXPECT_EQ(host.live_blocks(), 0);
+        EXPECT_EQ(host.live_handles(), 0);
+        EXPECT_TRUE(temp_dir_empty()) << temp_dir_listing();
+    }
 }
 
 }  // namespace

@@ -31,7 +31,6 @@
 #include "vivirovar/io/format_drivers.h"
 #include "vivirovar/iobase/input_driver.h"
 #include "vivirovar/iobase/output_driver.h"
-#include "vivirovar/utils/autobuf_pool.h"
 #include "vivirovar/utils/charconv.h"
 #include "vivirovar/utils/logger.h"
 #include "zuz_xyz_icc_profile.h"
@@ -386,10 +385,8 @@ void entry(int16 selector, FormatRecord& r) {
     dispatch(selector, r);
 }
 
-// The end of every call but about. The memory the library keeps for reuse
-// serves the calls of one operation and goes back to the host when the
-// operation ends or fails.
-void epilogue(int16 selector) noexcept {
+// The end of every call but about.
+void epilogue() noexcept {
     try {
         UnlockHandles();
     } catch (...) {
@@ -397,9 +394,6 @@ void epilogue(int16 selector) noexcept {
     }
     PIUSuitesRelease();
     release_entry_suites();
-    if (selector == kSelectorReadFinish || selector == kSelectorWriteFinish ||
-        *g_Result != kNoErr)
-        vov::utils::_block_pool::instance().trim();
 }
 
 }  // namespace
@@ -442,5 +436,5 @@ extern "C" __attribute__((visibility("default"))) void PluginMain(int16 selector
         *result = failed;
     }
     if (*result != vav_host::kNoErr) after_failure(selector, *record);
-    epilogue(selector);
+    epilogue();
 }

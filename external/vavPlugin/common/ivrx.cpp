@@ -31,6 +31,7 @@
 #include "vivirovar/io/format_drivers.h"
 #include "vivirovar/iobase/input_driver.h"
 #include "vivirovar/iobase/output_driver.h"
+#include "vivirovar/utils/autobuf_pool.h"
 #include "vivirovar/utils/charconv.h"
 #include "vivirovar/utils/logger.h"
 #include "zuz_xyz_icc_profile.h"
@@ -385,13 +386,20 @@ void entry(int16 selector, FormatRecord& r) {
     dispatch(selector, r);
 }
 
-// The end of every call but about.
-void epilogue() noexcept {
+// The end of every call but about. The memory the library keeps for reuse
+// serves the calls of one operation and goes back to the host when the
+// operation ends or fails.
+void epilogue(int16 selector) noexcept {
     try {
         UnlockHandles();
     } catch (...) {
         // The handle stays locked; the host disposes of it with the record.
     }
+    // While the host's suites are still held: a kept block may be the
+    // host's memory.
+    if (selector == kSelectorReadFinish || selector == kSelectorWriteFinish ||
+        *g_Result != kNoErr)
+        vov::utils::_block_pool::instance().trim();
     PIUSuitesRelease();
     release_entry_suites();
 }
@@ -436,5 +444,5 @@ extern "C" __attribute__((visibility("default"))) void PluginMain(int16 selector
         *result = failed;
     }
     if (*result != vav_host::kNoErr) after_failure(selector, *record);
-    epilogue();
+    epilogue(selector);
 }

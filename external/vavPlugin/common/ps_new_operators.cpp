@@ -4,10 +4,10 @@
 // from the heap or, when it is exhausted, from the host. The plug-in exports
 // nothing but its entry, so these operators never replace the host's.
 //
-// The library's own buffers (image planes, rows, the codec's work planes),
-// which it would take from malloc and its block pool, come from the same
-// tagged blocks: the plug-in installs them as the library's buffer source
-// when it is loaded.
+// The library's own buffers (image planes, rows, the codec's work planes)
+// and the blocks its pool keeps for them, which it would take from malloc
+// and the system's mappings, come from the same tagged blocks: the plug-in
+// installs them as the library's buffer source when it is loaded.
 
 #include <cstdlib>
 #include <new>

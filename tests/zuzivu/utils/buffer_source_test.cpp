@@ -1,7 +1,7 @@
 // The library's buffer source: with one installed, the automatic buffers of
 // plain types and the colour pipeline's lines take their memory from it,
-// whatever their size, and leave the block pool alone; each block goes back
-// to the source that gave it.
+// the large ones through the block pool, which keeps and reuses the
+// source's blocks; each block goes back to the source that gave it.
 
 #include "vivirovar/utils/buffer_source.h"
 
@@ -78,6 +78,7 @@ protected:
     }
     void TearDown() override {
         vov::utils::set_buffer_source(nullptr);
+        _block_pool::instance().trim();
         EXPECT_TRUE(CountingSource::live.empty()) << "blocks not given back";
         EXPECT_EQ(CountingSource::strangers, 0) << "blocks of others given back";
     }
@@ -91,39 +92,57 @@ TEST_F(BufferSource, PlainBuffersOfEverySizeComeFromIt) {
         std::int64_t floats;
         _made made;
         std::size_t alignment;
+        bool pooled;
     };
     const std::int64_t two_mib = std::int64_t(vov::utils::G_HUGE_PAGE_BYTES) / 4;
     const std::int64_t reused = std::int64_t(vov::utils::G_REUSED_BYTES) / 4;
+    const std::size_t plain = alignof(std::max_align_t);
     const Case kCases[] = {
-        {"no elements", 0, _made::PLAIN, alignof(std::max_align_t)},
-        {"a row", 3000, _made::PLAIN, alignof(std::max_align_t)},
-        {"a plane", two_mib + 5, _made::PLAIN, vov::utils::G_SOURCE_LARGE_ALIGNMENT},
-        {"overwritten, the pool's size", reused, _made::OVERWRITTEN, alignof(std::max_align_t)},
-        {"zeroed row", 3000, _made::ZEROED, alignof(std::max_align_t)},
-        {"zeroed plane", two_mib + 5, _made::ZEROED, vov::utils::G_SOURCE_LARGE_ALIGNMENT},
+        {"no elements", 0, _made::PLAIN, plain, false},
+        {"a row", 3000, _made::PLAIN, plain, false},
+        {"a plane", two_mib + 5, _made::PLAIN, vov::utils::G_POOL_ALIGNMENT, true},
+        {"overwritten, the pool's size", reused, _made::OVERWRITTEN, plain, true},
+        {"zeroed row", 3000, _made::ZEROED, plain, false},
+        {"zeroed plane", two_mib + 5, _made::ZEROED, vov::utils::G_POOL_ALIGNMENT, true},
     };
     _block_pool& pool = _block_pool::instance();
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
-        const std::uint64_t mapped = pool.mapped(), pool_reused = pool.reused();
-        {
-            _autobuf<float> buf =
-                c.made == _made::ZEROED        ? _autobuf<float>(c.floats, vov::utils::_zeroed{})
-                : c.made == _made::OVERWRITTEN ? _autobuf<float>(c.floats, vov::utils::_overwritten{})
-                                               : _autobuf<float>(c.floats);
+        const auto made = [&c] {
+            switch (c.made) {
+                case _made::OVERWRITTEN:
+                    return _autobuf<float>(c.floats, vov::utils::_overwritten{});
+                case _made::ZEROED:
+                    return _autobuf<float>(c.floats, vov::utils::_zeroed{});
+                case _made::PLAIN:
+                    break;
+            }
+            return _autobuf<float>(c.floats);
+        };
+        const float* first = nullptr;
+        for (int turn = 0; turn < 2; ++turn) {
+            const std::uint64_t pool_reused = pool.reused();
+            _autobuf<float> buf = made();
             ASSERT_TRUE(CountingSource::gave(buf.data()));
             EXPECT_EQ(CountingSource::alignment_of(buf.data()), c.alignment);
             EXPECT_EQ(reinterpret_cast<std::uintptr_t>(buf.data()) % c.alignment, 0u);
+            // The pool takes the source's block back and hands it out again.
+            if (turn == 1 && c.pooled) {
+                EXPECT_EQ(buf.data(), first);
+                EXPECT_EQ(pool.reused(), pool_reused + 1);
+            }
+            // Zeroed, whether the block is new or used.
             if (c.made == _made::ZEROED) {
                 for (const std::int64_t i : {std::int64_t(0), c.floats / 2, c.floats - 1}) {
                     EXPECT_EQ(buf[i], 0.f) << i;
                 }
             }
             buf[std::max<std::int64_t>(c.floats - 1, 0)] = 1.f;
+            first = buf.data();
         }
+        EXPECT_EQ(CountingSource::live.size(), c.pooled ? 1u : 0u);
+        pool.trim();
         EXPECT_TRUE(CountingSource::live.empty());
-        EXPECT_EQ(pool.mapped(), mapped);
-        EXPECT_EQ(pool.reused(), pool_reused);
     }
 }
 

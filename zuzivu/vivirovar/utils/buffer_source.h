@@ -5,11 +5,12 @@
 // pipeline's lines (cmss/cmss_line.h).
 //
 // By default they come from malloc, the large ones from the block pool
-// (autobuf_pool.h). A program that must hold all of the library's memory
-// in an allocator of its own (the plug-in, whose allocator falls back to
-// its host's memory when the heap is exhausted) installs a source before
-// the library makes its first buffer; from then on those buffers come from
-// the source and the block pool is left alone:
+// (autobuf_pool.h), whose blocks are the system's mappings. A program that
+// must hold all of the library's memory in an allocator of its own (the
+// plug-in, whose allocator falls back to its host's memory when the heap
+// is exhausted) installs a source before the library makes its first
+// buffer; from then on those buffers, and the blocks the pool keeps for
+// them, come from the source:
 //
 //   void* mine(std::size_t bytes, std::size_t alignment) noexcept;
 //   void mine_back(void* block) noexcept;

@@ -34,8 +34,9 @@
 // block is reused and not when it is a fresh mapping (zero already).
 //
 // Where a program has installed a buffer source
-// (vivirovar/utils/buffer_source.h), the arrays of plain types come from
-// that source instead, whatever their size, and go back to it.
+// (vivirovar/utils/buffer_source.h), the memory of the arrays of plain types
+// comes from that source instead of malloc, and the block pool's blocks
+// for them too; each goes back to the source it came from.
 
 #include <algorithm>
 #include <climits>
@@ -43,6 +44,7 @@
 #include <cstdint>
 #include <memory>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -68,10 +70,6 @@ void advise_huge_pages(void* data, std::size_t bytes) noexcept;
 // plane of a picture a few hundred pixels square.
 constexpr std::size_t G_REUSED_BYTES = std::size_t(256) << 10;
 
-// The alignment asked of a buffer source for arrays of G_HUGE_PAGE_BYTES or
-// more, which the thread pool shares out in chunks: a cache line.
-constexpr std::size_t G_SOURCE_LARGE_ALIGNMENT = 64;
-
 // Tag of the constructors whose elements start as T().
 struct _zeroed {};
 // Tag of the constructors whose elements are not set, for a maker that
@@ -88,14 +86,15 @@ class _autobuf {
     struct _release_array {
         // Bytes asked of the block pool; 0 for memory from elsewhere.
         std::size_t pooled = 0;
-        // The buffer source that gave the memory; null for the others.
+        // The buffer source of the memory (the pool's block's); null for
+        // malloc, new[] and the system's mappings.
         const _buffer_source* source = nullptr;
         void operator()(T* p) const noexcept {
             if constexpr (kPlain) {
-                if (source)
+                if (pooled)
+                    _block_pool::instance().release(p, pooled, source);
+                else if (source)
                     source->release(p);
-                else if (pooled)
-                    _block_pool::instance().release(p, pooled);
                 else
                     std::free(p);
             } else {
@@ -173,19 +172,19 @@ protected:
         const std::size_t n = std::size_t(std::max<std::int64_t>(count, 1));
         const std::size_t bytes = n * sizeof(T);
         if constexpr (kPlain) {
-            if (const _buffer_source* source = buffer_source()) {
-                const bool large = bytes >= G_HUGE_PAGE_BYTES;
-                void* p = source->allocate(
-                    bytes, large ? G_SOURCE_LARGE_ALIGNMENT : alignof(std::max_align_t));
-                if (!p) throw std::bad_alloc();
-                if (zeroed) clear_block(p, bytes);
-                return _storage(static_cast<T*>(p), _release_array{0, source});
-            }
+            const _buffer_source* source = buffer_source();
             const std::size_t pooled_from =
                 zeroed || overwritten ? G_REUSED_BYTES : G_HUGE_PAGE_BYTES;
             if (bytes >= pooled_from)
-                return _storage(static_cast<T*>(_block_pool::instance().allocate(bytes, zeroed)),
-                                _release_array{bytes});
+                return _storage(
+                    static_cast<T*>(_block_pool::instance().allocate(bytes, zeroed, source)),
+                    _release_array{bytes, source});
+            if (source) {
+                void* p = source->allocate(bytes, alignof(std::max_align_t));
+                if (!p) throw std::bad_alloc();
+                if (zeroed) std::memset(p, 0, bytes);
+                return _storage(static_cast<T*>(p), _release_array{0, source});
+            }
             void* p = zeroed ? std::calloc(n, sizeof(T)) : std::malloc(bytes);
             if (!p) throw std::bad_alloc();
             return _storage(static_cast<T*>(p));

@@ -4,16 +4,15 @@
 
 #include <gtest/gtest.h>
 #include <lcms2.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,8 +20,6 @@
 #include "support/command.h"
 #include "support/lcms.h"
 #include "support/temp_folder.h"
-#include "vivirovar/meta/meta_adapter_float.h"
-#include "vivirovar/init.h"
 
 namespace {
 
@@ -31,6 +28,12 @@ using vav_host::Call;
 using vav_host::Document;
 using vav_host::StandInHost;
 using namespace vav_host;
+using vov_test::has_line;
+using vov_test::largest_relative_difference;
+using vov_test::PluginHost;
+using vov_test::results;
+using vov_test::ScopedEnv;
+using vov_test::stored_precision;
 
 constexpr const char* kHandleSuite = "Photoshop Handle Suite for Plug-ins";
 constexpr const char* kPortSuite = "Photoshop ChannelPorts Suite for Plug-ins";
@@ -75,51 +78,6 @@ std::string expected_profile() {
     return bytes;
 }
 
-bool has_line(const std::vector<std::string>& log, const std::string& line) {
-    return std::find(log.begin(), log.end(), line) != log.end();
-}
-
-std::vector<int16> results(const std::vector<Call>& calls) {
-    std::vector<int16> r;
-    for (const auto& c : calls) r.push_back(c.result);
-    return r;
-}
-
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : m_name(name) {
-        if (const char* old = std::getenv(name)) m_old = old, m_had = true;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (m_had)
-            setenv(m_name, m_old.c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::string m_old;
-    bool m_had = false;
-};
-
-// The largest difference of the two images rendered into the profile,
-// relative to the larger value of each sample (with a floor for the
-// darkest ones).
-float largest_relative_difference(const vov_test::_internal_image& a,
-                                  const vov_test::_internal_image& b, const std::string& profile) {
-    const auto ra = vov_test::rendered(a, profile);
-    const auto rb = vov_test::rendered(b, profile);
-    float worst = 0;
-    for (int i = 0; i < ra->get_raster().size(); ++i) {
-        const float x = ra->get_raster()[i], y = rb->get_raster()[i];
-        worst = std::max(worst, std::abs(x - y) / std::max({std::abs(x), std::abs(y), 1e-3f}));
-    }
-    return worst;
-}
-
 // A linear grey profile's bytes, made by lcms2.
 std::string grey_profile() {
     cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
@@ -131,35 +89,6 @@ std::string grey_profile() {
     cmsSaveProfileToMem(grey.handle, bytes.data(), &size);
     return bytes;
 }
-
-float stored_precision(const std::string& path) {
-    const auto image = vov_test::read_vav(path);
-    return vov::image::_meta_tag_read_float::get(
-        image->get_meta().get_format("iVav").get_tag("iVavPrecision"));
-}
-
-class PluginHost : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { vov::init(); }
-
-    void SetUp() override { ASSERT_FALSE(folder.path().empty()); }
-
-    std::string file(const std::string& name) const { return folder.path() + "/" + name; }
-    bool temp_dir_empty() const { return fs::is_empty(temp_dir); }
-
-    // A 64 x 48 Vav written by the editor's library.
-    std::string small_vav() {
-        const std::string path = file("small.vav");
-        if (!fs::exists(path)) vov_test::write_vav(path, *vov_test::scene_image(64, 48));
-        return path;
-    }
-
-    vov_test::TempFolder folder;
-    // The plug-in's temporary files go into the test's folder.
-    std::string temp_dir = folder.path() + "/tmp";
-    bool made_temp_dir = fs::create_directory(temp_dir);
-    ScopedEnv tmpdir{"TMPDIR", temp_dir};
-};
 
 // Reads the file through the plug-in and checks what the host received
 // against the editor's library.
@@ -275,13 +204,9 @@ TEST_F(PluginHost, SaveWritesTheHostsFileWithTheChosenPrecision) {
         ASSERT_NE(back, nullptr);
         ASSERT_EQ(back->get_width(), 64);
         ASSERT_EQ(back->get_height(), 48);
-        // Within the codec's error at this precision: half a quantisation
-        // step of log brightness (0.5 / (0.3 x 100 / precision)) and of the
-        // chromaticities, seen in the rendered pixels.
-        const float q = 100.0f / c.stored;
-        const float relative = 0.5f / (0.3f * q) + 4.0f * 0.5f / q;
+        // Within the codec's error at this precision.
         const float worst = largest_relative_difference(*source, *back, doc.profile);
-        EXPECT_LE(worst, relative);
+        EXPECT_LE(worst, vov_test::codec_error(c.stored));
 
         // The tokens of the save, the temporary file among them and gone.
         const std::string logged = vov_test::read_file(log_file);
@@ -490,11 +415,6 @@ TEST_F(PluginHost, ReadFailuresBecomeResultCodes) {
         {"the globals handle cannot be locked",
          [](StandInHost& h, std::string&, const std::string&) { h.switches.refuse_locks = true; },
          {-108}},
-        {"the data slot emptied between calls",
-         [](StandInHost& h, std::string&, const std::string&) {
-             h.switches.empty_data_slot_between_calls = true;
-         },
-         {0, 0, -30500}},
         {"a text file",
          [](StandInHost&, std::string& path, const std::string& folder) {
              path = folder + "/notes.vav";
@@ -533,15 +453,76 @@ TEST_F(PluginHost, ReadFailuresBecomeResultCodes) {
         c.setup(host, path, folder.path());
         EXPECT_EQ(results(host.open(path)), c.results);
         if (c.results.back() == -30501 && c.results.size() == 2) {
-            // The image was never decoded: a read continue fails as well.
+            // The image was never decoded: a read continue fails as well,
+            // with the globals it made, and read finish ends the read.
             host.switches = {};
-            EXPECT_EQ(host.call(kSelectorReadContinue), -30500);  // the globals are gone
-            host.call(kSelectorReadPrepare);
             EXPECT_EQ(host.call(kSelectorReadContinue), -30501);
-            host.call(kSelectorReadFinish);
+            EXPECT_NE(host.data_slot(), 0);
+            EXPECT_EQ(host.call(kSelectorReadFinish), 0);
+            EXPECT_EQ(host.data_slot(), 0);
         }
         EXPECT_EQ(host.acquisitions_total(), host.releases_total());
     }
+}
+
+// Every step but about makes the globals when the host's data slot holds
+// none: the steps of an operation whose start was left out, or whose
+// globals the host dropped, run on fresh globals, and a finish still ends
+// the operation.
+TEST_F(PluginHost, StepsMakeTheirGlobalsWhenTheDataSlotIsEmpty) {
+    struct Case {
+        const char* name;
+        bool save;  // with the options dialog choosing 0.2
+        std::set<int16> skipped;
+        std::vector<int16> results;
+    };
+    const Case cases[] = {
+        {"read continue without read start", false, {kSelectorReadStart}, {0, -30501}},
+        {"read finish without read start",
+         false,
+         {kSelectorReadStart, kSelectorReadContinue},
+         {0, 0}},
+        {"a save", true, {}, std::vector<int16>(10, 0)},
+        {"write continue without write start", true, {kSelectorWriteStart},
+         std::vector<int16>(9, 0)},
+        {"write finish without write start",
+         true,
+         {kSelectorWriteStart, kSelectorWriteContinue},
+         std::vector<int16>(8, 0)},
+    };
+    StandInHost host(vov_test::plugin_path());
+    ASSERT_EQ(results(host.open(small_vav())), (std::vector<int16>{0, 0, 0, 0}));
+    const Document doc = host.document();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.switches.empty_data_slot_between_calls = true;
+        host.switches.skipped_selectors = c.skipped;
+        host.script = {"slider 4", "ok"};
+        host.clear_log();
+        const std::string out = file("saved.vav");
+        const auto calls = c.save ? host.save(out, doc, true) : host.open(small_vav());
+        host.switches = {};
+        EXPECT_EQ(results(calls), c.results);
+        // The finish destroyed the globals it found or made.
+        const int16 finish = c.save ? kSelectorWriteFinish : kSelectorReadFinish;
+        if (calls.back().selector == finish) {
+            EXPECT_TRUE(has_line(vov_test::call_log(host.log(), finish), "DisposeHandle"));
+        }
+        if (c.save && !c.skipped.count(kSelectorWriteContinue)) {
+            // The dialog's precision went with the dropped globals.
+            EXPECT_EQ(stored_precision(out), 1.0f);
+            EXPECT_LE(largest_relative_difference(*vov_test::read_vav(small_vav()),
+                                                  *vov_test::read_vav(out), doc.profile),
+                      vov_test::codec_error(1.0f));
+        } else if (c.save) {
+            EXPECT_EQ(fs::file_size(out), 0u);
+        }
+        EXPECT_EQ(host.live_handles(), 0);
+        EXPECT_EQ(host.acquisitions_total(), host.releases_total());
+    }
+    // A read whose globals go between its steps gives the library's pixels.
+    host.switches.empty_data_slot_between_calls = true;
+    expect_read_matches_library(host, small_vav());
 }
 
 TEST_F(PluginHost, ProfileHandleRefusedGivesNoSize) {
@@ -591,9 +572,8 @@ TEST_F(PluginHost, SaveTakesEveryBandOfATallDocument) {
     const auto back = vov_test::read_vav(out);
     ASSERT_NE(back, nullptr);
     ASSERT_EQ(back->get_height(), 150);
-    // Within the codec's error at precision 1 (see the test above).
     EXPECT_LE(largest_relative_difference(*vov_test::read_vav(path), *back, doc.profile),
-              0.5f / 30.0f + 2.0f / 100.0f);
+              vov_test::codec_error(1.0f));
 }
 
 TEST_F(PluginHost, WriteFailuresLeaveNoFileBehind) {

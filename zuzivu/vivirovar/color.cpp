@@ -618,10 +618,10 @@ void g_register_ccs2ccs(_ccs2ccs_itf* step) {
     rebuild_graph();
 }
 
-void color_init() {
-    // The graph is built once: converters keep pointers into it, so building
-    // it again (start-up may run more than once) would leave them dangling.
-    if (G_CONV_MAP && G_ELEMENTS) return;
+namespace {
+
+// The converter graph with every step of the library.
+void build_graph() {
     G_CONV_MAP = std::make_unique<_conv_map>();
     G_ELEMENTS = std::make_unique<std::vector<std::unique_ptr<_ccs2ccs_itf>>>();
     g_register_ccs2ccs(new _XYZ2DEF);
@@ -646,6 +646,23 @@ void color_init() {
     g_register_ccs2ccs(new _bch2vav);
     g_register_ccs2ccs(new _ef2ch);
     g_register_ccs2ccs(new _ch2ef);
+}
+
+}  // namespace
+
+void color_init() {
+    // The graph is built once: converters keep pointers into it, so building
+    // it again (start-up may run more than once) would leave them dangling.
+    if (G_CONV_MAP && G_ELEMENTS) return;
+    try {
+        build_graph();
+    } catch (...) {
+        // A start-up that fails part way (memory exhausted) leaves no graph,
+        // so that the next one builds it whole.
+        G_CONV_MAP.reset();
+        G_ELEMENTS.reset();
+        throw;
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -165,7 +165,8 @@ _internal_image* restore_internal(std::istream& is) {
     std::unique_ptr<_internal_image_meta> meta(restore_internal_meta(is));
     // The planes must all be in the stream before they are allocated.
     dump_format::check_planes(is, meta->get_width(), meta->get_height());
-    auto image = std::make_unique<_internal_image>(meta.release());
+    // The image's memory is had before it takes the metadata over.
+    std::unique_ptr<_internal_image> image(new _internal_image(meta.release()));
     for (auto* plane : {&image->channelb(), &image->channele(), &image->channelf()})
         dump_format::read_plane(is, plane->data(), static_cast<std::size_t>(plane->size()));
     return image.release();

@@ -9,6 +9,7 @@
 #include <tbb/parallel_for.h>
 #include <tbb/partitioner.h>
 #include <tbb/task_arena.h>
+#include <tbb/task.h>
 #include <tbb/task_group.h>
 
 #include "vivirovar/zorerror.h"
@@ -77,6 +78,16 @@ void rethrow_translated(std::exception_ptr error) {
 }
 
 }  // namespace internal
+
+void _loop_error::keep(std::exception_ptr error) noexcept {
+    {
+        const std::lock_guard<std::mutex> hold(m_mutex);
+        if (!m_error) m_error = std::move(error);
+    }
+    // The rest of the loop is not started.
+    if (tbb::task_group_context* context = tbb::task::current_context())
+        context->cancel_group_execution();
+}
 
 void init() {
     const int count = internal::thread_count_from(std::getenv("ZUZ_NUM_THREADS"));

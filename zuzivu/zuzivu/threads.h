@@ -29,8 +29,17 @@
 // original what text, an empty why and this header as its where text;
 // _brxerror_cancelled arrives as brxcancel()'s "Cancelled by user". Any
 // other exception arrives unchanged.
+//
+// Errors thrown in a pool loop are caught inside the loop's own body and
+// thrown again on the calling thread; they never pass through the pool's
+// library, which carries its own C++ runtime: a program that links a C++
+// runtime of its own (the plug-in) makes exception objects that only its
+// runtime can release (those of its reserve when the heap is exhausted).
+// Pool loops of the library run through parallel_for_rows or
+// parallel_for_limits, or wrap their bodies in _guarded_body.
 
 #include <exception>
+#include <mutex>
 #include <type_traits>
 #include <utility>
 
@@ -99,6 +108,51 @@ private:
     B m_body;
 };
 
+}  // namespace internal
+
+// The first error of a pool loop's bodies: run() catches what a body throws,
+// keeps the first error and cancels the rest of the running task's group;
+// rethrow() throws it on the calling thread once the loop has ended.
+class _loop_error {
+public:
+    template <class F>
+    void run(const F& f) noexcept {
+        try {
+            f();
+        } catch (...) {
+            keep(std::current_exception());
+        }
+    }
+    // Throws the kept error, if any.
+    void rethrow() const {
+        if (m_error) std::rethrow_exception(m_error);
+    }
+
+private:
+    void keep(std::exception_ptr error) noexcept;
+
+    std::mutex m_mutex;
+    std::exception_ptr m_error;
+};
+
+// A pool body whose errors go to a _loop_error instead of the pool.
+template <class B>
+class _guarded_body {
+public:
+    _guarded_body(const B& body, _loop_error& error) : m_body(body), m_error(&error) {}
+
+    template <class R>
+    void operator()(const R& range) const {
+        m_error->run([&] { m_body(range); });
+    }
+
+private:
+    B m_body;
+    _loop_error* m_error;
+};
+
+namespace internal {
+
 // Runs the pool loop of a row loop over a range the caller keeps alive.
 template <class I, class F>
 class _execute_parallel_for_with_helper {
@@ -110,7 +164,10 @@ public:
         if (m_range.empty()) return;
         // A context of its own: an error cancels the rows of this loop only.
         tbb::task_group_context context;
-        tbb::parallel_for(m_range, m_helper, tbb::auto_partitioner(), context);
+        _loop_error error;
+        tbb::parallel_for(m_range, _guarded_body<_helper<I, F>>(m_helper, error),
+                          tbb::auto_partitioner(), context);
+        error.rethrow();
     }
 
 private:
@@ -139,8 +196,11 @@ void parallel_for_limits(const tbb::blocked_range<I>& range, const B& body) {
     catch_exceptions([&range, &body] {
         if (range.empty()) return;
         tbb::task_group_context context;
-        tbb::parallel_for(range, internal::_fresh_body<B>(body), tbb::auto_partitioner(),
-                          context);
+        _loop_error error;
+        tbb::parallel_for(range, _guarded_body<internal::_fresh_body<B>>(
+                                     internal::_fresh_body<B>(body), error),
+                          tbb::auto_partitioner(), context);
+        error.rethrow();
     });
 }
 

@@ -188,22 +188,16 @@ void DoReadContinue(FormatRecord& r) {
         cmss.convert_from_internal(*g_input_img, planes, kRendering);
         utils::write_buffer(r, planes);
     } else {
-        // The record's buffer: the rendered rows land in it directly.
+        // The record's buffer: the rendered rows land in it directly. A
+        // failure releases it half-rendered (after_failure).
         if (!r.data) r.data = utils::allocate_data(std::size_t(w) * h * kPixelBytes);
-        try {
-            _interleaved_rows rows(w, h, profile, static_cast<float*>(r.data));
-            cmss.convert_from_internal(*g_input_img, rows, kRendering);
-        } catch (...) {
-            // A half-rendered buffer is never handed over.
-            clear_data(r);
-            throw;
-        }
+        _interleaved_rows rows(w, h, profile, static_cast<float*>(r.data));
+        cmss.convert_from_internal(*g_input_img, rows, kRendering);
     }
     set_rect(r, 0, 0, h, w);
     if (r.advanceState) {
         const OSErr taken = r.advanceState();
         if (taken != kNoErr) {
-            clear_data(r);
             *g_Result = taken;
             return;
         }
@@ -256,7 +250,7 @@ private:
     std::string m_name;
 };
 
-void write_continue(FormatRecord& r) {
+void DoWriteContinue(FormatRecord& r) {
     io::init();
     const std::string host_profile = utils::read_icc_profile(r);
     const cmss::_cmss cmss(true);
@@ -286,35 +280,36 @@ void write_continue(FormatRecord& r) {
 
     const bool copied = copy_to_host_file(r, temp.name());
     VOV_ASSERT(copied);
+
+    utils::release_data(r);
+    set_rect(r, 0, 0, 0, 0);
+    *g_Result = kNoErr;
 }
 
-void DoWriteContinue(FormatRecord& r) {
-    try {
-        write_continue(r);
+// What a failed call leaves, whichever step failed, the library's start-up
+// and the globals included: no buffer of the plug-in stays in the record,
+// and the last step of an operation still ends it.
+void after_failure(int16 selector, FormatRecord& r) noexcept {
+    switch (selector) {
+    case kSelectorReadStart:
+        g_input_img.reset();
+        return;
+    case kSelectorReadContinue:
+    case kSelectorWriteContinue:
+        clear_data(r);
+        return;
+    case kSelectorWriteStart:
         utils::release_data(r);
-        set_rect(r, 0, 0, 0, 0);
-        *g_Result = kNoErr;
-    } catch (const std::bad_alloc&) {
-        clear_data(r);
-        *g_Result = kMemFull;
-    } catch (...) {
-        // Suite codes and every other error: the save failed.
-        clear_data(r);
-        *g_Result = kFailed;
-    }
-}
-
-// Read start and read continue: failures become the read's codes.
-template <class F>
-void reading(FormatRecord& r, bool continuing, F&& step) {
-    try {
-        step();
-    } catch (const std::bad_alloc&) {
-        if (continuing) clear_data(r);
-        *g_Result = kMemFull;
-    } catch (...) {
-        if (continuing) clear_data(r);
-        *g_Result = kReadFailed;
+        return;
+    case kSelectorReadFinish:
+        g_input_img.reset();
+        DestroyDataHandle();
+        return;
+    case kSelectorWriteFinish:
+        DestroyDataHandle();
+        return;
+    default:
+        return;
     }
 }
 
@@ -322,20 +317,6 @@ void release_entry_suites() {
     sADMDialog.Release();
     sADMItem.Release();
     sADMNotify.Release();
-}
-
-// The steps of an operation that rely on the globals of its first step
-// find them in the data slot; the others make them when it is empty.
-bool continues_operation(int16 selector) {
-    switch (selector) {
-    case kSelectorReadContinue:
-    case kSelectorReadFinish:
-    case kSelectorWriteContinue:
-    case kSelectorWriteFinish:
-        return true;
-    default:
-        return false;
-    }
 }
 
 void about(AboutRecord& about_record) {
@@ -351,10 +332,10 @@ void about(AboutRecord& about_record) {
 void dispatch(int16 selector, FormatRecord& r) {
     switch (selector) {
     case kSelectorReadStart:
-        reading(r, false, [&] { DoReadStart(r); });
+        DoReadStart(r);
         return;
     case kSelectorReadContinue:
-        reading(r, true, [&] { DoReadContinue(r); });
+        DoReadContinue(r);
         return;
     case kSelectorReadFinish:
         DoReadFinish();
@@ -391,18 +372,16 @@ void dispatch(int16 selector, FormatRecord& r) {
 }
 
 void entry(int16 selector, FormatRecord& r) {
-    vov::init();
+    // The host's services first: the library's start-up takes memory,
+    // which comes from the host once the heap is exhausted.
     sSPBasic = r.sSPBasic;
     g_handleProcs = r.handleProcs;
-    if (!*g_DataHandle) {
-        if (continues_operation(selector)) {
-            *g_Result = kNoGlobals;
-            return;
-        }
+    vov::init();
+    // Every step makes the globals when the data slot is empty.
+    if (!*g_DataHandle)
         CreateGlobals();
-    } else {
+    else
         LockHandles();
-    }
     if (*g_Result != kNoErr) return;
     dispatch(selector, r);
 }
@@ -416,11 +395,13 @@ void epilogue(int16 selector) noexcept {
     } catch (...) {
         // The handle stays locked; the host disposes of it with the record.
     }
-    PIUSuitesRelease();
-    release_entry_suites();
+    // While the host's suites are still held: a kept block may be the
+    // host's memory.
     if (selector == kSelectorReadFinish || selector == kSelectorWriteFinish ||
         *g_Result != kNoErr)
         vov::utils::_block_pool::instance().trim();
+    PIUSuitesRelease();
+    release_entry_suites();
 }
 
 }  // namespace
@@ -441,7 +422,7 @@ extern "C" __attribute__((visibility("default"))) void PluginMain(int16 selector
         return;
     }
     // No exception crosses into the host: suite codes and errors become the
-    // call's result code.
+    // call's result code, for read start and read continue the read's own.
     const bool read = selector == vav_host::kSelectorReadStart ||
                       selector == vav_host::kSelectorReadContinue;
     const int16 failed = read ? vav_host::kReadFailed : vav_host::kFailed;
@@ -462,5 +443,6 @@ extern "C" __attribute__((visibility("default"))) void PluginMain(int16 selector
     } catch (...) {
         *result = failed;
     }
+    if (*result != vav_host::kNoErr) after_failure(selector, *record);
     epilogue(selector);
 }

@@ -3,12 +3,18 @@
 // library's and the C++ runtime's linked into the plug-in included, comes
 // from the heap or, when it is exhausted, from the host. The plug-in exports
 // nothing but its entry, so these operators never replace the host's.
+//
+// The library's own buffers (image planes, rows, the codec's work planes)
+// and the blocks its pool keeps for them, which it would take from malloc
+// and the system's mappings, come from the same tagged blocks: the plug-in
+// installs them as the library's buffer source when it is loaded.
 
 #include <cstdlib>
 #include <new>
 
 #include "host_globals.h"
 #include "ps_new.h"
+#include "vivirovar/utils/buffer_source.h"
 
 namespace {
 
@@ -30,6 +36,14 @@ void* allocate_nothrow(std::size_t size, std::size_t alignment) noexcept {
 void release(void* p) noexcept { vov::velmora::tagged_release(p, sources()); }
 
 constexpr std::size_t kDefault = alignof(std::max_align_t);
+
+constinit const vov::utils::_buffer_source kLibraryBuffers{&allocate_nothrow, &release};
+
+// Before any other initialisation of the plug-in, so that every buffer of
+// the library comes from the tagged blocks.
+__attribute__((constructor(101))) void take_library_buffers() {
+    vov::utils::set_buffer_source(&kLibraryBuffers);
+}
 
 }  // namespace
 

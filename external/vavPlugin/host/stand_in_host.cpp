@@ -2,13 +2,19 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 
+#include "module_imports.h"
 #include "resources.h"
 
 // The host's objects behind the opaque references of host_interface.h.
@@ -74,12 +80,17 @@ std::string format_float(float v) {
 
 struct StandInHost::Impl {
     StandInHost& host;
+    // The plug-in asks for memory on the threads of its pool too: the
+    // handles, the blocks and the log are kept under this lock.
+    std::recursive_mutex memory;
     std::set<HostHandleObject*> handles;
     std::vector<std::unique_ptr<ChannelPortObject>> ports;
     std::vector<ReadChannelDesc> channels;
     ReadImageDocumentDesc document_desc{};
     std::size_t step = 0;
     int channel_reads = 0;  // of the current save
+    std::atomic<int> selector{-1};  // of the running call; -1 between calls
+    std::atomic<int> memory_requests{0};  // of the running call, under a memory limit
 
     HandleProcs handle_procs{};
     SPBasicSuite basic{};
@@ -95,31 +106,48 @@ struct StandInHost::Impl {
 
     explicit Impl(StandInHost& h) : host(h) {}
 
-    void log(const std::string& line) { host.m_log.push_back(line); }
+    void log(const std::string& line) {
+        const std::lock_guard<std::recursive_mutex> hold(memory);
+        host.m_log.push_back(line);
+    }
     std::map<std::string, int>& acquired() { return host.m_acquired; }
     std::map<std::string, int>& released() { return host.m_released; }
     int& live_blocks() { return host.m_live_blocks; }
     const Document& served() { return *host.m_serving; }
     Document& document() { return host.m_document; }
 
+    // Memory limits. Whether the memory request of the running call is
+    // refused by the limit; every request of a limited call counts.
+    bool limit_refuses() {
+        const MemoryLimit& limit = host.switches.memory_limit;
+        if (limit.selector < 0 || limit.selector != selector) return false;
+        return memory_requests.fetch_add(1) >= limit.served;
+    }
+    bool heap_refuses() { return host.switches.refuse_plugin_heap || limit_refuses(); }
+    void lent(std::size_t bytes) { host.m_largest_loan = std::max(host.m_largest_loan, bytes); }
+
     // Handles.
     Handle new_handle(int32 size) {
-        if (size < 0 || host.switches.refused_handle_sizes.count(size)) {
+        const std::lock_guard<std::recursive_mutex> hold(memory);
+        if (size < 0 || host.switches.refused_handle_sizes.count(size) || limit_refuses()) {
             log("NewHandle " + std::to_string(size) + " refused");
             return nullptr;
         }
         auto* h = new HostHandleObject{std::vector<char>(std::size_t(size))};
         handles.insert(h);
+        lent(std::size_t(size));
         log("NewHandle " + std::to_string(size));
         return reinterpret_cast<Handle>(h);
     }
     HostHandleObject* object(Handle h) {
+        const std::lock_guard<std::recursive_mutex> hold(memory);
         auto* o = reinterpret_cast<HostHandleObject*>(h);
         if (!handles.count(o)) throw std::logic_error("the plug-in used an unknown handle");
         return o;
     }
     void dispose_handle(Handle h) {
         if (!h) return;
+        const std::lock_guard<std::recursive_mutex> hold(memory);
         auto* o = object(h);
         handles.erase(o);
         delete o;
@@ -264,17 +292,91 @@ SPErr release_suite(const char* name, int32 version) {
 }
 
 SPErr allocate_block(size_t size, void** block) {
-    *block = g_host->switches.refuse_blocks ? nullptr : std::malloc(size);
+    auto& I = impl();
+    const std::lock_guard<std::recursive_mutex> hold(I.memory);
+    const bool refused = g_host->switches.refuse_blocks || I.limit_refuses();
+    *block = refused ? nullptr : std::malloc(size);
     if (!*block) return kSuiteNotFound;
-    ++impl().live_blocks();
+    ++I.live_blocks();
+    I.lent(size);
     return 0;
 }
 
 SPErr free_block(void* block) {
+    auto& I = impl();
+    const std::lock_guard<std::recursive_mutex> hold(I.memory);
     std::free(block);
-    --impl().live_blocks();
+    --I.live_blocks();
     return 0;
 }
+
+// The plug-in's own heap: the C library's, unless the switches refuse it.
+// These run on the plug-in's pool threads too, and take no memory.
+struct CHeap {
+    decltype(&std::malloc) malloc;
+    decltype(&std::calloc) calloc;
+    decltype(&std::realloc) realloc;
+    decltype(&::posix_memalign) posix_memalign;
+    decltype(&std::aligned_alloc) aligned_alloc;
+    decltype(&::strdup) strdup;
+    decltype(&::mmap) mmap;
+};
+
+template <class F>
+F original(const char* name) {
+    return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
+}
+
+const CHeap& c_heap() {
+    static const CHeap heap{original<decltype(&std::malloc)>("malloc"),
+                            original<decltype(&std::calloc)>("calloc"),
+                            original<decltype(&std::realloc)>("realloc"),
+                            original<decltype(&::posix_memalign)>("posix_memalign"),
+                            original<decltype(&std::aligned_alloc)>("aligned_alloc"),
+                            original<decltype(&::strdup)>("strdup"),
+                            original<decltype(&::mmap)>("mmap")};
+    return heap;
+}
+
+bool heap_refused() {
+    if (g_impl && g_impl->heap_refuses()) {
+        errno = ENOMEM;
+        return true;
+    }
+    return false;
+}
+
+void* plugin_malloc(std::size_t size) { return heap_refused() ? nullptr : c_heap().malloc(size); }
+void* plugin_calloc(std::size_t count, std::size_t size) {
+    return heap_refused() ? nullptr : c_heap().calloc(count, size);
+}
+void* plugin_realloc(void* block, std::size_t size) {
+    return heap_refused() ? nullptr : c_heap().realloc(block, size);
+}
+int plugin_posix_memalign(void** block, std::size_t alignment, std::size_t size) {
+    return heap_refused() ? ENOMEM : c_heap().posix_memalign(block, alignment, size);
+}
+void* plugin_aligned_alloc(std::size_t alignment, std::size_t size) {
+    return heap_refused() ? nullptr : c_heap().aligned_alloc(alignment, size);
+}
+char* plugin_strdup(const char* text) { return heap_refused() ? nullptr : c_heap().strdup(text); }
+// Anonymous mappings are heap memory too; mappings of files are not.
+void* plugin_mmap(void* address, std::size_t length, int protection, int flags, int fd,
+                  off_t offset) {
+    if ((flags & MAP_ANONYMOUS) && heap_refused()) return MAP_FAILED;
+    return c_heap().mmap(address, length, protection, flags, fd, offset);
+}
+
+const std::pair<const char*, void*> kHeapImports[] = {
+    {"malloc", reinterpret_cast<void*>(&plugin_malloc)},
+    {"calloc", reinterpret_cast<void*>(&plugin_calloc)},
+    {"realloc", reinterpret_cast<void*>(&plugin_realloc)},
+    {"posix_memalign", reinterpret_cast<void*>(&plugin_posix_memalign)},
+    {"aligned_alloc", reinterpret_cast<void*>(&plugin_aligned_alloc)},
+    {"strdup", reinterpret_cast<void*>(&plugin_strdup)},
+    {"mmap", reinterpret_cast<void*>(&plugin_mmap)},
+    {"mmap64", reinterpret_cast<void*>(&plugin_mmap)},
+};
 
 // Handles.
 Handle new_handle(int32 size) { return impl().new_handle(size); }
@@ -528,6 +630,12 @@ StandInHost::StandInHost(const std::string& plugin_path) : m_impl(std::make_uniq
         dlclose(m_library);
         throw std::runtime_error("The plug-in has no PluginMain");
     }
+    c_heap();
+    for (const auto& [name, replacement] : kHeapImports)
+        if (redirect_imports(m_library, name, replacement) < 0) {
+            dlclose(m_library);
+            throw std::runtime_error(std::string("Cannot take the plug-in's ") + name);
+        }
 }
 
 StandInHost::~StandInHost() {
@@ -546,7 +654,10 @@ int16 StandInHost::call(int16 selector) {
     int16 result = 0;
     m_impl->step = 0;
     m_log.push_back("PluginMain " + std::to_string(selector));
+    m_impl->memory_requests = 0;
+    m_impl->selector = selector;
     m_entry(selector, &m_record, &m_data_slot, &result);
+    m_impl->selector = -1;
     m_log.push_back("Result " + std::to_string(result));
     return result;
 }
@@ -558,7 +669,10 @@ int16 StandInHost::about() {
     int16 result = 0;
     m_impl->step = 0;
     m_log.push_back("PluginMain 0");
+    m_impl->memory_requests = 0;
+    m_impl->selector = kSelectorAbout;
     m_entry(kSelectorAbout, reinterpret_cast<FormatRecord*>(&about_record), &m_data_slot, &result);
+    m_impl->selector = -1;
     m_log.push_back("Result " + std::to_string(result));
     m_impl->drop_data_slot();
     return result;
@@ -602,6 +716,7 @@ template <class Before>
 bool run(StandInHost& host, std::initializer_list<int16> selectors, std::vector<Call>& calls,
          Before&& before) {
     for (int16 s : selectors) {
+        if (host.switches.skipped_selectors.count(s)) continue;
         before(s);
         calls.push_back({s, host.call(s)});
         if (calls.back().result != 0) return false;

@@ -6,7 +6,9 @@
 // through the record's buffer or its channel ports, plays the plug-in's
 // dialogs from a script, logs every call the plug-in makes, counts every
 // suite acquisition and release, and has switches that make its services
-// fail.
+// fail. It also takes the place of the plug-in's own heap (the plug-in's
+// imports of the C library's allocation functions), so that memory can run
+// short inside the plug-in as well as in the host.
 //
 //   StandInHost host("build/external/vavPlugin/VAV.so");
 //   host.open("scene.vav");                 // selectors 1, 2, 3, 4
@@ -33,6 +35,14 @@ struct Document {
     std::string profile;  // ICC bytes; empty for none
 };
 
+// Requests for memory in calls of one selector: the plug-in's heap, host
+// blocks and host handles alike serve the first `served` requests of each
+// such call, and refuse every later one.
+struct MemoryLimit {
+    int16 selector = -1;  // -1: no limit
+    int served = 0;
+};
+
 // Ways to make the host's services fail.
 struct Switches {
     std::set<int32> refused_handle_sizes;     // New of these sizes gives null
@@ -43,6 +53,9 @@ struct Switches {
     int channel_reads_served = -1;            // reads of a save before the rest fail; -1: all
     bool refuse_channel_writes = false;
     bool refuse_blocks = false;               // AllocateBlock fails
+    bool refuse_plugin_heap = false;          // the plug-in's own heap gives nothing
+    MemoryLimit memory_limit;
+    std::set<int16> skipped_selectors;        // open and save leave these out
     int composite_channels = 3;               // channels the document offers
     bool channel_ports_for_read = false;      // read through write ports
     bool read_only_file = false;              // the file to save cannot be written
@@ -99,6 +112,8 @@ public:
     // Host handles and blocks not yet disposed of.
     int live_handles() const;
     int live_blocks() const { return m_live_blocks; }
+    // The largest block or handle the host has lent (bytes).
+    std::size_t largest_loan() const { return m_largest_loan; }
     // The bytes of a live host handle (such as the one in the data slot).
     std::vector<char> handle_bytes(intptr_t handle) const;
 
@@ -122,6 +137,7 @@ private:
     std::map<std::string, int> m_acquired;
     std::map<std::string, int> m_released;
     int m_live_blocks = 0;
+    std::size_t m_largest_loan = 0;
     std::unique_ptr<Impl> m_impl;
     friend struct Impl;
 };

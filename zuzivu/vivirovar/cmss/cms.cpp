@@ -647,8 +647,9 @@ _internal_image* _converter::convert_to_internal(_generic_image* src, _task_cont
         std::unique_ptr<_internal_image_meta> owned_meta(new_meta);
         image::_generic_image_meta::copy_meta(meta, *new_meta);
         new_meta->get_format_blocks()[G_EXTERNAL_COLORSPACE_BLOCK] = m_impl->m_from->to_meta();
-        // Every sample is written below: the planes start unset.
-        img = std::make_unique<_internal_image>(owned_meta.release(), _internal_image::_unset{});
+        // Every sample is written below: the planes start unset. The
+        // image's memory is had before it takes the metadata over.
+        img.reset(new _internal_image(owned_meta.release(), _internal_image::_unset{}));
     }
 
     {

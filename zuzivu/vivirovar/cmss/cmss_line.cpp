@@ -5,6 +5,8 @@
 #include <limits>
 #include <new>
 
+#include "vivirovar/utils/buffer_source.h"
+
 namespace vov::cmss {
 
 namespace {
@@ -12,11 +14,12 @@ constexpr std::size_t kRecordBytes = _cmss_line::CHANNELS * sizeof(float);
 constexpr std::size_t kAlign = 16;
 }  // namespace
 
-_cmss_line::_cmss_line(unsigned long n) : m_size(n), m_block(nullptr), m_data(nullptr) {
+_cmss_line::_cmss_line(unsigned long n)
+    : m_size(n), m_source(utils::buffer_source()), m_block(nullptr), m_data(nullptr) {
     if (n > (std::numeric_limits<std::size_t>::max() - (kAlign - 1)) / kRecordBytes)
         throw std::bad_alloc();
     const std::size_t bytes = n * kRecordBytes + (kAlign - 1);
-    m_block = std::malloc(bytes);
+    m_block = m_source ? m_source->allocate(bytes, kAlign) : std::malloc(bytes);
     if (!m_block) throw std::bad_alloc();
     std::memset(m_block, 0, bytes);
     const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(m_block);
@@ -24,7 +27,10 @@ _cmss_line::_cmss_line(unsigned long n) : m_size(n), m_block(nullptr), m_data(nu
 }
 
 _cmss_line::~_cmss_line() {
-    if (m_block) std::free(m_block);
+    if (m_source)
+        m_source->release(m_block);
+    else
+        std::free(m_block);
     m_block = nullptr;
 }
 

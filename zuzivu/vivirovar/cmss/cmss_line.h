@@ -12,10 +12,15 @@
 //   chain.run(line);
 //
 // A line belongs to whoever makes it and is never copied; each worker thread
-// keeps its own.
+// keeps its own. Its memory comes from the library's buffer source where a
+// program has installed one (utils/buffer_source.h).
 
 #include <cstddef>
 #include <cstdint>
+
+namespace vov::utils {
+struct _buffer_source;
+}  // namespace vov::utils
 
 namespace vov::cmss {
 
@@ -44,6 +49,9 @@ public:
 
 private:
     std::uint64_t m_size;
+    // The buffer source the block came from (utils/buffer_source.h); null
+    // for malloc.
+    const utils::_buffer_source* m_source;
     void* m_block;
     float* m_data;
 };

@@ -23,10 +23,9 @@ public:
     _transop_holder(const _transop_holder&) = delete;
     _transop_holder& operator=(const _transop_holder&) = delete;
 
-    // Takes one element over; null is ignored.
-    void add(_transformation_op_itf* op) {
-        if (op) m_ops.emplace_back(op);
-    }
+    // Takes one element over, deleting it when the list cannot grow; null
+    // is ignored.
+    void add(_transformation_op_itf* op) { add(std::unique_ptr<_transformation_op_itf>(op)); }
     template <class T>
     void add(std::unique_ptr<T> op) {
         if (op) m_ops.emplace_back(std::move(op));
@@ -38,7 +37,7 @@ public:
                 add(ops[k]);
             } catch (...) {
                 // Nothing of the list may be left without an owner.
-                for (std::size_t j = k; j < ops.size(); ++j) delete ops[j];
+                for (std::size_t j = k + 1; j < ops.size(); ++j) delete ops[j];
                 throw;
             }
         }

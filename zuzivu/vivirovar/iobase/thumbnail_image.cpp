@@ -50,8 +50,9 @@ namespace {
 
 // A new 8-bit bitmap of the size, labelled as non-linear sRGB.
 std::unique_ptr<image::_bitmap_image_uint8> srgb_bitmap(thumbnail::_size size) {
-    return std::make_unique<image::_bitmap_image_uint8>(new image::_bitmap_image_meta(
-        size.width, size.height, color::_colorspace_sRGB::create(true)));
+    // The bitmap's memory is had before its metadata is made.
+    return std::unique_ptr<image::_bitmap_image_uint8>(new image::_bitmap_image_uint8(
+        new image::_bitmap_image_meta(size.width, size.height, color::_colorspace_sRGB::create(true))));
 }
 
 }  // namespace
@@ -85,9 +86,9 @@ image::_bitmap_image_uint8* create_thumbnail(const cmss::_cmss& cmss,
 
     // The sampled planes keep the source's B0, so they render as the full
     // image does.
-    auto* meta = new image::_internal_image_meta(size.width, size.height, -1.f);
+    auto meta = std::make_unique<image::_internal_image_meta>(size.width, size.height, -1.f);
     meta->put_tag(image::get_meta_B0(), image::_meta_tag_write_float::create_tag(src->get_B0()));
-    image::_internal_image small(meta);
+    image::_internal_image small(meta.release());
     const float* planes[] = {src->channelb().data(), src->channele().data(),
                              src->channelf().data()};
     float* outs[] = {small.channelb().data(), small.channele().data(), small.channelf().data()};

@@ -100,6 +100,26 @@ private:
     int fd_;
 };
 
+// A file made here, removed when the object goes unless released: a
+// failure part way (memory exhausted too) leaves no stray file. The name is
+// the caller's, who keeps it alive; removing takes no memory.
+class _made_file {
+public:
+    _made_file() = default;
+    explicit _made_file(const std::string& name) : m_name(&name) {}
+    ~_made_file() {
+        if (m_name) ::unlink(m_name->c_str());
+    }
+    _made_file(const _made_file&) = delete;
+    _made_file& operator=(const _made_file&) = delete;
+
+    void own(const std::string& name) { m_name = &name; }
+    void release() { m_name = nullptr; }
+
+private:
+    const std::string* m_name = nullptr;
+};
+
 // The folder of a narrow file name, ending in '/'.
 std::string folder_of(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -163,12 +183,13 @@ std::string copy_beside(const std::string& from, const std::string& target, bool
     std::string name;
     _io_file out(create_exclusive(folder_of(target), name));
     if (out.get() < 0) return std::string();
+    _made_file made(name);
     bool copied = copy_into(from, out.get());
     copied = copied && (!flush || ::fsync(out.get()) == 0);
     copied = out.close() && copied;
-    if (copied) return name;
-    ::unlink(name.c_str());
-    return std::string();
+    if (!copied) return std::string();
+    made.release();
+    return name;
 }
 
 // Makes `backup` a second name of the target's file without moving the
@@ -188,10 +209,11 @@ bool link_backup(const std::string& target, const std::string& backup) {
         if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return false;
         _io_file out(::open(backup.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (out.get() < 0) return false;
+        _made_file made(backup);
         const bool copied = copy_into(target, out.get());
-        if (out.close() && copied) return true;
-        ::unlink(backup.c_str());
-        return false;
+        if (!(out.close() && copied)) return false;
+        made.release();
+        return true;
     }
     return false;
 }
@@ -212,32 +234,32 @@ private:
     bool replace(const std::string& temporary, const std::string& target, bool flush);
     [[noreturn]] void fail_rename(const std::wstring& target);
 
-    std::wstring name_;  // non-empty while this object owns a temporary file
+    // The temporary file's name; non-empty while this object owns the file.
+    // Kept as the system's name too, so that the file goes without taking
+    // memory (which may be what ran out).
+    std::string path_;
+    std::wstring name_;
 };
 
 _tmpofile_impl::~_tmpofile_impl() {
-    if (name_.empty()) return;
+    if (path_.empty()) return;
     close();
-    try {
-        utils::remove(std::wstring(name_));
-    } catch (const std::exception&) {
-        // A stray temporary file is harmless; destruction must not fail.
-    }
+    // A stray temporary file is harmless; its removal is not checked.
+    ::unlink(path_.c_str());
 }
 
 bool _tmpofile_impl::_try_open() {
-    std::string narrow;
-    const int fd = create_exclusive(temp_folder(), narrow);
+    const int fd = create_exclusive(temp_folder(), path_);
     if (fd < 0) return false;
     ::close(fd);
-    const std::wstring wide = vov::utils::_charconv::mbs2wcs(narrow);
-    name_ = wide;
+    name_ = vov::utils::_charconv::mbs2wcs(path_);
     // The stream opens by the wide name; a folder name that does not survive
     // the locale's round trip would open another file and fails here.
-    open(wide, std::ios_base::out | std::ios_base::binary);
+    open(name_, std::ios_base::out | std::ios_base::binary);
     if (!is_open() || !good()) {
+        ::unlink(path_.c_str());
+        path_.clear();
         name_.clear();
-        ::unlink(narrow.c_str());
         return false;
     }
     return true;
@@ -269,7 +291,7 @@ bool _tmpofile_impl::replace(const std::string& temporary, const std::string& ta
 
 void _tmpofile_impl::rename_to(const std::wstring& target, _flush flush) {
     // A second call owns no file: nothing may happen to the target.
-    if (name_.empty()) fail_rename(target);
+    if (path_.empty()) fail_rename(target);
 
     // Every byte must be in the file (and on the disk, when flushing) before
     // the target is touched: a write that failed earlier (a full disk), a
@@ -278,7 +300,7 @@ void _tmpofile_impl::rename_to(const std::wstring& target, _flush flush) {
     const bool to_disk = flush == _flush::to_disk;
     const bool written = !fail() && !bad();
     close();
-    const std::string temporary = zorfstream::wcs2mbs(name_);
+    const std::string& temporary = path_;
     if (!written || fail() || bad() || (to_disk && !sync_file(temporary)))
         VOV_IO_FAIL(vov::utils::_mformat(tr("Can''t write temporary file ''{0}''")) % utf8(name_));
 
@@ -290,12 +312,18 @@ void _tmpofile_impl::rename_to(const std::wstring& target, _flush flush) {
     }
 
     // The backup is a second name of the target's file: the target keeps
-    // its name and content until the rename replaces it in one step.
+    // its name and content until the rename replaces it in one step. It
+    // goes however the rename ends: after a failure the target still holds
+    // its previous content. One that cannot be removed stays.
     std::string backup;
+    _made_file backup_file;
     if (target_exists(narrow_target)) {
         for (int n = 0; n < kBackupCount && backup.empty(); ++n) {
-            const std::string candidate = narrow_target + ".bak" + std::to_string(n);
-            if (link_backup(narrow_target, candidate)) backup = candidate;
+            std::string candidate = narrow_target + ".bak" + std::to_string(n);
+            if (link_backup(narrow_target, candidate)) {
+                backup = std::move(candidate);
+                backup_file.own(backup);
+            }
         }
         if (backup.empty())
             VOV_IO_FAIL(vov::utils::_mformat(tr("Can''t backup file ''{0}''")) % utf8(target));
@@ -303,10 +331,8 @@ void _tmpofile_impl::rename_to(const std::wstring& target, _flush flush) {
 
     const bool replaced = replace(temporary, narrow_target, to_disk);
     if (replaced && to_disk) sync_folder(folder_of(narrow_target));
-    // The backup goes in either case: after a failure the target still holds
-    // its previous content. One that cannot be removed stays.
-    if (!backup.empty()) ::unlink(backup.c_str());
     if (!replaced) fail_rename(target);
+    path_.clear();
     name_.clear();
 }
 

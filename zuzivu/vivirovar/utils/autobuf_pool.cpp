@@ -10,6 +10,8 @@
 #include <new>
 
 #include "vivirovar/utils/block_passes.h"
+#include "vivirovar/utils/buffer_source.h"
+#include "zuzivu/utils/autobuf.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -90,6 +92,23 @@ void* map_aligned(std::size_t size) noexcept {
     return block;
 }
 
+// A new block of size bytes from the source, or a mapping of the system's
+// without one; null when none can be had.
+void* obtain(std::size_t size, const _buffer_source* source) noexcept {
+    if (!source) return map_aligned(size);
+    const bool large = size >= G_POOL_ALIGNMENT;
+    void* block = source->allocate(size, large ? G_POOL_ALIGNMENT : alignof(std::max_align_t));
+    if (block && large) advise_huge_pages(block, size);
+    return block;
+}
+
+void give_back(void* block, std::size_t size, const _buffer_source* source) noexcept {
+    if (source)
+        source->release(block);
+    else
+        ::munmap(block, size);
+}
+
 void close_pool_at_exit() { _block_pool::instance()._close(); }
 
 }  // namespace
@@ -108,7 +127,7 @@ _block_pool& _block_pool::instance() {
 
 _block_pool::_block_pool() : m_limit(std::min(physical_memory() / 4, kMaxDefaultLimit)) {}
 
-void* _block_pool::allocate(std::size_t bytes, bool zeroed) {
+void* _block_pool::allocate(std::size_t bytes, bool zeroed, const _buffer_source* source) {
     const std::size_t size = rounded(bytes);
     void* block = nullptr;
     {
@@ -117,7 +136,7 @@ void* _block_pool::allocate(std::size_t bytes, bool zeroed) {
         // The most recently kept block of the size: its pages are the
         // likeliest to be in the caches and the TLB.
         for (std::size_t i = m_kept.size(); i-- > 0;)
-            if (m_kept[i].size == size) {
+            if (m_kept[i].size == size && m_kept[i].source == source) {
                 block = m_kept[i].block;
                 m_kept.erase(m_kept.begin() + std::ptrdiff_t(i));
                 ++m_reused;
@@ -130,20 +149,24 @@ void* _block_pool::allocate(std::size_t bytes, bool zeroed) {
         if (zeroed) clear_block(block, bytes);
         return block;
     }
-    block = map_aligned(size);
+    block = obtain(size, source);
     if (!block) {
         // Short of memory: what is kept goes back, then once more.
         trim();
-        block = map_aligned(size);
+        block = obtain(size, source);
         if (!block) throw std::bad_alloc();
     }
     // The pages are cleared on every thread now rather than on whichever
-    // writes the block first, often one alone (a decoder filling rows).
-    fault_in_block(block, bytes);
+    // writes the block first, often one alone (a decoder filling rows). A
+    // fresh mapping is zero already; a source's block may hold anything.
+    if (zeroed && source)
+        clear_block(block, bytes);
+    else
+        fault_in_block(block, bytes);
     return block;
 }
 
-void _block_pool::release(void* block, std::size_t bytes) noexcept {
+void _block_pool::release(void* block, std::size_t bytes, const _buffer_source* source) noexcept {
     if (!block) return;
     std::size_t size = 0;
     try {
@@ -160,7 +183,7 @@ void _block_pool::release(void* block, std::size_t bytes) noexcept {
         if (pressure) give_back_locked(0, m_kept.size());
         lock.unlock();
         VOV_POOL_UNPOISON(block, size);
-        ::munmap(block, size);
+        give_back(block, size, source);
         return;
     }
     // The oldest blocks make room.
@@ -168,10 +191,10 @@ void _block_pool::release(void* block, std::size_t bytes) noexcept {
     while (kept + size > m_limit && drop < m_kept.size()) kept -= m_kept[drop++].size;
     give_back_locked(0, drop);
     try {
-        m_kept.push_back({block, size, now});
+        m_kept.push_back({block, size, now, source});
     } catch (...) {
         lock.unlock();
-        ::munmap(block, size);
+        give_back(block, size, source);
         return;
     }
     VOV_POOL_POISON(block, size);
@@ -180,6 +203,9 @@ void _block_pool::release(void* block, std::size_t bytes) noexcept {
 void _block_pool::trim() noexcept {
     std::lock_guard<std::mutex> lock(m_mutex);
     give_back_locked(0, m_kept.size());
+    // The list's own storage goes too: it may have come from a buffer
+    // source's memory, which its owner wants back.
+    std::vector<_kept>().swap(m_kept);
 }
 
 std::size_t _block_pool::kept_bytes() const {
@@ -234,7 +260,7 @@ bool _block_pool::under_pressure(double now) noexcept {
 void _block_pool::give_back_locked(std::size_t from, std::size_t to) noexcept {
     for (std::size_t i = from; i < to; ++i) {
         VOV_POOL_UNPOISON(m_kept[i].block, m_kept[i].size);
-        ::munmap(m_kept[i].block, m_kept[i].size);
+        give_back(m_kept[i].block, m_kept[i].size, m_kept[i].source);
     }
     m_kept.erase(m_kept.begin() + std::ptrdiff_t(from), m_kept.begin() + std::ptrdiff_t(to));
 }

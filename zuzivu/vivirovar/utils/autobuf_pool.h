@@ -15,6 +15,11 @@
 //   ...
 //   _block_pool::instance().release(p, bytes);     // same byte count
 //
+// Where a program has installed a buffer source (buffer_source.h), the
+// automatic buffers ask for blocks of the source's memory instead of the
+// system's mappings: the pool keeps and reuses them alike, and gives them
+// back to the source.
+//
 // Kept blocks are bounded (a quarter of the memory, at most 4 GiB, by
 // default), and given back to the system when the limit would be passed
 // (oldest first), when they were not used for G_POOL_IDLE_SECONDS (checked
@@ -23,10 +28,11 @@
 // a new mapping fails (then the mapping is tried once more), and when the
 // process ends. All calls are thread-safe.
 //
-// A block asked for zeroed is zero: a fresh mapping is, a reused one is
-// cleared (on the thread pool when it is large). The pages of a large fresh
-// mapping are faulted in on the thread pool before it is handed out
-// (utils::fault_in_block).
+// A block asked for zeroed is zero: a fresh mapping is, a reused one and a
+// source's are cleared (on the thread pool when they are large). The pages
+// of a large fresh block are faulted in on the thread pool before it is
+// handed out (utils::fault_in_block); a large block of a source is advised
+// for huge pages.
 
 #include <atomic>
 #include <cstddef>
@@ -35,6 +41,8 @@
 #include <vector>
 
 namespace vov::utils {
+
+struct _buffer_source;
 
 // The boundary large blocks start on, and the unit of their sizes.
 constexpr std::size_t G_POOL_ALIGNMENT = std::size_t(2) << 20;
@@ -52,12 +60,14 @@ public:
     static _block_pool& instance();
 
     // A block of at least bytes bytes, starting on a G_POOL_ALIGNMENT
-    // boundary when bytes is G_POOL_ALIGNMENT or more; std::bad_alloc when
-    // none can be had.
-    void* allocate(std::size_t bytes, bool zeroed);
-    // Takes back a block from allocate() with the byte count it was asked
-    // for.
-    void release(void* block, std::size_t bytes) noexcept;
+    // boundary when bytes is G_POOL_ALIGNMENT or more, of the source's
+    // memory (null: the system's mappings); std::bad_alloc when none can be
+    // had.
+    void* allocate(std::size_t bytes, bool zeroed, const _buffer_source* source = nullptr);
+    // Takes back a block from allocate() with the byte count and the source
+    // it was asked with.
+    void release(void* block, std::size_t bytes,
+                 const _buffer_source* source = nullptr) noexcept;
 
     // Gives back every kept block.
     void trim() noexcept;
@@ -81,6 +91,7 @@ private:
         void* block;
         std::size_t size;
         double since;  // seconds on the steady clock
+        const _buffer_source* source;  // null: a mapping of the system's
     };
 
     // Whether the system is short of available memory, by the latest

@@ -210,8 +210,9 @@ namespace {
 
 template <class Filler>
 image::_internal_image* draw_gamut(int size, float B0, float b_inside, float b_outside) {
-    auto picture =
-        std::make_unique<image::_internal_image>(new image::_internal_image_meta(size, size, B0));
+    // The image's memory is had before its metadata is made.
+    std::unique_ptr<image::_internal_image> picture(
+        new image::_internal_image(new image::_internal_image_meta(size, size, B0)));
     const Filler filler(size, b_inside, b_outside, picture->channelb().data(),
                         picture->channele().data(), picture->channelf().data());
     threads::parallel_for_rows(g_task_controller_dummy, size, filler);

@@ -32,6 +32,11 @@
 // the kernel clear fresh pages at every turn: the _overwritten one may hold
 // what an earlier buffer left there, the _zeroed one is cleared when its
 // block is reused and not when it is a fresh mapping (zero already).
+//
+// Where a program has installed a buffer source
+// (vivirovar/utils/buffer_source.h), the memory of the arrays of plain types
+// comes from that source instead of malloc, and the block pool's blocks
+// for them too; each goes back to the source it came from.
 
 #include <algorithm>
 #include <climits>
@@ -39,12 +44,14 @@
 #include <cstdint>
 #include <memory>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <type_traits>
 #include <utility>
 
 #include "vivirovar/utils/autobuf_pool.h"
 #include "vivirovar/utils/block_passes.h"
+#include "vivirovar/utils/buffer_source.h"
 #include "vivirovar/utils/swap.h"
 #include "zuzivu/throwif.h"
 
@@ -72,17 +79,22 @@ struct _overwritten {};
 template <class T>
 class _autobuf {
     // Plain element types live in malloc'ed memory, so that zeroed buffers
-    // come from calloc, or from the block pool when large; the others are
-    // made with new[].
+    // come from calloc, or from the block pool when large, or from the
+    // installed buffer source; the others are made with new[].
     static constexpr bool kPlain = std::is_trivial_v<T>;
 
     struct _release_array {
-        // Bytes asked of the block pool; 0 for memory from malloc or new[].
+        // Bytes asked of the block pool; 0 for memory from elsewhere.
         std::size_t pooled = 0;
+        // The buffer source of the memory (the pool's block's); null for
+        // malloc, new[] and the system's mappings.
+        const _buffer_source* source = nullptr;
         void operator()(T* p) const noexcept {
             if constexpr (kPlain) {
                 if (pooled)
-                    _block_pool::instance().release(p, pooled);
+                    _block_pool::instance().release(p, pooled, source);
+                else if (source)
+                    source->release(p);
                 else
                     std::free(p);
             } else {
@@ -160,11 +172,19 @@ protected:
         const std::size_t n = std::size_t(std::max<std::int64_t>(count, 1));
         const std::size_t bytes = n * sizeof(T);
         if constexpr (kPlain) {
+            const _buffer_source* source = buffer_source();
             const std::size_t pooled_from =
                 zeroed || overwritten ? G_REUSED_BYTES : G_HUGE_PAGE_BYTES;
             if (bytes >= pooled_from)
-                return _storage(static_cast<T*>(_block_pool::instance().allocate(bytes, zeroed)),
-                                _release_array{bytes});
+                return _storage(
+                    static_cast<T*>(_block_pool::instance().allocate(bytes, zeroed, source)),
+                    _release_array{bytes, source});
+            if (source) {
+                void* p = source->allocate(bytes, alignof(std::max_align_t));
+                if (!p) throw std::bad_alloc();
+                if (zeroed) std::memset(p, 0, bytes);
+                return _storage(static_cast<T*>(p), _release_array{0, source});
+            }
             void* p = zeroed ? std::calloc(n, sizeof(T)) : std::malloc(bytes);
             if (!p) throw std::bad_alloc();
             return _storage(static_cast<T*>(p));

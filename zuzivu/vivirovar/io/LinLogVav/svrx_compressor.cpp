@@ -1,7 +1,7 @@
 #include "vivirovar/io/LinLogVav/svrx_compressor.h"
 
 #include <tbb/enumerable_thread_specific.h>
-#include <tbb/parallel_for.h>
+#include <tbb/blocked_range.h>
 #include <tbb/parallel_invoke.h>
 
 #include <algorithm>
@@ -204,9 +204,12 @@ void _svrx_compressor::compress(const image::_internal_image* pimage, float prec
             const _vav_image_t& fine = pyramid[std::size_t(k)];
             pyramid.emplace_back((fine.get_width() + 2) / 3, (fine.get_height() + 2) / 3);
             _vav_image_t& coarse = pyramid.back();
-            tbb::parallel_for(0, 3, [&](int c) {
-                fine.downsize_channel_3x(fine.component(c), coarse.component(c));
-            });
+            threads::parallel_for_limits(tbb::blocked_range<int>(0, 3),
+                                         [&](const tbb::blocked_range<int>& channels) {
+                                             for (int c = channels.begin(); c < channels.end(); ++c)
+                                                 fine.downsize_channel_3x(fine.component(c),
+                                                                          coarse.component(c));
+                                         });
             ticks.tick();
         }
     }

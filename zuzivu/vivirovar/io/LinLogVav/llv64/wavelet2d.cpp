@@ -1,9 +1,10 @@
 #include "vivirovar/io/LinLogVav/llv64/wavelet2d.h"
 
-#include <tbb/parallel_for.h>
+#include <tbb/blocked_range.h>
 
 #include <cstring>
 
+#include "zuzivu/threads.h"
 #include "zuzivu/throwif.h"
 
 namespace vov::iVav {
@@ -143,23 +144,24 @@ void wavelet2d_unpack(T* plane, int width, int height) {
             VOV_ASSERT(unpacked_width == t.left && unpacked_height == t.height);
             const int n = unpacked_width + t.width;
             VOV_ASSERT(n <= width);
-            tbb::parallel_for(tbb::blocked_range<int>(0, unpacked_height, 16),
-                              [&](const tbb::blocked_range<int>& rows) {
-                                  std::vector<T> work;
-                                  for (int y = rows.begin(); y < rows.end(); ++y)
-                                      lift_line_inverse(plane + std::int64_t(y) * width, 1, n, work);
-                              });
+            threads::parallel_for_limits(tbb::blocked_range<int>(0, unpacked_height, 16),
+                                         [&](const tbb::blocked_range<int>& rows) {
+                                             std::vector<T> work;
+                                             for (int y = rows.begin(); y < rows.end(); ++y)
+                                                 lift_line_inverse(plane + std::int64_t(y) * width,
+                                                                   1, n, work);
+                                         });
             unpacked_width = n;
         } else {
             VOV_ASSERT(t.left == 0 && unpacked_height == t.top && unpacked_width == t.width);
             const int n = unpacked_height + t.height;
             VOV_ASSERT(n <= height);
-            tbb::parallel_for(tbb::blocked_range<int>(0, unpacked_width, 16),
-                              [&](const tbb::blocked_range<int>& cols) {
-                                  std::vector<T> work;
-                                  for (int x = cols.begin(); x < cols.end(); ++x)
-                                      lift_line_inverse(plane + x, width, n, work);
-                              });
+            threads::parallel_for_limits(tbb::blocked_range<int>(0, unpacked_width, 16),
+                                         [&](const tbb::blocked_range<int>& cols) {
+                                             std::vector<T> work;
+                                             for (int x = cols.begin(); x < cols.end(); ++x)
+                                                 lift_line_inverse(plane + x, width, n, work);
+                                         });
             unpacked_height = n;
         }
     }

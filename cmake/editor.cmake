@@ -2,7 +2,8 @@
 #
 # Its sources live in core/ (document model, facade, processors), task/
 # (worker tasks), helpers/image/ (widget-free image helpers) and ui/
-# (windows, view, menus), one class per file pair. The layers run one way,
+# (windows, view, menus), one class per file pair, each layer in folders by
+# subject (the README's Layout names them). The layers run one way,
 # ui/ -> task/ -> core/ -> vov: core/, task/ and helpers/image/ are the
 # static library `arozezor_core`, which links QtCore and QtGui but not
 # QtWidgets and does not see ui/, so an include of a ui/ header or of a
@@ -15,24 +16,27 @@ find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets OpenGL OpenGLWidgets N
 # through GLU.
 find_package(OpenGL REQUIRED COMPONENTS OpenGL)
 
-file(GLOB VOV_EDITOR_CORE_SOURCES CONFIGURE_DEPENDS
+file(GLOB_RECURSE VOV_EDITOR_CORE_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/core/*.cpp
   ${PROJECT_SOURCE_DIR}/helpers/image/*.cpp
   ${PROJECT_SOURCE_DIR}/task/*.cpp)
-file(GLOB VOV_EDITOR_CORE_HEADERS CONFIGURE_DEPENDS
+file(GLOB_RECURSE VOV_EDITOR_CORE_HEADERS CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/core/*.h
   ${PROJECT_SOURCE_DIR}/helpers/image/*.h
   ${PROJECT_SOURCE_DIR}/task/*.h)
-file(GLOB VOV_EDITOR_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/ui/*.cpp)
+file(GLOB_RECURSE VOV_EDITOR_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/ui/*.cpp)
+# ui/resources/ holds the licence's own small program.
+list(FILTER VOV_EDITOR_SOURCES EXCLUDE REGEX "/ui/resources/")
 list(FILTER VOV_EDITOR_SOURCES EXCLUDE REGEX "/ui/main\\.cpp$")
-file(GLOB VOV_EDITOR_HEADERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/ui/*.h)
-# Dialog forms, compiled by uic into ui_<form>.h where a dialog includes it.
+file(GLOB_RECURSE VOV_EDITOR_HEADERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/ui/*.h)
+# Dialog forms, compiled by uic into ui_<form>.h where a dialog includes it
+# (uic finds a form beside the file that includes its header).
 # The output settings dialogs take their controls' signals by slot name. An
 # operation dialog set up on the dialog itself connects its form's controls
 # itself: uic's connections by name would give a slot a second link besides
 # the one the dialog cuts for quiet updates, and bind the base's OK and
 # Cancel slots a second time.
-file(GLOB VOV_EDITOR_FORMS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/ui/*.ui)
+file(GLOB_RECURSE VOV_EDITOR_FORMS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/ui/*.ui)
 set_source_files_properties(${PROJECT_SOURCE_DIR}/ui/noise_elimination.ui
   PROPERTIES AUTOUIC_OPTIONS "--no-autoconnection")
 file(GLOB VOV_EDITOR_RESOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/ui/resources/*.qrc)
@@ -64,7 +68,7 @@ target_precompile_headers(arozezor_core PRIVATE ${VOV_EDITOR_PCH_CORE})
 vov_editor_build(arozezor_core)
 
 # A quoted include that climbs out of core/ ("../ui/x.h", or
-# "../../ui/x.h" from helpers/image/) is found beside the
+# "../../ui/x.h" from helpers/image/ or a sub-folder) is found beside the
 # including file, past the include folder above: the layers' check stops the
 # build on such a line before arozezor_core compiles.
 set(VOV_EDITOR_LAYERS_STAMP ${CMAKE_CURRENT_BINARY_DIR}/arozezor_core_layers.stamp)
@@ -106,7 +110,7 @@ add_library(arozezor STATIC ${VOV_EDITOR_SOURCES} ${VOV_EDITOR_HEADERS} ${VOV_ED
   ${VOV_EDITOR_RESOURCES} ${VOV_EDITOR_QM_DIR}/qrc_translations.cpp)
 set_target_properties(arozezor PROPERTIES AUTOMOC ON AUTORCC ON AUTOUIC ON)
 target_include_directories(arozezor PUBLIC ${PROJECT_SOURCE_DIR})
-# The forms' headers that uic makes from ui/*.ui ("ui_<form>.h"), which the
+# The forms' headers that uic makes from the forms ("ui_<form>.h"), which the
 # dialogs' headers include.
 target_include_directories(arozezor PUBLIC ${CMAKE_CURRENT_BINARY_DIR}/arozezor_autogen/include)
 target_link_libraries(arozezor PUBLIC arozezor_core vov

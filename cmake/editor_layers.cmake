@@ -7,7 +7,7 @@
 # looked up beside the including file before any include folder, so a path
 # that climbs out of its folder would still reach ui/; this closes that way.
 
-file(GLOB files ${ROOT}/core/*.h ${ROOT}/core/*.cpp ${ROOT}/helpers/image/*.h
+file(GLOB_RECURSE files ${ROOT}/core/*.h ${ROOT}/core/*.cpp ${ROOT}/helpers/image/*.h
   ${ROOT}/helpers/image/*.cpp ${ROOT}/task/*.h ${ROOT}/task/*.cpp)
 set(found "")
 foreach(file ${files})

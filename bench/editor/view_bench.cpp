@@ -11,7 +11,7 @@
 #include <QTest>
 #include <benchmark/benchmark.h>
 
-#include "editor/display_image_fixture.h"
+#include "editor/support/display_image_fixture.h"
 #include "picture_size.h"
 #include "ui/c_scene_widget.h"
 #include "ui/gl_scene.h"

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "core/progress_reporter.h"
-#include "editor/recording_modal_runner.h"
+#include "editor/support/recording_modal_runner.h"
 #include "ui/batch_processing_dlg.h"
 #include "ui/batch_processing_options.h"
 #include "ui/file_dialog_seam.h"

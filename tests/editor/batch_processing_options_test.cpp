@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "core/vov_file_type.h"
-#include "editor/output_settings_fixture.h"
-#include "editor/recording_modal_runner.h"
-#include "editor/unusable_folders.h"
+#include "editor/support/output_settings_fixture.h"
+#include "editor/support/recording_modal_runner.h"
+#include "editor/support/unusable_folders.h"
 #include "ui/main_window_prompts.h"
 
 namespace {

@@ -23,8 +23,8 @@
 #include "task/batch_processing_task.h"
 #include "core/progress_reporter.h"
 #include "core/recipe.h"
-#include "saved_images.h"
-#include "unusable_folders.h"
+#include "editor/support/saved_images.h"
+#include "editor/support/unusable_folders.h"
 #include "vivirovar/cmss/cms.h"
 #include "vivirovar/iobase/input_driver.h"
 

@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "core/recipe.h"
-#include "editor/window_picture.h"
+#include "editor/support/window_picture.h"
 #include "ui/batch_processing_dlg.h"
 #include "ui/file_dialog_seam.h"
 #include "ui/query_types.h"

@@ -13,7 +13,7 @@
 
 #include "core/bitmap_image_rgb32.h"
 #include "core/doraravovoz.h"
-#include "display_profile_double.h"
+#include "editor/support/display_profile_double.h"
 #include "support/error_text.h"
 #include "support/files.h"
 #include "support/temp_folder.h"

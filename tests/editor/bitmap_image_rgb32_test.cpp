@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "core/doraravovoz.h"
-#include "display_profile_double.h"
+#include "editor/support/display_profile_double.h"
 #include "support/debian_profiles.h"
 #include "support/error_text.h"
 #include "support/files.h"
@@ -25,7 +25,7 @@
 #include "vivirovar/internal_image.h"
 #include "vivirovar/meta/meta_adapter_float.h"
 #include "vivirovar/zorerror.h"
-#include "saved_images.h"
+#include "editor/support/saved_images.h"
 #include "srgb_image.h"
 #include "support/temp_folder.h"
 

@@ -7,7 +7,7 @@
 
 #include <QGridLayout>
 
-#include "editor/editing_fixture.h"
+#include "editor/support/editing_fixture.h"
 #include "ui/edit_validator_double.h"
 #include "ui/operation_base_dlg.h"
 #include "ui/slider_dblclk.h"

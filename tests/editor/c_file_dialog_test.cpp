@@ -18,7 +18,7 @@
 #include <functional>
 
 #include "core/supported_file_formats.h"
-#include "editor/editing_fixture.h"
+#include "editor/support/editing_fixture.h"
 #include "support/synthetic_dng.h"
 #include "ui/c_preview_file_meta_data.h"
 

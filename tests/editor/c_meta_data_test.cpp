@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/main_window_fixture.h"
+#include "editor/support/main_window_fixture.h"
 #include "vivirovar/internal_image.h"
 #include "vivirovar/meta/meta_adapter_float.h"
 #include "vivirovar/meta/meta_adapter_history.h"

@@ -19,8 +19,8 @@
 #include <string>
 
 #include "core/preview_filedialog_metadata.h"
-#include "editor/editing_fixture.h"
-#include "editor/saved_images.h"
+#include "editor/support/editing_fixture.h"
+#include "editor/support/saved_images.h"
 #include "support/command.h"
 #include "support/synthetic_dng.h"
 #include "ui/c_image_preview_loader.h"

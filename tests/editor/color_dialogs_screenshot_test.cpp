@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/editing_fixture.h"
+#include "editor/support/editing_fixture.h"
 #include "ui/color_samples_widget.h"
 #include "ui/color_tuning_dlg.h"
 #include "ui/edit_validator_double.h"

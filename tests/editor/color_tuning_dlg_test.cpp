@@ -21,7 +21,7 @@
 #include "core/image_converter.h"
 #include "core/recipe.h"
 #include "core/recipe_operation.h"
-#include "editor/real_dialog_fixture.h"
+#include "editor/support/real_dialog_fixture.h"
 #include "ui/color_rect.h"
 #include "ui/color_samples_widget.h"
 #include "ui/edit_validator_double.h"

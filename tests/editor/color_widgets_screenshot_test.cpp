@@ -16,7 +16,7 @@
 
 #include "core/bitmap_image_rgb32.h"
 #include "core/image_converter.h"
-#include "display_profile_double.h"
+#include "editor/support/display_profile_double.h"
 #include "helpers/image/ccol.h"
 #include "ui/color_samples_widget.h"
 #include "ui/gamut_widget.h"

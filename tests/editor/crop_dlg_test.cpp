@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "core/preset_item.h"
-#include "editor/main_window_fixture.h"
+#include "editor/support/main_window_fixture.h"
 #include "ui/c_quad.h"
 #include "ui/crop_dlg.h"
 #include "ui/edit_validator_int.h"

@@ -10,13 +10,13 @@
 #include <QSettings>
 #include <gtest/gtest.h>
 
-#include "display_profile_double.h"
+#include "editor/support/display_profile_double.h"
 #include "support/error_text.h"
 #include "vivirovar/color.h"
 #include "vivirovar/config_params.h"
 #include "vivirovar/internal_image.h"
 #include "vivirovar/task_controller.h"
-#include "saved_images.h"
+#include "editor/support/saved_images.h"
 #include "support/temp_folder.h"
 #include "core/bitmap_image_rgb32.h"
 #include "vivirovar/generic_meta.h"

@@ -12,7 +12,7 @@
 #include "core/historic_image.h"
 #include "core/image_processor.h"
 #include "core/operation_ui.h"
-#include "editing_fixture.h"
+#include "editor/support/editing_fixture.h"
 #include "support/error_text.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "core/historic_image.h"
 #include "core/undo_redo_manager.h"
-#include "editing_fixture.h"
+#include "editor/support/editing_fixture.h"
 #include "vivirovar/internal_image.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/q_preset_manager.h"
-#include "editor/editor_program.h"
+#include "editor/support/editor_program.h"
 #include "support/temp_folder.h"
 
 using editor_test::runEditor;

@@ -19,9 +19,9 @@
 #include <gtest/gtest.h>
 
 #include "core/undo_redo_manager.h"
-#include "editor/main_window_fixture.h"
-#include "editor/merge_brackets.h"
-#include "editor/merging_prompts.h"
+#include "editor/support/main_window_fixture.h"
+#include "editor/support/merge_brackets.h"
+#include "editor/support/merging_prompts.h"
 #include "ui/folder_dialog.h"
 #include "ui/merge_hdr_dlg.h"
 #include "ui/recent_files_images.h"

@@ -18,7 +18,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/real_dialog_fixture.h"
+#include "editor/support/real_dialog_fixture.h"
 #include "ui/gl_scene.h"
 #include "ui/tool_free_rotate.h"
 

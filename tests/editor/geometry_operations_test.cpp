@@ -11,7 +11,7 @@
 #include "core/bitmap_image_rgb32.h"
 #include "core/historic_image.h"
 #include "core/image_processor.h"
-#include "editing_fixture.h"
+#include "editor/support/editing_fixture.h"
 #include "quad_fixture.h"
 #include "support/error_text.h"
 #include "ui/c_quad.h"

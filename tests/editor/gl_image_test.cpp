@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "display_image_fixture.h"
+#include "editor/support/display_image_fixture.h"
 #include "ui/gl_image.h"
 
 using tile = glImage::tileRect;

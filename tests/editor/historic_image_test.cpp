@@ -14,7 +14,7 @@
 #include <fstream>
 
 #include "core/bitmap_image_rgb32.h"
-#include "editing_fixture.h"
+#include "editor/support/editing_fixture.h"
 #include "support/error_text.h"
 #include "support/synthetic_dng.h"
 #include "support/temp_folder.h"

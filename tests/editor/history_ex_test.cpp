@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/historic_image.h"
-#include "editing_fixture.h"
+#include "editor/support/editing_fixture.h"
 #include "vivirovar/internal_image.h"
 #include "vivirovar/meta/meta_adapter_history.h"
 #include "vivirovar/meta/meta_adapter_int.h"

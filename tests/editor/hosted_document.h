@@ -14,8 +14,8 @@
 #include "core/edited_document.h"
 #include "core/historic_image.h"
 #include "core/undo_redo_manager.h"
-#include "editor/editing_fixture.h"
-#include "editor/recording_modal_runner.h"
+#include "editor/support/editing_fixture.h"
+#include "editor/support/recording_modal_runner.h"
 #include "ui/operation_dialog_host.h"
 #include "ui/progress_reporter_dialog.h"
 

@@ -21,7 +21,7 @@
 #include <tbb/task_arena.h>
 #pragma pop_macro("emit")
 
-#include "display_profile_double.h"
+#include "editor/support/display_profile_double.h"
 #include "support/debian_profiles.h"
 #include "support/files.h"
 #include "srgb_image.h"

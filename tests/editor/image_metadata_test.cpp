@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "core/historic_image.h"
-#include "editing_fixture.h"
+#include "editor/support/editing_fixture.h"
 #include "support/temp_folder.h"
 #include "vivirovar/internal_image.h"
 #include "vivirovar/meta/meta_adapter_float.h"

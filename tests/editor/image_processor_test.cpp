@@ -12,8 +12,8 @@
 #include <memory>
 
 #include "core/historic_image.h"
-#include "editing_fixture.h"
-#include "saved_images.h"
+#include "editor/support/editing_fixture.h"
+#include "editor/support/saved_images.h"
 #include "support/error_text.h"
 #include "support/synthetic_dng.h"
 #include "support/temp_folder.h"

@@ -30,9 +30,9 @@
 #include "core/progress_reporter.h"
 #include "ui/progress_reporter_dialog.h"
 #include "core/undo_redo_manager.h"
-#include "editor/editing_fixture.h"
-#include "editor/recording_modal_runner.h"
-#include "editor/saved_images.h"
+#include "editor/support/editing_fixture.h"
+#include "editor/support/recording_modal_runner.h"
+#include "editor/support/saved_images.h"
 #include "ui/file_dialog_seam.h"
 #include "ui/main_window.h"
 #include "ui/main_window_prompts.h"
@@ -41,7 +41,7 @@
 #include "ui/slider_zoom.h"
 #include "ui/u_status_bar.h"
 #include "vivirovar/utils/autobuf_pool.h"
-#include "editor/main_window_fixture.h"
+#include "editor/support/main_window_fixture.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 
 #include "core/operation_lib.h"
 #include "core/wb_type.h"
-#include "editor/recording_modal_runner.h"
+#include "editor/support/recording_modal_runner.h"
 #include "ui/file_dialog_seam.h"
 #include "ui/folder_dialog.h"
 #include "ui/merge_hdr_dlg.h"

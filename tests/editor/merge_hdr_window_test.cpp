@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "editor/main_window_fixture.h"
-#include "editor/merge_brackets.h"
-#include "editor/merging_prompts.h"
+#include "editor/support/main_window_fixture.h"
+#include "editor/support/merge_brackets.h"
+#include "editor/support/merging_prompts.h"
 #include "support/command.h"
 #include "ui/folder_dialog.h"
 #include "ui/merge_hdr_dlg.h"

@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/recording_modal_runner.h"
-#include "editor/window_picture.h"
+#include "editor/support/recording_modal_runner.h"
+#include "editor/support/window_picture.h"
 #include "ui/folder_dialog.h"
 #include "ui/merge_hdr_dlg.h"
 #include "ui/merge_settings_dlg.h"

@@ -15,8 +15,8 @@
 #include <gtest/gtest.h>
 
 #include "core/supported_file_formats.h"
-#include "editor/output_settings_fixture.h"
-#include "editor/recording_modal_runner.h"
+#include "editor/support/output_settings_fixture.h"
+#include "editor/support/recording_modal_runner.h"
 #include "ui/folder_dialog.h"
 #include "ui/merge_settings_dlg.h"
 

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "core/undo_redo_manager.h"
-#include "editor/main_window_fixture.h"
+#include "editor/support/main_window_fixture.h"
 
 namespace {
 

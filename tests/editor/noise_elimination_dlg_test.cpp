@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/preset_item.h"
-#include "editor/main_window_fixture.h"
+#include "editor/support/main_window_fixture.h"
 #include "ui/gl_scene.h"
 #include "ui/noise_elimination_dlg.h"
 #include "ui/tool_noise.h"

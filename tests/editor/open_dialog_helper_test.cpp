@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/supported_file_formats.h"
-#include "every_input_format.h"
+#include "editor/support/every_input_format.h"
 #include "ui/file_dialog_seam.h"
 #include "ui/open_dialog_helper.h"
 #include "ui/wb_type_chooser_seam.h"

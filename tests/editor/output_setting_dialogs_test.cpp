@@ -11,7 +11,7 @@
 #include <set>
 
 #include "core/vov_file_type.h"
-#include "editor/output_settings_fixture.h"
+#include "editor/support/output_settings_fixture.h"
 #include "ui/exr_setting_dlg.h"
 #include "ui/jpeg_setting_dlg.h"
 #include "ui/tiff_setting_dlg.h"

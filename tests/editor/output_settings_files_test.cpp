@@ -12,8 +12,8 @@
 #include <functional>
 
 #include "core/doraravovoz.h"
-#include "editor/output_settings_fixture.h"
-#include "editor/saved_images.h"
+#include "editor/support/output_settings_fixture.h"
+#include "editor/support/saved_images.h"
 #include "ui/exr_setting_dlg.h"
 #include "ui/jpeg_setting_dlg.h"
 #include "ui/tiff_setting_dlg.h"

@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "editor/main_window_fixture.h"
+#include "editor/support/main_window_fixture.h"
 #include "vivirovar/cmss/cms.h"
 #include "vivirovar/iobase/input_driver.h"
 

@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "core/vov_file_type.h"
-#include "editor/output_settings_fixture.h"
-#include "editor/window_picture.h"
+#include "editor/support/output_settings_fixture.h"
+#include "editor/support/window_picture.h"
 #include "ui/batch_processing_error.h"
 #include "ui/batch_processing_options.h"
 #include "ui/output_setting_dialogs.h"

@@ -22,7 +22,7 @@
 #include "brightness_stand_in.h"
 #include "core/background_file_jobs.h"
 #include "core/q_preset_manager.h"
-#include "recording_modal_runner.h"
+#include "editor/support/recording_modal_runner.h"
 #include "support/temp_folder.h"
 #include "ui/add_preset_dlg.h"
 #include "ui/file_dialog_seam.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "core/progress_reporter.h"
-#include "recording_modal_runner.h"
+#include "editor/support/recording_modal_runner.h"
 #include "task/progress_task.h"
 #include "ui/progress_dialog.h"
 #include "ui/progress_reporter_dialog.h"

@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 
 #include "core/cms_profile.h"
-#include "editor/display_profile_double.h"
+#include "editor/support/display_profile_double.h"
 #include "ui/editor_art.h"
 #include "ui/recent_files_icc.h"
 #include "ui/recent_files_images.h"

@@ -10,7 +10,7 @@
 
 #include "core/preset_item.h"
 #include "core/resize_operation.h"
-#include "editor/main_window_fixture.h"
+#include "editor/support/main_window_fixture.h"
 #include "ui/edit_validator_int.h"
 #include "ui/resize_dlg.h"
 

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/real_dialog_fixture.h"
+#include "editor/support/real_dialog_fixture.h"
 #include "editor/slider_clicks.h"
 #include "ui/edit_validator_double.h"
 #include "ui/edit_validator_int.h"

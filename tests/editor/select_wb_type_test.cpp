@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/recording_modal_runner.h"
+#include "editor/support/recording_modal_runner.h"
 #include "support/synthetic_dng.h"
 #include "ui/file_dialog_seam.h"
 #include "ui/open_dialog_helper.h"

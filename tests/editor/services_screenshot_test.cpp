@@ -15,9 +15,9 @@
 
 #include "core/q_preset_manager.h"
 #include "local_http_server.h"
-#include "recording_modal_runner.h"
+#include "editor/support/recording_modal_runner.h"
 #include "recording_url_opener.h"
-#include "window_picture.h"
+#include "editor/support/window_picture.h"
 #include "support/temp_folder.h"
 #include "ui/about_dlg.h"
 #include "ui/q_preset_dialog.h"

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/real_dialog_fixture.h"
+#include "editor/support/real_dialog_fixture.h"
 #include "ui/edit_validator_double.h"
 #include "ui/slider_dblclk.h"
 

@@ -19,7 +19,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/real_dialog_fixture.h"
+#include "editor/support/real_dialog_fixture.h"
 #include "ui/add_preset_dlg.h"
 #include "ui/crop_dlg.h"
 #include "ui/gl_scene.h"

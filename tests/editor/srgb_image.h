@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "display_profile_double.h"
+#include "editor/support/display_profile_double.h"
 #include "support/files.h"
 #include "vivirovar/bitmap_image.h"
 #include "vivirovar/cmss/cms.h"

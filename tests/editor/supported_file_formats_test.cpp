@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/supported_file_formats.h"
-#include "every_input_format.h"
+#include "editor/support/every_input_format.h"
 #include "support/error_text.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "core/bitmap_image_rgb32.h"
 #include "core/doraravovoz.h"
 #include "core/image_converter.h"
-#include "editor/real_dialog_fixture.h"
+#include "editor/support/real_dialog_fixture.h"
 #include "ui/color_rect.h"
 #include "ui/edit_validator_int.h"
 #include "ui/slider_color.h"

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/main_window_fixture.h"
+#include "editor/support/main_window_fixture.h"
 #include "ui/brightness_contrast_dlg.h"
 #include "ui/edit_validator_double.h"
 #include "ui/shadow_highlight_dlg.h"

@@ -15,7 +15,7 @@
 
 #include "core/cms_profile.h"
 #include "core/doraravovoz.h"
-#include "editor/display_profile_double.h"
+#include "editor/support/display_profile_double.h"
 #include "ui/modal_runner.h"
 #include "ui/q_push_button_status_bar.h"
 #include "ui/recent_files_icc.h"

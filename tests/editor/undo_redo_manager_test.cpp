@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/historic_image.h"
-#include "editing_fixture.h"
+#include "editor/support/editing_fixture.h"
 #include "support/error_text.h"
 #include "support/small_file_limit.h"
 #include "support/temp_folder.h"

@@ -19,8 +19,8 @@
 
 #include "core/update_version_reader.h"
 #include "local_http_server.h"
-#include "main_window_fixture.h"
-#include "recording_modal_runner.h"
+#include "editor/support/main_window_fixture.h"
+#include "editor/support/recording_modal_runner.h"
 #include "recording_url_opener.h"
 #include "ui/update_check.h"
 

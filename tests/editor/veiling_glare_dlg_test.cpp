@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "core/doraravovoz.h"
-#include "editor/real_dialog_fixture.h"
+#include "editor/support/real_dialog_fixture.h"
 #include "ui/edit_validator_int.h"
 #include "ui/slider_dblclk.h"
 #include "vivirovar/task_controller.h"

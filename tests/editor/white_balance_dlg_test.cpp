@@ -17,7 +17,7 @@
 #include "core/recipe.h"
 #include "core/recipe_item_manager.h"
 #include "core/recipe_translator.h"
-#include "editor/real_dialog_fixture.h"
+#include "editor/support/real_dialog_fixture.h"
 #include "helpers/image/illuminant.h"
 #include "ui/color_rect.h"
 #include "ui/color_samples_widget.h"

@@ -16,8 +16,8 @@
 #include <gtest/gtest.h>
 
 #include "core/merge_hdr_operation.h"
-#include "editor/main_window_fixture.h"
-#include "editor/merge_brackets.h"
+#include "editor/support/main_window_fixture.h"
+#include "editor/support/merge_brackets.h"
 #include "helpers/image/illuminant.h"
 #include "support/command.h"
 #include "support/synthetic_dng.h"

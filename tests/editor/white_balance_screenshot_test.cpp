@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/editing_fixture.h"
+#include "editor/support/editing_fixture.h"
 #include "ui/color_rect.h"
 #include "ui/color_samples_widget.h"
 #include "ui/gamut_widget.h"

@@ -8,7 +8,7 @@
 #include <QObject>
 #include <gtest/gtest.h>
 
-#include "editing_fixture.h"
+#include "editor/support/editing_fixture.h"
 #include "ui/pipette_radius.h"
 #include "ui/query_types.h"
 #include "ui/view_background.h"

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
-#include "display_profile_double.h"
+#include "editor/support/display_profile_double.h"
 #include "support/files.h"
 
 namespace {

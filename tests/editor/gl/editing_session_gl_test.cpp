@@ -33,7 +33,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/gl/program_shot.h"
-#include "editor/main_window_fixture.h"
+#include "editor/support/main_window_fixture.h"
 #include "ui/brightness_contrast_dlg.h"
 #include "ui/slider_dblclk.h"
 #include "vivirovar/internal_image.h"

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/main_window_fixture.h"
+#include "editor/support/main_window_fixture.h"
 #include "support/command.h"
 #include "ui/crop_dlg.h"
 #include "ui/edit_validator_int.h"

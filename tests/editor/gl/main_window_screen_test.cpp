@@ -19,7 +19,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/main_window_fixture.h"
+#include "editor/support/main_window_fixture.h"
 #include "ui/c_popup_menu.h"
 #include "ui/gl_scene.h"
 #include "ui/operation_base_dlg.h"

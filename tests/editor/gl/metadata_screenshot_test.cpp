@@ -12,8 +12,8 @@
 
 #include <fstream>
 
-#include "editor/main_window_fixture.h"
-#include "editor/window_picture.h"
+#include "editor/support/main_window_fixture.h"
+#include "editor/support/window_picture.h"
 #include "support/command.h"
 #include "support/synthetic_dng.h"
 #include "ui/c_file_dialog.h"

@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-#include "editor/editor_program.h"
+#include "editor/support/editor_program.h"
 
 namespace editor_test {
 

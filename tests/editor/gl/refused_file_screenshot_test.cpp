@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/main_window_fixture.h"
+#include "editor/support/main_window_fixture.h"
 #include "editor/recording_url_opener.h"
 #include "support/files.h"
 #include "ui/gl_scene.h"

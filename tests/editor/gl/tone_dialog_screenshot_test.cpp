@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/main_window_fixture.h"
+#include "editor/support/main_window_fixture.h"
 
 namespace {
 

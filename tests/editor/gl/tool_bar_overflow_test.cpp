@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/main_window_fixture.h"
+#include "editor/support/main_window_fixture.h"
 #include "ui/theme_menu.h"
 #include "ui/tool_bar_overflow_style.h"
 

@@ -9,7 +9,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "editor/display_image_fixture.h"
+#include "editor/support/display_image_fixture.h"
 #include "ui/c_scene_widget.h"
 #include "ui/gl_scene.h"
 

@@ -11,7 +11,7 @@
 
 #include "core/bitmap_image_rgb32.h"
 #include "core/doraravovoz.h"
-#include "editor/editing_fixture.h"
+#include "editor/support/editing_fixture.h"
 #include "vivirovar/color.h"
 
 namespace {

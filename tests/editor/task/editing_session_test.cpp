@@ -9,8 +9,8 @@
 
 #include "core/historic_image.h"
 #include "core/undo_redo_manager.h"
-#include "editor/editing_fixture.h"
-#include "editor/saved_images.h"
+#include "editor/support/editing_fixture.h"
+#include "editor/support/saved_images.h"
 #include "support/temp_folder.h"
 #include "task/image_loader_task.h"
 #include "task/image_save_task.h"

@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "editor/main_window_fixture.h"
+#include "editor/support/main_window_fixture.h"
 #include "ui/operation_base_dlg.h"
 
 namespace {

@@ -4,8 +4,8 @@
 // its own windows (the folder chooser, message boxes) go through the same
 // runner.
 
-#include "editor/main_window_fixture.h"
-#include "editor/recording_modal_runner.h"
+#include "editor/support/main_window_fixture.h"
+#include "editor/support/recording_modal_runner.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
-#include "quad_fixture.h"
+#include "editor/gl/quad_fixture.h"
 #include "ui/c_quad.h"
 
 using editor_test::makeQuad;

@@ -12,7 +12,7 @@
 #include "core/historic_image.h"
 #include "core/image_processor.h"
 #include "editor/support/editing_fixture.h"
-#include "quad_fixture.h"
+#include "editor/gl/quad_fixture.h"
 #include "support/error_text.h"
 #include "ui/c_quad.h"
 #include "ui/crop_operation.h"

@@ -2,7 +2,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
-#include "quad_fixture.h"
+#include "editor/gl/quad_fixture.h"
 #include "ui/gl_scene.h"
 #include "ui/tool_crop.h"
 

@@ -5,7 +5,7 @@
 #include <QSignalSpy>
 
 #include "editor/gl/view_fixture.h"
-#include "editor/quad_fixture.h"
+#include "editor/gl/quad_fixture.h"
 #include "ui/tool_crop.h"
 #include "ui/tool_noise.h"
 

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "editor/gl/view_fixture.h"
-#include "editor/quad_fixture.h"
+#include "editor/gl/quad_fixture.h"
 #include "ui/tool_crop.h"
 
 using namespace editor_test;

@@ -25,7 +25,7 @@
 
 #include "core/bitmap_image_rgb32.h"
 #include "core/display_profile_provider.h"
-#include "core/doraravovoz.h"
+#include "core/facade/doraravovoz.h"
 #include "core/image_converter.h"
 #include "helpers/image/ccol.h"
 #include "vivirovar/bitmap_image.h"

@@ -29,7 +29,7 @@
 
 #include "core/bitmap_image_rgb32.h"
 #include "core/display_profile_provider.h"
-#include "core/doraravovoz.h"
+#include "core/facade/doraravovoz.h"
 #include "core/image_converter.h"
 #include "vivirovar/bitmap_image.h"
 #include "vivirovar/cmss/cms.h"

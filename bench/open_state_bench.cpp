@@ -14,7 +14,7 @@
 #include <QString>
 
 #include "../tests/support/debian_profiles.h"
-#include "core/doraravovoz.h"
+#include "core/facade/doraravovoz.h"
 #include "picture_size.h"
 #include "thread_limit.h"
 #include "core/historic_image.h"

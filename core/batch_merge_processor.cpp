@@ -6,10 +6,10 @@
 #include <string>
 
 #include "core/bitmap_image_float_ex.h"
-#include "core/doraravovoz.h"
+#include "core/facade/doraravovoz.h"
 #include "core/dynamic_range_mapping_operation.h"
 #include "core/historic_image.h"
-#include "core/progress_reporter.h"
+#include "core/facade/progress_reporter.h"
 #include "core/raw_development.h"
 #include "vivirovar/cmss/cms.h"
 #include "vivirovar/color.h"

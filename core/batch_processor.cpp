@@ -6,9 +6,9 @@
 
 #include <memory>
 
-#include "core/doraravovoz.h"
+#include "core/facade/doraravovoz.h"
 #include "core/output_folder.h"
-#include "core/progress_reporter.h"
+#include "core/facade/progress_reporter.h"
 #include "core/recipe_operation.h"
 #include "core/supported_file_formats.h"
 #include "vivirovar/cmss/cms.h"

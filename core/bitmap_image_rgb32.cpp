@@ -9,8 +9,8 @@
 #include <new>
 #include <stdexcept>
 
-#include "core/doraravovoz.h"
-#include "core/progress_reporter.h"
+#include "core/facade/doraravovoz.h"
+#include "core/facade/progress_reporter.h"
 #include "vivirovar/config_params.h"
 #include "core/image_converter.h"
 #include "vivirovar/internal_image.h"

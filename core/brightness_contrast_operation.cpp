@@ -8,7 +8,7 @@
 
 #include "core/halo_reduction.h"
 #include "core/owner_query.h"
-#include "core/progress_reporter.h"
+#include "core/facade/progress_reporter.h"
 #include "vivirovar/transform/Contrast.h"
 #include "vivirovar/transform/LocalContrast.h"
 

@@ -11,9 +11,9 @@
 
 #include "core/bitmap_image_float_ex.h"
 #include "core/bitmap_image_rgb32.h"
-#include "core/doraravovoz.h"
+#include "core/facade/doraravovoz.h"
 #include "core/file_serializer.h"
-#include "core/progress_reporter.h"
+#include "core/facade/progress_reporter.h"
 #include "core/raw_development.h"
 #include "core/supported_file_formats.h"
 #include "vivirovar/io/RAW_input.h"

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <memory>
 
-#include "core/doraravovoz.h"
+#include "core/facade/doraravovoz.h"
 #include "core/historic_image.h"
 #include "vivirovar/config_params.h"
 #include "vivirovar/internal_image.h"

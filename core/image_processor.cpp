@@ -7,10 +7,10 @@
 #include <stdexcept>
 
 #include "core/bitmap_image_float_ex.h"
-#include "core/doraravovoz.h"
+#include "core/facade/doraravovoz.h"
 #include "core/historic_image.h"
-#include "core/ipctrace.h"
-#include "core/progress_reporter.h"
+#include "core/facade/ipctrace.h"
+#include "core/facade/progress_reporter.h"
 #include "core/raw_development.h"
 #include "vivirovar/cmss/cms.h"
 #include "vivirovar/io/RAW_input.h"

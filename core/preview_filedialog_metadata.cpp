@@ -8,7 +8,7 @@
 #include <exception>
 #include <memory>
 
-#include "core/doraravovoz.h"
+#include "core/facade/doraravovoz.h"
 #include "core/supported_file_formats.h"
 #include "vivirovar/generic_meta.h"
 

@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "core/brightness_contrast_operation.h"
-#include "core/doraravovoz.h"
+#include "core/facade/doraravovoz.h"
 #include "core/halo_reduction.h"
 #include "core/noise_elimination_operation.h"
 #include "core/recipe_tables.h"

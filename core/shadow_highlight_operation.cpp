@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "core/doraravovoz.h"
+#include "core/facade/doraravovoz.h"
 #include "core/halo_reduction.h"
 #include "core/owner_query.h"
 #include "vivirovar/transform/ShadowHighlight.h"

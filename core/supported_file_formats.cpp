@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <stdexcept>
 
-#include "core/doraravovoz.h"
+#include "core/facade/doraravovoz.h"
 #include "vivirovar/config_node.h"
 #include "vivirovar/iobase/input_driver.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <exception>
 
-#include "core/doraravovoz.h"
+#include "core/facade/doraravovoz.h"
 #include "core/historic_image.h"
 
 displayBrightnessOperation::displayBrightnessOperation() = default;

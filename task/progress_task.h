@@ -10,7 +10,7 @@
 
 #include <QString>
 
-#include "core/progress_reporter.h"
+#include "core/facade/progress_reporter.h"
 
 class _progress_task : public _progress_reporter {
     Q_OBJECT

@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-#include "core/progress_reporter.h"
+#include "core/facade/progress_reporter.h"
 #include "task/batch_merge_task.h"
 #include "task/batch_processing_task.h"
 #include "ui/main_window_prompts.h"

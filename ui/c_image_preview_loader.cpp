@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "core/bitmap_image_rgb32.h"
-#include "core/doraravovoz.h"
+#include "core/facade/doraravovoz.h"
 
 namespace {
 

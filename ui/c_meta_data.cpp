@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "core/doraravovoz.h"
+#include "core/facade/doraravovoz.h"
 #include "core/history_ex.h"
 #include "core/image_metadata.h"
 #include "core/operation_type.h"

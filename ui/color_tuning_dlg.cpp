@@ -9,7 +9,7 @@
 #include <QScrollArea>
 
 #include "core/bitmap_image_rgb32.h"
-#include "core/doraravovoz.h"
+#include "core/facade/doraravovoz.h"
 #include "core/image_converter.h"
 #include "ui/color_samples_widget.h"
 #include "ui/gamut_widget.h"

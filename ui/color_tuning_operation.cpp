@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/doraravovoz.h"
+#include "core/facade/doraravovoz.h"
 #include "ui/color_samples_widget.h"
 #include "vivirovar/transform/ColorCorrection.h"
 #include "zuzivu/utils/mformat.h"

@@ -3,7 +3,7 @@
 #include <QList>
 
 #include "core/cms_profile.h"
-#include "core/doraravovoz.h"
+#include "core/facade/doraravovoz.h"
 #include "core/edited_document.h"
 #include "task/display_brightness_operation.h"
 #include "task/update_images_task.h"

@@ -7,7 +7,7 @@
 #include <QMimeData>
 #include <QSettings>
 
-#include "core/doraravovoz.h"
+#include "core/facade/doraravovoz.h"
 #include "core/start_arguments.h"
 #include "core/supported_file_formats.h"
 #include "task/image_loader_task.h"

@@ -5,7 +5,7 @@
 #include <QResizeEvent>
 #include <QSurfaceFormat>
 
-#include "core/ipctrace.h"
+#include "core/facade/ipctrace.h"
 
 glContext::glContext(QWidget* parent) : QOpenGLWidget(parent) {
     if (parent) {

@@ -5,7 +5,7 @@
 
 #include <QOpenGLContext>
 
-#include "core/ipctrace.h"
+#include "core/facade/ipctrace.h"
 
 namespace {
 // Bytes per pixel of a display image: red, green, blue and an unused byte.

@@ -1,6 +1,6 @@
 #include "ui/image_search.h"
 
-#include "core/progress_reporter.h"
+#include "core/facade/progress_reporter.h"
 #include "task/find_images_task.h"
 #include "ui/progress_reporter_dialog.h"
 

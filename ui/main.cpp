@@ -18,8 +18,8 @@
 #include <QTranslator>
 
 #include "core/background_file_jobs.h"
-#include "core/doraravovoz.h"
-#include "core/ipctrace.h"
+#include "core/facade/doraravovoz.h"
+#include "core/facade/ipctrace.h"
 #include "core/preset_merge.h"
 #include "ui/application.h"
 #include "ui/application_identity.h"

@@ -19,7 +19,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "core/doraravovoz.h"
+#include "core/facade/doraravovoz.h"
 #include "core/supported_file_formats.h"
 #include "core/wb_type.h"
 #include "ui/custom_message_box.h"

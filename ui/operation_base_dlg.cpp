@@ -17,7 +17,7 @@
 
 #include "core/historic_image.h"
 #include "core/operation_type.h"
-#include "core/progress_reporter.h"
+#include "core/facade/progress_reporter.h"
 #include "ui/editor_art.h"
 #include "ui/q_preset_menu.h"
 #include "ui/query_types.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/doraravovoz.h"
+#include "core/facade/doraravovoz.h"
 #include "core/edited_document.h"
 #include "core/historic_image.h"
 #include "core/undo_redo_manager.h"

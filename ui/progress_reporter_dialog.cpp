@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "core/progress_reporter.h"
+#include "core/facade/progress_reporter.h"
 #include "task/progress_task.h"
 #include "ui/modal_runner.h"
 #include "ui/progress_dialog.h"

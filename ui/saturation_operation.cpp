@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/progress_reporter.h"
+#include "core/facade/progress_reporter.h"
 #include "ui/slider_position.h"
 #include "vivirovar/transform/ChromaHue.h"
 #include "zuzivu/utils/mformat.h"

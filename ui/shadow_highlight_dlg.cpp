@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/doraravovoz.h"
+#include "core/facade/doraravovoz.h"
 #include "core/historic_image.h"
 #include "ui/dialog_controls.h"
 #include "ui/edit_validator_double.h"

@@ -6,7 +6,7 @@
 #include <QPixmap>
 
 #include "core/bitmap_image_rgb32.h"
-#include "core/doraravovoz.h"
+#include "core/facade/doraravovoz.h"
 #include "core/image_converter.h"
 #include "ui/slider_color.h"
 

@@ -2,7 +2,7 @@
 
 #include <numbers>
 
-#include "core/doraravovoz.h"
+#include "core/facade/doraravovoz.h"
 #include "ui/slider_position.h"
 #include "vivirovar/color.h"
 #include "vivirovar/transform/Contrast.h"

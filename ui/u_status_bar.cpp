@@ -16,7 +16,7 @@
 #include <QWheelEvent>
 
 #include "core/cms_profile.h"
-#include "core/doraravovoz.h"
+#include "core/facade/doraravovoz.h"
 #include "core/image_converter.h"
 #include "ui/cms_profile_dialog.h"
 #include "ui/editor_art.h"

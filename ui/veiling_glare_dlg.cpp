@@ -10,7 +10,7 @@
 
 #include <cmath>
 
-#include "core/doraravovoz.h"
+#include "core/facade/doraravovoz.h"
 #include "core/historic_image.h"
 #include "ui/edit_validator_int.h"
 #include "ui/slider_dblclk.h"

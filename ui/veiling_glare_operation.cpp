@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "core/doraravovoz.h"
+#include "core/facade/doraravovoz.h"
 #include "ui/slider_position.h"
 #include "vivirovar/transform/Bleaching.h"
 

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "core/doraravovoz.h"
+#include "core/facade/doraravovoz.h"
 #include "core/merge_hdr_operation.h"
 #include "process_memory.h"
 #include "task/batch_merge_task.h"

@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "core/batch_processor.h"
-#include "core/doraravovoz.h"
-#include "core/progress_reporter.h"
+#include "core/facade/doraravovoz.h"
+#include "core/facade/progress_reporter.h"
 #include "core/recipe.h"
 #include "process_memory.h"
 #include "task/batch_processing_task.h"

@@ -21,7 +21,7 @@
 #include <QApplication>
 
 #include "core/display_profile_provider.h"
-#include "core/doraravovoz.h"
+#include "core/facade/doraravovoz.h"
 #include "ui/saturation_dlg.h"
 #include "ui/slider_color.h"
 #include "ui/slider_gradient.h"

@@ -17,7 +17,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "core/doraravovoz.h"
+#include "core/facade/doraravovoz.h"
 #include "editor/synthetic_photo.h"
 #include "ratio_reporter.h"
 #include "ui/application.h"

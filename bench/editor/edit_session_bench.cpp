@@ -34,7 +34,7 @@
 #include <memory>
 #include <string>
 
-#include "core/doraravovoz.h"
+#include "core/facade/doraravovoz.h"
 #include "core/edited_document.h"
 #include "core/historic_image.h"
 #include "core/undo_redo_manager.h"

@@ -16,7 +16,7 @@
 #include <memory>
 #include <thread>
 
-#include "core/doraravovoz.h"
+#include "core/facade/doraravovoz.h"
 #include "core/historic_image.h"
 #include "core/undo_redo_manager.h"
 #include "editor/dialog_session.h"

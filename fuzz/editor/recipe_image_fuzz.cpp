@@ -15,7 +15,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 
-#include "core/doraravovoz.h"
+#include "core/facade/doraravovoz.h"
 #include "core/recipe.h"
 #include "core/recipe_item_manager.h"
 #include "core/recipe_translator.h"

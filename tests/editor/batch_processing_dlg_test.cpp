@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/progress_reporter.h"
+#include "core/facade/progress_reporter.h"
 #include "editor/support/recording_modal_runner.h"
 #include "ui/batch_processing_dlg.h"
 #include "ui/batch_processing_options.h"

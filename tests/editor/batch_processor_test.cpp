@@ -16,12 +16,12 @@
 #include <gtest/gtest.h>
 
 #include "core/batch_processor.h"
-#include "core/doraravovoz.h"
+#include "core/facade/doraravovoz.h"
 #include "core/historic_image.h"
 #include "core/image_processor.h"
 #include "core/recipe_operation.h"
 #include "task/batch_processing_task.h"
-#include "core/progress_reporter.h"
+#include "core/facade/progress_reporter.h"
 #include "core/recipe.h"
 #include "editor/support/saved_images.h"
 #include "editor/support/unusable_folders.h"

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/doraravovoz.h"
+#include "core/facade/doraravovoz.h"
 #include "core/recipe.h"
 #include "core/recipe_folder.h"
 #include "editor/support/main_window_fixture.h"

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "core/bitmap_image_rgb32.h"
-#include "core/doraravovoz.h"
+#include "core/facade/doraravovoz.h"
 #include "editor/support/display_profile_double.h"
 #include "support/error_text.h"
 #include "support/files.h"

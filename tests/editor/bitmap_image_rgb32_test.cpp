@@ -14,7 +14,7 @@
 #include <QSettings>
 #include <gtest/gtest.h>
 
-#include "core/doraravovoz.h"
+#include "core/facade/doraravovoz.h"
 #include "editor/support/display_profile_double.h"
 #include "support/debian_profiles.h"
 #include "support/error_text.h"

@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "core/bitmap_image_rgb32.h"
-#include "core/doraravovoz.h"
+#include "core/facade/doraravovoz.h"
 #include "core/image_converter.h"
 #include "core/recipe.h"
 #include "core/recipe_operation.h"

@@ -20,7 +20,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/doraravovoz.h"
+#include "core/facade/doraravovoz.h"
 #include "core/merge_hdr_operation.h"
 #include "core/batch_recipe_service.h"
 #include "core/recipe.h"

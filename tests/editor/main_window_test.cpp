@@ -27,7 +27,7 @@
 #include "core/history_ex.h"
 #include "core/operation_lib.h"
 #include "core/operation_ui.h"
-#include "core/progress_reporter.h"
+#include "core/facade/progress_reporter.h"
 #include "ui/progress_reporter_dialog.h"
 #include "core/undo_redo_manager.h"
 #include "editor/support/editing_fixture.h"

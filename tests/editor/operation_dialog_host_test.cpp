@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/doraravovoz.h"
+#include "core/facade/doraravovoz.h"
 #include "core/edited_document.h"
 #include "core/historic_image.h"
 #include "core/image_processor.h"

@@ -11,7 +11,7 @@
 
 #include <functional>
 
-#include "core/doraravovoz.h"
+#include "core/facade/doraravovoz.h"
 #include "editor/support/output_settings_fixture.h"
 #include "editor/support/saved_images.h"
 #include "ui/exr_setting_dlg.h"

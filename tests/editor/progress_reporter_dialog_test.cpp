@@ -18,7 +18,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "core/progress_reporter.h"
+#include "core/facade/progress_reporter.h"
 #include "editor/support/recording_modal_runner.h"
 #include "task/progress_task.h"
 #include "ui/progress_dialog.h"

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/doraravovoz.h"
+#include "core/facade/doraravovoz.h"
 #include "core/recipe_item.h"
 #include "core/recipe.h"
 #include "core/recipe_item_manager.h"

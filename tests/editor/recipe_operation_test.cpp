@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "core/brightness_contrast_operation.h"
-#include "core/doraravovoz.h"
+#include "core/facade/doraravovoz.h"
 #include "core/recipe.h"
 #include "core/recipe_operation.h"
 #include "core/shadow_highlight_operation.h"

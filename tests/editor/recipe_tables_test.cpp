@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/doraravovoz.h"
+#include "core/facade/doraravovoz.h"
 #include "core/recipe_tables.h"
 #include "vivirovar/transformbase/transform_driver.h"
 

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "core/bitmap_image_rgb32.h"
-#include "core/doraravovoz.h"
+#include "core/facade/doraravovoz.h"
 #include "core/image_converter.h"
 #include "editor/support/real_dialog_fixture.h"
 #include "ui/color_rect.h"

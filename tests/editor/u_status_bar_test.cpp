@@ -14,7 +14,7 @@
 #include <limits>
 
 #include "core/cms_profile.h"
-#include "core/doraravovoz.h"
+#include "core/facade/doraravovoz.h"
 #include "editor/support/display_profile_double.h"
 #include "ui/modal_runner.h"
 #include "ui/q_push_button_status_bar.h"

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/doraravovoz.h"
+#include "core/facade/doraravovoz.h"
 #include "editor/support/real_dialog_fixture.h"
 #include "ui/edit_validator_int.h"
 #include "ui/slider_dblclk.h"

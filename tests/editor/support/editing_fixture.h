@@ -11,11 +11,11 @@
 #include <QSettings>
 #include <gtest/gtest.h>
 
-#include "core/doraravovoz.h"
+#include "core/facade/doraravovoz.h"
 #include "core/historic_image.h"
 #include "core/operation_lib.h"
 #include "core/operation_ui.h"
-#include "core/progress_reporter.h"
+#include "core/facade/progress_reporter.h"
 #include "display_profile_double.h"
 #include "saved_images.h"
 #include "vivirovar/internal_image.h"

@@ -7,7 +7,7 @@
 #include <istream>
 #include <stdexcept>
 
-#include "core/doraravovoz.h"
+#include "core/facade/doraravovoz.h"
 #include "vivirovar/common_driver.h"
 #include "vivirovar/iobase/input_factories.h"
 

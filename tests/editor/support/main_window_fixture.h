@@ -16,7 +16,7 @@
 #include "core/historic_image.h"
 #include "core/operation_lib.h"
 #include "core/operation_ui.h"
-#include "core/progress_reporter.h"
+#include "core/facade/progress_reporter.h"
 #include "core/undo_redo_manager.h"
 #include "editor/support/editing_fixture.h"
 #include "editor/support/recording_modal_runner.h"

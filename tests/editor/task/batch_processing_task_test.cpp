@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/batch_recipe_service.h"
-#include "core/progress_reporter.h"
+#include "core/facade/progress_reporter.h"
 #include "task/batch_processing_task.h"
 
 namespace {

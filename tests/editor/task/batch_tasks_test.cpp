@@ -12,9 +12,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/doraravovoz.h"
+#include "core/facade/doraravovoz.h"
 #include "core/merge_hdr_operation.h"
-#include "core/progress_reporter.h"
+#include "core/facade/progress_reporter.h"
 #include "editor/support/editing_fixture.h"
 #include "editor/support/merge_brackets.h"
 #include "support/temp_folder.h"

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "core/bitmap_image_rgb32.h"
-#include "core/doraravovoz.h"
+#include "core/facade/doraravovoz.h"
 #include "editor/support/editing_fixture.h"
 #include "vivirovar/color.h"
 

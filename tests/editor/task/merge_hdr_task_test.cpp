@@ -13,7 +13,7 @@
 #include "core/batch_merge_processor.h"
 #include "core/historic_image.h"
 #include "core/merge_hdr_operation.h"
-#include "core/progress_reporter.h"
+#include "core/facade/progress_reporter.h"
 #include "editor/support/editing_fixture.h"
 #include "editor/support/merge_brackets.h"
 #include "support/error_text.h"

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "core/progress_reporter.h"
+#include "core/facade/progress_reporter.h"
 #include "support/error_text.h"
 #include "task/progress_task.h"
 #include "vivirovar/zorerror.h"

@@ -1,4 +1,4 @@
-#include "core/doraravovoz.h"
+#include "core/facade/doraravovoz.h"
 
 #include <algorithm>
 #include <cfloat>

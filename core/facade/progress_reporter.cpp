@@ -1,4 +1,4 @@
-#include "core/progress_reporter.h"
+#include "core/facade/progress_reporter.h"
 
 #include "vivirovar/zorerror.h"
 

@@ -1,6 +1,6 @@
 // The library facade: its lifetime, its getters and the brightness probes.
 
-#include "core/doraravovoz.h"
+#include "core/facade/doraravovoz.h"
 
 #include <cfloat>
 #include <cmath>

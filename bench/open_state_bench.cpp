@@ -17,7 +17,7 @@
 #include "core/facade/doraravovoz.h"
 #include "picture_size.h"
 #include "thread_limit.h"
-#include "core/historic_image.h"
+#include "core/document/historic_image.h"
 #include "core/display_profile_provider.h"
 #include "vivirovar/cmss/cms.h"
 #include "vivirovar/config_params.h"

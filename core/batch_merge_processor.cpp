@@ -5,12 +5,12 @@
 #include <optional>
 #include <string>
 
-#include "core/bitmap_image_float_ex.h"
+#include "core/document/bitmap_image_float_ex.h"
 #include "core/facade/doraravovoz.h"
 #include "core/dynamic_range_mapping_operation.h"
-#include "core/historic_image.h"
+#include "core/document/historic_image.h"
 #include "core/facade/progress_reporter.h"
-#include "core/raw_development.h"
+#include "core/document/raw_development.h"
 #include "vivirovar/cmss/cms.h"
 #include "vivirovar/color.h"
 #include "vivirovar/hdrimerge/merge.h"

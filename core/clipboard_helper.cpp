@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "core/bitmap_image_rgb32.h"
-#include "core/historic_image.h"
+#include "core/document/historic_image.h"
 #include "vivirovar/internal_image.h"
 
 clipboardHelper::clipboardHelper() : m_clipboard(QGuiApplication::clipboard()) {}

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "core/facade/doraravovoz.h"
-#include "core/historic_image.h"
+#include "core/document/historic_image.h"
 #include "vivirovar/config_params.h"
 #include "vivirovar/internal_image.h"
 #include "vivirovar/utils/charconv.h"

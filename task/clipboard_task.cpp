@@ -4,7 +4,7 @@
 
 #include "core/bitmap_clibpoard.h"
 #include "core/clipboard_helper.h"
-#include "core/historic_image.h"
+#include "core/document/historic_image.h"
 #include "vivirovar/internal_image.h"
 
 clipboardTask::clipboardTask() = default;

@@ -6,7 +6,7 @@
 #include <exception>
 
 #include "core/facade/doraravovoz.h"
-#include "core/historic_image.h"
+#include "core/document/historic_image.h"
 
 displayBrightnessOperation::displayBrightnessOperation() = default;
 

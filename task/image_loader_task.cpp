@@ -5,7 +5,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "core/image_processor.h"
+#include "core/document/image_processor.h"
 
 _image_loader_task::_image_loader_task(const QString& path) : m_path(path) {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) m_desktop = screen->virtualSize();

@@ -12,7 +12,7 @@
 #include <QSize>
 #include <QString>
 
-#include "core/wb_type.h"
+#include "core/document/wb_type.h"
 #include "task/progress_task.h"
 
 class _historic_image;

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/image_processor.h"
+#include "core/document/image_processor.h"
 
 imageSaveTask::imageSaveTask() = default;
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "core/batch_merge_processor.h"
-#include "core/historic_image.h"
+#include "core/document/historic_image.h"
 
 mergeHDRTask::mergeHDRTask() = default;
 

@@ -1,7 +1,7 @@
 #include "task/operation_task.h"
 
-#include "core/historic_image.h"
-#include "core/image_processor.h"
+#include "core/document/historic_image.h"
+#include "core/document/image_processor.h"
 
 _operation_task::_operation_task() : m_processor(_image_processor::create()) {}
 

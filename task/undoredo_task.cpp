@@ -1,6 +1,6 @@
 #include "task/undoredo_task.h"
 
-#include "core/undo_redo_manager.h"
+#include "core/document/undo_redo_manager.h"
 
 _undoredo_task::_undoredo_task() = default;
 

@@ -1,6 +1,6 @@
 #include "task/update_images_task.h"
 
-#include "core/historic_image.h"
+#include "core/document/historic_image.h"
 
 updateImagesTask::updateImagesTask() = default;
 

@@ -14,7 +14,7 @@
 
 #include <memory>
 
-#include "core/wb_type.h"
+#include "core/document/wb_type.h"
 #include "ui/custom_dialog.h"
 
 class QFileDialog;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/facade/doraravovoz.h"
-#include "core/history_ex.h"
+#include "core/document/history_ex.h"
 #include "core/image_metadata.h"
 #include "core/operation_type.h"
 #include "ui_c_meta_data.h"

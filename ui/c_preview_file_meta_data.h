@@ -12,7 +12,7 @@
 
 #include <memory>
 
-#include "core/wb_type.h"
+#include "core/document/wb_type.h"
 
 class QComboBox;
 class cWidgetImage;

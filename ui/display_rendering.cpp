@@ -4,7 +4,7 @@
 
 #include "core/cms_profile.h"
 #include "core/facade/doraravovoz.h"
-#include "core/edited_document.h"
+#include "core/document/edited_document.h"
 #include "task/display_brightness_operation.h"
 #include "task/update_images_task.h"
 #include "ui/display_exposure.h"

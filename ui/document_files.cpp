@@ -7,7 +7,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-#include "core/edited_document.h"
+#include "core/document/edited_document.h"
 #include "core/supported_file_formats.h"
 #include "task/image_save_task.h"
 #include "ui/file_dialog_seam.h"

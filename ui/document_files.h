@@ -13,7 +13,7 @@
 
 #include <functional>
 
-#include "core/wb_type.h"
+#include "core/document/wb_type.h"
 
 class QWidget;
 class _edited_document;

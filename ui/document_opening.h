@@ -22,7 +22,7 @@
 
 #include <functional>
 
-#include "core/wb_type.h"
+#include "core/document/wb_type.h"
 
 class QDragEnterEvent;
 class QDropEvent;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/dynamic_range_mapping_operation.h"
-#include "core/edited_document.h"
-#include "core/historic_image.h"
+#include "core/document/edited_document.h"
+#include "core/document/historic_image.h"
 #include "core/merge_hdr_operation.h"
 #include "task/merge_hdr_task.h"
 #include "ui/main_window.h"

@@ -1,6 +1,6 @@
 #include "ui/history_steps.h"
 
-#include "core/edited_document.h"
+#include "core/document/edited_document.h"
 #include "core/operation_ui.h"
 #include "task/undoredo_task.h"
 #include "ui/main_window.h"

@@ -40,7 +40,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/wb_type.h"
+#include "core/document/wb_type.h"
 #include "ui/custom_main_window.h"
 #include "ui/gl_scene.h"
 #include "ui/operation_base_dlg.h"

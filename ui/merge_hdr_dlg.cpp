@@ -21,7 +21,7 @@
 
 #include "core/facade/doraravovoz.h"
 #include "core/supported_file_formats.h"
-#include "core/wb_type.h"
+#include "core/document/wb_type.h"
 #include "ui/custom_message_box.h"
 #include "ui/file_dialog_seam.h"
 #include "ui/folder_dialog.h"

@@ -15,7 +15,7 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-#include "core/historic_image.h"
+#include "core/document/historic_image.h"
 #include "core/operation_type.h"
 #include "core/facade/progress_reporter.h"
 #include "ui/editor_art.h"

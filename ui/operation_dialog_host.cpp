@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "core/facade/doraravovoz.h"
-#include "core/edited_document.h"
-#include "core/historic_image.h"
-#include "core/undo_redo_manager.h"
+#include "core/document/edited_document.h"
+#include "core/document/historic_image.h"
+#include "core/document/undo_redo_manager.h"
 #include "ui/display_exposure.h"
 #include "ui/progress_reporter_dialog.h"
 

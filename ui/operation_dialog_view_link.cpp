@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-#include "core/historic_image.h"
+#include "core/document/historic_image.h"
 #include "ui/crop_operation.h"
 #include "ui/gl_scene.h"
 #include "ui/operation_base_dlg.h"

@@ -13,7 +13,7 @@
 
 #include <QMetaType>
 
-#include "core/historic_image.h"
+#include "core/document/historic_image.h"
 #include "vivirovar/meta_collection.h"
 
 using _meta_collection = vov::image::_meta_collection;

@@ -6,7 +6,7 @@
 //   e_wb_type wb = WB_DEFAULT;
 //   if (!SelectWbType::showWBTypeDialog(path, wb)) return;   // cancelled
 
-#include "core/wb_type.h"
+#include "core/document/wb_type.h"
 #include "ui/custom_dialog.h"
 #include "ui/modal_runner.h"
 

@@ -11,7 +11,7 @@
 #include <cmath>
 
 #include "core/facade/doraravovoz.h"
-#include "core/historic_image.h"
+#include "core/document/historic_image.h"
 #include "ui/dialog_controls.h"
 #include "ui/edit_validator_double.h"
 #include "ui/halo_slider.h"

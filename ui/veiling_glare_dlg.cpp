@@ -11,7 +11,7 @@
 #include <cmath>
 
 #include "core/facade/doraravovoz.h"
-#include "core/historic_image.h"
+#include "core/document/historic_image.h"
 #include "ui/edit_validator_int.h"
 #include "ui/slider_dblclk.h"
 #include "vivirovar/internal_image.h"

@@ -10,7 +10,7 @@
 
 #include <exception>
 
-#include "core/historic_image.h"
+#include "core/document/historic_image.h"
 #include "helpers/image/illuminant.h"
 #include "ui/color_samples_widget.h"
 #include "ui/edit_validator_int.h"

@@ -9,9 +9,9 @@
 #include <exception>
 #include <optional>
 
-#include "core/bitmap_image_float_ex.h"
-#include "core/historic_image.h"
-#include "core/raw_development.h"
+#include "core/document/bitmap_image_float_ex.h"
+#include "core/document/historic_image.h"
+#include "core/document/raw_development.h"
 #include "helpers/image/illuminant.h"
 #include "ui/color_samples_widget.h"
 #include "ui/edit_validator_double.h"

@@ -9,7 +9,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "core/undo_redo_manager.h"
+#include "core/document/undo_redo_manager.h"
 #include "ui/c_popup_menu.h"
 #include "ui/recent_recipe.h"
 #include "ui/gl_scene.h"

@@ -35,9 +35,9 @@
 #include <string>
 
 #include "core/facade/doraravovoz.h"
-#include "core/edited_document.h"
-#include "core/historic_image.h"
-#include "core/undo_redo_manager.h"
+#include "core/document/edited_document.h"
+#include "core/document/historic_image.h"
+#include "core/document/undo_redo_manager.h"
 #include "editor/synthetic_photo.h"
 #include "picture_size.h"
 #include "process_memory.h"

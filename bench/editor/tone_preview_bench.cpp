@@ -17,8 +17,8 @@
 #include <thread>
 
 #include "core/facade/doraravovoz.h"
-#include "core/historic_image.h"
-#include "core/undo_redo_manager.h"
+#include "core/document/historic_image.h"
+#include "core/document/undo_redo_manager.h"
 #include "editor/dialog_session.h"
 #include "picture_size.h"
 #include "thread_limit.h"

@@ -32,10 +32,10 @@
 #include <thread>
 #include <vector>
 
-#include "core/bitmap_image_float_ex.h"
-#include "core/historic_image.h"
-#include "core/raw_development.h"
-#include "core/undo_redo_manager.h"
+#include "core/document/bitmap_image_float_ex.h"
+#include "core/document/historic_image.h"
+#include "core/document/raw_development.h"
+#include "core/document/undo_redo_manager.h"
 #include "editor/dialog_session.h"
 #include "support/synthetic_dng.h"
 #include "thread_limit.h"

@@ -9,7 +9,7 @@
 
 #include <QString>
 
-#include "core/history_ex.h"
+#include "core/document/history_ex.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;

@@ -17,8 +17,8 @@
 
 #include "core/batch_processor.h"
 #include "core/facade/doraravovoz.h"
-#include "core/historic_image.h"
-#include "core/image_processor.h"
+#include "core/document/historic_image.h"
+#include "core/document/image_processor.h"
 #include "core/recipe_operation.h"
 #include "task/batch_processing_task.h"
 #include "core/facade/progress_reporter.h"

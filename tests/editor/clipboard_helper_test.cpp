@@ -16,7 +16,7 @@
 
 #include "core/bitmap_image_rgb32.h"
 #include "core/clipboard_helper.h"
-#include "core/historic_image.h"
+#include "core/document/historic_image.h"
 #include "editor/support/editing_fixture.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <memory>
 
-#include "core/historic_image.h"
-#include "core/image_processor.h"
+#include "core/document/historic_image.h"
+#include "core/document/image_processor.h"
 #include "core/operation_ui.h"
 #include "editor/support/editing_fixture.h"
 #include "support/error_text.h"

@@ -18,7 +18,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/undo_redo_manager.h"
+#include "core/document/undo_redo_manager.h"
 #include "editor/support/main_window_fixture.h"
 #include "editor/support/merge_brackets.h"
 #include "editor/support/merging_prompts.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/bitmap_image_rgb32.h"
-#include "core/historic_image.h"
-#include "core/image_processor.h"
+#include "core/document/historic_image.h"
+#include "core/document/image_processor.h"
 #include "editor/support/editing_fixture.h"
 #include "editor/gl/quad_fixture.h"
 #include "support/error_text.h"

@@ -11,9 +11,9 @@
 #include <memory>
 #include <vector>
 
-#include "core/edited_document.h"
-#include "core/historic_image.h"
-#include "core/undo_redo_manager.h"
+#include "core/document/edited_document.h"
+#include "core/document/historic_image.h"
+#include "core/document/undo_redo_manager.h"
 #include "editor/support/editing_fixture.h"
 #include "editor/support/recording_modal_runner.h"
 #include "ui/operation_dialog_host.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/historic_image.h"
+#include "core/document/historic_image.h"
 #include "editor/support/editing_fixture.h"
 #include "support/temp_folder.h"
 #include "vivirovar/internal_image.h"

@@ -23,13 +23,13 @@
 
 #include <gtest/gtest.h>
 
-#include "core/historic_image.h"
-#include "core/history_ex.h"
+#include "core/document/historic_image.h"
+#include "core/document/history_ex.h"
 #include "core/operation_lib.h"
 #include "core/operation_ui.h"
 #include "core/facade/progress_reporter.h"
 #include "ui/progress_reporter_dialog.h"
-#include "core/undo_redo_manager.h"
+#include "core/document/undo_redo_manager.h"
 #include "editor/support/editing_fixture.h"
 #include "editor/support/recording_modal_runner.h"
 #include "editor/support/saved_images.h"

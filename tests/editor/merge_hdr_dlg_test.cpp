@@ -24,7 +24,7 @@
 #include <gtest/gtest.h>
 
 #include "core/operation_lib.h"
-#include "core/wb_type.h"
+#include "core/document/wb_type.h"
 #include "editor/support/recording_modal_runner.h"
 #include "ui/file_dialog_seam.h"
 #include "ui/folder_dialog.h"

@@ -21,8 +21,8 @@
 #include <gtest/gtest.h>
 
 #include "brightness_stand_in.h"
-#include "core/edited_document.h"
-#include "core/undo_redo_manager.h"
+#include "core/document/edited_document.h"
+#include "core/document/undo_redo_manager.h"
 #include "editor/hosted_document.h"
 #include "editor/support/main_window_fixture.h"
 #include "editor/support/recording_modal_runner.h"

@@ -9,10 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "core/facade/doraravovoz.h"
-#include "core/edited_document.h"
-#include "core/historic_image.h"
-#include "core/image_processor.h"
-#include "core/undo_redo_manager.h"
+#include "core/document/edited_document.h"
+#include "core/document/historic_image.h"
+#include "core/document/image_processor.h"
+#include "core/document/undo_redo_manager.h"
 #include "editor/support/editing_fixture.h"
 #include "hosted_document.h"
 #include "editor/support/recording_modal_runner.h"

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "core/facade/doraravovoz.h"
-#include "core/historic_image.h"
+#include "core/document/historic_image.h"
 #include "core/operation_lib.h"
 #include "core/operation_ui.h"
 #include "core/facade/progress_reporter.h"

@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "core/bitmap_image_rgb32.h"
-#include "core/historic_image.h"
-#include "core/undo_redo_manager.h"
+#include "core/document/historic_image.h"
+#include "core/document/undo_redo_manager.h"
 #include "editor/support/editing_fixture.h"
 #include "editor/support/saved_images.h"
 #include "support/error_text.h"

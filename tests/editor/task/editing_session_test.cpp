@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "core/historic_image.h"
-#include "core/undo_redo_manager.h"
+#include "core/document/historic_image.h"
+#include "core/document/undo_redo_manager.h"
 #include "editor/support/editing_fixture.h"
 #include "editor/support/saved_images.h"
 #include "support/temp_folder.h"

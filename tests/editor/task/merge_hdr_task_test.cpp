@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "core/batch_merge_processor.h"
-#include "core/historic_image.h"
+#include "core/document/historic_image.h"
 #include "core/merge_hdr_operation.h"
 #include "core/facade/progress_reporter.h"
 #include "editor/support/editing_fixture.h"

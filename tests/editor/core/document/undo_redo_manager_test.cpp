@@ -2,7 +2,7 @@
 // resident, walks that read back one state, and a failed read that keeps the
 // history as it was.
 
-#include "core/undo_redo_manager.h"
+#include "core/document/undo_redo_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/historic_image.h"
+#include "core/document/historic_image.h"
 #include "editor/support/editing_fixture.h"
 #include "support/error_text.h"
 #include "support/small_file_limit.h"

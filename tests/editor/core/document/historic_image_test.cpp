@@ -2,7 +2,7 @@
 // copies are deep, files open into states, camera raw files develop by the
 // white-balance choice.
 
-#include "core/historic_image.h"
+#include "core/document/historic_image.h"
 
 #include <QDir>
 #include <QFile>

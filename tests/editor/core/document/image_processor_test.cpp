@@ -2,7 +2,7 @@
 // cancels leave no result, manual white balance redevelops the raw bitmap,
 // states save through the output driver.
 
-#include "core/image_processor.h"
+#include "core/document/image_processor.h"
 
 #include <QObject>
 
@@ -11,7 +11,7 @@
 #include <fstream>
 #include <memory>
 
-#include "core/historic_image.h"
+#include "core/document/historic_image.h"
 #include "editor/support/editing_fixture.h"
 #include "editor/support/saved_images.h"
 #include "support/error_text.h"

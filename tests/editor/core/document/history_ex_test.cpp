@@ -2,7 +2,7 @@
 // in a save, read back without the entries no translation table accepts,
 // and the operation texts' numbers rewritten for display.
 
-#include "core/history_ex.h"
+#include "core/document/history_ex.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/historic_image.h"
+#include "core/document/historic_image.h"
 #include "editor/support/editing_fixture.h"
 #include "vivirovar/internal_image.h"
 #include "vivirovar/meta/meta_adapter_history.h"

@@ -1,4 +1,4 @@
-#include "core/freed_memory.h"
+#include "core/document/freed_memory.h"
 
 #include <cstdlib>  // says which C library this is (__GLIBC__)
 

@@ -1,4 +1,4 @@
-#include "core/raw_development.h"
+#include "core/document/raw_development.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "core/bitmap_image_float_ex.h"
+#include "core/document/bitmap_image_float_ex.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "core/history_ex.h"
+#include "core/document/history_ex.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -7,7 +7,7 @@
 
 #include <exception>
 
-#include "core/historic_image.h"
+#include "core/document/historic_image.h"
 #include "core/recipe.h"
 #include "core/recipe_translator.h"
 #include "vivirovar/internal_image.h"

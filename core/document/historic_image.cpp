@@ -1,4 +1,4 @@
-#include "core/historic_image.h"
+#include "core/document/historic_image.h"
 
 #include <atomic>
 #include <cstdint>
@@ -9,12 +9,12 @@
 
 #include <QFileInfo>
 
-#include "core/bitmap_image_float_ex.h"
+#include "core/document/bitmap_image_float_ex.h"
 #include "core/bitmap_image_rgb32.h"
 #include "core/facade/doraravovoz.h"
 #include "core/file_serializer.h"
 #include "core/facade/progress_reporter.h"
-#include "core/raw_development.h"
+#include "core/document/raw_development.h"
 #include "core/supported_file_formats.h"
 #include "vivirovar/io/RAW_input.h"
 #include "vivirovar/iobase/zorfstream.h"

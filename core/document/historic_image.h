@@ -35,7 +35,7 @@
 #include <QSize>
 #include <QString>
 
-#include "core/wb_type.h"
+#include "core/document/wb_type.h"
 #include "vivirovar/bitmap_image.h"
 #include "vivirovar/config_params.h"
 #include "vivirovar/internal_image.h"

@@ -1,11 +1,11 @@
-#include "core/undo_redo_manager.h"
+#include "core/document/undo_redo_manager.h"
 
 #include <iterator>
 #include <memory>
 #include <stdexcept>
 
-#include "core/freed_memory.h"
-#include "core/historic_image.h"
+#include "core/document/freed_memory.h"
+#include "core/document/historic_image.h"
 
 namespace {
 

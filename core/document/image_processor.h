@@ -14,7 +14,7 @@
 #include <QString>
 
 #include "core/operation_ui.h"
-#include "core/wb_type.h"
+#include "core/document/wb_type.h"
 #include "vivirovar/config_params.h"
 
 class _historic_image;

@@ -1,4 +1,4 @@
-#include "core/image_processor.h"
+#include "core/document/image_processor.h"
 
 #include <cmath>
 #include <memory>
@@ -6,12 +6,12 @@
 #include <optional>
 #include <stdexcept>
 
-#include "core/bitmap_image_float_ex.h"
+#include "core/document/bitmap_image_float_ex.h"
 #include "core/facade/doraravovoz.h"
-#include "core/historic_image.h"
+#include "core/document/historic_image.h"
 #include "core/facade/ipctrace.h"
 #include "core/facade/progress_reporter.h"
-#include "core/raw_development.h"
+#include "core/document/raw_development.h"
 #include "vivirovar/cmss/cms.h"
 #include "vivirovar/io/RAW_input.h"
 #include "vivirovar/iobase/output_driver.h"

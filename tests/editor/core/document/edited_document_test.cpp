@@ -2,12 +2,12 @@
 // names and the modified flag, the save settings with the history a VAV save
 // writes, and closing, which leaves nothing behind.
 
-#include "core/edited_document.h"
+#include "core/document/edited_document.h"
 
 #include <gtest/gtest.h>
 
-#include "core/historic_image.h"
-#include "core/undo_redo_manager.h"
+#include "core/document/historic_image.h"
+#include "core/document/undo_redo_manager.h"
 #include "editor/support/editing_fixture.h"
 #include "vivirovar/internal_image.h"
 

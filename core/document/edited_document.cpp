@@ -1,10 +1,10 @@
-#include "core/edited_document.h"
+#include "core/document/edited_document.h"
 
-#include "core/historic_image.h"
-#include "core/history_ex.h"
+#include "core/document/historic_image.h"
+#include "core/document/history_ex.h"
 #include "core/operation_ui.h"
 #include "core/supported_file_formats.h"
-#include "core/undo_redo_manager.h"
+#include "core/document/undo_redo_manager.h"
 
 _edited_document::_edited_document() : m_undo(_undo_redo_manager::create()) {}
 

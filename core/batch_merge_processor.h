@@ -25,7 +25,7 @@
 
 #include <memory>
 
-#include "core/operation_ui.h"
+#include "core/records/operation_ui.h"
 #include "vivirovar/bitmap_image.h"
 #include "vivirovar/config_params.h"
 

@@ -24,7 +24,7 @@
 #include <QStringList>
 
 #include "core/batch_processor.h"
-#include "core/operation_ui.h"
+#include "core/records/operation_ui.h"
 #include "vivirovar/config_params.h"
 
 class _batch_recipe_service {

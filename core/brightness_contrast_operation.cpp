@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/halo_reduction.h"
-#include "core/owner_query.h"
+#include "core/records/owner_query.h"
 #include "core/facade/progress_reporter.h"
 #include "vivirovar/transform/Contrast.h"
 #include "vivirovar/transform/LocalContrast.h"

@@ -21,7 +21,7 @@
 #include <QObject>
 #include <QPointer>
 
-#include "core/operation_ui.h"
+#include "core/records/operation_ui.h"
 #include "core/preset_item.h"
 
 class brightnessContrastOperation : public _operation_ui {

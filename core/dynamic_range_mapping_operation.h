@@ -18,8 +18,8 @@
 //   dynamicRangeMappingOperation same(_operation_type::OT_DYNAMIC_RANGE_MAPPING_OPTIMAL);
 //   _operation_ui op(step, step.get_type());
 
-#include "core/operation_lib.h"
-#include "core/operation_type.h"
+#include "core/records/operation_lib.h"
+#include "core/records/operation_type.h"
 
 class dynamicRangeMappingOperation : public _operation_lib {
 public:

@@ -14,7 +14,7 @@
 #include <QList>
 #include <QString>
 
-#include "core/operation_ui.h"
+#include "core/records/operation_ui.h"
 #include "vivirovar/config_params.h"
 
 class mergeHDROperation : public _operation_ui {

@@ -7,7 +7,7 @@
 // Presets keep "nr-brightness" and "nr-chromatic" ("enable" or "disable")
 // and "radius_br", "radius_chr", "sigma_br", "sigma_chr".
 
-#include "core/operation_ui.h"
+#include "core/records/operation_ui.h"
 
 class _preset_item;
 

@@ -7,7 +7,7 @@
 
 #include <QString>
 
-#include "core/operation_type.h"
+#include "core/records/operation_type.h"
 #include "vivirovar/config_params.h"
 
 enum enumPresetKindType : int {

@@ -9,7 +9,7 @@
 
 #include "core/bounded_file.h"
 #include "core/file_replacement.h"
-#include "core/operation_type.h"
+#include "core/records/operation_type.h"
 #include "core/recipe_translator.h"
 
 namespace vov::image {

@@ -36,7 +36,7 @@
 #include <QObject>
 #include <QString>
 
-#include "core/operation_lib.h"
+#include "core/records/operation_lib.h"
 
 class _recipe_item {
 public:

@@ -14,7 +14,7 @@
 #include <QString>
 #include <QVector>
 
-#include "core/operation_lib.h"
+#include "core/records/operation_lib.h"
 #include "core/recipe_translator.h"
 
 class _recipe_item_manager {

@@ -13,7 +13,7 @@
 #include <QObject>
 #include <QString>
 
-#include "core/operation_ui.h"
+#include "core/records/operation_ui.h"
 
 class recipeOperation : public _operation_ui {
 public:

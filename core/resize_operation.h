@@ -18,7 +18,7 @@
 
 #include <QSize>
 
-#include "core/operation_ui.h"
+#include "core/records/operation_ui.h"
 
 class _preset_item;
 

@@ -7,7 +7,7 @@
 
 #include "core/facade/doraravovoz.h"
 #include "core/halo_reduction.h"
-#include "core/owner_query.h"
+#include "core/records/owner_query.h"
 #include "vivirovar/transform/ShadowHighlight.h"
 
 namespace {

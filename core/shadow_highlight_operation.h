@@ -15,7 +15,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "core/operation_ui.h"
+#include "core/records/operation_ui.h"
 #include "core/preset_item.h"
 
 class shadowHighlightOperation : public _operation_ui {

@@ -12,7 +12,7 @@
 
 #include <array>
 
-#include "core/operation_ui.h"
+#include "core/records/operation_ui.h"
 #include "core/preset_item.h"
 
 class sharpnessOperation : public _operation_ui {

@@ -15,7 +15,7 @@
 #include <QSize>
 #include <QVector>
 
-#include "core/operation_ui.h"
+#include "core/records/operation_ui.h"
 #include "task/progress_task.h"
 
 class _historic_image;

@@ -10,7 +10,7 @@
 
 #include <memory>
 
-#include "core/operation_ui.h"
+#include "core/records/operation_ui.h"
 #include "task/progress_task.h"
 
 class _historic_image;

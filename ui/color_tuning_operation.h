@@ -13,7 +13,7 @@
 
 #include <QList>
 
-#include "core/operation_ui.h"
+#include "core/records/operation_ui.h"
 #include "core/preset_item.h"
 #include "ui/color_value.h"
 

@@ -17,7 +17,7 @@
 //
 // Presets keep "left", "top", "right", "bottom", "mode" and "aspect_ratio".
 
-#include "core/operation_ui.h"
+#include "core/records/operation_ui.h"
 
 class cQuad;
 class _preset_item;

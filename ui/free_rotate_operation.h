@@ -6,7 +6,7 @@
 //   op.m_angle = 2.5f;
 //   op.convert_params();     // "Free Rotate(2.500°)"
 
-#include "core/operation_ui.h"
+#include "core/records/operation_ui.h"
 
 class freeRotateOperation : public _operation_ui {
 public:

@@ -1,7 +1,7 @@
 #include "ui/history_steps.h"
 
 #include "core/document/edited_document.h"
-#include "core/operation_ui.h"
+#include "core/records/operation_ui.h"
 #include "task/undoredo_task.h"
 #include "ui/main_window.h"
 #include "ui/undo_redo_menu.h"

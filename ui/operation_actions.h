@@ -15,7 +15,7 @@
 
 #include <vector>
 
-#include "core/operation_type.h"
+#include "core/records/operation_type.h"
 #include "ui/gl_scene.h"
 
 class QWidget;

@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 
 #include "core/document/historic_image.h"
-#include "core/operation_type.h"
+#include "core/records/operation_type.h"
 #include "core/facade/progress_reporter.h"
 #include "ui/editor_art.h"
 #include "ui/q_preset_menu.h"

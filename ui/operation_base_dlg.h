@@ -29,7 +29,7 @@
 #include <QTimer>
 #include <QVariantMap>
 
-#include "core/operation_ui.h"
+#include "core/records/operation_ui.h"
 #include "core/preset_item.h"
 #include "ui/custom_dialog.h"
 #include "ui/gl_scene.h"

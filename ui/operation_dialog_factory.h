@@ -13,7 +13,7 @@
 //   operationDialogFactory::install(&standIns);   // not owned
 //   operationDialogFactory::install(nullptr);     // the standard one again
 
-#include "core/operation_type.h"
+#include "core/records/operation_type.h"
 
 class QWidget;
 class operationBaseDlg;

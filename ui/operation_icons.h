@@ -11,7 +11,7 @@
 #include <QIcon>
 #include <QString>
 
-#include "core/operation_type.h"
+#include "core/records/operation_type.h"
 
 // The resource path of the type's icon; empty for a type without one.
 QString operationIconPath16x16(vov::ui::common_types::_operation_type::e_operation_type type);

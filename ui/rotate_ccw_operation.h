@@ -5,7 +5,7 @@
 //
 //   operationTask(rotateCcwOperation().get_operations());
 
-#include "core/operation_ui.h"
+#include "core/records/operation_ui.h"
 
 class rotateCcwOperation : public _operation_ui {
 public:

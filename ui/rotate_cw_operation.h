@@ -5,7 +5,7 @@
 //
 //   operationTask(rotateCwOperation().get_operations());
 
-#include "core/operation_ui.h"
+#include "core/records/operation_ui.h"
 
 class rotateCwOperation : public _operation_ui {
 public:

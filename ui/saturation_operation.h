@@ -14,7 +14,7 @@
 
 #include <array>
 
-#include "core/operation_ui.h"
+#include "core/records/operation_ui.h"
 #include "core/preset_item.h"
 
 class saturationOperation : public _operation_ui {

@@ -9,7 +9,7 @@
 //   op.m_hue = 28;
 //   op._convert_params();   // m_e, m_f and the step follow
 
-#include "core/operation_ui.h"
+#include "core/records/operation_ui.h"
 #include "core/preset_item.h"
 
 class tintOperation : public _operation_ui {

@@ -11,7 +11,7 @@
 // its EV relative to the monitor's white, which the recipe text, the preset
 // and the default test use. By default it is 18 % of the monitor's white.
 
-#include "core/operation_ui.h"
+#include "core/records/operation_ui.h"
 #include "core/preset_item.h"
 
 class veilingGlareOperation : public _operation_ui {

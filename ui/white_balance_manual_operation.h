@@ -10,7 +10,7 @@
 // the operations history. Its dialog sets the values and calls
 // _convert_params().
 
-#include "core/operation_ui.h"
+#include "core/records/operation_ui.h"
 #include "core/preset_item.h"
 #include "ui/color_value.h"
 #include "ui/white_balance_operation.h"

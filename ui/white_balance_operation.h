@@ -14,7 +14,7 @@
 // Its dialog sets the colours and calls _convert_params(). The colour
 // temperature and its check box are the dialog's, kept here for presets.
 
-#include "core/operation_ui.h"
+#include "core/records/operation_ui.h"
 #include "core/preset_item.h"
 #include "ui/color_value.h"
 

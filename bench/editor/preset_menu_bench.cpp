@@ -20,7 +20,7 @@
 #include <libxml/parser.h>
 #include <zlib.h>
 
-#include "core/operation_type.h"
+#include "core/records/operation_type.h"
 #include "core/q_preset_manager.h"
 #include "ui/operation_base_dlg.h"
 #include "ui/q_preset_menu.h"

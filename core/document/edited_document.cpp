@@ -2,7 +2,7 @@
 
 #include "core/document/historic_image.h"
 #include "core/document/history_ex.h"
-#include "core/operation_ui.h"
+#include "core/records/operation_ui.h"
 #include "core/supported_file_formats.h"
 #include "core/document/undo_redo_manager.h"
 

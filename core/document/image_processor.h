@@ -13,7 +13,7 @@
 #include <QSize>
 #include <QString>
 
-#include "core/operation_ui.h"
+#include "core/records/operation_ui.h"
 #include "core/document/wb_type.h"
 #include "vivirovar/config_params.h"
 

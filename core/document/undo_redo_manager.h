@@ -22,7 +22,7 @@
 
 #include <QString>
 
-#include "core/operation_ui.h"
+#include "core/records/operation_ui.h"
 
 class _historic_image;
 

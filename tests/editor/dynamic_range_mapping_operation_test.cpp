@@ -11,7 +11,7 @@
 
 #include "core/document/historic_image.h"
 #include "core/document/image_processor.h"
-#include "core/operation_ui.h"
+#include "core/records/operation_ui.h"
 #include "editor/support/editing_fixture.h"
 #include "support/error_text.h"
 

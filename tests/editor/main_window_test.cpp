@@ -25,8 +25,8 @@
 
 #include "core/document/historic_image.h"
 #include "core/document/history_ex.h"
-#include "core/operation_lib.h"
-#include "core/operation_ui.h"
+#include "core/records/operation_lib.h"
+#include "core/records/operation_ui.h"
 #include "core/facade/progress_reporter.h"
 #include "ui/progress_reporter_dialog.h"
 #include "core/document/undo_redo_manager.h"

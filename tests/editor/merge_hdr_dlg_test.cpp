@@ -23,7 +23,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/operation_lib.h"
+#include "core/records/operation_lib.h"
 #include "core/document/wb_type.h"
 #include "editor/support/recording_modal_runner.h"
 #include "ui/file_dialog_seam.h"

@@ -13,8 +13,8 @@
 
 #include "core/facade/doraravovoz.h"
 #include "core/document/historic_image.h"
-#include "core/operation_lib.h"
-#include "core/operation_ui.h"
+#include "core/records/operation_lib.h"
+#include "core/records/operation_ui.h"
 #include "core/facade/progress_reporter.h"
 #include "display_profile_double.h"
 #include "saved_images.h"

@@ -14,8 +14,8 @@
 #include <gtest/gtest.h>
 
 #include "core/document/historic_image.h"
-#include "core/operation_lib.h"
-#include "core/operation_ui.h"
+#include "core/records/operation_lib.h"
+#include "core/records/operation_ui.h"
 #include "core/facade/progress_reporter.h"
 #include "core/document/undo_redo_manager.h"
 #include "editor/support/editing_fixture.h"

@@ -15,8 +15,8 @@
 #include <QList>
 #include <QString>
 
-#include "core/operation_lib.h"
-#include "core/operation_type.h"
+#include "core/records/operation_lib.h"
+#include "core/records/operation_type.h"
 
 class _operation_ui {
 public:

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/operation_lib.h"
-#include "core/operation_type.h"
-#include "core/operation_ui.h"
+#include "core/records/operation_lib.h"
+#include "core/records/operation_type.h"
+#include "core/records/operation_ui.h"
 
 namespace {
 

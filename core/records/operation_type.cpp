@@ -1,4 +1,4 @@
-#include "core/operation_type.h"
+#include "core/records/operation_type.h"
 
 #include <QtGlobal>
 

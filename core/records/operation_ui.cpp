@@ -1,4 +1,4 @@
-#include "core/operation_ui.h"
+#include "core/records/operation_ui.h"
 
 #include <QCoreApplication>
 

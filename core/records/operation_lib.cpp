@@ -1,4 +1,4 @@
-#include "core/operation_lib.h"
+#include "core/records/operation_lib.h"
 
 #include <QCoreApplication>
 

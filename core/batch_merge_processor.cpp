@@ -7,7 +7,7 @@
 
 #include "core/document/bitmap_image_float_ex.h"
 #include "core/facade/doraravovoz.h"
-#include "core/dynamic_range_mapping_operation.h"
+#include "core/operations/dynamic_range_mapping_operation.h"
 #include "core/document/historic_image.h"
 #include "core/facade/progress_reporter.h"
 #include "core/document/raw_development.h"

@@ -5,13 +5,13 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/brightness_contrast_operation.h"
+#include "core/operations/brightness_contrast_operation.h"
 #include "core/facade/doraravovoz.h"
-#include "core/halo_reduction.h"
-#include "core/noise_elimination_operation.h"
+#include "core/operations/halo_reduction.h"
+#include "core/operations/noise_elimination_operation.h"
 #include "core/recipe_tables.h"
 #include "core/shadow_highlight_operation_recipe.h"
-#include "core/sharpness_operation.h"
+#include "core/operations/sharpness_operation.h"
 #include "core/version_helper.h"
 #include "vivirovar/color.h"
 #include "vivirovar/transform/Bleaching.h"

@@ -19,7 +19,7 @@
 //   shadow-highlight (2.11.0 on) see core/shadow_highlight_operation_recipe.h
 //
 // A radius in percent is held to the dialogs' range before it becomes
-// pixels (core/halo_reduction.h), and a pixel radius to its dialog's: a
+// pixels (core/operations/halo_reduction.h), and a pixel radius to its dialog's: a
 // recipe from elsewhere cannot make a step work for hours. A resize stays
 // within three times the target; a crop outside the image is refused by its
 // transformation.

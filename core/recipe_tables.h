@@ -16,7 +16,7 @@
 #include <QMap>
 #include <QString>
 
-#include "core/halo_reduction.h"
+#include "core/operations/halo_reduction.h"
 #include "core/recipe_translator_item.h"
 
 namespace vov::image {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "core/halo_reduction.h"
+#include "core/operations/halo_reduction.h"
 #include "vivirovar/transform/ShadowHighlight.h"
 
 namespace {

@@ -10,7 +10,7 @@
 // The step carries its transformation's name under the key "name", which
 // the conversion removes; the owner answers "getImageB0" (B0 0 without it).
 
-#include "core/shadow_highlight_operation.h"
+#include "core/operations/shadow_highlight_operation.h"
 
 class shadowHighlightOperationRecipe : public shadowHighlightOperation {
 public:

@@ -12,7 +12,7 @@
 // "reduceHaloArtifact", "haloSlider", "evLabel", "brightPipette",
 // "grayPipette".
 
-#include "core/brightness_contrast_operation.h"
+#include "core/operations/brightness_contrast_operation.h"
 #include "ui/operation_base_dlg.h"
 
 class QCheckBox;

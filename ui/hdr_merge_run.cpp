@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "core/dynamic_range_mapping_operation.h"
+#include "core/operations/dynamic_range_mapping_operation.h"
 #include "core/document/edited_document.h"
 #include "core/document/historic_image.h"
 #include "core/merge_hdr_operation.h"

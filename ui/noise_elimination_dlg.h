@@ -16,7 +16,7 @@
 //   colour threshold      2 * sqrt(2)^p      position 2 (log2 v - 1), rounded
 // each position held inside its slider.
 
-#include "core/noise_elimination_operation.h"
+#include "core/operations/noise_elimination_operation.h"
 #include "ui/operation_base_dlg.h"
 #include "ui_noise_elimination.h"
 

@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-#include "core/dynamic_range_mapping_operation.h"
+#include "core/operations/dynamic_range_mapping_operation.h"
 #include "ui/gl_scene.h"
 #include "ui/main_window.h"
 #include "ui/operation_actions.h"

@@ -8,7 +8,7 @@
 // from the image's own size (100 % in percent mode); picking the unit that
 // is already chosen changes nothing.
 
-#include "core/resize_operation.h"
+#include "core/operations/resize_operation.h"
 #include "ui/operation_base_dlg.h"
 
 class QCheckBox;

@@ -8,7 +8,7 @@
 // "shadowEdit", "radiusSlider", "radiusEdit", "reduceHaloArtifact",
 // "haloSlider", "midtonePipette".
 
-#include "core/shadow_highlight_operation.h"
+#include "core/operations/shadow_highlight_operation.h"
 #include "ui/operation_base_dlg.h"
 
 class QCheckBox;

@@ -4,7 +4,7 @@
 // to 5 typed), each a field and a slider that follow each other. The values
 // the operation runs with are the fields' texts.
 
-#include "core/sharpness_operation.h"
+#include "core/operations/sharpness_operation.h"
 #include "ui/operation_base_dlg.h"
 
 class editValidatorDouble;

@@ -14,12 +14,12 @@
 
 #include <gtest/gtest.h>
 
-#include "core/brightness_contrast_operation.h"
+#include "core/operations/brightness_contrast_operation.h"
 #include "core/facade/doraravovoz.h"
 #include "core/recipe.h"
 #include "core/recipe_operation.h"
-#include "core/shadow_highlight_operation.h"
-#include "core/sharpness_operation.h"
+#include "core/operations/shadow_highlight_operation.h"
+#include "core/operations/sharpness_operation.h"
 #include "ui/free_rotate_operation.h"
 #include "ui/saturation_operation.h"
 #include "ui/tint_operation.h"

@@ -1,4 +1,4 @@
-#include "core/resize_operation.h"
+#include "core/operations/resize_operation.h"
 
 #include <algorithm>
 #include <cstdint>

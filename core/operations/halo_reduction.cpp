@@ -1,4 +1,4 @@
-#include "core/halo_reduction.h"
+#include "core/operations/halo_reduction.h"
 
 double haloPixelRadius(double percent, int width, int height, bool halo) {
     const double side = static_cast<double>(static_cast<float>(std::min(width, height)));

@@ -2,7 +2,7 @@
 // and operation type each mapping type gives, and that the step runs through
 // the image processor.
 
-#include "core/dynamic_range_mapping_operation.h"
+#include "core/operations/dynamic_range_mapping_operation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/dynamic_range_mapping_operation.h"
+#include "core/operations/dynamic_range_mapping_operation.h"
 
 #include <iterator>
 

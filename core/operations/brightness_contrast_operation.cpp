@@ -1,4 +1,4 @@
-#include "core/brightness_contrast_operation.h"
+#include "core/operations/brightness_contrast_operation.h"
 
 #include <QVariantMap>
 
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "core/halo_reduction.h"
+#include "core/operations/halo_reduction.h"
 #include "core/records/owner_query.h"
 #include "core/facade/progress_reporter.h"
 #include "vivirovar/transform/Contrast.h"

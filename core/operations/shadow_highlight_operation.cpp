@@ -1,4 +1,4 @@
-#include "core/shadow_highlight_operation.h"
+#include "core/operations/shadow_highlight_operation.h"
 
 #include <QVariantMap>
 
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/facade/doraravovoz.h"
-#include "core/halo_reduction.h"
+#include "core/operations/halo_reduction.h"
 #include "core/records/owner_query.h"
 #include "vivirovar/transform/ShadowHighlight.h"
 

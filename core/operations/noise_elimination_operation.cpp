@@ -1,4 +1,4 @@
-#include "core/noise_elimination_operation.h"
+#include "core/operations/noise_elimination_operation.h"
 
 #include <string>
 

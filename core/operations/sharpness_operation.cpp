@@ -1,4 +1,4 @@
-#include "core/sharpness_operation.h"
+#include "core/operations/sharpness_operation.h"
 
 #include <string>
 

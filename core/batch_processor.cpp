@@ -9,7 +9,7 @@
 #include "core/facade/doraravovoz.h"
 #include "core/output_folder.h"
 #include "core/facade/progress_reporter.h"
-#include "core/recipe_operation.h"
+#include "core/recipes/recipe_operation.h"
 #include "core/supported_file_formats.h"
 #include "vivirovar/cmss/cms.h"
 #include "vivirovar/internal_image.h"

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "core/recipe.h"
-#include "core/recipe_folder.h"
-#include "core/recipe_operation.h"
-#include "core/recipe_translator.h"
+#include "core/recipes/recipe.h"
+#include "core/recipes/recipe_folder.h"
+#include "core/recipes/recipe_operation.h"
+#include "core/recipes/recipe_translator.h"
 
 namespace {
 

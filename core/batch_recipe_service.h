@@ -12,11 +12,11 @@
 //   _batch_recipe_service::install(&fake);   // not owned
 //   _batch_recipe_service::install(nullptr); // the standard service again
 //
-// The standard service reads and translates recipe files (core/recipe.h,
-// core/recipe_translator.h) and builds the Recipe operation
-// (core/recipe_operation.h); its process runs the batch processor it is
+// The standard service reads and translates recipe files (core/recipes/recipe.h,
+// core/recipes/recipe_translator.h) and builds the Recipe operation
+// (core/recipes/recipe_operation.h); its process runs the batch processor it is
 // given (core/batch_processor.h), and its default recipe is the recipe folder's
-// current one (core/recipe_folder.h).
+// current one (core/recipes/recipe_folder.h).
 
 #include <QList>
 #include <QObject>

@@ -14,7 +14,7 @@
 #include <exception>
 
 #include "core/batch_recipe_service.h"
-#include "core/recipe_folder.h"
+#include "core/recipes/recipe_folder.h"
 #include "core/facade/doraravovoz.h"
 #include "core/document/edited_document.h"
 #include "core/document/freed_memory.h"

@@ -1,6 +1,6 @@
 #include "ui/main_window_prompts.h"
 
-#include "core/recipe_folder.h"
+#include "core/recipes/recipe_folder.h"
 #include "core/supported_file_formats.h"
 #include "ui/about_dlg.h"
 #include "ui/batch_processing_error.h"

@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <exception>
 
-#include "core/recipe.h"
-#include "core/recipe_folder.h"
+#include "core/recipes/recipe.h"
+#include "core/recipes/recipe_folder.h"
 #include "ui/file_dialog_seam.h"
 #include "ui/main_window_prompts.h"
 #include "ui/modal_runner.h"

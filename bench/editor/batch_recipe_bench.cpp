@@ -28,7 +28,7 @@
 #include "core/batch_processor.h"
 #include "core/facade/doraravovoz.h"
 #include "core/facade/progress_reporter.h"
-#include "core/recipe.h"
+#include "core/recipes/recipe.h"
 #include "process_memory.h"
 #include "task/batch_processing_task.h"
 #include "vivirovar/cmss/cms.h"

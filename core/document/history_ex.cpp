@@ -8,8 +8,8 @@
 #include <exception>
 
 #include "core/document/historic_image.h"
-#include "core/recipe.h"
-#include "core/recipe_translator.h"
+#include "core/recipes/recipe.h"
+#include "core/recipes/recipe_translator.h"
 #include "vivirovar/internal_image.h"
 #include "vivirovar/meta/meta_adapter_history.h"
 

@@ -16,9 +16,9 @@
 #include <QCoreApplication>
 
 #include "core/facade/doraravovoz.h"
-#include "core/recipe.h"
-#include "core/recipe_item_manager.h"
-#include "core/recipe_translator.h"
+#include "core/recipes/recipe.h"
+#include "core/recipes/recipe_item_manager.h"
+#include "core/recipes/recipe_translator.h"
 #include "vivirovar/internal_image.h"
 #include "vivirovar/task_controller.h"
 

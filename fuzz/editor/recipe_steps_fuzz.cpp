@@ -10,9 +10,9 @@
 #include <QByteArray>
 #include <QCoreApplication>
 
-#include "core/recipe.h"
-#include "core/recipe_item_manager.h"
-#include "core/recipe_translator.h"
+#include "core/recipes/recipe.h"
+#include "core/recipes/recipe_item_manager.h"
+#include "core/recipes/recipe_translator.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static int argc = 1;

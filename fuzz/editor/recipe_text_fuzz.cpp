@@ -12,8 +12,8 @@
 #include <QByteArray>
 #include <QString>
 
-#include "core/recipe.h"
-#include "core/recipe_translator.h"
+#include "core/recipes/recipe.h"
+#include "core/recipes/recipe_translator.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));

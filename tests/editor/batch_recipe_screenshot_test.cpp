@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/recipe.h"
+#include "core/recipes/recipe.h"
 #include "editor/support/window_picture.h"
 #include "ui/batch_processing_dlg.h"
 #include "ui/file_dialog_seam.h"

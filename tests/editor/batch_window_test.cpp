@@ -15,8 +15,8 @@
 #include <gtest/gtest.h>
 
 #include "core/facade/doraravovoz.h"
-#include "core/recipe.h"
-#include "core/recipe_folder.h"
+#include "core/recipes/recipe.h"
+#include "core/recipes/recipe_folder.h"
 #include "editor/support/main_window_fixture.h"
 #include "editor/support/unusable_folders.h"
 #include "ui/batch_processing_dlg.h"

@@ -23,7 +23,7 @@
 #include "core/facade/doraravovoz.h"
 #include "core/merge_hdr_operation.h"
 #include "core/batch_recipe_service.h"
-#include "core/recipe.h"
+#include "core/recipes/recipe.h"
 #include "editor/support/main_window_fixture.h"
 #include "editor/support/merge_brackets.h"
 #include "ui/display_exposure.h"

@@ -15,8 +15,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/recipe.h"
-#include "core/recipe_folder.h"
+#include "core/recipes/recipe.h"
+#include "core/recipes/recipe_folder.h"
 #include "ui/file_dialog_seam.h"
 #include "ui/main_window_prompts.h"
 #include "ui/recent_recipe.h"

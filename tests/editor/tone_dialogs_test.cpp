@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/shadow_highlight_operation_recipe.h"
+#include "core/recipes/shadow_highlight_operation_recipe.h"
 #include "editor/support/editing_fixture.h"
 #include "ui/brightness_contrast_dlg.h"
 #include "ui/edit_validator_double.h"

@@ -14,9 +14,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/recipe.h"
-#include "core/recipe_item_manager.h"
-#include "core/recipe_translator.h"
+#include "core/recipes/recipe.h"
+#include "core/recipes/recipe_item_manager.h"
+#include "core/recipes/recipe_translator.h"
 #include "editor/support/real_dialog_fixture.h"
 #include "helpers/image/illuminant.h"
 #include "ui/color_rect.h"

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/facade/doraravovoz.h"
-#include "core/recipe_tables.h"
+#include "core/recipes/recipe_tables.h"
 #include "vivirovar/transformbase/transform_driver.h"
 
 namespace {

@@ -16,8 +16,8 @@
 
 #include "core/operations/brightness_contrast_operation.h"
 #include "core/facade/doraravovoz.h"
-#include "core/recipe.h"
-#include "core/recipe_operation.h"
+#include "core/recipes/recipe.h"
+#include "core/recipes/recipe_operation.h"
 #include "core/operations/shadow_highlight_operation.h"
 #include "core/operations/sharpness_operation.h"
 #include "ui/free_rotate_operation.h"

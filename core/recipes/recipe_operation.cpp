@@ -1,8 +1,8 @@
-#include "core/recipe_operation.h"
+#include "core/recipes/recipe_operation.h"
 
-#include "core/recipe.h"
-#include "core/recipe_item_manager.h"
-#include "core/recipe_translator.h"
+#include "core/recipes/recipe.h"
+#include "core/recipes/recipe_item_manager.h"
+#include "core/recipes/recipe_translator.h"
 
 recipeOperation::recipeOperation() : _operation_ui(e_operation_type::OT_RECIPE) {}
 

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/recipe.h"
-#include "core/recipe_translator.h"
+#include "core/recipes/recipe.h"
+#include "core/recipes/recipe_translator.h"
 
 namespace {
 

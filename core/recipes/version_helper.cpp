@@ -1,4 +1,4 @@
-#include "core/version_helper.h"
+#include "core/recipes/version_helper.h"
 
 #include <QStringList>
 

@@ -16,7 +16,7 @@
 //   3local-contrast with a halo slider
 //   3local-contrast without one  (sharpness) the pixel radius held to its dialog's
 //   nr-brightness, nr-chromatic  the pixel radius held to the dialog's
-//   shadow-highlight (2.11.0 on) see core/shadow_highlight_operation_recipe.h
+//   shadow-highlight (2.11.0 on) see core/recipes/shadow_highlight_operation_recipe.h
 //
 // A radius in percent is held to the dialogs' range before it becomes
 // pixels (core/operations/halo_reduction.h), and a pixel radius to its dialog's: a

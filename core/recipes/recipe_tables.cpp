@@ -1,4 +1,4 @@
-#include "core/recipe_tables.h"
+#include "core/recipes/recipe_tables.h"
 
 namespace vov::image {
 

@@ -1,4 +1,4 @@
-#include "core/shadow_highlight_operation_recipe.h"
+#include "core/recipes/shadow_highlight_operation_recipe.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "core/recipe_item_manager.h"
+#include "core/recipes/recipe_item_manager.h"
 
 #include <QStringList>
 
-#include "core/recipe_item.h"
+#include "core/recipes/recipe_item.h"
 
 _recipe_item_manager::_recipe_item_manager() = default;
 

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/recipe.h"
+#include "core/recipes/recipe.h"
 #include "support/small_file_limit.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "core/recipe_folder.h"
+#include "core/recipes/recipe_folder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -7,7 +7,7 @@
 #include <QtGlobal>
 
 #include "core/documents_folder.h"
-#include "core/recipe.h"
+#include "core/recipes/recipe.h"
 
 const char* const _recipe_folder::kCurrentKey = "Settings/Recipe";
 const char* const _recipe_folder::kRecentListKey = "Recipe/recentRecipeList";

@@ -1,12 +1,12 @@
-#include "core/recipe_translator.h"
+#include "core/recipes/recipe_translator.h"
 
 #include <QStringList>
 
 #include <stdexcept>
 
-#include "core/recipe.h"
-#include "core/recipe_tables.h"
-#include "core/version_helper.h"
+#include "core/recipes/recipe.h"
+#include "core/recipes/recipe_tables.h"
+#include "core/recipes/version_helper.h"
 
 namespace vov::image {
 

@@ -1,4 +1,4 @@
-#include "core/recipe_translator_item.h"
+#include "core/recipes/recipe_translator_item.h"
 
 _recipe_translator_item::_recipe_translator_item() = default;
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/version_helper.h"
+#include "core/recipes/version_helper.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/recipe.h"
+#include "core/recipes/recipe.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -10,7 +10,7 @@
 #include "core/bounded_file.h"
 #include "core/file_replacement.h"
 #include "core/records/operation_type.h"
-#include "core/recipe_translator.h"
+#include "core/recipes/recipe_translator.h"
 
 namespace vov::image {
 

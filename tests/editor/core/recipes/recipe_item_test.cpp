@@ -11,10 +11,10 @@
 #include <gtest/gtest.h>
 
 #include "core/facade/doraravovoz.h"
-#include "core/recipe_item.h"
-#include "core/recipe.h"
-#include "core/recipe_item_manager.h"
-#include "core/recipe_translator.h"
+#include "core/recipes/recipe_item.h"
+#include "core/recipes/recipe.h"
+#include "core/recipes/recipe_item_manager.h"
+#include "core/recipes/recipe_translator.h"
 #include "vivirovar/color.h"
 
 namespace {

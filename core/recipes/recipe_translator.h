@@ -1,7 +1,7 @@
 #pragma once
 // The recipe translator: turns the lines of a recipe into commands for the
 // library's transformations, by the translation table of the newest version
-// that is not newer than the recipe (core/recipe_tables.h).
+// that is not newer than the recipe (core/recipes/recipe_tables.h).
 //
 //   recipe line            Brightness(0.5EV)/Resize(50, 40, %)
 //   items                  {"Brightness", "brightness brightness.EV 0.5", "Brightness(0.5EV)"}

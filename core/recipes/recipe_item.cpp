@@ -1,4 +1,4 @@
-#include "core/recipe_item.h"
+#include "core/recipes/recipe_item.h"
 
 #include <algorithm>
 #include <climits>
@@ -9,10 +9,10 @@
 #include "core/facade/doraravovoz.h"
 #include "core/operations/halo_reduction.h"
 #include "core/operations/noise_elimination_operation.h"
-#include "core/recipe_tables.h"
-#include "core/shadow_highlight_operation_recipe.h"
+#include "core/recipes/recipe_tables.h"
+#include "core/recipes/shadow_highlight_operation_recipe.h"
 #include "core/operations/sharpness_operation.h"
-#include "core/version_helper.h"
+#include "core/recipes/version_helper.h"
 #include "vivirovar/color.h"
 #include "vivirovar/transform/Bleaching.h"
 #include "vivirovar/transform/ColorCorrection.h"

@@ -1,6 +1,6 @@
 #pragma once
 // Builds the library steps of a translated recipe, each fitted to the target
-// image (core/recipe_item.h) and stamped with the recipe's version:
+// image (core/recipes/recipe_item.h) and stamped with the recipe's version:
 //
 //   _recipe_item_manager steps;
 //   steps.parse_recipe(window, vov::image::r_translate(recipe), 4000, 3000, recipe.get_version());
@@ -15,7 +15,7 @@
 #include <QVector>
 
 #include "core/records/operation_lib.h"
-#include "core/recipe_translator.h"
+#include "core/recipes/recipe_translator.h"
 
 class _recipe_item_manager {
 public:

@@ -17,7 +17,7 @@
 #include <QString>
 
 #include "core/operations/halo_reduction.h"
-#include "core/recipe_translator_item.h"
+#include "core/recipes/recipe_translator_item.h"
 
 namespace vov::image {
 

@@ -14,7 +14,7 @@
 #include <QList>
 
 #include "core/records/operation_ui.h"
-#include "core/preset_item.h"
+#include "core/presets/preset_item.h"
 #include "ui/color_value.h"
 
 class colorSamplesWidget;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "core/preset_item.h"
+#include "core/presets/preset_item.h"
 #include "ui/c_quad.h"
 #include "vivirovar/transform/Crop.h"
 #include "vivirovar/zorerror.h"

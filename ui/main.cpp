@@ -20,7 +20,7 @@
 #include "core/background_file_jobs.h"
 #include "core/facade/doraravovoz.h"
 #include "core/facade/ipctrace.h"
-#include "core/preset_merge.h"
+#include "core/presets/preset_merge.h"
 #include "ui/application.h"
 #include "ui/application_identity.h"
 #include "ui/display_check.h"

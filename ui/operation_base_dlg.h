@@ -30,7 +30,7 @@
 #include <QVariantMap>
 
 #include "core/records/operation_ui.h"
-#include "core/preset_item.h"
+#include "core/presets/preset_item.h"
 #include "ui/custom_dialog.h"
 #include "ui/gl_scene.h"
 #include "vivirovar/color.h"

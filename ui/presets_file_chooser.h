@@ -5,6 +5,6 @@
 //
 //   if (QPresetManager::choosePresetsPath(true, presetsFileChooser())) reload();
 
-#include "core/q_preset_manager.h"
+#include "core/presets/q_preset_manager.h"
 
 QPresetManager::fileChooser presetsFileChooser();

@@ -13,7 +13,7 @@
 // parse leaves the list, the table and the presets path as they were.
 // Files are chosen through the file-dialog seam.
 
-#include "core/q_preset_manager.h"
+#include "core/presets/q_preset_manager.h"
 #include "ui/custom_dialog.h"
 #include "ui/preset_dialog_form.h"
 

@@ -17,7 +17,7 @@
 #include <QList>
 #include <QMenu>
 
-#include "core/q_preset_manager.h"
+#include "core/presets/q_preset_manager.h"
 
 class modalRunner;
 

@@ -4,7 +4,7 @@
 
 #include <QTableWidgetItem>
 
-#include "core/preset_item.h"
+#include "core/presets/preset_item.h"
 
 class QPresetTableItem : public QTableWidgetItem {
 public:

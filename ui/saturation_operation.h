@@ -15,7 +15,7 @@
 #include <array>
 
 #include "core/records/operation_ui.h"
-#include "core/preset_item.h"
+#include "core/presets/preset_item.h"
 
 class saturationOperation : public _operation_ui {
 public:

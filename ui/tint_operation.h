@@ -10,7 +10,7 @@
 //   op._convert_params();   // m_e, m_f and the step follow
 
 #include "core/records/operation_ui.h"
-#include "core/preset_item.h"
+#include "core/presets/preset_item.h"
 
 class tintOperation : public _operation_ui {
 public:

@@ -12,7 +12,7 @@
 // and the default test use. By default it is 18 % of the monitor's white.
 
 #include "core/records/operation_ui.h"
-#include "core/preset_item.h"
+#include "core/presets/preset_item.h"
 
 class veilingGlareOperation : public _operation_ui {
 public:

@@ -11,7 +11,7 @@
 // _convert_params().
 
 #include "core/records/operation_ui.h"
-#include "core/preset_item.h"
+#include "core/presets/preset_item.h"
 #include "ui/color_value.h"
 #include "ui/white_balance_operation.h"
 

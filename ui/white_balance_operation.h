@@ -15,7 +15,7 @@
 // temperature and its check box are the dialog's, kept here for presets.
 
 #include "core/records/operation_ui.h"
-#include "core/preset_item.h"
+#include "core/presets/preset_item.h"
 #include "ui/color_value.h"
 
 // The colour temperature controls both white-balance dialogs share: an edit

@@ -21,7 +21,7 @@
 #include <zlib.h>
 
 #include "core/records/operation_type.h"
-#include "core/q_preset_manager.h"
+#include "core/presets/q_preset_manager.h"
 #include "ui/operation_base_dlg.h"
 #include "ui/q_preset_menu.h"
 

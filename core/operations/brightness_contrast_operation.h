@@ -22,7 +22,7 @@
 #include <QPointer>
 
 #include "core/records/operation_ui.h"
-#include "core/preset_item.h"
+#include "core/presets/preset_item.h"
 
 class brightnessContrastOperation : public _operation_ui {
 public:

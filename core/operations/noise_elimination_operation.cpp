@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/preset_item.h"
+#include "core/presets/preset_item.h"
 #include "vivirovar/transform/Noise.h"
 #include "vivirovar/zorerror.h"
 

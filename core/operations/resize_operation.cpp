@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/preset_item.h"
+#include "core/presets/preset_item.h"
 #include "vivirovar/transform/Resize.h"
 #include "vivirovar/zorerror.h"
 

@@ -16,7 +16,7 @@
 #include <QString>
 
 #include "core/records/operation_ui.h"
-#include "core/preset_item.h"
+#include "core/presets/preset_item.h"
 
 class shadowHighlightOperation : public _operation_ui {
 public:

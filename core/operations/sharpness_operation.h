@@ -13,7 +13,7 @@
 #include <array>
 
 #include "core/records/operation_ui.h"
-#include "core/preset_item.h"
+#include "core/presets/preset_item.h"
 
 class sharpnessOperation : public _operation_ui {
 public:

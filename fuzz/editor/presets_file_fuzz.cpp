@@ -13,8 +13,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include "core/presets_xml.h"
-#include "core/q_preset_manager.h"
+#include "core/presets/presets_xml.h"
+#include "core/presets/q_preset_manager.h"
 
 namespace {
 

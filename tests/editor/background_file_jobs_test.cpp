@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/q_preset_manager.h"
+#include "core/presets/q_preset_manager.h"
 #include "support/temp_folder.h"
 
 namespace {

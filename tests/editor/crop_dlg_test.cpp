@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/preset_item.h"
+#include "core/presets/preset_item.h"
 #include "editor/support/main_window_fixture.h"
 #include "ui/c_quad.h"
 #include "ui/crop_dlg.h"

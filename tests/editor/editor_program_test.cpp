@@ -5,7 +5,7 @@
 #include <QSettings>
 #include <gtest/gtest.h>
 
-#include "core/q_preset_manager.h"
+#include "core/presets/q_preset_manager.h"
 #include "editor/support/editor_program.h"
 #include "support/temp_folder.h"
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/preset_item.h"
+#include "core/presets/preset_item.h"
 #include "editor/support/main_window_fixture.h"
 #include "ui/gl_scene.h"
 #include "ui/noise_elimination_dlg.h"

@@ -21,7 +21,7 @@
 
 #include "brightness_stand_in.h"
 #include "core/background_file_jobs.h"
-#include "core/q_preset_manager.h"
+#include "core/presets/q_preset_manager.h"
 #include "editor/support/recording_modal_runner.h"
 #include "support/temp_folder.h"
 #include "ui/add_preset_dlg.h"

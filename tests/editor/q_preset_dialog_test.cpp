@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/q_preset_manager.h"
+#include "core/presets/q_preset_manager.h"
 #include "support/temp_folder.h"
 #include "ui/file_dialog_seam.h"
 #include "ui/operation_icons.h"

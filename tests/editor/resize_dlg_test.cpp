@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/preset_item.h"
+#include "core/presets/preset_item.h"
 #include "core/operations/resize_operation.h"
 #include "editor/support/main_window_fixture.h"
 #include "ui/edit_validator_int.h"

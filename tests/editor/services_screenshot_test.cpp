@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/q_preset_manager.h"
+#include "core/presets/q_preset_manager.h"
 #include "local_http_server.h"
 #include "editor/support/recording_modal_runner.h"
 #include "recording_url_opener.h"

@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "core/crc32.h"
+#include "core/presets/crc32.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/presets_xml.h"
+#include "core/presets/presets_xml.h"
 
 #include <algorithm>
 #include <array>

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
-#include "core/presets_xml.h"
+#include "core/presets/presets_xml.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include <zlib.h>
 
-#include "core/preset_merge.h"
-#include "core/q_preset_manager.h"
+#include "core/presets/preset_merge.h"
+#include "core/presets/q_preset_manager.h"
 #include "support/temp_folder.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include <QList>
 #include <QString>
 
-#include "core/preset_item.h"
+#include "core/presets/preset_item.h"
 
 class QPresetManager {
 public:

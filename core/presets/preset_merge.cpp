@@ -1,6 +1,6 @@
-#include "core/preset_merge.h"
+#include "core/presets/preset_merge.h"
 
-#include "core/q_preset_manager.h"
+#include "core/presets/q_preset_manager.h"
 
 bool isPresetMerge(const QStringList& args) {
     return args.size() > 2 && args[1].compare(QStringLiteral("-preset_merge"), Qt::CaseInsensitive) == 0;

@@ -1,4 +1,4 @@
-#include "core/q_preset_manager.h"
+#include "core/presets/q_preset_manager.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -13,7 +13,7 @@
 #include "core/bounded_file.h"
 #include "core/documents_folder.h"
 #include "core/file_replacement.h"
-#include "core/presets_xml.h"
+#include "core/presets/presets_xml.h"
 
 namespace {
 const char* const kPresetsKey = "Settings/Presets";

@@ -1,4 +1,4 @@
-#include "core/crc32.h"
+#include "core/presets/crc32.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "core/preset_item.h"
+#include "core/presets/preset_item.h"
 
 #include <string>
 
-#include "core/crc32.h"
+#include "core/presets/crc32.h"
 #include "vivirovar/init.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include <QList>
 #include <QString>
 
-#include "core/preset_item.h"
+#include "core/presets/preset_item.h"
 
 // The attributes of one start tag.
 class presetsXmlAttributes {

@@ -7,7 +7,7 @@
 #include <exception>
 #include <memory>
 
-#include "core/batch_merge_processor.h"
+#include "core/merge/batch_merge_processor.h"
 #include "zuzivu/throwif.h"
 
 namespace {

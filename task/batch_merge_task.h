@@ -18,7 +18,7 @@
 #include <QString>
 
 #include "core/batch_processor.h"
-#include "core/merge_hdr_operation.h"
+#include "core/merge/merge_hdr_operation.h"
 #include "task/progress_task.h"
 
 class batchMergeTask : public _progress_task {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/batch_merge_processor.h"
+#include "core/merge/batch_merge_processor.h"
 #include "core/document/historic_image.h"
 
 mergeHDRTask::mergeHDRTask() = default;

@@ -8,7 +8,7 @@
 #include <QSettings>
 
 #include "core/facade/doraravovoz.h"
-#include "core/start_arguments.h"
+#include "core/merge/start_arguments.h"
 #include "core/supported_file_formats.h"
 #include "task/image_loader_task.h"
 #include "ui/main_window.h"

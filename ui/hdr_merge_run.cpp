@@ -9,7 +9,7 @@
 #include "core/operations/dynamic_range_mapping_operation.h"
 #include "core/document/edited_document.h"
 #include "core/document/historic_image.h"
-#include "core/merge_hdr_operation.h"
+#include "core/merge/merge_hdr_operation.h"
 #include "task/merge_hdr_task.h"
 #include "ui/main_window.h"
 #include "ui/undo_redo_menu.h"

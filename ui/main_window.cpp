@@ -19,7 +19,7 @@
 #include "core/document/edited_document.h"
 #include "core/document/freed_memory.h"
 #include "core/document/historic_image.h"
-#include "core/merge_hdr_operation.h"
+#include "core/merge/merge_hdr_operation.h"
 #include "core/facade/progress_reporter.h"
 #include "core/document/undo_redo_manager.h"
 #include "ui/batch_runs.h"

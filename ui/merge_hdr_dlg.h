@@ -21,7 +21,7 @@
 #include <QList>
 #include <QStringList>
 
-#include "core/merge_hdr_operation.h"
+#include "core/merge/merge_hdr_operation.h"
 #include "core/vov_file_type.h"
 #include "ui/custom_dialog.h"
 #include "ui/modal_runner.h"

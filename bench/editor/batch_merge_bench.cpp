@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "core/facade/doraravovoz.h"
-#include "core/merge_hdr_operation.h"
+#include "core/merge/merge_hdr_operation.h"
 #include "process_memory.h"
 #include "task/batch_merge_task.h"
 

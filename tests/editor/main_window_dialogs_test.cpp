@@ -21,7 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "core/facade/doraravovoz.h"
-#include "core/merge_hdr_operation.h"
+#include "core/merge/merge_hdr_operation.h"
 #include "core/batch_recipe_service.h"
 #include "core/recipes/recipe.h"
 #include "editor/support/main_window_fixture.h"

@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/merge_hdr_operation.h"
+#include "core/merge/merge_hdr_operation.h"
 #include "editor/support/main_window_fixture.h"
 #include "editor/support/merge_brackets.h"
 #include "helpers/image/illuminant.h"

@@ -13,7 +13,7 @@
 #include <fstream>
 
 #include "core/facade/doraravovoz.h"
-#include "core/merge_hdr_operation.h"
+#include "core/merge/merge_hdr_operation.h"
 #include "core/facade/progress_reporter.h"
 #include "editor/support/editing_fixture.h"
 #include "editor/support/merge_brackets.h"

@@ -10,9 +10,9 @@
 #include <fstream>
 #include <memory>
 
-#include "core/batch_merge_processor.h"
+#include "core/merge/batch_merge_processor.h"
 #include "core/document/historic_image.h"
-#include "core/merge_hdr_operation.h"
+#include "core/merge/merge_hdr_operation.h"
 #include "core/facade/progress_reporter.h"
 #include "editor/support/editing_fixture.h"
 #include "editor/support/merge_brackets.h"

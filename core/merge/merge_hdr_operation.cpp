@@ -1,4 +1,4 @@
-#include "core/merge_hdr_operation.h"
+#include "core/merge/merge_hdr_operation.h"
 
 mergeHDROperation::mergeHDROperation()
     : _operation_ui(vov::ui::common_types::_operation_type::OT_MERGE_TO_HDR) {}

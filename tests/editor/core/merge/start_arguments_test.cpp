@@ -7,7 +7,7 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
-#include "core/start_arguments.h"
+#include "core/merge/start_arguments.h"
 
 namespace {
 

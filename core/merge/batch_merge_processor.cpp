@@ -1,4 +1,4 @@
-#include "core/batch_merge_processor.h"
+#include "core/merge/batch_merge_processor.h"
 
 #include <list>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "core/start_arguments.h"
+#include "core/merge/start_arguments.h"
 
 #include <QFile>
 #include <QStandardPaths>

@@ -17,7 +17,7 @@
 #include <QList>
 #include <QString>
 
-#include "core/batch_processor.h"
+#include "core/batch/batch_processor.h"
 #include "core/merge/merge_hdr_operation.h"
 #include "task/progress_task.h"
 

@@ -5,7 +5,7 @@
 #include <limits>
 #include <memory>
 
-#include "core/batch_recipe_service.h"
+#include "core/batch/batch_recipe_service.h"
 
 batchProcessingTask::batchProcessingTask() = default;
 

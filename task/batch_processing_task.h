@@ -17,7 +17,7 @@
 
 #include <QList>
 
-#include "core/batch_processor.h"
+#include "core/batch/batch_processor.h"
 #include "task/progress_task.h"
 #include "vivirovar/config_params.h"
 

@@ -19,7 +19,7 @@
 
 #include <memory>
 
-#include "core/batch_processor.h"
+#include "core/batch/batch_processor.h"
 #include "ui/custom_dialog.h"
 #include "vivirovar/config_params.h"
 

@@ -12,7 +12,7 @@
 
 #include <memory>
 
-#include "core/batch_processor.h"
+#include "core/batch/batch_processor.h"
 
 namespace Ui {
 class batchProcessingError;

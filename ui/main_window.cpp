@@ -13,7 +13,7 @@
 
 #include <exception>
 
-#include "core/batch_recipe_service.h"
+#include "core/batch/batch_recipe_service.h"
 #include "core/recipes/recipe_folder.h"
 #include "core/facade/doraravovoz.h"
 #include "core/document/edited_document.h"

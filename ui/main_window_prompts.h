@@ -17,7 +17,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "core/batch_processor.h"
+#include "core/batch/batch_processor.h"
 #include "ui/batch_processing_dlg.h"
 #include "vivirovar/config_params.h"
 

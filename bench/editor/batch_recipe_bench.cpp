@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "core/batch_processor.h"
+#include "core/batch/batch_processor.h"
 #include "core/facade/doraravovoz.h"
 #include "core/facade/progress_reporter.h"
 #include "core/recipes/recipe.h"

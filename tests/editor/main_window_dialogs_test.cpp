@@ -22,7 +22,7 @@
 
 #include "core/facade/doraravovoz.h"
 #include "core/merge/merge_hdr_operation.h"
-#include "core/batch_recipe_service.h"
+#include "core/batch/batch_recipe_service.h"
 #include "core/recipes/recipe.h"
 #include "editor/support/main_window_fixture.h"
 #include "editor/support/merge_brackets.h"

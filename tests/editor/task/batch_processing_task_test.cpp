@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/batch_recipe_service.h"
+#include "core/batch/batch_recipe_service.h"
 #include "core/facade/progress_reporter.h"
 #include "task/batch_processing_task.h"
 

@@ -1,4 +1,4 @@
-#include "core/batch_recipe_service.h"
+#include "core/batch/batch_recipe_service.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "core/batch_processor.h"
+#include "core/batch/batch_processor.h"
 
 #include <QDir>
 #include <QFileInfo>

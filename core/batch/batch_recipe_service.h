@@ -15,7 +15,7 @@
 // The standard service reads and translates recipe files (core/recipes/recipe.h,
 // core/recipes/recipe_translator.h) and builds the Recipe operation
 // (core/recipes/recipe_operation.h); its process runs the batch processor it is
-// given (core/batch_processor.h), and its default recipe is the recipe folder's
+// given (core/batch/batch_processor.h), and its default recipe is the recipe folder's
 // current one (core/recipes/recipe_folder.h).
 
 #include <QList>
@@ -23,7 +23,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "core/batch_processor.h"
+#include "core/batch/batch_processor.h"
 #include "core/records/operation_ui.h"
 #include "vivirovar/config_params.h"
 

@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/batch_processor.h"
+#include "core/batch/batch_processor.h"
 #include "core/facade/doraravovoz.h"
 #include "core/document/historic_image.h"
 #include "core/document/image_processor.h"

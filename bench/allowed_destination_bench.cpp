@@ -23,10 +23,10 @@
 #include <QCoreApplication>
 #include <QString>
 
-#include "core/bitmap_image_rgb32.h"
-#include "core/display_profile_provider.h"
+#include "core/display/bitmap_image_rgb32.h"
+#include "core/display/display_profile_provider.h"
 #include "core/facade/doraravovoz.h"
-#include "core/image_converter.h"
+#include "core/display/image_converter.h"
 #include "helpers/image/ccol.h"
 #include "vivirovar/bitmap_image.h"
 #include "vivirovar/internal_image.h"

@@ -18,7 +18,7 @@
 #include "picture_size.h"
 #include "thread_limit.h"
 #include "core/document/historic_image.h"
-#include "core/display_profile_provider.h"
+#include "core/display/display_profile_provider.h"
 #include "vivirovar/cmss/cms.h"
 #include "vivirovar/config_params.h"
 #include "vivirovar/internal_image.h"

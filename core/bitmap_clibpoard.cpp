@@ -5,7 +5,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "core/cms_profile.h"
+#include "core/display/cms_profile.h"
 #include "vivirovar/cmss/cms.h"
 #include "vivirovar/colorspace.h"
 #include "vivirovar/internal_image.h"

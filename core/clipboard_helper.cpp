@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "core/bitmap_image_rgb32.h"
+#include "core/display/bitmap_image_rgb32.h"
 #include "core/document/historic_image.h"
 #include "vivirovar/internal_image.h"
 

@@ -3,7 +3,7 @@
 #include <exception>
 #include <memory>
 
-#include "core/bitmap_image_rgb32.h"
+#include "core/display/bitmap_image_rgb32.h"
 #include "core/facade/doraravovoz.h"
 
 namespace {

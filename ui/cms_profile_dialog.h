@@ -6,7 +6,7 @@
 
 #include <QString>
 
-#include "core/cms_profile.h"
+#include "core/display/cms_profile.h"
 
 class QWidget;
 

@@ -8,9 +8,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 
-#include "core/bitmap_image_rgb32.h"
+#include "core/display/bitmap_image_rgb32.h"
 #include "core/facade/doraravovoz.h"
-#include "core/image_converter.h"
+#include "core/display/image_converter.h"
 #include "ui/color_samples_widget.h"
 #include "ui/gamut_widget.h"
 #include "vivirovar/internal_image.h"

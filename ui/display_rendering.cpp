@@ -2,7 +2,7 @@
 
 #include <QList>
 
-#include "core/cms_profile.h"
+#include "core/display/cms_profile.h"
 #include "core/facade/doraravovoz.h"
 #include "core/document/edited_document.h"
 #include "task/display_brightness_operation.h"

@@ -18,7 +18,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "core/bitmap_image_rgb32.h"
+#include "core/display/bitmap_image_rgb32.h"
 #include "ui/c_texture.h"
 #include "ui/gl_object.h"
 

@@ -5,7 +5,7 @@
 
 #include <iterator>
 
-#include "core/cms_profile.h"
+#include "core/display/cms_profile.h"
 #include "ui/cms_profile_dialog.h"
 #include "ui_jpeg_setting_dlg.h"
 

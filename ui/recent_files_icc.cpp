@@ -6,7 +6,7 @@
 #include <QActionGroup>
 #include <QFileInfo>
 
-#include "core/cms_profile.h"
+#include "core/display/cms_profile.h"
 
 namespace {
 const char* const kProfileListKey = "ICC Profiles/ICCProfilesList";

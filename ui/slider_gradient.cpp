@@ -5,9 +5,9 @@
 
 #include <QPixmap>
 
-#include "core/bitmap_image_rgb32.h"
+#include "core/display/bitmap_image_rgb32.h"
 #include "core/facade/doraravovoz.h"
-#include "core/image_converter.h"
+#include "core/display/image_converter.h"
 #include "ui/slider_color.h"
 
 bool setSliderGradient(sliderColor& slider, sliderGradient kind, float value, bool reversed) {

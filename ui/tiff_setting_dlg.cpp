@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <QSettings>
 
-#include "core/cms_profile.h"
+#include "core/display/cms_profile.h"
 #include "ui/cms_profile_dialog.h"
 #include "ui_tiff_setting_dlg.h"
 

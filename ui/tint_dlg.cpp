@@ -6,7 +6,7 @@
 #include <QLabel>
 
 #include "core/facade/doraravovoz.h"
-#include "core/image_converter.h"
+#include "core/display/image_converter.h"
 #include "ui/color_rect.h"
 #include "ui/dialog_controls.h"
 #include "ui/edit_validator_int.h"

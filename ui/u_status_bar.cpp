@@ -15,9 +15,9 @@
 #include <QVariantMap>
 #include <QWheelEvent>
 
-#include "core/cms_profile.h"
+#include "core/display/cms_profile.h"
 #include "core/facade/doraravovoz.h"
-#include "core/image_converter.h"
+#include "core/display/image_converter.h"
 #include "ui/cms_profile_dialog.h"
 #include "ui/editor_art.h"
 #include "ui/modal_runner.h"

@@ -19,7 +19,7 @@
 #include <QPixmap>
 #include <QPoint>
 
-#include "core/bitmap_image_rgb32.h"
+#include "core/display/bitmap_image_rgb32.h"
 #include "vivirovar/color.h"
 #include "vivirovar/internal_image.h"
 

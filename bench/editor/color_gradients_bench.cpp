@@ -20,7 +20,7 @@
 
 #include <QApplication>
 
-#include "core/display_profile_provider.h"
+#include "core/display/display_profile_provider.h"
 #include "core/facade/doraravovoz.h"
 #include "ui/saturation_dlg.h"
 #include "ui/slider_color.h"

@@ -10,7 +10,7 @@
 #include <QFileInfo>
 
 #include "core/document/bitmap_image_float_ex.h"
-#include "core/bitmap_image_rgb32.h"
+#include "core/display/bitmap_image_rgb32.h"
 #include "core/facade/doraravovoz.h"
 #include "core/file_serializer.h"
 #include "core/facade/progress_reporter.h"

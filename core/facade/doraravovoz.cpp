@@ -10,8 +10,8 @@
 #include <QFileInfo>
 
 #include "core/supported_file_formats.h"
-#include "core/bitmap_image_rgb32.h"
-#include "core/cms_profile.h"
+#include "core/display/bitmap_image_rgb32.h"
+#include "core/display/cms_profile.h"
 #include "vivirovar/bitmap_image.h"
 #include "vivirovar/config_params.h"
 #include "vivirovar/iobase/input_factories.h"

@@ -21,7 +21,7 @@
 #include "vivirovar/config_node.h"
 #include "vivirovar/iobase/input_driver.h"
 #include "vivirovar/transformbase/transform_driver.h"
-#include "core/image_converter.h"
+#include "core/display/image_converter.h"
 
 namespace vov::image {
 class _generic_image_meta;

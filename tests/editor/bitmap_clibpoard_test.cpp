@@ -11,7 +11,7 @@
 #include <QSettings>
 #include <gtest/gtest.h>
 
-#include "core/bitmap_image_rgb32.h"
+#include "core/display/bitmap_image_rgb32.h"
 #include "core/facade/doraravovoz.h"
 #include "editor/support/display_profile_double.h"
 #include "support/error_text.h"

@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/bitmap_image_rgb32.h"
+#include "core/display/bitmap_image_rgb32.h"
 #include "core/clipboard_helper.h"
 #include "core/document/historic_image.h"
 #include "editor/support/editing_fixture.h"

@@ -16,9 +16,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/bitmap_image_rgb32.h"
+#include "core/display/bitmap_image_rgb32.h"
 #include "core/facade/doraravovoz.h"
-#include "core/image_converter.h"
+#include "core/display/image_converter.h"
 #include "core/recipes/recipe.h"
 #include "core/recipes/recipe_operation.h"
 #include "editor/support/real_dialog_fixture.h"

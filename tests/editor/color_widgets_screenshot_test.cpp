@@ -14,8 +14,8 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
-#include "core/bitmap_image_rgb32.h"
-#include "core/image_converter.h"
+#include "core/display/bitmap_image_rgb32.h"
+#include "core/display/image_converter.h"
 #include "editor/support/display_profile_double.h"
 #include "helpers/image/ccol.h"
 #include "ui/color_samples_widget.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/bitmap_image_rgb32.h"
+#include "core/display/bitmap_image_rgb32.h"
 #include "core/document/historic_image.h"
 #include "core/document/image_processor.h"
 #include "editor/support/editing_fixture.h"

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "core/cms_profile.h"
+#include "core/display/cms_profile.h"
 #include "editor/support/display_profile_double.h"
 #include "ui/editor_art.h"
 #include "ui/recent_files_icc.h"

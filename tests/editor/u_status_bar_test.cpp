@@ -13,7 +13,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/cms_profile.h"
+#include "core/display/cms_profile.h"
 #include "core/facade/doraravovoz.h"
 #include "editor/support/display_profile_double.h"
 #include "ui/modal_runner.h"

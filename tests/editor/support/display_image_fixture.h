@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/bitmap_image_rgb32.h"
+#include "core/display/bitmap_image_rgb32.h"
 #include "vivirovar/bitmap_image.h"
 #include "zuzivu/utils/autobuf.h"
 

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "core/display_profile_provider.h"
+#include "core/display/display_profile_provider.h"
 #include "support/debian_profiles.h"
 
 namespace vov_test {

@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/cms_profile.h"
+#include "core/display/cms_profile.h"
 #include "ui/file_dialog_seam.h"
 
 namespace vov_test {

@@ -9,7 +9,7 @@
 #include <limits>
 #include <memory>
 
-#include "core/bitmap_image_rgb32.h"
+#include "core/display/bitmap_image_rgb32.h"
 #include "core/facade/doraravovoz.h"
 #include "editor/support/editing_fixture.h"
 #include "vivirovar/color.h"

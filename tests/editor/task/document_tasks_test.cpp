@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "core/bitmap_image_rgb32.h"
+#include "core/display/bitmap_image_rgb32.h"
 #include "core/document/historic_image.h"
 #include "core/document/undo_redo_manager.h"
 #include "editor/support/editing_fixture.h"

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/bitmap_image_rgb32.h"
+#include "core/display/bitmap_image_rgb32.h"
 #include "editor/support/editing_fixture.h"
 #include "support/error_text.h"
 #include "support/synthetic_dng.h"

@@ -17,7 +17,7 @@
 #include "support/error_text.h"
 #include "support/synthetic_dng.h"
 #include "support/temp_folder.h"
-#include "core/bitmap_image_rgb32.h"
+#include "core/display/bitmap_image_rgb32.h"
 #include "vivirovar/iobase/input_driver.h"
 #include "vivirovar/cmss/cms.h"
 #include "vivirovar/zorerror.h"

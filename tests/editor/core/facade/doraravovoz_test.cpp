@@ -18,7 +18,7 @@
 #include "vivirovar/task_controller.h"
 #include "editor/support/saved_images.h"
 #include "support/temp_folder.h"
-#include "core/bitmap_image_rgb32.h"
+#include "core/display/bitmap_image_rgb32.h"
 #include "vivirovar/generic_meta.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include "core/display_profile_provider.h"
+#include "core/display/display_profile_provider.h"
 
-#include "core/system_display_profile.h"
+#include "core/display/system_display_profile.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/system_display_profile.h"
+#include "core/display/system_display_profile.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -10,7 +10,7 @@
 #include <QGuiApplication>
 #include <QStandardPaths>
 
-#include "core/cms_profile.h"
+#include "core/display/cms_profile.h"
 #include "core/file_replacement.h"
 
 #if defined(VOV_EDITOR_HAS_XCB) && QT_CONFIG(xcb)

@@ -14,7 +14,7 @@
 // property, one larger than _cms_profile::kMaxProfileBytes, an unreadable
 // reply or a cache that cannot be written counts as no profile.
 
-#include "core/display_profile_provider.h"
+#include "core/display/display_profile_provider.h"
 
 class _system_display_profile : public _display_profile_provider {
 public:

@@ -9,7 +9,7 @@
 //                        (clipboard, thumbnails, dialog swatches)
 //   type 2  B, R, G, 0   declared only
 //
-// The display converter (core/image_converter.h) renders rows of float R, G, B
+// The display converter (core/display/image_converter.h) renders rows of float R, G, B
 // into it through write_scan, on the library's pool, one row a thread; a
 // float v becomes the byte 255 v truncated toward zero, clamped to 0..255,
 // NaN giving 0 (f2b).

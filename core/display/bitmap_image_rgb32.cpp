@@ -2,7 +2,7 @@
 // oneTBB.
 #include "zuzivu/threads.h"
 
-#include "core/bitmap_image_rgb32.h"
+#include "core/display/bitmap_image_rgb32.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,7 +12,7 @@
 #include "core/facade/doraravovoz.h"
 #include "core/facade/progress_reporter.h"
 #include "vivirovar/config_params.h"
-#include "core/image_converter.h"
+#include "core/display/image_converter.h"
 #include "vivirovar/internal_image.h"
 #include "vivirovar/meta/meta_adapter_float.h"
 #include "vivirovar/utils/locus.h"

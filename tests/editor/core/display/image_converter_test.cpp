@@ -1,7 +1,7 @@
 // The display converter: profile checks and switches, the exposure, and
 // what the display shows, judged against lcms2.
 
-#include "core/image_converter.h"
+#include "core/display/image_converter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +26,7 @@
 #include "support/files.h"
 #include "srgb_image.h"
 #include "support/temp_folder.h"
-#include "core/bitmap_image_rgb32.h"
+#include "core/display/bitmap_image_rgb32.h"
 #include "helpers/image/ccol.h"
 #include "vivirovar/bitmap_image.h"
 #include "vivirovar/cmss/cms.h"

@@ -1,4 +1,4 @@
-#include "core/cms_profile.h"
+#include "core/display/cms_profile.h"
 
 #include <stdexcept>
 
@@ -9,7 +9,7 @@
 #include <QtGlobal>
 
 #include "core/bounded_file.h"
-#include "core/display_profile_provider.h"
+#include "core/display/display_profile_provider.h"
 #include "vivirovar/colorspace.h"
 
 namespace {

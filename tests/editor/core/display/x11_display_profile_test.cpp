@@ -2,7 +2,7 @@
 // "_ICC_PROFILE" property. Runs under Xvfb on the xcb platform as its own
 // ctest entry (see CMakeLists.txt); elsewhere it is skipped.
 
-#include "core/system_display_profile.h"
+#include "core/display/system_display_profile.h"
 
 #include <cstdlib>
 #include <string>

@@ -1,14 +1,14 @@
 // The system's display profile as the environment names it. Run as their own
 // ctest entries with ZUZ_DISPLAY_PROFILE set (see CMakeLists.txt).
 
-#include "core/system_display_profile.h"
+#include "core/display/system_display_profile.h"
 
 #include <cstdlib>
 
 #include <QFile>
 #include <gtest/gtest.h>
 
-#include "core/cms_profile.h"
+#include "core/display/cms_profile.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The monitor profile: reading profile files, the display's profile and its
 // stand-in, the stored choice with its fall-backs, and the profile dialog.
 
-#include "core/cms_profile.h"
+#include "core/display/cms_profile.h"
 
 #include <filesystem>
 #include <memory>

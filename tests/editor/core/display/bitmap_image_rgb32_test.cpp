@@ -1,7 +1,7 @@
 // The display image: byte conversion and order, pixel access, copies,
 // thumbnails, sizes, and rendering through the display converter.
 
-#include "core/bitmap_image_rgb32.h"
+#include "core/display/bitmap_image_rgb32.h"
 
 #include <cmath>
 #include <filesystem>

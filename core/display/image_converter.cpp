@@ -1,11 +1,11 @@
-#include "core/image_converter.h"
+#include "core/display/image_converter.h"
 
 #include <algorithm>
 #include <bit>
 #include <exception>
 
-#include "core/bitmap_image_rgb32.h"
-#include "core/cms_profile.h"
+#include "core/display/bitmap_image_rgb32.h"
+#include "core/display/cms_profile.h"
 #include "helpers/image/ccol.h"
 #include "vivirovar/utils/locus.h"
 #include "vivirovar/bitmap_image.h"

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "core/bitmap_clibpoard.h"
-#include "core/clipboard_helper.h"
+#include "core/clipboard/bitmap_clibpoard.h"
+#include "core/clipboard/clipboard_helper.h"
 #include "core/document/historic_image.h"
 #include "vivirovar/internal_image.h"
 

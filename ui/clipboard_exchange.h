@@ -11,7 +11,7 @@
 
 #include <functional>
 
-#include "core/clipboard_helper.h"
+#include "core/clipboard/clipboard_helper.h"
 
 class _historic_image;
 class _progress_task;

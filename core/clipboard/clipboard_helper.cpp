@@ -1,4 +1,4 @@
-#include "core/clipboard_helper.h"
+#include "core/clipboard/clipboard_helper.h"
 
 #include <QGuiApplication>
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "core/bitmap_clibpoard.h"
+#include "core/clipboard/bitmap_clibpoard.h"
 
 #include <algorithm>
 #include <exception>

@@ -1,7 +1,7 @@
 // Pasting: clipboard pictures read as rows of floats and turned into
 // internal images through the display's own profile.
 
-#include "core/bitmap_clibpoard.h"
+#include "core/clipboard/bitmap_clibpoard.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/display/bitmap_image_rgb32.h"
-#include "core/clipboard_helper.h"
+#include "core/clipboard/clipboard_helper.h"
 #include "core/document/historic_image.h"
 #include "editor/support/editing_fixture.h"
 

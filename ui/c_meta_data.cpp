@@ -10,7 +10,7 @@
 
 #include "core/facade/doraravovoz.h"
 #include "core/document/history_ex.h"
-#include "core/image_metadata.h"
+#include "core/metadata/image_metadata.h"
 #include "core/records/operation_type.h"
 #include "ui_c_meta_data.h"
 #include "vivirovar/internal_image.h"

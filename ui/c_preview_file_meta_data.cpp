@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/preview_filedialog_metadata.h"
+#include "core/metadata/preview_filedialog_metadata.h"
 #include "ui/c_widget_image.h"
 #include "ui_c_preview_file_meta_data.h"
 

@@ -32,7 +32,7 @@
 
 #include "editor/dialog_session.h"
 #include "editor/synthetic_photo.h"
-#include "core/preview_filedialog_metadata.h"
+#include "core/metadata/preview_filedialog_metadata.h"
 #include "picture_size.h"
 #include "support/synthetic_dng.h"
 #include "ui/c_preview_file_meta_data.h"

@@ -18,7 +18,7 @@
 #include <memory>
 #include <string>
 
-#include "core/preview_filedialog_metadata.h"
+#include "core/metadata/preview_filedialog_metadata.h"
 #include "editor/support/editing_fixture.h"
 #include "editor/support/saved_images.h"
 #include "support/command.h"

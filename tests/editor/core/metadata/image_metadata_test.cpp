@@ -1,6 +1,6 @@
 // Copying the format blocks of image metadata.
 
-#include "core/image_metadata.h"
+#include "core/metadata/image_metadata.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/image_metadata.h"
+#include "core/metadata/image_metadata.h"
 
 #include <fstream>
 #include <memory>

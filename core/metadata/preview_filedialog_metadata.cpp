@@ -1,4 +1,4 @@
-#include "core/preview_filedialog_metadata.h"
+#include "core/metadata/preview_filedialog_metadata.h"
 
 #include <QObject>
 

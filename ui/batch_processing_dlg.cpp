@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QSettings>
 
-#include "core/supported_file_formats.h"
+#include "core/files/supported_file_formats.h"
 #include "ui/batch_processing_options.h"
 #include "ui/checked_tree_items.h"
 #include "ui/file_dialog_seam.h"

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
-#include "core/documents_folder.h"
-#include "core/output_folder.h"
-#include "core/supported_file_formats.h"
+#include "core/files/documents_folder.h"
+#include "core/files/output_folder.h"
+#include "core/files/supported_file_formats.h"
 #include "ui/file_dialog_seam.h"
 #include "ui/main_window_prompts.h"
 #include "ui/modal_runner.h"

@@ -4,7 +4,7 @@
 #include <QFileDialog>
 #include <QSettings>
 
-#include "core/supported_file_formats.h"
+#include "core/files/supported_file_formats.h"
 #include "ui/c_preview_file_meta_data.h"
 #include "ui_c_file_dialog.h"
 

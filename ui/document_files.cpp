@@ -8,7 +8,7 @@
 #include <QStandardPaths>
 
 #include "core/document/edited_document.h"
-#include "core/supported_file_formats.h"
+#include "core/files/supported_file_formats.h"
 #include "task/image_save_task.h"
 #include "ui/file_dialog_seam.h"
 #include "ui/main_window_prompts.h"

@@ -9,7 +9,7 @@
 
 #include "core/facade/doraravovoz.h"
 #include "core/merge/start_arguments.h"
-#include "core/supported_file_formats.h"
+#include "core/files/supported_file_formats.h"
 #include "task/image_loader_task.h"
 #include "ui/main_window.h"
 #include "ui/main_window_prompts.h"

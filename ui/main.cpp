@@ -17,7 +17,7 @@
 #include <QTimer>
 #include <QTranslator>
 
-#include "core/background_file_jobs.h"
+#include "core/files/background_file_jobs.h"
 #include "core/facade/doraravovoz.h"
 #include "core/facade/ipctrace.h"
 #include "core/presets/preset_merge.h"

@@ -1,7 +1,7 @@
 #include "ui/main_window_prompts.h"
 
 #include "core/recipes/recipe_folder.h"
-#include "core/supported_file_formats.h"
+#include "core/files/supported_file_formats.h"
 #include "ui/about_dlg.h"
 #include "ui/batch_processing_error.h"
 #include "ui/custom_message_box.h"

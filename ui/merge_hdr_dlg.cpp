@@ -20,7 +20,7 @@
 #include <QVBoxLayout>
 
 #include "core/facade/doraravovoz.h"
-#include "core/supported_file_formats.h"
+#include "core/files/supported_file_formats.h"
 #include "core/document/wb_type.h"
 #include "ui/custom_message_box.h"
 #include "ui/file_dialog_seam.h"

@@ -22,7 +22,7 @@
 #include <QStringList>
 
 #include "core/merge/merge_hdr_operation.h"
-#include "core/vov_file_type.h"
+#include "core/files/vov_file_type.h"
 #include "ui/custom_dialog.h"
 #include "ui/modal_runner.h"
 

@@ -12,7 +12,7 @@
 #include <QSettings>
 #include <QVBoxLayout>
 
-#include "core/supported_file_formats.h"
+#include "core/files/supported_file_formats.h"
 #include "ui/batch_processing_options.h"
 #include "ui/file_dialog_seam.h"
 #include "ui/output_setting_dialogs.h"

@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <QObject>
 
-#include "core/supported_file_formats.h"
+#include "core/files/supported_file_formats.h"
 #include "ui/file_dialog_seam.h"
 #include "ui/wb_type_chooser_seam.h"
 

@@ -1,6 +1,6 @@
 #include "ui/output_setting_dialogs.h"
 
-#include "core/vov_file_type.h"
+#include "core/files/vov_file_type.h"
 #include "ui/exr_setting_dlg.h"
 #include "ui/jpeg_setting_dlg.h"
 #include "ui/tiff_setting_dlg.h"

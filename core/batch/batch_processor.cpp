@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "core/facade/doraravovoz.h"
-#include "core/output_folder.h"
+#include "core/files/output_folder.h"
 #include "core/facade/progress_reporter.h"
 #include "core/recipes/recipe_operation.h"
-#include "core/supported_file_formats.h"
+#include "core/files/supported_file_formats.h"
 #include "vivirovar/cmss/cms.h"
 #include "vivirovar/internal_image.h"
 #include "vivirovar/iobase/input_driver.h"

@@ -36,7 +36,7 @@
 #include <QImage>
 #include <QString>
 
-#include "core/file_serializer.h"
+#include "core/files/file_serializer.h"
 #include "vivirovar/bitmap_image.h"
 #include "vivirovar/bitmap_sample_rows.h"
 #include "vivirovar/color.h"

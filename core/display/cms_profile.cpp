@@ -8,7 +8,7 @@
 #include <QStandardPaths>
 #include <QtGlobal>
 
-#include "core/bounded_file.h"
+#include "core/files/bounded_file.h"
 #include "core/display/display_profile_provider.h"
 #include "vivirovar/colorspace.h"
 

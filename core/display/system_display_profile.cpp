@@ -11,7 +11,7 @@
 #include <QStandardPaths>
 
 #include "core/display/cms_profile.h"
-#include "core/file_replacement.h"
+#include "core/files/file_replacement.h"
 
 #if defined(VOV_EDITOR_HAS_XCB) && QT_CONFIG(xcb)
 #include <xcb/xcb.h>

@@ -3,7 +3,7 @@
 #include "core/document/historic_image.h"
 #include "core/document/history_ex.h"
 #include "core/records/operation_ui.h"
-#include "core/supported_file_formats.h"
+#include "core/files/supported_file_formats.h"
 #include "core/document/undo_redo_manager.h"
 
 _edited_document::_edited_document() : m_undo(_undo_redo_manager::create()) {}

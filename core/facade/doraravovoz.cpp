@@ -9,7 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "core/supported_file_formats.h"
+#include "core/files/supported_file_formats.h"
 #include "core/display/bitmap_image_rgb32.h"
 #include "core/display/cms_profile.h"
 #include "vivirovar/bitmap_image.h"

@@ -4,7 +4,7 @@
 #include <QStandardPaths>
 #include <QTextStream>
 
-#include "core/bounded_file.h"
+#include "core/files/bounded_file.h"
 
 namespace {
 const char* const kHandOffFileName = "/AbCd1234TempInfoFile1234AbCd.vav";

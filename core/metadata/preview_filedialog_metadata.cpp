@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "core/facade/doraravovoz.h"
-#include "core/supported_file_formats.h"
+#include "core/files/supported_file_formats.h"
 #include "vivirovar/generic_meta.h"
 
 namespace {

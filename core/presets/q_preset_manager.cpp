@@ -9,10 +9,10 @@
 
 #include <optional>
 
-#include "core/background_file_jobs.h"
-#include "core/bounded_file.h"
-#include "core/documents_folder.h"
-#include "core/file_replacement.h"
+#include "core/files/background_file_jobs.h"
+#include "core/files/bounded_file.h"
+#include "core/files/documents_folder.h"
+#include "core/files/file_replacement.h"
 #include "core/presets/presets_xml.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <iostream>
 #include <stdexcept>
 
-#include "core/bounded_file.h"
-#include "core/file_replacement.h"
+#include "core/files/bounded_file.h"
+#include "core/files/file_replacement.h"
 #include "core/records/operation_type.h"
 #include "core/recipes/recipe_translator.h"
 

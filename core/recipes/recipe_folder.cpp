@@ -6,7 +6,7 @@
 #include <QVector>
 #include <QtGlobal>
 
-#include "core/documents_folder.h"
+#include "core/files/documents_folder.h"
 #include "core/recipes/recipe.h"
 
 const char* const _recipe_folder::kCurrentKey = "Settings/Recipe";

@@ -12,7 +12,7 @@
 
 #include <vector>
 
-#include "core/vov_file_type.h"
+#include "core/files/vov_file_type.h"
 #include "editor/support/output_settings_fixture.h"
 #include "editor/support/recording_modal_runner.h"
 #include "editor/support/unusable_folders.h"

@@ -17,7 +17,7 @@
 #include <fstream>
 #include <functional>
 
-#include "core/supported_file_formats.h"
+#include "core/files/supported_file_formats.h"
 #include "editor/support/editing_fixture.h"
 #include "support/synthetic_dng.h"
 #include "ui/c_preview_file_meta_data.h"

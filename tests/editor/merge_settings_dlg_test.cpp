@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/supported_file_formats.h"
+#include "core/files/supported_file_formats.h"
 #include "editor/support/output_settings_fixture.h"
 #include "editor/support/recording_modal_runner.h"
 #include "ui/folder_dialog.h"

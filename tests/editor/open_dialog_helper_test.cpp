@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "core/supported_file_formats.h"
+#include "core/files/supported_file_formats.h"
 #include "editor/support/every_input_format.h"
 #include "ui/file_dialog_seam.h"
 #include "ui/open_dialog_helper.h"

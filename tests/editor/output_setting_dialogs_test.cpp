@@ -10,7 +10,7 @@
 
 #include <set>
 
-#include "core/vov_file_type.h"
+#include "core/files/vov_file_type.h"
 #include "editor/support/output_settings_fixture.h"
 #include "ui/exr_setting_dlg.h"
 #include "ui/jpeg_setting_dlg.h"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "core/vov_file_type.h"
+#include "core/files/vov_file_type.h"
 #include "editor/support/output_settings_fixture.h"
 #include "editor/support/window_picture.h"
 #include "ui/batch_processing_error.h"

@@ -20,7 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "brightness_stand_in.h"
-#include "core/background_file_jobs.h"
+#include "core/files/background_file_jobs.h"
 #include "core/presets/q_preset_manager.h"
 #include "editor/support/recording_modal_runner.h"
 #include "support/temp_folder.h"

@@ -1,4 +1,4 @@
-#include "core/bounded_file.h"
+#include "core/files/bounded_file.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "core/file_serializer.h"
+#include "core/files/file_serializer.h"
 
 #include <fcntl.h>
 
@@ -8,7 +8,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "core/background_file_jobs.h"
+#include "core/files/background_file_jobs.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <QStringList>
 #include <QVector>
 
-#include "core/vov_file_type.h"
+#include "core/files/vov_file_type.h"
 
 class _supported_file_formats {
 public:

@@ -1,3 +1,3 @@
-#include "core/vov_file_type.h"
+#include "core/files/vov_file_type.h"
 
 _vov_file_type::~_vov_file_type() = default;

@@ -15,7 +15,7 @@
 #include <numeric>
 #include <vector>
 
-#include "core/file_serializer.h"
+#include "core/files/file_serializer.h"
 #include "support/error_text.h"
 #include "support/small_file_limit.h"
 

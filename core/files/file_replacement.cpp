@@ -1,4 +1,4 @@
-#include "core/file_replacement.h"
+#include "core/files/file_replacement.h"
 
 #include <QSaveFile>
 

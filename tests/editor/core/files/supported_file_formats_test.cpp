@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "core/supported_file_formats.h"
+#include "core/files/supported_file_formats.h"
 #include "editor/support/every_input_format.h"
 #include "support/error_text.h"
 

@@ -1,10 +1,10 @@
-#include "core/background_file_jobs.h"
+#include "core/files/background_file_jobs.h"
 
 #include <unistd.h>
 
 #include <utility>
 
-#include "core/file_replacement.h"
+#include "core/files/file_replacement.h"
 
 _background_file_jobs& _background_file_jobs::instance() {
     static _background_file_jobs jobs;

@@ -3,7 +3,7 @@
 // after it; descriptors closed there; the presets read or saved only after
 // the replacements given before.
 
-#include "core/background_file_jobs.h"
+#include "core/files/background_file_jobs.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/bounded_file.h"
+#include "core/files/bounded_file.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/documents_folder.h"
+#include "core/files/documents_folder.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -2,7 +2,7 @@
 // one that cannot be written (no folder, a full disk) leaves the old file as
 // it was.
 
-#include "core/file_replacement.h"
+#include "core/files/file_replacement.h"
 
 #include <QFile>
 #include <QString>

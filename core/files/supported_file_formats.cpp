@@ -1,4 +1,4 @@
-#include "core/supported_file_formats.h"
+#include "core/files/supported_file_formats.h"
 
 #include <QObject>
 

@@ -22,7 +22,7 @@
 
 #include <chrono>
 
-#include "core/update_version_reader.h"
+#include "core/services/update_version_reader.h"
 #include "ui/modal_runner.h"
 #include "ui/url_opener.h"
 

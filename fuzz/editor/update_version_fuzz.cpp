@@ -10,7 +10,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "core/update_version_reader.h"
+#include "core/services/update_version_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;

@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/update_version_reader.h"
+#include "core/services/update_version_reader.h"
 #include "local_http_server.h"
 #include "editor/support/main_window_fixture.h"
 #include "editor/support/recording_modal_runner.h"

@@ -1,4 +1,4 @@
-#include "core/update_version_reader.h"
+#include "core/services/update_version_reader.h"
 
 #include <QStringList>
 

@@ -83,7 +83,7 @@ add_dependencies(arozezor_core arozezor_core_layers)
 
 # The Russian translation: ui/resources/translations/ru_RU.ts compiled by
 # Qt's lrelease into ru_RU.qm and built into the program's resources as
-# ":/translations/translations/ru_RU.qm" (see ui/translator_path.h).
+# ":/translations/translations/ru_RU.qm" (see ui/application/translator_path.h).
 find_program(VOV_LRELEASE lrelease HINTS /usr/lib/qt6/bin ${QT6_INSTALL_PREFIX}/bin NO_CACHE REQUIRED)
 set(VOV_EDITOR_TS ${PROJECT_SOURCE_DIR}/ui/resources/translations/ru_RU.ts)
 set(VOV_EDITOR_QM_DIR ${CMAKE_CURRENT_BINARY_DIR}/translations)

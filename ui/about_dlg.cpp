@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <QUrl>
 
-#include "ui/editor_art.h"
+#include "ui/application/editor_art.h"
 #include "vivirovar/init.h"
 
 namespace {

@@ -21,12 +21,12 @@
 #include "core/facade/doraravovoz.h"
 #include "core/facade/ipctrace.h"
 #include "core/presets/preset_merge.h"
-#include "ui/application.h"
-#include "ui/application_identity.h"
-#include "ui/display_check.h"
-#include "ui/editor_art.h"
+#include "ui/application/application.h"
+#include "ui/application/application_identity.h"
+#include "ui/application/display_check.h"
+#include "ui/application/editor_art.h"
 #include "ui/main_window.h"
-#include "ui/translator_path.h"
+#include "ui/application/translator_path.h"
 
 namespace {
 

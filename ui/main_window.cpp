@@ -29,7 +29,7 @@
 #include "ui/display_rendering.h"
 #include "ui/document_files.h"
 #include "ui/document_opening.h"
-#include "ui/editor_art.h"
+#include "ui/application/editor_art.h"
 #include "ui/gl_scene.h"
 #include "ui/hdr_merge_run.h"
 #include "ui/help_pages.h"

@@ -9,7 +9,7 @@
 #include "ui/modal_runner.h"
 #include "ui/output_setting_dialogs.h"
 #include "ui/q_preset_dialog.h"
-#include "ui/start_up_dlg.h"
+#include "ui/application/start_up_dlg.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "core/document/historic_image.h"
 #include "core/records/operation_type.h"
 #include "core/facade/progress_reporter.h"
-#include "ui/editor_art.h"
+#include "ui/application/editor_art.h"
 #include "ui/q_preset_menu.h"
 #include "ui/query_types.h"
 #include "vivirovar/internal_image.h"

@@ -1,6 +1,6 @@
 #include "ui/operation_icons.h"
 
-#include "ui/editor_art.h"
+#include "ui/application/editor_art.h"
 
 namespace {
 

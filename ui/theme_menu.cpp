@@ -1,6 +1,6 @@
 #include "ui/theme_menu.h"
 
-#include "ui/editor_art.h"
+#include "ui/application/editor_art.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QSpacerItem>
 
-#include "ui/editor_art.h"
+#include "ui/application/editor_art.h"
 
 TitleBar::TitleBar(QWidget* parent, int kind) : QFrame(parent), m_kind(kind) {
     buildForm();

@@ -19,7 +19,7 @@
 #include "core/facade/doraravovoz.h"
 #include "core/display/image_converter.h"
 #include "ui/cms_profile_dialog.h"
-#include "ui/editor_art.h"
+#include "ui/application/editor_art.h"
 #include "ui/modal_runner.h"
 #include "ui/q_push_button_status_bar.h"
 #include "ui/recent_files_icc.h"

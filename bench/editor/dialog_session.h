@@ -20,7 +20,7 @@
 #include "core/facade/doraravovoz.h"
 #include "editor/synthetic_photo.h"
 #include "ratio_reporter.h"
-#include "ui/application.h"
+#include "ui/application/application.h"
 #include "ui/main_window.h"
 
 namespace vov_bench {

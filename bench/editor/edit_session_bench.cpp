@@ -42,7 +42,7 @@
 #include "picture_size.h"
 #include "process_memory.h"
 #include "thread_limit.h"
-#include "ui/application.h"
+#include "ui/application/application.h"
 #include "ui/brightness_contrast_dlg.h"
 #include "ui/edit_validator_double.h"
 #include "ui/main_window.h"

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/application.h"
+#include "ui/application/application.h"
 
 // Process-wide allocations of Qt's platform plug-ins, fontconfig and D-Bus,
 // kept until exit on purpose; the leak checker reads this list at start-up.

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/editor_art.h"
+#include "ui/application/editor_art.h"
 #include "ui/operation_actions.h"
 
 TEST(OperationActions, EveryRowHasItsIconsAndAnOwnShortcut) {

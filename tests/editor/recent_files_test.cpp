@@ -13,7 +13,7 @@
 
 #include "core/display/cms_profile.h"
 #include "editor/support/display_profile_double.h"
-#include "ui/editor_art.h"
+#include "ui/application/editor_art.h"
 #include "ui/recent_files_icc.h"
 #include "ui/recent_files_images.h"
 #include "ui/theme_menu.h"

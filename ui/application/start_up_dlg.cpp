@@ -1,9 +1,9 @@
-#include "ui/start_up_dlg.h"
+#include "ui/application/start_up_dlg.h"
 
 #include <QCheckBox>
 #include <QLabel>
 
-#include "ui/editor_art.h"
+#include "ui/application/editor_art.h"
 
 StartUpDlg::StartUpDlg(QWidget* parent) : CustomDialog(parent) {
     initEditorArt();

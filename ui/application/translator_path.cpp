@@ -1,4 +1,4 @@
-#include "ui/translator_path.h"
+#include "ui/application/translator_path.h"
 
 #include <QDir>
 #include <QSettings>

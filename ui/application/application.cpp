@@ -1,4 +1,4 @@
-#include "ui/application.h"
+#include "ui/application/application.h"
 
 #include <QFileOpenEvent>
 

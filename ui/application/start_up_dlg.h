@@ -6,7 +6,7 @@
 // is unchecked).
 
 #include "ui/custom_dialog.h"
-#include "ui/start_up_dlg_form.h"
+#include "ui/application/start_up_dlg_form.h"
 
 class StartUpDlg : public CustomDialog, public Ui_StartUpDlg {
     Q_OBJECT

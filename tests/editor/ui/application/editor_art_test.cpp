@@ -5,7 +5,7 @@
 #include <QPixmap>
 #include <gtest/gtest.h>
 
-#include "ui/editor_art.h"
+#include "ui/application/editor_art.h"
 
 // The pictures the editor's windows load by name.
 

@@ -11,9 +11,9 @@
 #include <QTranslator>
 #include <gtest/gtest.h>
 
-#include "ui/application.h"
-#include "ui/start_up_dlg.h"
-#include "ui/translator_path.h"
+#include "ui/application/application.h"
+#include "ui/application/start_up_dlg.h"
+#include "ui/application/translator_path.h"
 
 namespace {
 

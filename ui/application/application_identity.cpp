@@ -1,4 +1,4 @@
-#include "ui/application_identity.h"
+#include "ui/application/application_identity.h"
 
 #include <QCoreApplication>
 #include <QString>

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/display_check.h"
+#include "ui/application/display_check.h"
 
 namespace {
 

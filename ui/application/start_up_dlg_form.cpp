@@ -1,4 +1,4 @@
-#include "ui/start_up_dlg_form.h"
+#include "ui/application/start_up_dlg_form.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "ui/editor_art.h"
+#include "ui/application/editor_art.h"
 
 #include <QtGlobal>
 

@@ -13,7 +13,7 @@
 
 #include <QString>
 
-#include "ui/custom_dialog.h"
+#include "ui/dialogs/custom_dialog.h"
 #include "ui/url_opener.h"
 
 class QLabel;

@@ -5,7 +5,7 @@
 // the dialog's next OK.
 
 #include "ui/add_preset_dlg_form.h"
-#include "ui/custom_dialog.h"
+#include "ui/dialogs/custom_dialog.h"
 
 class addPresetDlg : public CustomDialog, public Ui::addPresetDialog {
     Q_OBJECT

@@ -18,7 +18,7 @@
 
 #include <functional>
 
-#include "ui/custom_dialog.h"
+#include "ui/dialogs/custom_dialog.h"
 #include "vivirovar/config_params.h"
 
 class QCheckBox;

@@ -10,7 +10,7 @@
 #include "ui/file_dialog_seam.h"
 #include "ui/image_search.h"
 #include "ui/main_window_prompts.h"
-#include "ui/modal_runner.h"
+#include "ui/dialogs/modal_runner.h"
 #include "ui_batch_processing_dlg.h"
 
 namespace {

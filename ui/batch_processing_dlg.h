@@ -20,7 +20,7 @@
 #include <memory>
 
 #include "core/batch/batch_processor.h"
-#include "ui/custom_dialog.h"
+#include "ui/dialogs/custom_dialog.h"
 #include "vivirovar/config_params.h"
 
 class QTreeWidgetItem;

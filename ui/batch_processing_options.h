@@ -17,7 +17,7 @@
 
 #include <memory>
 
-#include "ui/custom_dialog.h"
+#include "ui/dialogs/custom_dialog.h"
 #include "vivirovar/config_params.h"
 
 class modalRunner;

@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "core/document/wb_type.h"
-#include "ui/custom_dialog.h"
+#include "ui/dialogs/custom_dialog.h"
 
 class QFileDialog;
 class cPreviewFileMetaData;

@@ -9,7 +9,7 @@
 #include <QDialog>
 #include <QObject>
 
-#include "ui/modal_runner.h"
+#include "ui/dialogs/modal_runner.h"
 
 class QFileSystemModel;
 class QLabel;

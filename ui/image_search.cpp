@@ -2,7 +2,7 @@
 
 #include "core/facade/progress_reporter.h"
 #include "task/find_images_task.h"
-#include "ui/progress_reporter_dialog.h"
+#include "ui/dialogs/progress_reporter_dialog.h"
 
 QStringList searchImages(QWidget* parent, modalRunner& modal, const QString& title, const QString& folder,
                          const QStringList& filters) {

@@ -41,7 +41,7 @@
 #include "ui/operation_dialog_hosting.h"
 #include "ui/pipette_radius.h"
 #include "ui/pipette_tools.h"
-#include "ui/progress_reporter_dialog.h"
+#include "ui/dialogs/progress_reporter_dialog.h"
 #include "ui/recent_files_images.h"
 #include "ui/recent_recipe.h"
 #include "ui/rotate_ccw_operation.h"

@@ -44,7 +44,7 @@
 #include "ui/custom_main_window.h"
 #include "ui/gl_scene.h"
 #include "ui/operation_base_dlg.h"
-#include "ui/query_types.h"
+#include "ui/dialogs/query_types.h"
 #include "ui/window_actions.h"
 #include "ui/window_chrome.h"
 #include "vivirovar/config_params.h"

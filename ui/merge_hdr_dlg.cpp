@@ -22,7 +22,7 @@
 #include "core/facade/doraravovoz.h"
 #include "core/files/supported_file_formats.h"
 #include "core/document/wb_type.h"
-#include "ui/custom_message_box.h"
+#include "ui/dialogs/custom_message_box.h"
 #include "ui/file_dialog_seam.h"
 #include "ui/folder_dialog.h"
 #include "ui/image_search.h"

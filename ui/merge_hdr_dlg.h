@@ -23,8 +23,8 @@
 
 #include "core/merge/merge_hdr_operation.h"
 #include "core/files/vov_file_type.h"
-#include "ui/custom_dialog.h"
-#include "ui/modal_runner.h"
+#include "ui/dialogs/custom_dialog.h"
+#include "ui/dialogs/modal_runner.h"
 
 class QCheckBox;
 class QComboBox;

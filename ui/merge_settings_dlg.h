@@ -11,8 +11,8 @@
 // Only a folder chosen with Browse is remembered (at once); a folder typed
 // into the field serves this dialog only. OK stores the format row.
 
-#include "ui/custom_dialog.h"
-#include "ui/modal_runner.h"
+#include "ui/dialogs/custom_dialog.h"
+#include "ui/dialogs/modal_runner.h"
 #include "vivirovar/config_params.h"
 
 class QComboBox;

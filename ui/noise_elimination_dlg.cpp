@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "ui/form_in_grid.h"
+#include "ui/dialogs/form_in_grid.h"
 #include "ui/slider_position.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "core/facade/progress_reporter.h"
 #include "ui/application/editor_art.h"
 #include "ui/q_preset_menu.h"
-#include "ui/query_types.h"
+#include "ui/dialogs/query_types.h"
 #include "vivirovar/internal_image.h"
 
 namespace {

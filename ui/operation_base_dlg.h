@@ -31,7 +31,7 @@
 
 #include "core/records/operation_ui.h"
 #include "core/presets/preset_item.h"
-#include "ui/custom_dialog.h"
+#include "ui/dialogs/custom_dialog.h"
 #include "ui/gl_scene.h"
 #include "vivirovar/color.h"
 

@@ -7,7 +7,7 @@
 #include "core/document/historic_image.h"
 #include "core/document/undo_redo_manager.h"
 #include "ui/display_exposure.h"
-#include "ui/progress_reporter_dialog.h"
+#include "ui/dialogs/progress_reporter_dialog.h"
 
 namespace {
 const char* const kMappingKey = "dynamic_range_mapping";

@@ -14,7 +14,7 @@
 // Files are chosen through the file-dialog seam.
 
 #include "core/presets/q_preset_manager.h"
-#include "ui/custom_dialog.h"
+#include "ui/dialogs/custom_dialog.h"
 #include "ui/preset_dialog_form.h"
 
 class QShowEvent;

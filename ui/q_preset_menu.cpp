@@ -1,8 +1,8 @@
 #include "ui/q_preset_menu.h"
 
 #include "ui/add_preset_dlg.h"
-#include "ui/custom_message_box.h"
-#include "ui/modal_runner.h"
+#include "ui/dialogs/custom_message_box.h"
+#include "ui/dialogs/modal_runner.h"
 
 QPresetMenu::QPresetMenu(QWidget* parent) : QMenu(parent), m_modal(&modalRunner::standard()) {
     connect(this, SIGNAL(presetApply(_preset_item)), parent, SLOT(presetApply(_preset_item)));

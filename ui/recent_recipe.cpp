@@ -13,7 +13,7 @@
 #include "core/recipes/recipe_folder.h"
 #include "ui/file_dialog_seam.h"
 #include "ui/main_window_prompts.h"
-#include "ui/modal_runner.h"
+#include "ui/dialogs/modal_runner.h"
 #include "ui/recipe_create_dlg.h"
 #include "ui/save_path_extension.h"
 

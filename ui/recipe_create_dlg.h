@@ -18,8 +18,8 @@
 
 #include <memory>
 
-#include "ui/custom_dialog.h"
-#include "ui/query_types.h"
+#include "ui/dialogs/custom_dialog.h"
+#include "ui/dialogs/query_types.h"
 
 class QTreeWidgetItem;
 class _recent_recipe;

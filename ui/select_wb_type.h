@@ -7,8 +7,8 @@
 //   if (!SelectWbType::showWBTypeDialog(path, wb)) return;   // cancelled
 
 #include "core/document/wb_type.h"
-#include "ui/custom_dialog.h"
-#include "ui/modal_runner.h"
+#include "ui/dialogs/custom_dialog.h"
+#include "ui/dialogs/modal_runner.h"
 
 class QComboBox;
 class QDialogButtonBox;

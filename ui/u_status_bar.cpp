@@ -20,7 +20,7 @@
 #include "core/display/image_converter.h"
 #include "ui/cms_profile_dialog.h"
 #include "ui/application/editor_art.h"
-#include "ui/modal_runner.h"
+#include "ui/dialogs/modal_runner.h"
 #include "ui/q_push_button_status_bar.h"
 #include "ui/recent_files_icc.h"
 #include "ui/slider_zoom.h"

@@ -23,7 +23,7 @@
 #include <chrono>
 
 #include "core/services/update_version_reader.h"
-#include "ui/modal_runner.h"
+#include "ui/dialogs/modal_runner.h"
 #include "ui/url_opener.h"
 
 class QMessageBox;

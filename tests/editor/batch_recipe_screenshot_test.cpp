@@ -18,7 +18,7 @@
 #include "editor/support/window_picture.h"
 #include "ui/batch_processing_dlg.h"
 #include "ui/file_dialog_seam.h"
-#include "ui/query_types.h"
+#include "ui/dialogs/query_types.h"
 #include "ui/recent_recipe.h"
 #include "ui/recipe_create_dlg.h"
 #include "vivirovar/meta/meta_adapter_history.h"

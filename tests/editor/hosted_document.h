@@ -17,7 +17,7 @@
 #include "editor/support/editing_fixture.h"
 #include "editor/support/recording_modal_runner.h"
 #include "ui/operation_dialog_host.h"
-#include "ui/progress_reporter_dialog.h"
+#include "ui/dialogs/progress_reporter_dialog.h"
 
 namespace vov_test {
 

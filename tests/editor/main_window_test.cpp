@@ -28,7 +28,7 @@
 #include "core/records/operation_lib.h"
 #include "core/records/operation_ui.h"
 #include "core/facade/progress_reporter.h"
-#include "ui/progress_reporter_dialog.h"
+#include "ui/dialogs/progress_reporter_dialog.h"
 #include "core/document/undo_redo_manager.h"
 #include "editor/support/editing_fixture.h"
 #include "editor/support/recording_modal_runner.h"

@@ -29,7 +29,7 @@
 #include "support/temp_folder.h"
 #include "ui/edit_validator_int.h"
 #include "ui/operation_dialog_host.h"
-#include "ui/progress_reporter_dialog.h"
+#include "ui/dialogs/progress_reporter_dialog.h"
 #include "ui/q_preset_menu.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "support/temp_folder.h"
 #include "ui/display_exposure.h"
 #include "ui/operation_dialog_host.h"
-#include "ui/progress_reporter_dialog.h"
+#include "ui/dialogs/progress_reporter_dialog.h"
 
 namespace {
 

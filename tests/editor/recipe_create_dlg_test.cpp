@@ -21,7 +21,7 @@
 #include "ui/file_dialog_seam.h"
 #include "ui/main_window_prompts.h"
 #include "ui/q_tree_widget_recipe.h"
-#include "ui/query_types.h"
+#include "ui/dialogs/query_types.h"
 #include "ui/recent_recipe.h"
 #include "ui/recipe_create_dlg.h"
 #include "vivirovar/meta/meta_adapter_history.h"

@@ -16,7 +16,7 @@
 #include "core/display/cms_profile.h"
 #include "core/facade/doraravovoz.h"
 #include "editor/support/display_profile_double.h"
-#include "ui/modal_runner.h"
+#include "ui/dialogs/modal_runner.h"
 #include "ui/q_push_button_status_bar.h"
 #include "ui/recent_files_icc.h"
 #include "ui/slider_zoom.h"

@@ -10,7 +10,7 @@
 
 #include "editor/support/editing_fixture.h"
 #include "ui/pipette_radius.h"
-#include "ui/query_types.h"
+#include "ui/dialogs/query_types.h"
 #include "ui/view_background.h"
 #include "vivirovar/meta/meta_adapter_int.h"
 

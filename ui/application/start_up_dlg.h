@@ -5,7 +5,7 @@
 // reports whether the dialog should appear at the next start (true while it
 // is unchecked).
 
-#include "ui/custom_dialog.h"
+#include "ui/dialogs/custom_dialog.h"
 #include "ui/application/start_up_dlg_form.h"
 
 class StartUpDlg : public CustomDialog, public Ui_StartUpDlg {

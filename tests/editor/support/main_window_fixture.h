@@ -25,7 +25,7 @@
 #include "ui/main_window.h"
 #include "ui/main_window_prompts.h"
 #include "ui/operation_dialog_factory.h"
-#include "ui/progress_reporter_dialog.h"
+#include "ui/dialogs/progress_reporter_dialog.h"
 #include "vivirovar/task_controller.h"
 
 namespace {

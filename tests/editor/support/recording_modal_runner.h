@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/modal_runner.h"
+#include "ui/dialogs/modal_runner.h"
 
 class recordingModalRunner : public modalRunner {
 public:

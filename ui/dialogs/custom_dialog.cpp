@@ -1,4 +1,4 @@
-#include "ui/custom_dialog.h"
+#include "ui/dialogs/custom_dialog.h"
 
 #include <QSizeGrip>
 

@@ -1,4 +1,4 @@
-#include "ui/query_types.h"
+#include "ui/dialogs/query_types.h"
 
 void registerQueryTypes() {
     qRegisterMetaType<_historic_image*>("_historic_image*");

@@ -1,4 +1,4 @@
-#include "ui/custom_progress_dialog.h"
+#include "ui/dialogs/custom_progress_dialog.h"
 
 CustomProgressDialog::CustomProgressDialog(const QString& label, const QString& cancelText,
                                            int minimum, int maximum, QWidget* parent,

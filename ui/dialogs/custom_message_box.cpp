@@ -1,4 +1,4 @@
-#include "ui/custom_message_box.h"
+#include "ui/dialogs/custom_message_box.h"
 
 CustomMessageBox::CustomMessageBox(QMessageBox::Icon icon, const QString& title,
                                    const QString& text, QMessageBox::StandardButtons buttons,

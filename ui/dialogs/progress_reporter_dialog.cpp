@@ -1,4 +1,4 @@
-#include "ui/progress_reporter_dialog.h"
+#include "ui/dialogs/progress_reporter_dialog.h"
 
 #include <QMessageBox>
 
@@ -7,8 +7,8 @@
 
 #include "core/facade/progress_reporter.h"
 #include "task/progress_task.h"
-#include "ui/modal_runner.h"
-#include "ui/progress_dialog.h"
+#include "ui/dialogs/modal_runner.h"
+#include "ui/dialogs/progress_dialog.h"
 
 _progress_reporter_dialog::_progress_reporter_dialog(QWidget* parent, const QString& label)
     : QThread(parent),

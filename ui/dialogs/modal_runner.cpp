@@ -1,4 +1,4 @@
-#include "ui/modal_runner.h"
+#include "ui/dialogs/modal_runner.h"
 
 #include <QDialog>
 

@@ -2,8 +2,8 @@
 #include <QSizeGrip>
 #include <gtest/gtest.h>
 
-#include "ui/custom_dialog.h"
-#include "ui/custom_message_box.h"
+#include "ui/dialogs/custom_dialog.h"
+#include "ui/dialogs/custom_message_box.h"
 
 TEST(ThemedWindows, DisableResizingHidesTheGripButKeepsExpanding) {
     CustomDialog dialog(nullptr);

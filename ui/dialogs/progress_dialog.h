@@ -12,7 +12,7 @@
 
 #include <QCloseEvent>
 
-#include "ui/custom_progress_dialog.h"
+#include "ui/dialogs/custom_progress_dialog.h"
 
 class QProgressBar;
 class QPushButton;

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/progress_dialog.h"
+#include "ui/dialogs/progress_dialog.h"
 
 namespace {
 

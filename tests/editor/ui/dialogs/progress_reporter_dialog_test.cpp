@@ -21,8 +21,8 @@
 #include "core/facade/progress_reporter.h"
 #include "editor/support/recording_modal_runner.h"
 #include "task/progress_task.h"
-#include "ui/progress_dialog.h"
-#include "ui/progress_reporter_dialog.h"
+#include "ui/dialogs/progress_dialog.h"
+#include "ui/dialogs/progress_reporter_dialog.h"
 
 namespace {
 

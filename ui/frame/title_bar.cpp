@@ -1,4 +1,4 @@
-#include "ui/title_bar.h"
+#include "ui/frame/title_bar.h"
 
 #include <QHBoxLayout>
 #include <QIcon>

@@ -8,8 +8,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "ui/main_window_frame.h"
-#include "ui/title_bar.h"
+#include "ui/frame/main_window_frame.h"
+#include "ui/frame/title_bar.h"
 
 namespace {
 

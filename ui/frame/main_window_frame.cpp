@@ -1,4 +1,4 @@
-#include "ui/main_window_frame.h"
+#include "ui/frame/main_window_frame.h"
 
 #include <cstdlib>
 
@@ -11,7 +11,7 @@
 #include <QSettings>
 #include <QVBoxLayout>
 
-#include "ui/title_bar.h"
+#include "ui/frame/title_bar.h"
 
 namespace {
 const char* const kFrameGeometryKey = "Settings/FrameGeometry";

@@ -2,8 +2,8 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-#include "ui/dialog_frame.h"
-#include "ui/title_bar.h"
+#include "ui/frame/dialog_frame.h"
+#include "ui/frame/title_bar.h"
 
 namespace {
 

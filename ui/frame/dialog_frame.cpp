@@ -1,11 +1,11 @@
-#include "ui/dialog_frame.h"
+#include "ui/frame/dialog_frame.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QLocale>
 #include <QPushButton>
 
-#include "ui/title_bar.h"
+#include "ui/frame/title_bar.h"
 
 bool DialogFrame::systemView = true;
 

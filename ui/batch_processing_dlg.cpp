@@ -9,7 +9,7 @@
 #include "ui/checked_tree_items.h"
 #include "ui/file_dialog_seam.h"
 #include "ui/image_search.h"
-#include "ui/main_window_prompts.h"
+#include "ui/window/main_window_prompts.h"
 #include "ui/dialogs/modal_runner.h"
 #include "ui_batch_processing_dlg.h"
 

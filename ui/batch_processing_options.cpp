@@ -10,7 +10,7 @@
 #include "core/files/output_folder.h"
 #include "core/files/supported_file_formats.h"
 #include "ui/file_dialog_seam.h"
-#include "ui/main_window_prompts.h"
+#include "ui/window/main_window_prompts.h"
 #include "ui/dialogs/modal_runner.h"
 #include "ui/output_setting_dialogs.h"
 #include "ui_batch_processing_options.h"

@@ -5,7 +5,7 @@
 #include "core/facade/progress_reporter.h"
 #include "task/batch_merge_task.h"
 #include "task/batch_processing_task.h"
-#include "ui/main_window_prompts.h"
+#include "ui/window/main_window_prompts.h"
 
 namespace {
 

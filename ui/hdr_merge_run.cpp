@@ -11,7 +11,7 @@
 #include "core/document/historic_image.h"
 #include "core/merge/merge_hdr_operation.h"
 #include "task/merge_hdr_task.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 #include "ui/undo_redo_menu.h"
 
 hdrMergeRun::hdrMergeRun(_edited_document& document, undo_redo_menu& menu, runner run)

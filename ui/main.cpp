@@ -25,7 +25,7 @@
 #include "ui/application/application_identity.h"
 #include "ui/application/display_check.h"
 #include "ui/application/editor_art.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 #include "ui/application/translator_path.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "core/recipes/recipe.h"
 #include "core/recipes/recipe_folder.h"
 #include "ui/file_dialog_seam.h"
-#include "ui/main_window_prompts.h"
+#include "ui/window/main_window_prompts.h"
 #include "ui/dialogs/modal_runner.h"
 #include "ui/recipe_create_dlg.h"
 #include "ui/save_path_extension.h"

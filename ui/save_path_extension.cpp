@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include "ui/main_window_prompts.h"
+#include "ui/window/main_window_prompts.h"
 
 QString savePathWithExtension(QWidget* parent, const QString& caption, const QString& chosen,
                               const QString& filter) {

@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QUrl>
 
-#include "ui/main_window_prompts.h"
+#include "ui/window/main_window_prompts.h"
 
 urlOpener::~urlOpener() = default;
 

@@ -21,7 +21,7 @@
 #include "editor/synthetic_photo.h"
 #include "ratio_reporter.h"
 #include "ui/application/application.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 namespace vov_bench {
 

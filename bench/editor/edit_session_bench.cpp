@@ -45,8 +45,8 @@
 #include "ui/application/application.h"
 #include "ui/brightness_contrast_dlg.h"
 #include "ui/edit_validator_double.h"
-#include "ui/main_window.h"
-#include "ui/main_window_prompts.h"
+#include "ui/window/main_window.h"
+#include "ui/window/main_window_prompts.h"
 #include "vivirovar/utils/autobuf_pool.h"
 
 namespace {

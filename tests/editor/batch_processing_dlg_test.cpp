@@ -17,7 +17,7 @@
 #include "ui/batch_processing_dlg.h"
 #include "ui/batch_processing_options.h"
 #include "ui/file_dialog_seam.h"
-#include "ui/main_window_prompts.h"
+#include "ui/window/main_window_prompts.h"
 #include "ui/q_tree_widget_batch_processing.h"
 
 namespace {

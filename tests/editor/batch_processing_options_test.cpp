@@ -16,7 +16,7 @@
 #include "editor/support/output_settings_fixture.h"
 #include "editor/support/recording_modal_runner.h"
 #include "editor/support/unusable_folders.h"
-#include "ui/main_window_prompts.h"
+#include "ui/window/main_window_prompts.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "editor/support/display_profile_double.h"
 #include "ui/application/editor_art.h"
 #include "ui/recent_files_icc.h"
-#include "ui/recent_files_images.h"
-#include "ui/theme_menu.h"
+#include "ui/window/recent_files_images.h"
+#include "ui/window/theme_menu.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "core/recipes/recipe.h"
 #include "core/recipes/recipe_folder.h"
 #include "ui/file_dialog_seam.h"
-#include "ui/main_window_prompts.h"
+#include "ui/window/main_window_prompts.h"
 #include "ui/recent_recipe.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/file_dialog_seam.h"
-#include "ui/main_window_prompts.h"
+#include "ui/window/main_window_prompts.h"
 #include "ui/q_tree_widget_recipe.h"
 #include "ui/dialogs/query_types.h"
 #include "ui/recent_recipe.h"

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "ui/c_popup_menu.h"
+#include "ui/window/c_popup_menu.h"
 #include "ui/undo_redo_dlg.h"
 #include "ui/undo_redo_menu.h"
 

@@ -20,10 +20,10 @@
 #include <gtest/gtest.h>
 
 #include "editor/support/main_window_fixture.h"
-#include "ui/c_popup_menu.h"
+#include "ui/window/c_popup_menu.h"
 #include "ui/gl_scene.h"
 #include "ui/operation_base_dlg.h"
-#include "ui/theme_menu.h"
+#include "ui/window/theme_menu.h"
 #include "ui/u_status_bar.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "support/command.h"
 #include "support/synthetic_dng.h"
 #include "ui/c_file_dialog.h"
-#include "ui/c_meta_data.h"
+#include "ui/window/c_meta_data.h"
 #include "ui/c_preview_file_meta_data.h"
 #include "ui/c_widget_image.h"
 

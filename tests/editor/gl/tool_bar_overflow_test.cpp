@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "editor/support/main_window_fixture.h"
-#include "ui/theme_menu.h"
-#include "ui/tool_bar_overflow_style.h"
+#include "ui/window/theme_menu.h"
+#include "ui/window/tool_bar_overflow_style.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/document_opening.h"
+#include "ui/window/document_opening.h"
 
 #include <QDir>
 #include <QDragEnterEvent>
@@ -11,8 +11,8 @@
 #include "core/merge/start_arguments.h"
 #include "core/files/supported_file_formats.h"
 #include "task/image_loader_task.h"
-#include "ui/main_window.h"
-#include "ui/main_window_prompts.h"
+#include "ui/window/main_window.h"
+#include "ui/window/main_window_prompts.h"
 #include "ui/wb_type_chooser_seam.h"
 
 using vov::ui::common_types::e_wb_type;

@@ -1,8 +1,8 @@
-#include "ui/window_actions.h"
+#include "ui/window/window_actions.h"
 
 #include <QtGlobal>
 
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 #include "ui/u_status_bar.h"
 
 namespace {

@@ -1,9 +1,9 @@
-#include "ui/history_steps.h"
+#include "ui/window/history_steps.h"
 
 #include "core/document/edited_document.h"
 #include "core/records/operation_ui.h"
 #include "task/undoredo_task.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 #include "ui/undo_redo_menu.h"
 
 historySteps::historySteps(_edited_document& document, undo_redo_menu& menu, runner run)

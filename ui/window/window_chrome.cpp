@@ -1,4 +1,4 @@
-#include "ui/window_chrome.h"
+#include "ui/window/window_chrome.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -10,14 +10,14 @@
 #include <QToolButton>
 
 #include "core/document/undo_redo_manager.h"
-#include "ui/c_popup_menu.h"
+#include "ui/window/c_popup_menu.h"
 #include "ui/recent_recipe.h"
 #include "ui/gl_scene.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 #include "ui/operation_actions.h"
-#include "ui/recent_files_images.h"
-#include "ui/theme_menu.h"
-#include "ui/tool_bar_overflow_style.h"
+#include "ui/window/recent_files_images.h"
+#include "ui/window/theme_menu.h"
+#include "ui/window/tool_bar_overflow_style.h"
 #include "ui/u_status_bar.h"
 #include "ui/undo_redo_menu.h"
 

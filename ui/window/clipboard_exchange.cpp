@@ -1,7 +1,7 @@
-#include "ui/clipboard_exchange.h"
+#include "ui/window/clipboard_exchange.h"
 
 #include "task/clipboard_task.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 clipboardExchange::clipboardExchange(runner run) : m_run(std::move(run)) {}
 

@@ -20,7 +20,7 @@
 #include <memory>
 #include <vector>
 
-#include "ui/window_actions.h"
+#include "ui/window/window_actions.h"
 
 class MainWindow;
 class QAction;

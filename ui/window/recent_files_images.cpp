@@ -1,4 +1,4 @@
-#include "ui/recent_files_images.h"
+#include "ui/window/recent_files_images.h"
 
 #include <algorithm>
 

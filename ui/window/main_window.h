@@ -41,12 +41,12 @@
 #include <vector>
 
 #include "core/document/wb_type.h"
-#include "ui/custom_main_window.h"
+#include "ui/window/custom_main_window.h"
 #include "ui/gl_scene.h"
 #include "ui/operation_base_dlg.h"
 #include "ui/dialogs/query_types.h"
-#include "ui/window_actions.h"
-#include "ui/window_chrome.h"
+#include "ui/window/window_actions.h"
+#include "ui/window/window_chrome.h"
 #include "vivirovar/config_params.h"
 #include "vivirovar/meta_collection.h"
 

@@ -1,4 +1,4 @@
-#include "ui/custom_main_window.h"
+#include "ui/window/custom_main_window.h"
 
 CustomMainWindow::CustomMainWindow(QWidget* parent, Qt::WindowFlags flags)
     : QMainWindow(parent, flags) {}

@@ -1,4 +1,4 @@
-#include "ui/display_rendering.h"
+#include "ui/window/display_rendering.h"
 
 #include <QList>
 
@@ -8,7 +8,7 @@
 #include "task/display_brightness_operation.h"
 #include "task/update_images_task.h"
 #include "ui/display_exposure.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 #include "ui/operation_dialog_host.h"
 
 displayRendering::displayRendering(_edited_document& document, operationDialogHost& host, runner run)

@@ -1,4 +1,4 @@
-#include "ui/document_files.h"
+#include "ui/window/document_files.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,7 +11,7 @@
 #include "core/files/supported_file_formats.h"
 #include "task/image_save_task.h"
 #include "ui/file_dialog_seam.h"
-#include "ui/main_window_prompts.h"
+#include "ui/window/main_window_prompts.h"
 #include "ui/open_dialog_helper.h"
 
 using vov::ui::common_types::e_wb_type;

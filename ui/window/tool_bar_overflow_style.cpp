@@ -1,4 +1,4 @@
-#include "ui/tool_bar_overflow_style.h"
+#include "ui/window/tool_bar_overflow_style.h"
 
 toolBarOverflowStyle::toolBarOverflowStyle(QObject* owner) { setParent(owner); }
 

@@ -1,4 +1,4 @@
-#include "ui/main_window_prompts.h"
+#include "ui/window/main_window_prompts.h"
 
 #include "core/recipes/recipe_folder.h"
 #include "core/files/supported_file_formats.h"

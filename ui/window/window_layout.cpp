@@ -1,4 +1,4 @@
-#include "ui/window_layout.h"
+#include "ui/window/window_layout.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -8,12 +8,12 @@
 #include <QSettings>
 #include <QToolBar>
 
-#include "ui/c_meta_data.h"
-#include "ui/c_popup_menu.h"
+#include "ui/window/c_meta_data.h"
+#include "ui/window/c_popup_menu.h"
 #include "ui/gl_scene.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 #include "ui/u_status_bar.h"
-#include "ui/window_chrome.h"
+#include "ui/window/window_chrome.h"
 
 using A = _window_action;
 

@@ -2,7 +2,7 @@
 // text, the operations history as entries with their operations, and the
 // real window's dock showing what a save wrote.
 
-#include "ui/c_meta_data.h"
+#include "ui/window/c_meta_data.h"
 
 #include <QHeaderView>
 #include <QStandardItem>

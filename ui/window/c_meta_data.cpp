@@ -1,4 +1,4 @@
-#include "ui/c_meta_data.h"
+#include "ui/window/c_meta_data.h"
 
 #include <QHeaderView>
 #include <QLayout>

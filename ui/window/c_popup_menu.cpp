@@ -1,4 +1,4 @@
-#include "ui/c_popup_menu.h"
+#include "ui/window/c_popup_menu.h"
 
 #include <QAction>
 #include <QSettings>

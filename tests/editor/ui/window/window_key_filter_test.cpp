@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
-#include "ui/window_key_filter.h"
+#include "ui/window/window_key_filter.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "ui/operation_dialog_hosting.h"
+#include "ui/window/operation_dialog_hosting.h"
 
 #include <QCoreApplication>
 
 #include "core/operations/dynamic_range_mapping_operation.h"
 #include "ui/gl_scene.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 #include "ui/operation_actions.h"
 #include "ui/operation_dialog_factory.h"
 #include "ui/operation_dialog_host.h"

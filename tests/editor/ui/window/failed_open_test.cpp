@@ -24,7 +24,7 @@
 #include "editor/support/merging_prompts.h"
 #include "ui/folder_dialog.h"
 #include "ui/merge_hdr_dlg.h"
-#include "ui/recent_files_images.h"
+#include "ui/window/recent_files_images.h"
 
 namespace {
 

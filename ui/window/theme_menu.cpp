@@ -1,4 +1,4 @@
-#include "ui/theme_menu.h"
+#include "ui/window/theme_menu.h"
 
 #include "ui/application/editor_art.h"
 

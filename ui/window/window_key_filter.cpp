@@ -1,4 +1,4 @@
-#include "ui/window_key_filter.h"
+#include "ui/window/window_key_filter.h"
 
 #include <QApplication>
 #include <QInputMethodQueryEvent>

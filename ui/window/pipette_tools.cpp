@@ -1,4 +1,4 @@
-#include "ui/pipette_tools.h"
+#include "ui/window/pipette_tools.h"
 
 #include "ui/operation_actions.h"
 #include "ui/operation_base_dlg.h"

@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "core/display/cms_profile.h"
-#include "ui/cms_profile_dialog.h"
+#include "ui/status_bar/cms_profile_dialog.h"
 #include "ui_jpeg_setting_dlg.h"
 
 const jpegSettingDlg::qualityPreset jpegSettingDlg::m_quality[3] = {

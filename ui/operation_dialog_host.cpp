@@ -6,7 +6,7 @@
 #include "core/document/edited_document.h"
 #include "core/document/historic_image.h"
 #include "core/document/undo_redo_manager.h"
-#include "ui/display_exposure.h"
+#include "ui/status_bar/display_exposure.h"
 #include "ui/dialogs/progress_reporter_dialog.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <QSettings>
 
 #include "core/display/cms_profile.h"
-#include "ui/cms_profile_dialog.h"
+#include "ui/status_bar/cms_profile_dialog.h"
 #include "ui_tiff_setting_dlg.h"
 
 namespace {

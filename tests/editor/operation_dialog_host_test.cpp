@@ -18,7 +18,7 @@
 #include "editor/support/recording_modal_runner.h"
 #include "support/synthetic_dng.h"
 #include "support/temp_folder.h"
-#include "ui/display_exposure.h"
+#include "ui/status_bar/display_exposure.h"
 #include "ui/operation_dialog_host.h"
 #include "ui/dialogs/progress_reporter_dialog.h"
 

@@ -14,7 +14,7 @@
 #include "core/display/cms_profile.h"
 #include "editor/support/display_profile_double.h"
 #include "ui/application/editor_art.h"
-#include "ui/recent_files_icc.h"
+#include "ui/status_bar/recent_files_icc.h"
 #include "ui/window/recent_files_images.h"
 #include "ui/window/theme_menu.h"
 

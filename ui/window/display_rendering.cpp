@@ -7,7 +7,7 @@
 #include "core/document/edited_document.h"
 #include "task/display_brightness_operation.h"
 #include "task/update_images_task.h"
-#include "ui/display_exposure.h"
+#include "ui/status_bar/display_exposure.h"
 #include "ui/window/main_window.h"
 #include "ui/operation_dialog_host.h"
 

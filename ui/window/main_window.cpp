@@ -47,7 +47,7 @@
 #include "ui/rotate_ccw_operation.h"
 #include "ui/rotate_cw_operation.h"
 #include "ui/window/theme_menu.h"
-#include "ui/u_status_bar.h"
+#include "ui/status_bar/u_status_bar.h"
 #include "ui/undo_redo_menu.h"
 #include "ui/update_check.h"
 #include "ui/url_opener.h"

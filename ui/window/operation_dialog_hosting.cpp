@@ -10,7 +10,7 @@
 #include "ui/operation_dialog_host.h"
 #include "ui/operation_dialog_view_link.h"
 #include "ui/tool_noise.h"
-#include "ui/u_status_bar.h"
+#include "ui/status_bar/u_status_bar.h"
 #include "ui/undo_redo_menu.h"
 
 using e_type = vov::ui::common_types::_operation_type;

@@ -2,7 +2,7 @@
 
 #include "ui/operation_actions.h"
 #include "ui/operation_base_dlg.h"
-#include "ui/u_status_bar.h"
+#include "ui/status_bar/u_status_bar.h"
 
 pipetteTools::pipetteTools(glScene& view, UStatusBar& statusBar, std::function<operationBaseDlg*()> dialog)
     : m_view(view), m_status_bar(statusBar), m_dialog(std::move(dialog)) {}

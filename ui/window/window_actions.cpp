@@ -3,7 +3,7 @@
 #include <QtGlobal>
 
 #include "ui/window/main_window.h"
-#include "ui/u_status_bar.h"
+#include "ui/status_bar/u_status_bar.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "ui/window/c_popup_menu.h"
 #include "ui/gl_scene.h"
 #include "ui/window/main_window.h"
-#include "ui/u_status_bar.h"
+#include "ui/status_bar/u_status_bar.h"
 #include "ui/window/window_chrome.h"
 
 using A = _window_action;

@@ -24,7 +24,7 @@
 #include "ui/gl_scene.h"
 #include "ui/operation_base_dlg.h"
 #include "ui/window/theme_menu.h"
-#include "ui/u_status_bar.h"
+#include "ui/status_bar/u_status_bar.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "support/error_text.h"
 #include "support/files.h"
 #include "support/temp_folder.h"
-#include "ui/cms_profile_dialog.h"
+#include "ui/status_bar/cms_profile_dialog.h"
 #include "ui/file_dialog_seam.h"
 #include "vivirovar/colorspace.h"
 #include "vivirovar/init.h"

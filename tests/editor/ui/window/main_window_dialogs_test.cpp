@@ -26,13 +26,13 @@
 #include "core/recipes/recipe.h"
 #include "editor/support/main_window_fixture.h"
 #include "editor/support/merge_brackets.h"
-#include "ui/display_exposure.h"
+#include "ui/status_bar/display_exposure.h"
 #include "ui/gl_scene.h"
 #include "ui/operation_dialog_factory.h"
-#include "ui/q_push_button_status_bar.h"
+#include "ui/status_bar/q_push_button_status_bar.h"
 #include "ui/tool_crop.h"
 #include "ui/tool_noise.h"
-#include "ui/u_status_bar.h"
+#include "ui/status_bar/u_status_bar.h"
 #include "ui/url_opener.h"
 #include <QShortcut>
 #include <QUrl>

@@ -38,8 +38,8 @@
 #include "ui/window/main_window_prompts.h"
 #include "ui/window/recent_files_images.h"
 #include "ui/slider_dblclk.h"
-#include "ui/slider_zoom.h"
-#include "ui/u_status_bar.h"
+#include "ui/status_bar/slider_zoom.h"
+#include "ui/status_bar/u_status_bar.h"
 #include "vivirovar/utils/autobuf_pool.h"
 #include "editor/support/main_window_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "ui/display_exposure.h"
+#include "ui/status_bar/display_exposure.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ui/u_status_bar.h"
+#include "ui/status_bar/u_status_bar.h"
 
 #include <cfloat>
 #include <cmath>
@@ -18,12 +18,12 @@
 #include "core/display/cms_profile.h"
 #include "core/facade/doraravovoz.h"
 #include "core/display/image_converter.h"
-#include "ui/cms_profile_dialog.h"
+#include "ui/status_bar/cms_profile_dialog.h"
 #include "ui/application/editor_art.h"
 #include "ui/dialogs/modal_runner.h"
-#include "ui/q_push_button_status_bar.h"
-#include "ui/recent_files_icc.h"
-#include "ui/slider_zoom.h"
+#include "ui/status_bar/q_push_button_status_bar.h"
+#include "ui/status_bar/recent_files_icc.h"
+#include "ui/status_bar/slider_zoom.h"
 
 // -20 ... -6 EV in whole stops, -5.5 ... -3 in half stops, -2.67 ... 2.67
 // in thirds, 3 ... 5.5 in halves and 6 ... 20 in whole stops.

@@ -1,4 +1,4 @@
-#include "ui/q_push_button_status_bar.h"
+#include "ui/status_bar/q_push_button_status_bar.h"
 
 #include <QKeyEvent>
 

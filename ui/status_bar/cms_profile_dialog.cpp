@@ -1,4 +1,4 @@
-#include "ui/cms_profile_dialog.h"
+#include "ui/status_bar/cms_profile_dialog.h"
 
 #include <QObject>
 

@@ -1,4 +1,4 @@
-#include "ui/slider_zoom.h"
+#include "ui/status_bar/slider_zoom.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "ui/slider_zoom.h"
+#include "ui/status_bar/slider_zoom.h"
 
 TEST(SliderZoom, FinePositionTableMatchesTheSteps) {
     sliderZoom slider(Qt::Horizontal, nullptr);

@@ -1,4 +1,4 @@
-#include "ui/recent_files_icc.h"
+#include "ui/status_bar/recent_files_icc.h"
 
 #include <algorithm>
 

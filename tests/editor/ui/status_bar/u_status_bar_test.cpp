@@ -17,10 +17,10 @@
 #include "core/facade/doraravovoz.h"
 #include "editor/support/display_profile_double.h"
 #include "ui/dialogs/modal_runner.h"
-#include "ui/q_push_button_status_bar.h"
-#include "ui/recent_files_icc.h"
-#include "ui/slider_zoom.h"
-#include "ui/u_status_bar.h"
+#include "ui/status_bar/q_push_button_status_bar.h"
+#include "ui/status_bar/recent_files_icc.h"
+#include "ui/status_bar/slider_zoom.h"
+#include "ui/status_bar/u_status_bar.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "core/merge/merge_hdr_operation.h"
 #include "task/merge_hdr_task.h"
 #include "ui/window/main_window.h"
-#include "ui/undo_redo_menu.h"
+#include "ui/history/undo_redo_menu.h"
 
 hdrMergeRun::hdrMergeRun(_edited_document& document, undo_redo_menu& menu, runner run)
     : m_document(document), m_menu(menu), m_run(std::move(run)), m_task(std::make_unique<mergeHDRTask>()) {}

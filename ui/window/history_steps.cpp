@@ -4,7 +4,7 @@
 #include "core/records/operation_ui.h"
 #include "task/undoredo_task.h"
 #include "ui/window/main_window.h"
-#include "ui/undo_redo_menu.h"
+#include "ui/history/undo_redo_menu.h"
 
 historySteps::historySteps(_edited_document& document, undo_redo_menu& menu, runner run)
     : m_document(document), m_menu(menu), m_run(std::move(run)) {}

@@ -48,7 +48,7 @@
 #include "ui/rotate_cw_operation.h"
 #include "ui/window/theme_menu.h"
 #include "ui/status_bar/u_status_bar.h"
-#include "ui/undo_redo_menu.h"
+#include "ui/history/undo_redo_menu.h"
 #include "ui/update_check.h"
 #include "ui/url_opener.h"
 #include "ui/view_background.h"

@@ -11,7 +11,7 @@
 #include "ui/operation_dialog_view_link.h"
 #include "ui/tool_noise.h"
 #include "ui/status_bar/u_status_bar.h"
-#include "ui/undo_redo_menu.h"
+#include "ui/history/undo_redo_menu.h"
 
 using e_type = vov::ui::common_types::_operation_type;
 

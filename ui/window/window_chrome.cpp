@@ -19,7 +19,7 @@
 #include "ui/window/theme_menu.h"
 #include "ui/window/tool_bar_overflow_style.h"
 #include "ui/status_bar/u_status_bar.h"
-#include "ui/undo_redo_menu.h"
+#include "ui/history/undo_redo_menu.h"
 
 using e_type = vov::ui::common_types::_operation_type;
 using A = _window_action;

@@ -36,8 +36,8 @@
 #include "ui/url_opener.h"
 #include <QShortcut>
 #include <QUrl>
-#include "ui/undo_redo_dlg.h"
-#include "ui/undo_redo_menu.h"
+#include "ui/history/undo_redo_dlg.h"
+#include "ui/history/undo_redo_menu.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <QStack>
 #include <QString>
 
-#include "ui/undo_redo_dlg_form.h"
+#include "ui/history/undo_redo_dlg_form.h"
 
 class undo_redoDlg : public QFrame {
     Q_OBJECT

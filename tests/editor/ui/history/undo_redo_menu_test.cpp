@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "ui/window/c_popup_menu.h"
-#include "ui/undo_redo_dlg.h"
-#include "ui/undo_redo_menu.h"
+#include "ui/history/undo_redo_dlg.h"
+#include "ui/history/undo_redo_menu.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/undo_redo_dlg_form.h"
+#include "ui/history/undo_redo_dlg_form.h"
 
 #include <QAbstractItemView>
 #include <QFrame>

@@ -1,4 +1,4 @@
-#include "ui/undo_redo_dlg.h"
+#include "ui/history/undo_redo_dlg.h"
 
 #include <algorithm>
 

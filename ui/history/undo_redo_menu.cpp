@@ -1,11 +1,11 @@
-#include "ui/undo_redo_menu.h"
+#include "ui/history/undo_redo_menu.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QSignalMapper>
 #include <QToolButton>
 
-#include "ui/undo_redo_dlg.h"
+#include "ui/history/undo_redo_dlg.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <QColor>
 #include <QWidget>
 
-#include "ui/gl_scene.h"
+#include "ui/view/gl_scene.h"
 #include "ui/color_value.h"
 
 class QFormLayout;

@@ -6,7 +6,7 @@
 #include <QGridLayout>
 #include <QLabel>
 
-#include "ui/c_quad.h"
+#include "ui/view/c_quad.h"
 #include "ui/edit_validator_int.h"
 #include "ui/tool_crop.h"
 

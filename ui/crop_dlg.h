@@ -11,7 +11,7 @@
 
 #include <QPointer>
 
-#include "ui/c_quad.h"
+#include "ui/view/c_quad.h"
 #include "ui/crop_operation.h"
 #include "ui/operation_base_dlg.h"
 

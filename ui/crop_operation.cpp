@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/presets/preset_item.h"
-#include "ui/c_quad.h"
+#include "ui/view/c_quad.h"
 #include "vivirovar/transform/Crop.h"
 #include "vivirovar/zorerror.h"
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "core/records/operation_type.h"
-#include "ui/gl_scene.h"
+#include "ui/view/gl_scene.h"
 
 class QWidget;
 class operationBaseDlg;

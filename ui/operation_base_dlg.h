@@ -32,7 +32,7 @@
 #include "core/records/operation_ui.h"
 #include "core/presets/preset_item.h"
 #include "ui/dialogs/custom_dialog.h"
-#include "ui/gl_scene.h"
+#include "ui/view/gl_scene.h"
 #include "vivirovar/color.h"
 
 class QCheckBox;

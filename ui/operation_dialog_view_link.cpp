@@ -13,7 +13,7 @@
 
 #include "core/document/historic_image.h"
 #include "ui/crop_operation.h"
-#include "ui/gl_scene.h"
+#include "ui/view/gl_scene.h"
 #include "ui/operation_base_dlg.h"
 #include "ui/operation_dialog_host.h"
 #include "ui/tool_crop.h"

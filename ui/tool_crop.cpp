@@ -5,7 +5,7 @@
 #include <GL/gl.h>
 #include <QMouseEvent>
 
-#include "ui/gl_scene.h"
+#include "ui/view/gl_scene.h"
 
 namespace {
 // How close, in image pixels, the mouse must come to an edge to grab it.

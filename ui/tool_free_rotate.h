@@ -5,8 +5,8 @@
 
 #include <QWidget>
 
-#include "ui/gl_line.h"
-#include "ui/gl_quad.h"
+#include "ui/view/gl_line.h"
+#include "ui/view/gl_quad.h"
 
 // Matches the dialog's choices under "Align image to the line".
 enum enumFreeRotateMode : int {

@@ -4,7 +4,7 @@
 // dropped the dialog is asked to recompute; the processed square comes back
 // as an image that is drawn over the square at one image pixel per pixel.
 
-#include "ui/gl_image.h"
+#include "ui/view/gl_image.h"
 #include "ui/tool_selection_area.h"
 
 class QMouseEvent;

@@ -13,8 +13,8 @@
 #include <QColor>
 #include <QWidget>
 
-#include "ui/c_quad.h"
-#include "ui/gl_object.h"
+#include "ui/view/c_quad.h"
+#include "ui/view/gl_object.h"
 
 class toolSelectionArea : public QWidget, public glObject {
     Q_OBJECT

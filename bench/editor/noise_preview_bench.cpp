@@ -15,8 +15,8 @@
 #include "editor/dialog_session.h"
 #include "picture_size.h"
 #include "thread_limit.h"
-#include "ui/c_quad.h"
-#include "ui/gl_scene.h"
+#include "ui/view/c_quad.h"
+#include "ui/view/gl_scene.h"
 #include "ui/noise_elimination_dlg.h"
 #include "ui/tool_noise.h"
 

@@ -13,8 +13,8 @@
 
 #include "editor/support/display_image_fixture.h"
 #include "picture_size.h"
-#include "ui/c_scene_widget.h"
-#include "ui/gl_scene.h"
+#include "ui/view/c_scene_widget.h"
+#include "ui/view/gl_scene.h"
 
 namespace {
 

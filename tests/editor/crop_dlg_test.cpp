@@ -13,10 +13,10 @@
 
 #include "core/presets/preset_item.h"
 #include "editor/support/main_window_fixture.h"
-#include "ui/c_quad.h"
+#include "ui/view/c_quad.h"
 #include "ui/crop_dlg.h"
 #include "ui/edit_validator_int.h"
-#include "ui/gl_scene.h"
+#include "ui/view/gl_scene.h"
 #include "ui/q_preset_menu.h"
 #include "ui/tool_crop.h"
 

@@ -19,7 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/support/real_dialog_fixture.h"
-#include "ui/gl_scene.h"
+#include "ui/view/gl_scene.h"
 #include "ui/tool_free_rotate.h"
 
 namespace {

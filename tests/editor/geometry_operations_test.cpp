@@ -14,7 +14,7 @@
 #include "editor/support/editing_fixture.h"
 #include "editor/gl/quad_fixture.h"
 #include "support/error_text.h"
-#include "ui/c_quad.h"
+#include "ui/view/c_quad.h"
 #include "ui/crop_operation.h"
 #include "ui/rotate_ccw_operation.h"
 #include "ui/rotate_cw_operation.h"

@@ -9,7 +9,7 @@
 
 #include "core/presets/preset_item.h"
 #include "editor/support/main_window_fixture.h"
-#include "ui/gl_scene.h"
+#include "ui/view/gl_scene.h"
 #include "ui/noise_elimination_dlg.h"
 #include "ui/tool_noise.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/gl/quad_fixture.h"
-#include "ui/gl_scene.h"
+#include "ui/view/gl_scene.h"
 #include "ui/tool_crop.h"
 
 namespace {

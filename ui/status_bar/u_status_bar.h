@@ -18,7 +18,7 @@
 #include <QStatusBar>
 #include <QString>
 
-#include "ui/gl_scene.h"
+#include "ui/view/gl_scene.h"
 
 class QLabel;
 class QMenu;

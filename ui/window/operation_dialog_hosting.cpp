@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 
 #include "core/operations/dynamic_range_mapping_operation.h"
-#include "ui/gl_scene.h"
+#include "ui/view/gl_scene.h"
 #include "ui/window/main_window.h"
 #include "ui/operation_actions.h"
 #include "ui/operation_dialog_factory.h"

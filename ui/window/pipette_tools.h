@@ -9,7 +9,7 @@
 
 #include <functional>
 
-#include "ui/gl_scene.h"
+#include "ui/view/gl_scene.h"
 
 class UStatusBar;
 class operationBaseDlg;

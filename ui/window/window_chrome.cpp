@@ -12,7 +12,7 @@
 #include "core/document/undo_redo_manager.h"
 #include "ui/window/c_popup_menu.h"
 #include "ui/recent_recipe.h"
-#include "ui/gl_scene.h"
+#include "ui/view/gl_scene.h"
 #include "ui/window/main_window.h"
 #include "ui/operation_actions.h"
 #include "ui/window/recent_files_images.h"

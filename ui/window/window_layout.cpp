@@ -10,7 +10,7 @@
 
 #include "ui/window/c_meta_data.h"
 #include "ui/window/c_popup_menu.h"
-#include "ui/gl_scene.h"
+#include "ui/view/gl_scene.h"
 #include "ui/window/main_window.h"
 #include "ui/status_bar/u_status_bar.h"
 #include "ui/window/window_chrome.h"

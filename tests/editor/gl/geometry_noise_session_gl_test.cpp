@@ -17,7 +17,7 @@
 #include "support/command.h"
 #include "ui/crop_dlg.h"
 #include "ui/edit_validator_int.h"
-#include "ui/gl_scene.h"
+#include "ui/view/gl_scene.h"
 #include "ui/noise_elimination_dlg.h"
 #include "ui/resize_dlg.h"
 #include "ui/tool_noise.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "editor/gl/view_fixture.h"
-#include "ui/gl_image.h"
+#include "ui/view/gl_image.h"
 
 using namespace editor_test;
 

@@ -2,7 +2,7 @@
 // A cQuad with all four fields set, as the crop dialog and the tools build
 // one through its setters.
 
-#include "ui/c_quad.h"
+#include "ui/view/c_quad.h"
 
 namespace editor_test {
 

@@ -18,7 +18,7 @@
 #include "editor/support/main_window_fixture.h"
 #include "editor/recording_url_opener.h"
 #include "support/files.h"
-#include "ui/gl_scene.h"
+#include "ui/view/gl_scene.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "editor/support/display_image_fixture.h"
-#include "ui/c_scene_widget.h"
-#include "ui/gl_scene.h"
+#include "ui/view/c_scene_widget.h"
+#include "ui/view/gl_scene.h"
 
 namespace editor_test {
 

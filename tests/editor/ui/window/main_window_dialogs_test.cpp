@@ -27,7 +27,7 @@
 #include "editor/support/main_window_fixture.h"
 #include "editor/support/merge_brackets.h"
 #include "ui/status_bar/display_exposure.h"
-#include "ui/gl_scene.h"
+#include "ui/view/gl_scene.h"
 #include "ui/operation_dialog_factory.h"
 #include "ui/status_bar/q_push_button_status_bar.h"
 #include "ui/tool_crop.h"

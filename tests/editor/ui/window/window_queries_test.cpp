@@ -11,7 +11,7 @@
 #include "editor/support/editing_fixture.h"
 #include "ui/pipette_radius.h"
 #include "ui/dialogs/query_types.h"
-#include "ui/view_background.h"
+#include "ui/view/view_background.h"
 #include "vivirovar/meta/meta_adapter_int.h"
 
 namespace {

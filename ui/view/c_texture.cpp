@@ -1,3 +1,3 @@
-#include "ui/c_texture.h"
+#include "ui/view/c_texture.h"
 
 cTexture::cTexture(QObject* parent) : cQuad(parent) {}

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/gl/quad_fixture.h"
-#include "ui/c_quad.h"
+#include "ui/view/c_quad.h"
 
 using editor_test::makeQuad;
 

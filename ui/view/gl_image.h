@@ -19,8 +19,8 @@
 #include <QString>
 
 #include "core/display/bitmap_image_rgb32.h"
-#include "ui/c_texture.h"
-#include "ui/gl_object.h"
+#include "ui/view/c_texture.h"
+#include "ui/view/gl_object.h"
 
 class glImage : public glObject {
 public:

@@ -1,4 +1,4 @@
-#include "ui/c_quad.h"
+#include "ui/view/c_quad.h"
 
 cQuad::cQuad(QObject* parent) : QObject(parent) {}
 

@@ -1,4 +1,4 @@
-#include "ui/view_background.h"
+#include "ui/view/view_background.h"
 
 QColor viewBackground(int theme) {
     switch (theme) {

@@ -2,8 +2,8 @@
 // A filled axis-parallel rectangle in its colour, blended by its alpha.
 // Blending stays enabled after drawing.
 
-#include "ui/gl_color.h"
-#include "ui/gl_object.h"
+#include "ui/view/gl_color.h"
+#include "ui/view/gl_object.h"
 
 class glQuad : public glObject, public glColor {
 public:

@@ -1,4 +1,4 @@
-#include "ui/gl_quad.h"
+#include "ui/view/gl_quad.h"
 
 #include <GL/gl.h>
 

@@ -3,7 +3,7 @@
 // cQuad part), its texture name and the share of the power-of-two texture
 // that the tile fills across and down.
 
-#include "ui/c_quad.h"
+#include "ui/view/c_quad.h"
 
 class cTexture : public cQuad {
     Q_OBJECT

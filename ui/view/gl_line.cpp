@@ -1,4 +1,4 @@
-#include "ui/gl_line.h"
+#include "ui/view/gl_line.h"
 
 #include <GL/gl.h>
 

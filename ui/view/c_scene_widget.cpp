@@ -1,6 +1,6 @@
-#include "ui/c_scene_widget.h"
+#include "ui/view/c_scene_widget.h"
 
-#include "ui/gl_scroll_image.h"
+#include "ui/view/gl_scroll_image.h"
 
 cSceneWidget::cSceneWidget(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {}
 

@@ -1,4 +1,4 @@
-#include "ui/gl_context.h"
+#include "ui/view/gl_context.h"
 
 #include <GL/gl.h>
 #include <QOpenGLContext>

@@ -8,8 +8,8 @@
 
 #include <QPoint>
 
-#include "ui/gl_context.h"
-#include "ui/gl_image.h"
+#include "ui/view/gl_context.h"
+#include "ui/view/gl_image.h"
 
 class QScrollBar;
 

@@ -4,7 +4,7 @@
 
 #include <QCursor>
 
-#include "ui/gl_scroll_image.h"
+#include "ui/view/gl_scroll_image.h"
 
 class toolCrop;
 class toolNoise;

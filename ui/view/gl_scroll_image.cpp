@@ -1,4 +1,4 @@
-#include "ui/gl_scroll_image.h"
+#include "ui/view/gl_scroll_image.h"
 
 #include <algorithm>
 

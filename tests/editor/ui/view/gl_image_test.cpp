@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/support/display_image_fixture.h"
-#include "ui/gl_image.h"
+#include "ui/view/gl_image.h"
 
 using tile = glImage::tileRect;
 

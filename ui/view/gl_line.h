@@ -1,8 +1,8 @@
 #pragma once
 // One line segment of a given width in its colour.
 
-#include "ui/gl_color.h"
-#include "ui/gl_object.h"
+#include "ui/view/gl_color.h"
+#include "ui/view/gl_object.h"
 
 class glLine : public glObject, public glColor {
 public:

@@ -1,4 +1,4 @@
-#include "ui/gl_color.h"
+#include "ui/view/gl_color.h"
 
 void glColor::setColor(float r, float g, float b, float a) {
     m_r = r;

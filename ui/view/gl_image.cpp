@@ -1,4 +1,4 @@
-#include "ui/gl_image.h"
+#include "ui/view/gl_image.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>

@@ -1,4 +1,4 @@
-#include "ui/gl_scene.h"
+#include "ui/view/gl_scene.h"
 
 #include <QApplication>
 #include <QMouseEvent>

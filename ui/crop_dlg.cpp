@@ -8,7 +8,7 @@
 
 #include "ui/view/c_quad.h"
 #include "ui/edit_validator_int.h"
-#include "ui/tool_crop.h"
+#include "ui/view/tools/tool_crop.h"
 
 namespace {
 struct aspectEntry {

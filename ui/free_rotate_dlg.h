@@ -15,7 +15,7 @@
 
 #include "ui/free_rotate_operation.h"
 #include "ui/operation_base_dlg.h"
-#include "ui/tool_free_rotate.h"
+#include "ui/view/tools/tool_free_rotate.h"
 #include "ui_free_rotate_form.h"
 
 class freeRotateDlg : public operationBaseDlg, public freeRotateOperation, public Ui::freeRotateForm {

@@ -16,9 +16,9 @@
 #include "ui/view/gl_scene.h"
 #include "ui/operation_base_dlg.h"
 #include "ui/operation_dialog_host.h"
-#include "ui/tool_crop.h"
-#include "ui/tool_free_rotate.h"
-#include "ui/tool_noise.h"
+#include "ui/view/tools/tool_crop.h"
+#include "ui/view/tools/tool_free_rotate.h"
+#include "ui/view/tools/tool_noise.h"
 
 using e_type = vov::ui::common_types::_operation_type;
 

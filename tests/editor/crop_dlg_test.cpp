@@ -18,7 +18,7 @@
 #include "ui/edit_validator_int.h"
 #include "ui/view/gl_scene.h"
 #include "ui/q_preset_menu.h"
-#include "ui/tool_crop.h"
+#include "ui/view/tools/tool_crop.h"
 
 namespace {
 

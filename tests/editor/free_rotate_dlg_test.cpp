@@ -20,7 +20,7 @@
 
 #include "editor/support/real_dialog_fixture.h"
 #include "ui/view/gl_scene.h"
-#include "ui/tool_free_rotate.h"
+#include "ui/view/tools/tool_free_rotate.h"
 
 namespace {
 

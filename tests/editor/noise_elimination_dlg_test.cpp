@@ -11,7 +11,7 @@
 #include "editor/support/main_window_fixture.h"
 #include "ui/view/gl_scene.h"
 #include "ui/noise_elimination_dlg.h"
-#include "ui/tool_noise.h"
+#include "ui/view/tools/tool_noise.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-#include "ui/tool_crop.h"
-#include "ui/tool_free_rotate.h"
-#include "ui/tool_noise.h"
+#include "ui/view/tools/tool_crop.h"
+#include "ui/view/tools/tool_free_rotate.h"
+#include "ui/view/tools/tool_noise.h"
 
 const char* const glScene::kPipetteCursor = ":/cursor/res/cursor_white_pipette.png";
 const char* const glScene::kCropCursor = ":/cursor/res/cursor_crop.png";

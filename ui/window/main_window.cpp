@@ -39,7 +39,7 @@
 #include "ui/operation_dialog_factory.h"
 #include "ui/operation_dialog_host.h"
 #include "ui/window/operation_dialog_hosting.h"
-#include "ui/pipette_radius.h"
+#include "ui/view/tools/pipette_radius.h"
 #include "ui/window/pipette_tools.h"
 #include "ui/dialogs/progress_reporter_dialog.h"
 #include "ui/window/recent_files_images.h"

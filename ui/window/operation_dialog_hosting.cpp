@@ -9,7 +9,7 @@
 #include "ui/operation_dialog_factory.h"
 #include "ui/operation_dialog_host.h"
 #include "ui/operation_dialog_view_link.h"
-#include "ui/tool_noise.h"
+#include "ui/view/tools/tool_noise.h"
 #include "ui/status_bar/u_status_bar.h"
 #include "ui/history/undo_redo_menu.h"
 

@@ -20,7 +20,7 @@
 #include "ui/view/gl_scene.h"
 #include "ui/noise_elimination_dlg.h"
 #include "ui/resize_dlg.h"
-#include "ui/tool_noise.h"
+#include "ui/view/tools/tool_noise.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "editor/gl/view_fixture.h"
 #include "editor/gl/quad_fixture.h"
-#include "ui/tool_crop.h"
-#include "ui/tool_noise.h"
+#include "ui/view/tools/tool_crop.h"
+#include "ui/view/tools/tool_noise.h"
 
 using namespace editor_test;
 

@@ -8,7 +8,7 @@
 
 #include "editor/gl/view_fixture.h"
 #include "editor/gl/quad_fixture.h"
-#include "ui/tool_crop.h"
+#include "ui/view/tools/tool_crop.h"
 
 using namespace editor_test;
 

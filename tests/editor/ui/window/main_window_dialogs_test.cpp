@@ -30,8 +30,8 @@
 #include "ui/view/gl_scene.h"
 #include "ui/operation_dialog_factory.h"
 #include "ui/status_bar/q_push_button_status_bar.h"
-#include "ui/tool_crop.h"
-#include "ui/tool_noise.h"
+#include "ui/view/tools/tool_crop.h"
+#include "ui/view/tools/tool_noise.h"
 #include "ui/status_bar/u_status_bar.h"
 #include "ui/url_opener.h"
 #include <QShortcut>

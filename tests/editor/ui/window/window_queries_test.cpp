@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/support/editing_fixture.h"
-#include "ui/pipette_radius.h"
+#include "ui/view/tools/pipette_radius.h"
 #include "ui/dialogs/query_types.h"
 #include "ui/view/view_background.h"
 #include "vivirovar/meta/meta_adapter_int.h"

@@ -5,7 +5,7 @@
 // as an image that is drawn over the square at one image pixel per pixel.
 
 #include "ui/view/gl_image.h"
-#include "ui/tool_selection_area.h"
+#include "ui/view/tools/tool_selection_area.h"
 
 class QMouseEvent;
 

@@ -1,4 +1,4 @@
-#include "ui/tool_crop.h"
+#include "ui/view/tools/tool_crop.h"
 
 #include <cstdlib>
 

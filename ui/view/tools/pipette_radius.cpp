@@ -1,4 +1,4 @@
-#include "ui/pipette_radius.h"
+#include "ui/view/tools/pipette_radius.h"
 
 #include <cmath>
 

@@ -6,7 +6,7 @@
 #include <QCursor>
 #include <QSize>
 
-#include "ui/tool_selection_area.h"
+#include "ui/view/tools/tool_selection_area.h"
 
 class glScene;
 class QMouseEvent;

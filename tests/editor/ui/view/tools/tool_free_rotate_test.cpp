@@ -3,7 +3,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
-#include "ui/tool_free_rotate.h"
+#include "ui/view/tools/tool_free_rotate.h"
 
 namespace {
 

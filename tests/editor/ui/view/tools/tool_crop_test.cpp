@@ -4,7 +4,7 @@
 
 #include "editor/gl/quad_fixture.h"
 #include "ui/view/gl_scene.h"
-#include "ui/tool_crop.h"
+#include "ui/view/tools/tool_crop.h"
 
 namespace {
 

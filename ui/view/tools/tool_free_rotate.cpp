@@ -1,4 +1,4 @@
-#include "ui/tool_free_rotate.h"
+#include "ui/view/tools/tool_free_rotate.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,4 +1,4 @@
-#include "ui/tool_selection_area.h"
+#include "ui/view/tools/tool_selection_area.h"
 
 #include <GL/gl.h>
 

@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "ui/tool_noise.h"
+#include "ui/view/tools/tool_noise.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/tool_noise.h"
+#include "ui/view/tools/tool_noise.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -12,7 +12,7 @@
 
 #include "core/facade/doraravovoz.h"
 #include "core/document/historic_image.h"
-#include "ui/dialog_controls.h"
+#include "ui/operations/dialog_controls.h"
 #include "ui/edit_validator_double.h"
 #include "ui/halo_slider.h"
 #include "ui/owner_link.h"

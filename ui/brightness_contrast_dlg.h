@@ -13,7 +13,7 @@
 // "grayPipette".
 
 #include "core/operations/brightness_contrast_operation.h"
-#include "ui/operation_base_dlg.h"
+#include "ui/operations/operation_base_dlg.h"
 
 class QCheckBox;
 class QLabel;

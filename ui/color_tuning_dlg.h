@@ -14,7 +14,7 @@
 
 #include "helpers/image/ccol.h"
 #include "ui/color_tuning_operation.h"
-#include "ui/operation_base_dlg.h"
+#include "ui/operations/operation_base_dlg.h"
 
 class QLabel;
 class QPushButton;

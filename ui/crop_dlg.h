@@ -13,7 +13,7 @@
 
 #include "ui/view/c_quad.h"
 #include "ui/crop_operation.h"
-#include "ui/operation_base_dlg.h"
+#include "ui/operations/operation_base_dlg.h"
 
 class QComboBox;
 class QLabel;

@@ -14,7 +14,7 @@
 // taken: the dialog keeps the last finite one.
 
 #include "ui/free_rotate_operation.h"
-#include "ui/operation_base_dlg.h"
+#include "ui/operations/operation_base_dlg.h"
 #include "ui/view/tools/tool_free_rotate.h"
 #include "ui_free_rotate_form.h"
 

@@ -17,7 +17,7 @@
 // each position held inside its slider.
 
 #include "core/operations/noise_elimination_operation.h"
-#include "ui/operation_base_dlg.h"
+#include "ui/operations/operation_base_dlg.h"
 #include "ui_noise_elimination.h"
 
 class noiseEliminationDlg : public operationBaseDlg, public noiseEliminationOperation, public Ui::NoiseElimination {

@@ -9,7 +9,7 @@
 // is already chosen changes nothing.
 
 #include "core/operations/resize_operation.h"
-#include "ui/operation_base_dlg.h"
+#include "ui/operations/operation_base_dlg.h"
 
 class QCheckBox;
 class QComboBox;

@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QResizeEvent>
 
-#include "ui/dialog_controls.h"
+#include "ui/operations/dialog_controls.h"
 #include "ui/edit_validator_double.h"
 #include "ui/edit_validator_int.h"
 #include "ui/slider_color.h"

@@ -13,7 +13,7 @@
 
 #include <QString>
 
-#include "ui/operation_base_dlg.h"
+#include "ui/operations/operation_base_dlg.h"
 #include "ui/saturation_operation.h"
 
 class QLabel;

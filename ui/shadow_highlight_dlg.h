@@ -9,7 +9,7 @@
 // "haloSlider", "midtonePipette".
 
 #include "core/operations/shadow_highlight_operation.h"
-#include "ui/operation_base_dlg.h"
+#include "ui/operations/operation_base_dlg.h"
 
 class QCheckBox;
 class QToolButton;

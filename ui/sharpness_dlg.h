@@ -5,7 +5,7 @@
 // the operation runs with are the fields' texts.
 
 #include "core/operations/sharpness_operation.h"
-#include "ui/operation_base_dlg.h"
+#include "ui/operations/operation_base_dlg.h"
 
 class editValidatorDouble;
 class sliderDblclk;

@@ -8,7 +8,7 @@
 #include "core/facade/doraravovoz.h"
 #include "core/display/image_converter.h"
 #include "ui/color_rect.h"
-#include "ui/dialog_controls.h"
+#include "ui/operations/dialog_controls.h"
 #include "ui/edit_validator_int.h"
 #include "ui/slider_color.h"
 #include "ui/slider_gradient.h"

@@ -4,7 +4,7 @@
 // chosen hue, the hue's at the chosen saturation), and a swatch of the
 // resulting colour. It opens at 12 % and 28 degrees every time.
 
-#include "ui/operation_base_dlg.h"
+#include "ui/operations/operation_base_dlg.h"
 #include "ui/tint_operation.h"
 
 class _color_rect;

@@ -6,7 +6,7 @@
 // A pipette sample without brightness (black, or nothing under the square)
 // has no EV: the label reads "N/A" and the base point stays as it was.
 
-#include "ui/operation_base_dlg.h"
+#include "ui/operations/operation_base_dlg.h"
 #include "ui/veiling_glare_operation.h"
 
 class QLabel;

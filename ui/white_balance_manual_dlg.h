@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "ui/color_value.h"
-#include "ui/operation_base_dlg.h"
+#include "ui/operations/operation_base_dlg.h"
 #include "ui/white_balance_gamut.h"
 #include "ui/white_balance_manual_operation.h"
 #include "vivirovar/internal_image.h"

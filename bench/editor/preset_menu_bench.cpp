@@ -22,7 +22,7 @@
 
 #include "core/records/operation_type.h"
 #include "core/presets/q_preset_manager.h"
-#include "ui/operation_base_dlg.h"
+#include "ui/operations/operation_base_dlg.h"
 #include "ui/q_preset_menu.h"
 
 namespace {

@@ -19,7 +19,7 @@
 
 #include <gtest/gtest.h>
 
-#include "brightness_stand_in.h"
+#include "editor/ui/operations/brightness_stand_in.h"
 #include "core/files/background_file_jobs.h"
 #include "core/presets/q_preset_manager.h"
 #include "editor/support/recording_modal_runner.h"

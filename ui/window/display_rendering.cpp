@@ -9,7 +9,7 @@
 #include "task/update_images_task.h"
 #include "ui/status_bar/display_exposure.h"
 #include "ui/window/main_window.h"
-#include "ui/operation_dialog_host.h"
+#include "ui/operations/operation_dialog_host.h"
 
 displayRendering::displayRendering(_edited_document& document, operationDialogHost& host, runner run)
     : m_document(document), m_host(host), m_run(std::move(run)) {}

@@ -43,7 +43,7 @@
 #include "core/document/wb_type.h"
 #include "ui/window/custom_main_window.h"
 #include "ui/view/gl_scene.h"
-#include "ui/operation_base_dlg.h"
+#include "ui/operations/operation_base_dlg.h"
 #include "ui/dialogs/query_types.h"
 #include "ui/window/window_actions.h"
 #include "ui/window/window_chrome.h"

@@ -1,7 +1,7 @@
 #include "ui/window/pipette_tools.h"
 
-#include "ui/operation_actions.h"
-#include "ui/operation_base_dlg.h"
+#include "ui/operations/operation_actions.h"
+#include "ui/operations/operation_base_dlg.h"
 #include "ui/status_bar/u_status_bar.h"
 
 pipetteTools::pipetteTools(glScene& view, UStatusBar& statusBar, std::function<operationBaseDlg*()> dialog)

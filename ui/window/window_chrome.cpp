@@ -14,7 +14,7 @@
 #include "ui/recent_recipe.h"
 #include "ui/view/gl_scene.h"
 #include "ui/window/main_window.h"
-#include "ui/operation_actions.h"
+#include "ui/operations/operation_actions.h"
 #include "ui/window/recent_files_images.h"
 #include "ui/window/theme_menu.h"
 #include "ui/window/tool_bar_overflow_style.h"

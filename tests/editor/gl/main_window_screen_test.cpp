@@ -22,7 +22,7 @@
 #include "editor/support/main_window_fixture.h"
 #include "ui/window/c_popup_menu.h"
 #include "ui/view/gl_scene.h"
-#include "ui/operation_base_dlg.h"
+#include "ui/operations/operation_base_dlg.h"
 #include "ui/window/theme_menu.h"
 #include "ui/status_bar/u_status_bar.h"
 

@@ -24,7 +24,7 @@
 #include "ui/file_dialog_seam.h"
 #include "ui/window/main_window.h"
 #include "ui/window/main_window_prompts.h"
-#include "ui/operation_dialog_factory.h"
+#include "ui/operations/operation_dialog_factory.h"
 #include "ui/dialogs/progress_reporter_dialog.h"
 #include "vivirovar/task_controller.h"
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "editor/support/main_window_fixture.h"
-#include "ui/operation_base_dlg.h"
+#include "ui/operations/operation_base_dlg.h"
 
 namespace {
 

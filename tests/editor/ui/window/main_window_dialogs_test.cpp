@@ -28,7 +28,7 @@
 #include "editor/support/merge_brackets.h"
 #include "ui/status_bar/display_exposure.h"
 #include "ui/view/gl_scene.h"
-#include "ui/operation_dialog_factory.h"
+#include "ui/operations/operation_dialog_factory.h"
 #include "ui/status_bar/q_push_button_status_bar.h"
 #include "ui/view/tools/tool_crop.h"
 #include "ui/view/tools/tool_noise.h"

@@ -1,4 +1,4 @@
-#include "ui/operation_actions.h"
+#include "ui/operations/operation_actions.h"
 
 #include <QtGlobal>
 

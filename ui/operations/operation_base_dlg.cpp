@@ -1,4 +1,4 @@
-#include "ui/operation_base_dlg.h"
+#include "ui/operations/operation_base_dlg.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -16,7 +16,7 @@
 #include "core/document/undo_redo_manager.h"
 #include "editor/support/editing_fixture.h"
 #include "editor/support/recording_modal_runner.h"
-#include "ui/operation_dialog_host.h"
+#include "ui/operations/operation_dialog_host.h"
 #include "ui/dialogs/progress_reporter_dialog.h"
 
 namespace vov_test {

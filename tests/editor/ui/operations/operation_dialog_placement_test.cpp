@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "ui/operation_dialog_view_link.h"
+#include "ui/operations/operation_dialog_view_link.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/operation_dialog_view_link.h"
+#include "ui/operations/operation_dialog_view_link.h"
 
 #include <QAction>
 #include <QEvent>
@@ -14,8 +14,8 @@
 #include "core/document/historic_image.h"
 #include "ui/crop_operation.h"
 #include "ui/view/gl_scene.h"
-#include "ui/operation_base_dlg.h"
-#include "ui/operation_dialog_host.h"
+#include "ui/operations/operation_base_dlg.h"
+#include "ui/operations/operation_dialog_host.h"
 #include "ui/view/tools/tool_crop.h"
 #include "ui/view/tools/tool_free_rotate.h"
 #include "ui/view/tools/tool_noise.h"

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/support/editing_fixture.h"
-#include "ui/operation_dialog_factory.h"
+#include "ui/operations/operation_dialog_factory.h"
 #include "ui/free_rotate_dlg.h"
 #include "ui/sharpness_dlg.h"
 #include "ui/veiling_glare_dlg.h"

@@ -1,4 +1,4 @@
-#include "ui/operation_dialog_host.h"
+#include "ui/operations/operation_dialog_host.h"
 
 #include <memory>
 

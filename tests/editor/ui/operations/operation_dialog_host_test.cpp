@@ -19,7 +19,7 @@
 #include "support/synthetic_dng.h"
 #include "support/temp_folder.h"
 #include "ui/status_bar/display_exposure.h"
-#include "ui/operation_dialog_host.h"
+#include "ui/operations/operation_dialog_host.h"
 #include "ui/dialogs/progress_reporter_dialog.h"
 
 namespace {

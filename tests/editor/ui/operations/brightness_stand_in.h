@@ -9,7 +9,7 @@
 
 #include "editor/support/editing_fixture.h"
 #include "ui/edit_validator_double.h"
-#include "ui/operation_base_dlg.h"
+#include "ui/operations/operation_base_dlg.h"
 #include "ui/slider_dblclk.h"
 #include "ui/slider_position.h"
 

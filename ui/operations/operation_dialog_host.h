@@ -19,7 +19,7 @@
 #include <QPointer>
 
 #include "task/operation_task.h"
-#include "ui/operation_base_dlg.h"
+#include "ui/operations/operation_base_dlg.h"
 
 class _historic_image;
 class _edited_document;

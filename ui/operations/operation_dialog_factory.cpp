@@ -1,6 +1,6 @@
-#include "ui/operation_dialog_factory.h"
+#include "ui/operations/operation_dialog_factory.h"
 
-#include "ui/operation_actions.h"
+#include "ui/operations/operation_actions.h"
 #include "ui/white_balance_manual_dlg.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/dialog_controls.h"
+#include "ui/operations/dialog_controls.h"
 
 #include <QIcon>
 #include <QLabel>

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/application/editor_art.h"
-#include "ui/operation_actions.h"
+#include "ui/operations/operation_actions.h"
 
 TEST(OperationActions, EveryRowHasItsIconsAndAnOwnShortcut) {
     initEditorArt();

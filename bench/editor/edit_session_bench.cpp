@@ -43,7 +43,7 @@
 #include "process_memory.h"
 #include "thread_limit.h"
 #include "ui/application/application.h"
-#include "ui/brightness_contrast_dlg.h"
+#include "ui/operations/tone/brightness_contrast_dlg.h"
 #include "ui/edit_validator_double.h"
 #include "ui/window/main_window.h"
 #include "ui/window/main_window_prompts.h"

@@ -22,7 +22,7 @@
 #include "editor/dialog_session.h"
 #include "picture_size.h"
 #include "thread_limit.h"
-#include "ui/brightness_contrast_dlg.h"
+#include "ui/operations/tone/brightness_contrast_dlg.h"
 #include "ui/edit_validator_double.h"
 #include "vivirovar/task_controller.h"
 

@@ -2,17 +2,17 @@
 
 #include <QtGlobal>
 
-#include "ui/brightness_contrast_dlg.h"
+#include "ui/operations/tone/brightness_contrast_dlg.h"
 #include "ui/color_tuning_dlg.h"
 #include "ui/crop_dlg.h"
 #include "ui/free_rotate_dlg.h"
 #include "ui/noise_elimination_dlg.h"
 #include "ui/resize_dlg.h"
 #include "ui/saturation_dlg.h"
-#include "ui/shadow_highlight_dlg.h"
+#include "ui/operations/tone/shadow_highlight_dlg.h"
 #include "ui/sharpness_dlg.h"
 #include "ui/tint_dlg.h"
-#include "ui/veiling_glare_dlg.h"
+#include "ui/operations/tone/veiling_glare_dlg.h"
 #include "ui/white_balance_dlg.h"
 
 namespace {

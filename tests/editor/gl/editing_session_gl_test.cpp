@@ -34,7 +34,7 @@
 
 #include "editor/gl/program_shot.h"
 #include "editor/support/main_window_fixture.h"
-#include "ui/brightness_contrast_dlg.h"
+#include "ui/operations/tone/brightness_contrast_dlg.h"
 #include "ui/slider_dblclk.h"
 #include "vivirovar/internal_image.h"
 #include "vivirovar/iobase/input_driver.h"

@@ -24,7 +24,7 @@
 #include "ui/saturation_operation.h"
 #include "ui/tint_operation.h"
 #include "support/resource_use.h"
-#include "ui/veiling_glare_operation.h"
+#include "ui/operations/tone/veiling_glare_operation.h"
 #include "vivirovar/internal_image.h"
 #include "vivirovar/task_controller.h"
 #include "vivirovar/transformbase/transform_driver.h"

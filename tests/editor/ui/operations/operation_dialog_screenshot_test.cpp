@@ -15,7 +15,7 @@
 #include "ui/operations/operation_dialog_factory.h"
 #include "ui/free_rotate_dlg.h"
 #include "ui/sharpness_dlg.h"
-#include "ui/veiling_glare_dlg.h"
+#include "ui/operations/tone/veiling_glare_dlg.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // recipe text, the amount field and slider, the base-point pipette, its
 // presets, and the round trip from its tool-bar button to one undo step.
 
-#include "ui/veiling_glare_dlg.h"
+#include "ui/operations/tone/veiling_glare_dlg.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "ui/brightness_contrast_dlg.h"
+#include "ui/operations/tone/brightness_contrast_dlg.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -14,10 +14,10 @@
 #include "core/document/historic_image.h"
 #include "ui/operations/dialog_controls.h"
 #include "ui/edit_validator_double.h"
-#include "ui/halo_slider.h"
+#include "ui/operations/tone/halo_slider.h"
 #include "ui/owner_link.h"
-#include "ui/power_slider_scale.h"
-#include "ui/radius_percent_slider.h"
+#include "ui/operations/tone/power_slider_scale.h"
+#include "ui/operations/tone/radius_percent_slider.h"
 #include "ui/slider_dblclk.h"
 #include "ui/slider_position.h"
 

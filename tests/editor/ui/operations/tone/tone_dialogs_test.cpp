@@ -18,9 +18,9 @@
 
 #include "core/recipes/shadow_highlight_operation_recipe.h"
 #include "editor/support/editing_fixture.h"
-#include "ui/brightness_contrast_dlg.h"
+#include "ui/operations/tone/brightness_contrast_dlg.h"
 #include "ui/edit_validator_double.h"
-#include "ui/shadow_highlight_dlg.h"
+#include "ui/operations/tone/shadow_highlight_dlg.h"
 #include "ui/slider_dblclk.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/power_slider_scale.h"
+#include "ui/operations/tone/power_slider_scale.h"
 
 #include <cmath>
 

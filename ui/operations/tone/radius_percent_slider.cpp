@@ -1,4 +1,4 @@
-#include "ui/radius_percent_slider.h"
+#include "ui/operations/tone/radius_percent_slider.h"
 
 #include <algorithm>
 

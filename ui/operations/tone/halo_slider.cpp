@@ -1,4 +1,4 @@
-#include "ui/halo_slider.h"
+#include "ui/operations/tone/halo_slider.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "ui/veiling_glare_operation.h"
+#include "ui/operations/tone/veiling_glare_operation.h"
 
 #include <cmath>
 #include <string>

@@ -14,9 +14,9 @@
 #include <gtest/gtest.h>
 
 #include "editor/support/main_window_fixture.h"
-#include "ui/brightness_contrast_dlg.h"
+#include "ui/operations/tone/brightness_contrast_dlg.h"
 #include "ui/edit_validator_double.h"
-#include "ui/shadow_highlight_dlg.h"
+#include "ui/operations/tone/shadow_highlight_dlg.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/veiling_glare_dlg.h"
+#include "ui/operations/tone/veiling_glare_dlg.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>

@@ -7,7 +7,7 @@
 // has no EV: the label reads "N/A" and the base point stays as it was.
 
 #include "ui/operations/operation_base_dlg.h"
-#include "ui/veiling_glare_operation.h"
+#include "ui/operations/tone/veiling_glare_operation.h"
 
 class QLabel;
 class QToolButton;

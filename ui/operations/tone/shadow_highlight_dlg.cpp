@@ -1,4 +1,4 @@
-#include "ui/shadow_highlight_dlg.h"
+#include "ui/operations/tone/shadow_highlight_dlg.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -14,9 +14,9 @@
 #include "core/document/historic_image.h"
 #include "ui/operations/dialog_controls.h"
 #include "ui/edit_validator_double.h"
-#include "ui/halo_slider.h"
-#include "ui/power_slider_scale.h"
-#include "ui/radius_percent_slider.h"
+#include "ui/operations/tone/halo_slider.h"
+#include "ui/operations/tone/power_slider_scale.h"
+#include "ui/operations/tone/radius_percent_slider.h"
 #include "ui/slider_dblclk.h"
 #include "ui/slider_position.h"
 

@@ -37,7 +37,7 @@ file(GLOB_RECURSE VOV_EDITOR_HEADERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/ui/
 # the one the dialog cuts for quiet updates, and bind the base's OK and
 # Cancel slots a second time.
 file(GLOB_RECURSE VOV_EDITOR_FORMS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/ui/*.ui)
-set_source_files_properties(${PROJECT_SOURCE_DIR}/ui/noise_elimination.ui
+set_source_files_properties(${PROJECT_SOURCE_DIR}/ui/operations/detail/noise_elimination.ui
   PROPERTIES AUTOUIC_OPTIONS "--no-autoconnection")
 file(GLOB VOV_EDITOR_RESOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/ui/resources/*.qrc)
 

@@ -17,7 +17,7 @@
 #include "thread_limit.h"
 #include "ui/view/c_quad.h"
 #include "ui/view/gl_scene.h"
-#include "ui/noise_elimination_dlg.h"
+#include "ui/operations/detail/noise_elimination_dlg.h"
 #include "ui/view/tools/tool_noise.h"
 
 namespace {

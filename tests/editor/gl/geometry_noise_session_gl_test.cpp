@@ -18,7 +18,7 @@
 #include "ui/crop_dlg.h"
 #include "ui/edit_validator_int.h"
 #include "ui/view/gl_scene.h"
-#include "ui/noise_elimination_dlg.h"
+#include "ui/operations/detail/noise_elimination_dlg.h"
 #include "ui/resize_dlg.h"
 #include "ui/view/tools/tool_noise.h"
 

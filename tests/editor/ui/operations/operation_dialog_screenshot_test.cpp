@@ -14,7 +14,7 @@
 #include "editor/support/editing_fixture.h"
 #include "ui/operations/operation_dialog_factory.h"
 #include "ui/free_rotate_dlg.h"
-#include "ui/sharpness_dlg.h"
+#include "ui/operations/detail/sharpness_dlg.h"
 #include "ui/operations/tone/veiling_glare_dlg.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/sharpness_dlg.h"
+#include "ui/operations/detail/sharpness_dlg.h"
 
 #include <QGridLayout>
 #include <QLabel>

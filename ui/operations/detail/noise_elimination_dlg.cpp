@@ -1,4 +1,4 @@
-#include "ui/noise_elimination_dlg.h"
+#include "ui/operations/detail/noise_elimination_dlg.h"
 
 #include <cmath>
 

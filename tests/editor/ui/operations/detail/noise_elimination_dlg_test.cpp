@@ -10,7 +10,7 @@
 #include "core/presets/preset_item.h"
 #include "editor/support/main_window_fixture.h"
 #include "ui/view/gl_scene.h"
-#include "ui/noise_elimination_dlg.h"
+#include "ui/operations/detail/noise_elimination_dlg.h"
 #include "ui/view/tools/tool_noise.h"
 
 namespace {

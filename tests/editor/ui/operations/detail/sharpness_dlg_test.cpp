@@ -2,7 +2,7 @@
 // text, the power and radius fields with their sliders, its presets, and the
 // round trip from its tool-bar button to one undo step.
 
-#include "ui/sharpness_dlg.h"
+#include "ui/operations/detail/sharpness_dlg.h"
 
 #include <QPushButton>
 

@@ -4,10 +4,10 @@
 
 #include "ui/operations/tone/brightness_contrast_dlg.h"
 #include "ui/color_tuning_dlg.h"
-#include "ui/crop_dlg.h"
-#include "ui/free_rotate_dlg.h"
+#include "ui/operations/geometry/crop_dlg.h"
+#include "ui/operations/geometry/free_rotate_dlg.h"
 #include "ui/operations/detail/noise_elimination_dlg.h"
-#include "ui/resize_dlg.h"
+#include "ui/operations/geometry/resize_dlg.h"
 #include "ui/saturation_dlg.h"
 #include "ui/operations/tone/shadow_highlight_dlg.h"
 #include "ui/operations/detail/sharpness_dlg.h"

@@ -12,7 +12,7 @@
 #include <algorithm>
 
 #include "core/document/historic_image.h"
-#include "ui/crop_operation.h"
+#include "ui/operations/geometry/crop_operation.h"
 #include "ui/view/gl_scene.h"
 #include "ui/operations/operation_base_dlg.h"
 #include "ui/operations/operation_dialog_host.h"

@@ -20,7 +20,7 @@
 #include "core/recipes/recipe_operation.h"
 #include "core/operations/shadow_highlight_operation.h"
 #include "core/operations/sharpness_operation.h"
-#include "ui/free_rotate_operation.h"
+#include "ui/operations/geometry/free_rotate_operation.h"
 #include "ui/saturation_operation.h"
 #include "ui/tint_operation.h"
 #include "support/resource_use.h"

@@ -13,7 +13,7 @@
 
 #include "editor/support/editing_fixture.h"
 #include "ui/operations/operation_dialog_factory.h"
-#include "ui/free_rotate_dlg.h"
+#include "ui/operations/geometry/free_rotate_dlg.h"
 #include "ui/operations/detail/sharpness_dlg.h"
 #include "ui/operations/tone/veiling_glare_dlg.h"
 

@@ -21,7 +21,7 @@
 
 #include "editor/support/real_dialog_fixture.h"
 #include "ui/add_preset_dlg.h"
-#include "ui/crop_dlg.h"
+#include "ui/operations/geometry/crop_dlg.h"
 #include "ui/view/gl_scene.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/free_rotate_operation.h"
+#include "ui/operations/geometry/free_rotate_operation.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "ui/resize_dlg.h"
+#include "ui/operations/geometry/resize_dlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>

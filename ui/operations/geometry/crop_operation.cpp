@@ -1,4 +1,4 @@
-#include "ui/crop_operation.h"
+#include "ui/operations/geometry/crop_operation.h"
 
 #include <algorithm>
 #include <string>

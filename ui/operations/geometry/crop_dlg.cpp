@@ -1,4 +1,4 @@
-#include "ui/crop_dlg.h"
+#include "ui/operations/geometry/crop_dlg.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

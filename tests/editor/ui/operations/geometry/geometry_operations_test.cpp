@@ -15,9 +15,9 @@
 #include "editor/gl/quad_fixture.h"
 #include "support/error_text.h"
 #include "ui/view/c_quad.h"
-#include "ui/crop_operation.h"
-#include "ui/rotate_ccw_operation.h"
-#include "ui/rotate_cw_operation.h"
+#include "ui/operations/geometry/crop_operation.h"
+#include "ui/operations/geometry/rotate_ccw_operation.h"
+#include "ui/operations/geometry/rotate_cw_operation.h"
 
 namespace {
 

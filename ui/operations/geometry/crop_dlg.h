@@ -12,7 +12,7 @@
 #include <QPointer>
 
 #include "ui/view/c_quad.h"
-#include "ui/crop_operation.h"
+#include "ui/operations/geometry/crop_operation.h"
 #include "ui/operations/operation_base_dlg.h"
 
 class QComboBox;

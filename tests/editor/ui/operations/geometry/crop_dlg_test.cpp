@@ -14,7 +14,7 @@
 #include "core/presets/preset_item.h"
 #include "editor/support/main_window_fixture.h"
 #include "ui/view/c_quad.h"
-#include "ui/crop_dlg.h"
+#include "ui/operations/geometry/crop_dlg.h"
 #include "ui/edit_validator_int.h"
 #include "ui/view/gl_scene.h"
 #include "ui/q_preset_menu.h"

@@ -1,4 +1,4 @@
-#include "ui/rotate_ccw_operation.h"
+#include "ui/operations/geometry/rotate_ccw_operation.h"
 
 #include "vivirovar/transform/Rotate.h"
 

@@ -12,7 +12,7 @@
 #include "core/operations/resize_operation.h"
 #include "editor/support/main_window_fixture.h"
 #include "ui/edit_validator_int.h"
-#include "ui/resize_dlg.h"
+#include "ui/operations/geometry/resize_dlg.h"
 
 namespace {
 

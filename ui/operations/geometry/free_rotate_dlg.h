@@ -13,7 +13,7 @@
 // An angle that is not a finite number (a line without direction) is not
 // taken: the dialog keeps the last finite one.
 
-#include "ui/free_rotate_operation.h"
+#include "ui/operations/geometry/free_rotate_operation.h"
 #include "ui/operations/operation_base_dlg.h"
 #include "ui/view/tools/tool_free_rotate.h"
 #include "ui_free_rotate_form.h"

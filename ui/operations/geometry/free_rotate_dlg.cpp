@@ -1,4 +1,4 @@
-#include "ui/free_rotate_dlg.h"
+#include "ui/operations/geometry/free_rotate_dlg.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -3,7 +3,7 @@
 // none, one commit per OK click, and the round trip from its tool-bar
 // button to one undo step.
 
-#include "ui/free_rotate_dlg.h"
+#include "ui/operations/geometry/free_rotate_dlg.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -39,8 +39,8 @@
 #include "editor/dialog_session.h"
 #include "support/synthetic_dng.h"
 #include "thread_limit.h"
-#include "ui/white_balance_dlg.h"
-#include "ui/white_balance_manual_dlg.h"
+#include "ui/operations/white_balance/white_balance_dlg.h"
+#include "ui/operations/white_balance/white_balance_manual_dlg.h"
 #include "vivirovar/task_controller.h"
 
 namespace {

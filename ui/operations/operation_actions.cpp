@@ -13,7 +13,7 @@
 #include "ui/operations/detail/sharpness_dlg.h"
 #include "ui/tint_dlg.h"
 #include "ui/operations/tone/veiling_glare_dlg.h"
-#include "ui/white_balance_dlg.h"
+#include "ui/operations/white_balance/white_balance_dlg.h"
 
 namespace {
 using T = vov::ui::common_types::_operation_type;

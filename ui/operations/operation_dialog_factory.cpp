@@ -1,7 +1,7 @@
 #include "ui/operations/operation_dialog_factory.h"
 
 #include "ui/operations/operation_actions.h"
-#include "ui/white_balance_manual_dlg.h"
+#include "ui/operations/white_balance/white_balance_manual_dlg.h"
 
 namespace {
 const operationDialogFactory* g_installed = nullptr;

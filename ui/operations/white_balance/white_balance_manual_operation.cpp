@@ -1,4 +1,4 @@
-#include "ui/white_balance_manual_operation.h"
+#include "ui/operations/white_balance/white_balance_manual_operation.h"
 
 #include <algorithm>
 #include <cmath>

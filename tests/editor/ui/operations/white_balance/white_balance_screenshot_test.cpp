@@ -15,8 +15,8 @@
 #include "ui/color_samples_widget.h"
 #include "ui/gamut_widget.h"
 #include "ui/slider_dblclk.h"
-#include "ui/white_balance_dlg.h"
-#include "ui/white_balance_manual_dlg.h"
+#include "ui/operations/white_balance/white_balance_dlg.h"
+#include "ui/operations/white_balance/white_balance_manual_dlg.h"
 
 namespace {
 

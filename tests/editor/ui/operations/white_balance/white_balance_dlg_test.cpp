@@ -25,7 +25,7 @@
 #include "ui/edit_validator_int.h"
 #include "ui/gamut_widget.h"
 #include "ui/slider_dblclk.h"
-#include "ui/white_balance_dlg.h"
+#include "ui/operations/white_balance/white_balance_dlg.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 
 #include "ui/color_value.h"
 #include "ui/operations/operation_base_dlg.h"
-#include "ui/white_balance_gamut.h"
-#include "ui/white_balance_manual_operation.h"
+#include "ui/operations/white_balance/white_balance_gamut.h"
+#include "ui/operations/white_balance/white_balance_manual_operation.h"
 #include "vivirovar/internal_image.h"
 
 class QCheckBox;

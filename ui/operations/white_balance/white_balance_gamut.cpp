@@ -1,10 +1,10 @@
-#include "ui/white_balance_gamut.h"
+#include "ui/operations/white_balance/white_balance_gamut.h"
 
 #include <cmath>
 
 #include <QImage>
 
-#include "ui/white_balance_operation.h"
+#include "ui/operations/white_balance/white_balance_operation.h"
 #include "vivirovar/task_controller.h"
 
 whiteBalanceGamut::whiteBalanceGamut() {

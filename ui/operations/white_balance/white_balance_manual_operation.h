@@ -13,7 +13,7 @@
 #include "core/records/operation_ui.h"
 #include "core/presets/preset_item.h"
 #include "ui/color_value.h"
-#include "ui/white_balance_operation.h"
+#include "ui/operations/white_balance/white_balance_operation.h"
 
 class whitebalance_operation_manual : public _operation_ui {
 public:

@@ -22,10 +22,10 @@
 
 #include "core/display/display_profile_provider.h"
 #include "core/facade/doraravovoz.h"
-#include "ui/saturation_dlg.h"
+#include "ui/operations/color/saturation_dlg.h"
 #include "ui/slider_color.h"
 #include "ui/slider_gradient.h"
-#include "ui/tint_dlg.h"
+#include "ui/operations/color/tint_dlg.h"
 
 namespace {
 

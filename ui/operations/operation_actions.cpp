@@ -3,15 +3,15 @@
 #include <QtGlobal>
 
 #include "ui/operations/tone/brightness_contrast_dlg.h"
-#include "ui/color_tuning_dlg.h"
+#include "ui/operations/color/color_tuning_dlg.h"
 #include "ui/operations/geometry/crop_dlg.h"
 #include "ui/operations/geometry/free_rotate_dlg.h"
 #include "ui/operations/detail/noise_elimination_dlg.h"
 #include "ui/operations/geometry/resize_dlg.h"
-#include "ui/saturation_dlg.h"
+#include "ui/operations/color/saturation_dlg.h"
 #include "ui/operations/tone/shadow_highlight_dlg.h"
 #include "ui/operations/detail/sharpness_dlg.h"
-#include "ui/tint_dlg.h"
+#include "ui/operations/color/tint_dlg.h"
 #include "ui/operations/tone/veiling_glare_dlg.h"
 #include "ui/operations/white_balance/white_balance_dlg.h"
 

@@ -1,4 +1,4 @@
-#include "ui/tint_dlg.h"
+#include "ui/operations/color/tint_dlg.h"
 
 #include <numbers>
 

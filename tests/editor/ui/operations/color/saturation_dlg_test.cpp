@@ -3,7 +3,7 @@
 // presets, its gradients and the round trip from its tool-bar button to one
 // undo step.
 
-#include "ui/saturation_dlg.h"
+#include "ui/operations/color/saturation_dlg.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/support/real_dialog_fixture.h"
-#include "editor/slider_clicks.h"
+#include "editor/ui/operations/color/slider_clicks.h"
 #include "ui/edit_validator_double.h"
 #include "ui/edit_validator_int.h"
 #include "ui/slider_color.h"

@@ -14,7 +14,7 @@
 #include <QString>
 
 #include "ui/operations/operation_base_dlg.h"
-#include "ui/saturation_operation.h"
+#include "ui/operations/color/saturation_operation.h"
 
 class QLabel;
 class editValidatorDouble;

@@ -1,4 +1,4 @@
-#include "ui/saturation_operation.h"
+#include "ui/operations/color/saturation_operation.h"
 
 #include <string>
 

@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "helpers/image/ccol.h"
-#include "ui/color_tuning_operation.h"
+#include "ui/operations/color/color_tuning_operation.h"
 #include "ui/operations/operation_base_dlg.h"
 
 class QLabel;

@@ -1,4 +1,4 @@
-#include "ui/tint_operation.h"
+#include "ui/operations/color/tint_operation.h"
 
 #include <numbers>
 

@@ -3,7 +3,7 @@
 // the values, its presets, and the round trip from its tool-bar button to
 // one undo step.
 
-#include "ui/tint_dlg.h"
+#include "ui/operations/color/tint_dlg.h"
 
 #include <QPushButton>
 

@@ -1,4 +1,4 @@
-#include "ui/color_tuning_dlg.h"
+#include "ui/operations/color/color_tuning_dlg.h"
 
 #include <algorithm>
 

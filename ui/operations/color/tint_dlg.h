@@ -5,7 +5,7 @@
 // resulting colour. It opens at 12 % and 28 degrees every time.
 
 #include "ui/operations/operation_base_dlg.h"
-#include "ui/tint_operation.h"
+#include "ui/operations/color/tint_operation.h"
 
 class _color_rect;
 class editValidatorInt;

@@ -1,4 +1,4 @@
-#include "ui/saturation_dlg.h"
+#include "ui/operations/color/saturation_dlg.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "ui/color_tuning_operation.h"
+#include "ui/operations/color/color_tuning_operation.h"
 
 #include <string>
 

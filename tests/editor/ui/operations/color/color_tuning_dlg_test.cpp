@@ -3,7 +3,7 @@
 // view, refused sources, the recipe of two rows applied back, and the round
 // trip from its tool-bar button to one undo step.
 
-#include "ui/color_tuning_dlg.h"
+#include "ui/operations/color/color_tuning_dlg.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -13,12 +13,12 @@
 
 #include "editor/support/editing_fixture.h"
 #include "ui/color_samples_widget.h"
-#include "ui/color_tuning_dlg.h"
+#include "ui/operations/color/color_tuning_dlg.h"
 #include "ui/edit_validator_double.h"
 #include "ui/gamut_widget.h"
-#include "ui/saturation_dlg.h"
+#include "ui/operations/color/saturation_dlg.h"
 #include "ui/slider_color.h"
-#include "ui/tint_dlg.h"
+#include "ui/operations/color/tint_dlg.h"
 
 namespace {
 

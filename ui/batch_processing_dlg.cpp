@@ -6,7 +6,7 @@
 
 #include "core/files/supported_file_formats.h"
 #include "ui/batch_processing_options.h"
-#include "ui/checked_tree_items.h"
+#include "ui/widgets/checked_tree_items.h"
 #include "ui/file_dialog_seam.h"
 #include "ui/image_search.h"
 #include "ui/window/main_window_prompts.h"

@@ -12,7 +12,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "ui/edit_validator_int.h"
+#include "ui/widgets/edit_validator_int.h"
 
 const QString folderDialog::kShotsPerSceneKey = QStringLiteral("Settings/MergeShotsPerScene");
 

@@ -18,7 +18,7 @@
 #include <QStringList>
 #include <QVector>
 
-#include "ui/recent_files.h"
+#include "ui/widgets/recent_files.h"
 
 class QAction;
 class QActionGroup;

@@ -3,7 +3,7 @@
 #include <exception>
 #include <memory>
 
-#include "ui/checked_tree_items.h"
+#include "ui/widgets/checked_tree_items.h"
 #include "ui/recent_recipe.h"
 #include "ui_recipe_create_dlg.h"
 #include "vivirovar/meta/meta_adapter_history.h"

@@ -23,8 +23,8 @@
 #include "core/display/display_profile_provider.h"
 #include "core/facade/doraravovoz.h"
 #include "ui/operations/color/saturation_dlg.h"
-#include "ui/slider_color.h"
-#include "ui/slider_gradient.h"
+#include "ui/widgets/slider_color.h"
+#include "ui/widgets/slider_gradient.h"
 #include "ui/operations/color/tint_dlg.h"
 
 namespace {

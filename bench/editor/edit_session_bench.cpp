@@ -44,7 +44,7 @@
 #include "thread_limit.h"
 #include "ui/application/application.h"
 #include "ui/operations/tone/brightness_contrast_dlg.h"
-#include "ui/edit_validator_double.h"
+#include "ui/widgets/edit_validator_double.h"
 #include "ui/window/main_window.h"
 #include "ui/window/main_window_prompts.h"
 #include "vivirovar/utils/autobuf_pool.h"

@@ -23,7 +23,7 @@
 #include "picture_size.h"
 #include "thread_limit.h"
 #include "ui/operations/tone/brightness_contrast_dlg.h"
-#include "ui/edit_validator_double.h"
+#include "ui/widgets/edit_validator_double.h"
 #include "vivirovar/task_controller.h"
 
 namespace {

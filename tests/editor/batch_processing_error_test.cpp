@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/q_tree_widget_tool_tip.h"
+#include "ui/widgets/q_tree_widget_tool_tip.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QToolButton>
 
-#include "ui/edit_validator_double.h"
-#include "ui/slider_dblclk.h"
+#include "ui/widgets/edit_validator_double.h"
+#include "ui/widgets/slider_dblclk.h"
 
 namespace dialogControls {
 

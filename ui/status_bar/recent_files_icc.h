@@ -8,7 +8,7 @@
 // display's default profile keeps its place at the end of the list; every
 // other profile enters at the front.
 
-#include "ui/recent_files.h"
+#include "ui/widgets/recent_files.h"
 
 class QActionGroup;
 

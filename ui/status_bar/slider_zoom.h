@@ -7,7 +7,7 @@
 #include <QList>
 #include <QMap>
 
-#include "ui/slider_dblclk.h"
+#include "ui/widgets/slider_dblclk.h"
 
 class sliderZoom : public sliderDblclk {
     Q_OBJECT

@@ -4,7 +4,7 @@
 // over 60 characters are cut to 60 and "..."), carries the full path as its
 // data and triggers the owner's _open_recent_file_slot().
 
-#include "ui/recent_files.h"
+#include "ui/widgets/recent_files.h"
 
 class _recent_files_images : public _recent_files {
     Q_OBJECT

@@ -35,7 +35,7 @@
 #include "editor/gl/program_shot.h"
 #include "editor/support/main_window_fixture.h"
 #include "ui/operations/tone/brightness_contrast_dlg.h"
-#include "ui/slider_dblclk.h"
+#include "ui/widgets/slider_dblclk.h"
 #include "vivirovar/internal_image.h"
 #include "vivirovar/iobase/input_driver.h"
 

@@ -16,7 +16,7 @@
 #include "editor/support/main_window_fixture.h"
 #include "support/command.h"
 #include "ui/operations/geometry/crop_dlg.h"
-#include "ui/edit_validator_int.h"
+#include "ui/widgets/edit_validator_int.h"
 #include "ui/view/gl_scene.h"
 #include "ui/operations/detail/noise_elimination_dlg.h"
 #include "ui/operations/geometry/resize_dlg.h"

@@ -11,8 +11,8 @@
 #include "core/display/bitmap_image_rgb32.h"
 #include "core/facade/doraravovoz.h"
 #include "core/display/image_converter.h"
-#include "ui/color_samples_widget.h"
-#include "ui/gamut_widget.h"
+#include "ui/widgets/color_samples_widget.h"
+#include "ui/widgets/gamut_widget.h"
 #include "vivirovar/internal_image.h"
 #include "vivirovar/zorerror.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/facade/doraravovoz.h"
-#include "ui/color_samples_widget.h"
+#include "ui/widgets/color_samples_widget.h"
 #include "vivirovar/transform/ColorCorrection.h"
 #include "zuzivu/utils/mformat.h"
 

@@ -15,7 +15,7 @@
 
 #include "core/records/operation_ui.h"
 #include "core/presets/preset_item.h"
-#include "ui/color_value.h"
+#include "ui/widgets/color_value.h"
 
 class colorSamplesWidget;
 

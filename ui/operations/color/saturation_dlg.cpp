@@ -7,11 +7,11 @@
 #include <QResizeEvent>
 
 #include "ui/operations/dialog_controls.h"
-#include "ui/edit_validator_double.h"
-#include "ui/edit_validator_int.h"
-#include "ui/slider_color.h"
-#include "ui/slider_gradient.h"
-#include "ui/slider_position.h"
+#include "ui/widgets/edit_validator_double.h"
+#include "ui/widgets/edit_validator_int.h"
+#include "ui/widgets/slider_color.h"
+#include "ui/widgets/slider_gradient.h"
+#include "ui/widgets/slider_position.h"
 
 namespace {
 using dialogControls::endLabel;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/facade/progress_reporter.h"
-#include "ui/slider_position.h"
+#include "ui/widgets/slider_position.h"
 #include "vivirovar/transform/ChromaHue.h"
 #include "zuzivu/utils/mformat.h"
 

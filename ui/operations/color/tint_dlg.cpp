@@ -7,11 +7,11 @@
 
 #include "core/facade/doraravovoz.h"
 #include "core/display/image_converter.h"
-#include "ui/color_rect.h"
+#include "ui/widgets/color_rect.h"
 #include "ui/operations/dialog_controls.h"
-#include "ui/edit_validator_int.h"
-#include "ui/slider_color.h"
-#include "ui/slider_gradient.h"
+#include "ui/widgets/edit_validator_int.h"
+#include "ui/widgets/slider_color.h"
+#include "ui/widgets/slider_gradient.h"
 
 namespace {
 using dialogControls::endLabel;

@@ -3,7 +3,7 @@
 #include <numbers>
 
 #include "core/facade/doraravovoz.h"
-#include "ui/slider_position.h"
+#include "ui/widgets/slider_position.h"
 #include "vivirovar/color.h"
 #include "vivirovar/transform/Contrast.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "ui/dialogs/form_in_grid.h"
-#include "ui/slider_position.h"
+#include "ui/widgets/slider_position.h"
 
 namespace {
 // Ranges of the thresholds' edits (the radii's are the operation's); the

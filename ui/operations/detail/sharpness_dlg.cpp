@@ -8,9 +8,9 @@
 #include <cmath>
 #include <iterator>
 
-#include "ui/edit_validator_double.h"
-#include "ui/slider_dblclk.h"
-#include "ui/slider_position.h"
+#include "ui/widgets/edit_validator_double.h"
+#include "ui/widgets/slider_dblclk.h"
+#include "ui/widgets/slider_position.h"
 
 namespace {
 using T = vov::ui::common_types::_operation_type;

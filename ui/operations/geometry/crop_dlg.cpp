@@ -7,7 +7,7 @@
 #include <QLabel>
 
 #include "ui/view/c_quad.h"
-#include "ui/edit_validator_int.h"
+#include "ui/widgets/edit_validator_int.h"
 #include "ui/view/tools/tool_crop.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <QGridLayout>
 #include <QLabel>
 
-#include "ui/edit_validator_int.h"
+#include "ui/widgets/edit_validator_int.h"
 
 namespace {
 constexpr int kMaxPercent = 300;

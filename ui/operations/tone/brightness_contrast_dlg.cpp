@@ -13,13 +13,13 @@
 #include "core/facade/doraravovoz.h"
 #include "core/document/historic_image.h"
 #include "ui/operations/dialog_controls.h"
-#include "ui/edit_validator_double.h"
+#include "ui/widgets/edit_validator_double.h"
 #include "ui/operations/tone/halo_slider.h"
-#include "ui/owner_link.h"
+#include "ui/widgets/owner_link.h"
 #include "ui/operations/tone/power_slider_scale.h"
 #include "ui/operations/tone/radius_percent_slider.h"
-#include "ui/slider_dblclk.h"
-#include "ui/slider_position.h"
+#include "ui/widgets/slider_dblclk.h"
+#include "ui/widgets/slider_position.h"
 
 namespace {
 using dialogControls::edit;

@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-#include "ui/slider_dblclk.h"
+#include "ui/widgets/slider_dblclk.h"
 
 sliderDblclk* makeHaloSlider(QWidget* parent) {
     auto* slider = new sliderDblclk(Qt::Horizontal, parent);

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "ui/slider_position.h"
+#include "ui/widgets/slider_position.h"
 
 namespace {
 // Each position is 0.05 / 3 of a power of 3.

@@ -12,8 +12,8 @@
 
 #include "core/facade/doraravovoz.h"
 #include "core/document/historic_image.h"
-#include "ui/edit_validator_int.h"
-#include "ui/slider_dblclk.h"
+#include "ui/widgets/edit_validator_int.h"
+#include "ui/widgets/slider_dblclk.h"
 #include "vivirovar/internal_image.h"
 
 namespace {

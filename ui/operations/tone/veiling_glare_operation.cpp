@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/facade/doraravovoz.h"
-#include "ui/slider_position.h"
+#include "ui/widgets/slider_position.h"
 #include "vivirovar/transform/Bleaching.h"
 
 namespace {

@@ -12,10 +12,10 @@
 
 #include "core/document/historic_image.h"
 #include "helpers/image/illuminant.h"
-#include "ui/color_samples_widget.h"
-#include "ui/edit_validator_int.h"
-#include "ui/gamut_widget.h"
-#include "ui/slider_dblclk.h"
+#include "ui/widgets/color_samples_widget.h"
+#include "ui/widgets/edit_validator_int.h"
+#include "ui/widgets/gamut_widget.h"
+#include "ui/widgets/slider_dblclk.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include <memory>
 
-#include "ui/color_value.h"
+#include "ui/widgets/color_value.h"
 #include "ui/operations/operation_base_dlg.h"
 #include "ui/operations/white_balance/white_balance_gamut.h"
 #include "ui/operations/white_balance/white_balance_manual_operation.h"

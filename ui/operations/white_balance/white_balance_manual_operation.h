@@ -12,7 +12,7 @@
 
 #include "core/records/operation_ui.h"
 #include "core/presets/preset_item.h"
-#include "ui/color_value.h"
+#include "ui/widgets/color_value.h"
 #include "ui/operations/white_balance/white_balance_operation.h"
 
 class whitebalance_operation_manual : public _operation_ui {

@@ -16,7 +16,7 @@
 
 #include "core/records/operation_ui.h"
 #include "core/presets/preset_item.h"
-#include "ui/color_value.h"
+#include "ui/widgets/color_value.h"
 
 // The colour temperature controls both white-balance dialogs share: an edit
 // in kelvin and a slider in steps of 50 K.

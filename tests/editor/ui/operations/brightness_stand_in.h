@@ -8,10 +8,10 @@
 #include <QGridLayout>
 
 #include "editor/support/editing_fixture.h"
-#include "ui/edit_validator_double.h"
+#include "ui/widgets/edit_validator_double.h"
 #include "ui/operations/operation_base_dlg.h"
-#include "ui/slider_dblclk.h"
-#include "ui/slider_position.h"
+#include "ui/widgets/slider_dblclk.h"
+#include "ui/widgets/slider_position.h"
 
 namespace vov_test {
 

@@ -27,7 +27,7 @@
 #include "editor/support/main_window_fixture.h"
 #include "editor/support/recording_modal_runner.h"
 #include "support/temp_folder.h"
-#include "ui/edit_validator_int.h"
+#include "ui/widgets/edit_validator_int.h"
 #include "ui/operations/operation_dialog_host.h"
 #include "ui/dialogs/progress_reporter_dialog.h"
 #include "ui/q_preset_menu.h"

@@ -37,7 +37,7 @@
 #include "ui/window/main_window.h"
 #include "ui/window/main_window_prompts.h"
 #include "ui/window/recent_files_images.h"
-#include "ui/slider_dblclk.h"
+#include "ui/widgets/slider_dblclk.h"
 #include "ui/status_bar/slider_zoom.h"
 #include "ui/status_bar/u_status_bar.h"
 #include "vivirovar/utils/autobuf_pool.h"

@@ -12,12 +12,12 @@
 #include <gtest/gtest.h>
 
 #include "editor/support/editing_fixture.h"
-#include "ui/color_samples_widget.h"
+#include "ui/widgets/color_samples_widget.h"
 #include "ui/operations/color/color_tuning_dlg.h"
-#include "ui/edit_validator_double.h"
-#include "ui/gamut_widget.h"
+#include "ui/widgets/edit_validator_double.h"
+#include "ui/widgets/gamut_widget.h"
 #include "ui/operations/color/saturation_dlg.h"
-#include "ui/slider_color.h"
+#include "ui/widgets/slider_color.h"
 #include "ui/operations/color/tint_dlg.h"
 
 namespace {

@@ -22,10 +22,10 @@
 #include "core/recipes/recipe.h"
 #include "core/recipes/recipe_operation.h"
 #include "editor/support/real_dialog_fixture.h"
-#include "ui/color_rect.h"
-#include "ui/color_samples_widget.h"
-#include "ui/edit_validator_double.h"
-#include "ui/gamut_widget.h"
+#include "ui/widgets/color_rect.h"
+#include "ui/widgets/color_samples_widget.h"
+#include "ui/widgets/edit_validator_double.h"
+#include "ui/widgets/gamut_widget.h"
 #include "vivirovar/internal_image.h"
 
 namespace {

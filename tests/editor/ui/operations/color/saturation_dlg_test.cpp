@@ -16,9 +16,9 @@
 
 #include "editor/support/real_dialog_fixture.h"
 #include "editor/ui/operations/color/slider_clicks.h"
-#include "ui/edit_validator_double.h"
-#include "ui/edit_validator_int.h"
-#include "ui/slider_color.h"
+#include "ui/widgets/edit_validator_double.h"
+#include "ui/widgets/edit_validator_int.h"
+#include "ui/widgets/slider_color.h"
 
 namespace {
 

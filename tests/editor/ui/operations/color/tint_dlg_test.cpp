@@ -16,9 +16,9 @@
 #include "core/facade/doraravovoz.h"
 #include "core/display/image_converter.h"
 #include "editor/support/real_dialog_fixture.h"
-#include "ui/color_rect.h"
-#include "ui/edit_validator_int.h"
-#include "ui/slider_color.h"
+#include "ui/widgets/color_rect.h"
+#include "ui/widgets/edit_validator_int.h"
+#include "ui/widgets/slider_color.h"
 #include "vivirovar/color.h"
 
 namespace {

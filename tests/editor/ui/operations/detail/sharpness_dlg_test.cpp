@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "editor/support/real_dialog_fixture.h"
-#include "ui/edit_validator_double.h"
-#include "ui/slider_dblclk.h"
+#include "ui/widgets/edit_validator_double.h"
+#include "ui/widgets/slider_dblclk.h"
 
 namespace {
 

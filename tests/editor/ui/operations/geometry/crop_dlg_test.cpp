@@ -15,7 +15,7 @@
 #include "editor/support/main_window_fixture.h"
 #include "ui/view/c_quad.h"
 #include "ui/operations/geometry/crop_dlg.h"
-#include "ui/edit_validator_int.h"
+#include "ui/widgets/edit_validator_int.h"
 #include "ui/view/gl_scene.h"
 #include "ui/q_preset_menu.h"
 #include "ui/view/tools/tool_crop.h"

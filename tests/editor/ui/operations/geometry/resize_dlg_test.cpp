@@ -11,7 +11,7 @@
 #include "core/presets/preset_item.h"
 #include "core/operations/resize_operation.h"
 #include "editor/support/main_window_fixture.h"
-#include "ui/edit_validator_int.h"
+#include "ui/widgets/edit_validator_int.h"
 #include "ui/operations/geometry/resize_dlg.h"
 
 namespace {

@@ -19,9 +19,9 @@
 #include "core/recipes/shadow_highlight_operation_recipe.h"
 #include "editor/support/editing_fixture.h"
 #include "ui/operations/tone/brightness_contrast_dlg.h"
-#include "ui/edit_validator_double.h"
+#include "ui/widgets/edit_validator_double.h"
 #include "ui/operations/tone/shadow_highlight_dlg.h"
-#include "ui/slider_dblclk.h"
+#include "ui/widgets/slider_dblclk.h"
 
 namespace {
 

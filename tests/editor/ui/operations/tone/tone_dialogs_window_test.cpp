@@ -15,7 +15,7 @@
 
 #include "editor/support/main_window_fixture.h"
 #include "ui/operations/tone/brightness_contrast_dlg.h"
-#include "ui/edit_validator_double.h"
+#include "ui/widgets/edit_validator_double.h"
 #include "ui/operations/tone/shadow_highlight_dlg.h"
 
 namespace {

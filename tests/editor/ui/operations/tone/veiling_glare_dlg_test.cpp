@@ -15,8 +15,8 @@
 
 #include "core/facade/doraravovoz.h"
 #include "editor/support/real_dialog_fixture.h"
-#include "ui/edit_validator_int.h"
-#include "ui/slider_dblclk.h"
+#include "ui/widgets/edit_validator_int.h"
+#include "ui/widgets/slider_dblclk.h"
 #include "vivirovar/task_controller.h"
 
 namespace {

@@ -19,12 +19,12 @@
 #include "core/recipes/recipe_translator.h"
 #include "editor/support/real_dialog_fixture.h"
 #include "helpers/image/illuminant.h"
-#include "ui/color_rect.h"
-#include "ui/color_samples_widget.h"
-#include "ui/edit_validator_double.h"
-#include "ui/edit_validator_int.h"
-#include "ui/gamut_widget.h"
-#include "ui/slider_dblclk.h"
+#include "ui/widgets/color_rect.h"
+#include "ui/widgets/color_samples_widget.h"
+#include "ui/widgets/edit_validator_double.h"
+#include "ui/widgets/edit_validator_int.h"
+#include "ui/widgets/gamut_widget.h"
+#include "ui/widgets/slider_dblclk.h"
 #include "ui/operations/white_balance/white_balance_dlg.h"
 
 namespace {

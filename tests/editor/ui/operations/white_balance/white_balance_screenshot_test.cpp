@@ -11,10 +11,10 @@
 #include <gtest/gtest.h>
 
 #include "editor/support/editing_fixture.h"
-#include "ui/color_rect.h"
-#include "ui/color_samples_widget.h"
-#include "ui/gamut_widget.h"
-#include "ui/slider_dblclk.h"
+#include "ui/widgets/color_rect.h"
+#include "ui/widgets/color_samples_widget.h"
+#include "ui/widgets/gamut_widget.h"
+#include "ui/widgets/slider_dblclk.h"
 #include "ui/operations/white_balance/white_balance_dlg.h"
 #include "ui/operations/white_balance/white_balance_manual_dlg.h"
 

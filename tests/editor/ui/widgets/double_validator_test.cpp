@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/double_validator.h"
+#include "ui/widgets/double_validator.h"
 
 namespace {
 

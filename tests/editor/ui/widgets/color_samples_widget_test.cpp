@@ -1,7 +1,7 @@
 // One colour row of the colour dialogs: its numbers, the target following
 // the source for the colour-tuning pipette, typing, and the pipette button.
 
-#include "ui/color_samples_widget.h"
+#include "ui/widgets/color_samples_widget.h"
 
 #include <cmath>
 #include <numbers>
@@ -13,8 +13,8 @@
 #include <QTranslator>
 #include <gtest/gtest.h>
 
-#include "ui/edit_validator_double.h"
-#include "ui/gamut_widget.h"
+#include "ui/widgets/edit_validator_double.h"
+#include "ui/widgets/gamut_widget.h"
 #include "vivirovar/init.h"
 
 namespace {

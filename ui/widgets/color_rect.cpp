@@ -1,4 +1,4 @@
-#include "ui/color_rect.h"
+#include "ui/widgets/color_rect.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "ui/color_value.h"
+#include "ui/widgets/color_value.h"
 
 #include <numbers>
 

@@ -4,7 +4,7 @@
 
 #include <QPixmap>
 
-#include "ui/slider_dblclk.h"
+#include "ui/widgets/slider_dblclk.h"
 
 class sliderColor : public sliderDblclk {
     Q_OBJECT

@@ -1,9 +1,9 @@
-#include "ui/edit_validator_double.h"
+#include "ui/widgets/edit_validator_double.h"
 
 #include <QLocale>
 
-#include "ui/double_validator.h"
-#include "ui/owner_link.h"
+#include "ui/widgets/double_validator.h"
+#include "ui/widgets/owner_link.h"
 
 namespace {
 constexpr int kDefaultPrecision = 2;

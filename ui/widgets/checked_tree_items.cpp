@@ -1,4 +1,4 @@
-#include "ui/checked_tree_items.h"
+#include "ui/widgets/checked_tree_items.h"
 
 #include <QTreeWidgetItem>
 

@@ -1,4 +1,4 @@
-#include "ui/slider_color.h"
+#include "ui/widgets/slider_color.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/double_validator.h"
-#include "ui/edit_validator_double.h"
-#include "ui/edit_validator_int.h"
+#include "ui/widgets/double_validator.h"
+#include "ui/widgets/edit_validator_double.h"
+#include "ui/widgets/edit_validator_int.h"
 
 namespace {
 

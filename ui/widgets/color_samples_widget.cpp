@@ -1,4 +1,4 @@
-#include "ui/color_samples_widget.h"
+#include "ui/widgets/color_samples_widget.h"
 
 #include <cmath>
 
@@ -8,8 +8,8 @@
 #include <QLabel>
 #include <QToolButton>
 
-#include "ui/color_rect.h"
-#include "ui/edit_validator_double.h"
+#include "ui/widgets/color_rect.h"
+#include "ui/widgets/edit_validator_double.h"
 
 namespace {
 

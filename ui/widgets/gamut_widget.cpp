@@ -1,4 +1,4 @@
-#include "ui/gamut_widget.h"
+#include "ui/widgets/gamut_widget.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ui/edit_validator.h"
+#include "ui/widgets/edit_validator.h"
 
 editValidator::editValidator(QWidget* parent) : QLineEdit(parent) { linkToOwner(); }
 

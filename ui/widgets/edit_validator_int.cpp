@@ -1,4 +1,4 @@
-#include "ui/edit_validator_int.h"
+#include "ui/widgets/edit_validator_int.h"
 
 #include <limits>
 

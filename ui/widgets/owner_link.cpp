@@ -1,4 +1,4 @@
-#include "ui/owner_link.h"
+#include "ui/widgets/owner_link.h"
 
 #include <QObject>
 #include <QVariant>

@@ -4,7 +4,7 @@
 #include <QSpinBox>
 #include <gtest/gtest.h>
 
-#include "ui/slider_dblclk.h"
+#include "ui/widgets/slider_dblclk.h"
 
 TEST(SliderDblclk, QuietMoveSkipsOnlyTheRegisteredSlot) {
     // The owner's field follows the slider through the registered link.
@@ -53,7 +53,7 @@ TEST(SliderDblclk, NavigationKeyReleaseEndsAChangeOnce) {
 #include <string>
 #include <vector>
 
-#include "ui/slider_color.h"
+#include "ui/widgets/slider_color.h"
 
 namespace {
 

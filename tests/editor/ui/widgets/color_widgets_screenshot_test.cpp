@@ -18,8 +18,8 @@
 #include "core/display/image_converter.h"
 #include "editor/support/display_profile_double.h"
 #include "helpers/image/ccol.h"
-#include "ui/color_samples_widget.h"
-#include "ui/gamut_widget.h"
+#include "ui/widgets/color_samples_widget.h"
+#include "ui/widgets/gamut_widget.h"
 #include "vivirovar/init.h"
 #include "vivirovar/internal_image.h"
 

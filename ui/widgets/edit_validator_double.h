@@ -12,7 +12,7 @@
 // Until setRange the range validator also filters typing (Invalid edits are
 // refused); afterwards typed text is only judged.
 
-#include "ui/edit_validator.h"
+#include "ui/widgets/edit_validator.h"
 
 class editValidatorDouble : public editValidator {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "ui/q_tree_widget_tool_tip.h"
+#include "ui/widgets/q_tree_widget_tool_tip.h"
 
 #include <QMouseEvent>
 #include <QToolTip>

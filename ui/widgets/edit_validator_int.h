@@ -4,7 +4,7 @@
 // anything but an integer is refused and the range is only judged. Its
 // tooltip shows the range ("Min -100\nMax 100").
 
-#include "ui/edit_validator.h"
+#include "ui/widgets/edit_validator.h"
 
 class editValidatorInt : public editValidator {
 public:

@@ -2,7 +2,7 @@
 // than the picture), panning, the wheel and its framed picture; and the
 // colour swatch.
 
-#include "ui/gamut_widget.h"
+#include "ui/widgets/gamut_widget.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -14,7 +14,7 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
-#include "ui/color_rect.h"
+#include "ui/widgets/color_rect.h"
 
 namespace {
 

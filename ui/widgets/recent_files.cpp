@@ -1,4 +1,4 @@
-#include "ui/recent_files.h"
+#include "ui/widgets/recent_files.h"
 
 #include <QAction>
 #include <QMenu>

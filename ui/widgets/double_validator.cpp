@@ -1,4 +1,4 @@
-#include "ui/double_validator.h"
+#include "ui/widgets/double_validator.h"
 
 doubleValidator::doubleValidator(double bottom, double top, int decimals, QObject* parent)
     : QDoubleValidator(bottom, top, decimals, parent) {}

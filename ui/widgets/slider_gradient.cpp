@@ -1,4 +1,4 @@
-#include "ui/slider_gradient.h"
+#include "ui/widgets/slider_gradient.h"
 
 #include <exception>
 #include <memory>
@@ -8,7 +8,7 @@
 #include "core/display/bitmap_image_rgb32.h"
 #include "core/facade/doraravovoz.h"
 #include "core/display/image_converter.h"
-#include "ui/slider_color.h"
+#include "ui/widgets/slider_color.h"
 
 bool setSliderGradient(sliderColor& slider, sliderGradient kind, float value, bool reversed) {
     const int width = slider.width();

@@ -1,4 +1,4 @@
-#include "ui/slider_position.h"
+#include "ui/widgets/slider_position.h"
 
 #include <algorithm>
 #include <cmath>

@@ -15,7 +15,7 @@
 #include <QWidget>
 
 #include "ui/view/gl_scene.h"
-#include "ui/color_value.h"
+#include "ui/widgets/color_value.h"
 
 class QFormLayout;
 class QGridLayout;

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/slider_position.h"
+#include "ui/widgets/slider_position.h"
 
 namespace {
 

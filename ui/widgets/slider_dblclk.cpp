@@ -1,4 +1,4 @@
-#include "ui/slider_dblclk.h"
+#include "ui/widgets/slider_dblclk.h"
 
 #include <QKeyEvent>
 #include <QMetaMethod>
@@ -6,7 +6,7 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 
-#include "ui/owner_link.h"
+#include "ui/widgets/owner_link.h"
 
 sliderDblclk::sliderDblclk(Qt::Orientation orientation, QWidget* parent)
     : QSlider(orientation, parent) {}

@@ -23,7 +23,7 @@
 #include "core/records/operation_type.h"
 #include "core/presets/q_preset_manager.h"
 #include "ui/operations/operation_base_dlg.h"
-#include "ui/q_preset_menu.h"
+#include "ui/presets/q_preset_menu.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "editor/support/window_picture.h"
 #include "support/temp_folder.h"
 #include "ui/about_dlg.h"
-#include "ui/q_preset_dialog.h"
+#include "ui/presets/q_preset_dialog.h"
 #include "ui/update_check.h"
 
 namespace {

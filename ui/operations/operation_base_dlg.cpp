@@ -19,7 +19,7 @@
 #include "core/records/operation_type.h"
 #include "core/facade/progress_reporter.h"
 #include "ui/application/editor_art.h"
-#include "ui/q_preset_menu.h"
+#include "ui/presets/q_preset_menu.h"
 #include "ui/dialogs/query_types.h"
 #include "vivirovar/internal_image.h"
 

@@ -8,7 +8,7 @@
 #include "ui/merge_hdr_dlg.h"
 #include "ui/dialogs/modal_runner.h"
 #include "ui/output_setting_dialogs.h"
-#include "ui/q_preset_dialog.h"
+#include "ui/presets/q_preset_dialog.h"
 #include "ui/application/start_up_dlg.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "ui/widgets/color_samples_widget.h"
 #include "ui/widgets/edit_validator_double.h"
 #include "ui/widgets/edit_validator_int.h"
-#include "ui/q_preset_menu.h"
+#include "ui/presets/q_preset_menu.h"
 #include "ui/widgets/slider_dblclk.h"
 #include "ui/widgets/slider_position.h"
 #include "vivirovar/task_controller.h"

@@ -30,7 +30,7 @@
 #include "ui/widgets/edit_validator_int.h"
 #include "ui/operations/operation_dialog_host.h"
 #include "ui/dialogs/progress_reporter_dialog.h"
-#include "ui/q_preset_menu.h"
+#include "ui/presets/q_preset_menu.h"
 
 namespace {
 

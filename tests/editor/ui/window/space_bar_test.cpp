@@ -20,7 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/support/real_dialog_fixture.h"
-#include "ui/add_preset_dlg.h"
+#include "ui/presets/add_preset_dlg.h"
 #include "ui/operations/geometry/crop_dlg.h"
 #include "ui/view/gl_scene.h"
 

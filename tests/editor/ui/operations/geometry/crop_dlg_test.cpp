@@ -17,7 +17,7 @@
 #include "ui/operations/geometry/crop_dlg.h"
 #include "ui/widgets/edit_validator_int.h"
 #include "ui/view/gl_scene.h"
-#include "ui/q_preset_menu.h"
+#include "ui/presets/q_preset_menu.h"
 #include "ui/view/tools/tool_crop.h"
 
 namespace {

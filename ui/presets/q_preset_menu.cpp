@@ -1,6 +1,6 @@
-#include "ui/q_preset_menu.h"
+#include "ui/presets/q_preset_menu.h"
 
-#include "ui/add_preset_dlg.h"
+#include "ui/presets/add_preset_dlg.h"
 #include "ui/dialogs/custom_message_box.h"
 #include "ui/dialogs/modal_runner.h"
 

@@ -15,7 +15,7 @@
 
 #include "core/presets/q_preset_manager.h"
 #include "ui/dialogs/custom_dialog.h"
-#include "ui/preset_dialog_form.h"
+#include "ui/presets/preset_dialog_form.h"
 
 class QShowEvent;
 

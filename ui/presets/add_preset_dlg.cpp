@@ -1,4 +1,4 @@
-#include "ui/add_preset_dlg.h"
+#include "ui/presets/add_preset_dlg.h"
 
 #include <QLineEdit>
 #include <QPushButton>

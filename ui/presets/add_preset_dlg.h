@@ -4,7 +4,7 @@
 // empty description) of the operation's recent preset and be overwritten by
 // the dialog's next OK.
 
-#include "ui/add_preset_dlg_form.h"
+#include "ui/presets/add_preset_dlg_form.h"
 #include "ui/dialogs/custom_dialog.h"
 
 class addPresetDlg : public CustomDialog, public Ui::addPresetDialog {

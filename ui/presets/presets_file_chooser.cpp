@@ -1,4 +1,4 @@
-#include "ui/presets_file_chooser.h"
+#include "ui/presets/presets_file_chooser.h"
 
 #include "ui/file_dialog_seam.h"
 #include "ui/save_path_extension.h"

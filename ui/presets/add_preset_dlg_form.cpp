@@ -1,4 +1,4 @@
-#include "ui/add_preset_dlg_form.h"
+#include "ui/presets/add_preset_dlg_form.h"
 
 #include <QCoreApplication>
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "ui/operation_icons.h"
+#include "ui/presets/operation_icons.h"
 
 #include "ui/application/editor_art.h"
 

@@ -1,4 +1,4 @@
-#include "ui/preset_dialog_form.h"
+#include "ui/presets/preset_dialog_form.h"
 
 #include <QAbstractItemView>
 #include <QCoreApplication>

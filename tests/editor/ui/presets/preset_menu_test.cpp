@@ -24,10 +24,10 @@
 #include "core/presets/q_preset_manager.h"
 #include "editor/support/recording_modal_runner.h"
 #include "support/temp_folder.h"
-#include "ui/add_preset_dlg.h"
+#include "ui/presets/add_preset_dlg.h"
 #include "ui/file_dialog_seam.h"
-#include "ui/presets_file_chooser.h"
-#include "ui/q_preset_menu.h"
+#include "ui/presets/presets_file_chooser.h"
+#include "ui/presets/q_preset_menu.h"
 
 namespace {
 

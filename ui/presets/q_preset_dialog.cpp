@@ -1,4 +1,4 @@
-#include "ui/q_preset_dialog.h"
+#include "ui/presets/q_preset_dialog.h"
 
 #include <QHeaderView>
 #include <QPushButton>
@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <functional>
 
-#include "ui/operation_icons.h"
-#include "ui/presets_file_chooser.h"
-#include "ui/q_preset_table_item.h"
+#include "ui/presets/operation_icons.h"
+#include "ui/presets/presets_file_chooser.h"
+#include "ui/presets/q_preset_table_item.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "ui/folder_dialog.h"
 #include "ui/image_search.h"
 #include "ui/merge_settings_dlg.h"
-#include "ui/q_tree_widget_recipe.h"
+#include "ui/recipes/q_tree_widget_recipe.h"
 #include "vivirovar/zorerror.h"
 #include "zuzivu/throwif.h"
 

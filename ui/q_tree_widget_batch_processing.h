@@ -7,7 +7,7 @@
 // The drag carries the image's user-role text as one QString written with
 // QDataStream under kMimeType; only recipe rows accept it.
 
-#include "ui/q_tree_widget_recipe.h"
+#include "ui/recipes/q_tree_widget_recipe.h"
 
 class QTreeWidgetBatchProcessing : public QTreeWidgetRecipe {
     Q_OBJECT

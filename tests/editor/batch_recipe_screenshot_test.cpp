@@ -19,8 +19,8 @@
 #include "ui/batch_processing_dlg.h"
 #include "ui/file_dialog_seam.h"
 #include "ui/dialogs/query_types.h"
-#include "ui/recent_recipe.h"
-#include "ui/recipe_create_dlg.h"
+#include "ui/recipes/recent_recipe.h"
+#include "ui/recipes/recipe_create_dlg.h"
 #include "vivirovar/meta/meta_adapter_history.h"
 
 namespace {

@@ -29,7 +29,7 @@
 #include "ui/file_dialog_seam.h"
 #include "ui/folder_dialog.h"
 #include "ui/merge_hdr_dlg.h"
-#include "ui/q_tree_widget_recipe.h"
+#include "ui/recipes/q_tree_widget_recipe.h"
 
 namespace {
 

@@ -43,7 +43,7 @@
 #include "ui/window/pipette_tools.h"
 #include "ui/dialogs/progress_reporter_dialog.h"
 #include "ui/window/recent_files_images.h"
-#include "ui/recent_recipe.h"
+#include "ui/recipes/recent_recipe.h"
 #include "ui/operations/geometry/rotate_ccw_operation.h"
 #include "ui/operations/geometry/rotate_cw_operation.h"
 #include "ui/window/theme_menu.h"

@@ -11,7 +11,7 @@
 
 #include "core/document/undo_redo_manager.h"
 #include "ui/window/c_popup_menu.h"
-#include "ui/recent_recipe.h"
+#include "ui/recipes/recent_recipe.h"
 #include "ui/view/gl_scene.h"
 #include "ui/window/main_window.h"
 #include "ui/operations/operation_actions.h"

@@ -1,4 +1,4 @@
-#include "ui/q_tree_widget_recipe.h"
+#include "ui/recipes/q_tree_widget_recipe.h"
 
 namespace {
 

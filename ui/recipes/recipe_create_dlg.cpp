@@ -1,10 +1,10 @@
-#include "ui/recipe_create_dlg.h"
+#include "ui/recipes/recipe_create_dlg.h"
 
 #include <exception>
 #include <memory>
 
 #include "ui/widgets/checked_tree_items.h"
-#include "ui/recent_recipe.h"
+#include "ui/recipes/recent_recipe.h"
 #include "ui_recipe_create_dlg.h"
 #include "vivirovar/meta/meta_adapter_history.h"
 

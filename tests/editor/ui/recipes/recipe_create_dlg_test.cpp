@@ -20,10 +20,10 @@
 
 #include "ui/file_dialog_seam.h"
 #include "ui/window/main_window_prompts.h"
-#include "ui/q_tree_widget_recipe.h"
+#include "ui/recipes/q_tree_widget_recipe.h"
 #include "ui/dialogs/query_types.h"
-#include "ui/recent_recipe.h"
-#include "ui/recipe_create_dlg.h"
+#include "ui/recipes/recent_recipe.h"
+#include "ui/recipes/recipe_create_dlg.h"
 #include "vivirovar/meta/meta_adapter_history.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/recent_recipe.h"
+#include "ui/recipes/recent_recipe.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -14,7 +14,7 @@
 #include "ui/file_dialog_seam.h"
 #include "ui/window/main_window_prompts.h"
 #include "ui/dialogs/modal_runner.h"
-#include "ui/recipe_create_dlg.h"
+#include "ui/recipes/recipe_create_dlg.h"
 #include "ui/save_path_extension.h"
 
 _recent_recipe::_recent_recipe(QObject* parent, int maximum, const QString& key)

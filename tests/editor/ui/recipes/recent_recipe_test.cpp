@@ -19,7 +19,7 @@
 #include "core/recipes/recipe_folder.h"
 #include "ui/file_dialog_seam.h"
 #include "ui/window/main_window_prompts.h"
-#include "ui/recent_recipe.h"
+#include "ui/recipes/recent_recipe.h"
 
 namespace {
 

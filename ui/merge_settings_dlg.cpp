@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 #include "core/files/supported_file_formats.h"
-#include "ui/batch_processing_options.h"
+#include "ui/batch/batch_processing_options.h"
 #include "ui/file_dialog_seam.h"
 #include "ui/output_setting_dialogs.h"
 

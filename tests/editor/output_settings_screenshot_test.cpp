@@ -11,8 +11,8 @@
 #include "core/files/vov_file_type.h"
 #include "editor/support/output_settings_fixture.h"
 #include "editor/support/window_picture.h"
-#include "ui/batch_processing_error.h"
-#include "ui/batch_processing_options.h"
+#include "ui/batch/batch_processing_error.h"
+#include "ui/batch/batch_processing_options.h"
 #include "ui/output_setting_dialogs.h"
 
 namespace {

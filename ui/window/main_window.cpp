@@ -22,7 +22,7 @@
 #include "core/merge/merge_hdr_operation.h"
 #include "core/facade/progress_reporter.h"
 #include "core/document/undo_redo_manager.h"
-#include "ui/batch_runs.h"
+#include "ui/batch/batch_runs.h"
 #include "ui/window/c_meta_data.h"
 #include "ui/view/c_scene_widget.h"
 #include "ui/window/clipboard_exchange.h"

@@ -3,7 +3,7 @@
 #include "core/recipes/recipe_folder.h"
 #include "core/files/supported_file_formats.h"
 #include "ui/about_dlg.h"
-#include "ui/batch_processing_error.h"
+#include "ui/batch/batch_processing_error.h"
 #include "ui/dialogs/custom_message_box.h"
 #include "ui/merge_hdr_dlg.h"
 #include "ui/dialogs/modal_runner.h"

@@ -18,7 +18,7 @@
 #include <QStringList>
 
 #include "core/batch/batch_processor.h"
-#include "ui/batch_processing_dlg.h"
+#include "ui/batch/batch_processing_dlg.h"
 #include "vivirovar/config_params.h"
 
 class QWidget;

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/q_tree_widget_batch_processing.h"
+#include "ui/batch/q_tree_widget_batch_processing.h"
 #include "ui/recipes/q_tree_widget_recipe.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/batch_processing_options.h"
+#include "ui/batch/batch_processing_options.h"
 
 #include <QDir>
 #include <QFileInfo>

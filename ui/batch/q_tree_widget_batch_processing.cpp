@@ -1,4 +1,4 @@
-#include "ui/q_tree_widget_batch_processing.h"
+#include "ui/batch/q_tree_widget_batch_processing.h"
 
 #include <QDataStream>
 #include <QDrag>

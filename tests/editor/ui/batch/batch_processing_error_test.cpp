@@ -2,7 +2,7 @@
 // came, texts of any script intact; one OK button; long texts shortened in
 // the middle with the whole text as the tip; translated title and headers.
 
-#include "ui/batch_processing_error.h"
+#include "ui/batch/batch_processing_error.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>

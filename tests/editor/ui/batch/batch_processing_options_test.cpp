@@ -2,7 +2,7 @@
 // shows at first use and after stored choices, what OK and Cancel keep, and
 // the chosen type's settings read without showing its dialog.
 
-#include "ui/batch_processing_options.h"
+#include "ui/batch/batch_processing_options.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -1,4 +1,4 @@
-#include "ui/batch_processing_error.h"
+#include "ui/batch/batch_processing_error.h"
 
 #include "ui_batch_processing_error.h"
 

@@ -19,9 +19,9 @@
 #include "core/recipes/recipe_folder.h"
 #include "editor/support/main_window_fixture.h"
 #include "editor/support/unusable_folders.h"
-#include "ui/batch_processing_dlg.h"
-#include "ui/batch_processing_options.h"
-#include "ui/q_tree_widget_batch_processing.h"
+#include "ui/batch/batch_processing_dlg.h"
+#include "ui/batch/batch_processing_options.h"
+#include "ui/batch/q_tree_widget_batch_processing.h"
 
 namespace {
 

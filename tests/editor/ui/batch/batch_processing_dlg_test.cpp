@@ -14,11 +14,11 @@
 
 #include "core/facade/progress_reporter.h"
 #include "editor/support/recording_modal_runner.h"
-#include "ui/batch_processing_dlg.h"
-#include "ui/batch_processing_options.h"
+#include "ui/batch/batch_processing_dlg.h"
+#include "ui/batch/batch_processing_options.h"
 #include "ui/file_dialog_seam.h"
 #include "ui/window/main_window_prompts.h"
-#include "ui/q_tree_widget_batch_processing.h"
+#include "ui/batch/q_tree_widget_batch_processing.h"
 
 namespace {
 

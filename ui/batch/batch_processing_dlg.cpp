@@ -1,11 +1,11 @@
-#include "ui/batch_processing_dlg.h"
+#include "ui/batch/batch_processing_dlg.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 
 #include "core/files/supported_file_formats.h"
-#include "ui/batch_processing_options.h"
+#include "ui/batch/batch_processing_options.h"
 #include "ui/widgets/checked_tree_items.h"
 #include "ui/file_dialog_seam.h"
 #include "ui/image_search.h"

@@ -1,4 +1,4 @@
-#include "ui/batch_runs.h"
+#include "ui/batch/batch_runs.h"
 
 #include <QCoreApplication>
 

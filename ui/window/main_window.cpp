@@ -31,7 +31,7 @@
 #include "ui/window/document_opening.h"
 #include "ui/application/editor_art.h"
 #include "ui/view/gl_scene.h"
-#include "ui/hdr_merge_run.h"
+#include "ui/merge/hdr_merge_run.h"
 #include "ui/help_pages.h"
 #include "ui/window/history_steps.h"
 #include "ui/window/main_window_prompts.h"

@@ -5,7 +5,7 @@
 #include "ui/about_dlg.h"
 #include "ui/batch/batch_processing_error.h"
 #include "ui/dialogs/custom_message_box.h"
-#include "ui/merge_hdr_dlg.h"
+#include "ui/merge/merge_hdr_dlg.h"
 #include "ui/dialogs/modal_runner.h"
 #include "ui/output_setting_dialogs.h"
 #include "ui/presets/q_preset_dialog.h"

@@ -22,8 +22,8 @@
 #include "editor/support/main_window_fixture.h"
 #include "editor/support/merge_brackets.h"
 #include "editor/support/merging_prompts.h"
-#include "ui/folder_dialog.h"
-#include "ui/merge_hdr_dlg.h"
+#include "ui/merge/folder_dialog.h"
+#include "ui/merge/merge_hdr_dlg.h"
 #include "ui/window/recent_files_images.h"
 
 namespace {

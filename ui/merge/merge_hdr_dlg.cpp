@@ -1,4 +1,4 @@
-#include "ui/merge_hdr_dlg.h"
+#include "ui/merge/merge_hdr_dlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,9 +24,9 @@
 #include "core/document/wb_type.h"
 #include "ui/dialogs/custom_message_box.h"
 #include "ui/file_dialog_seam.h"
-#include "ui/folder_dialog.h"
+#include "ui/merge/folder_dialog.h"
 #include "ui/image_search.h"
-#include "ui/merge_settings_dlg.h"
+#include "ui/merge/merge_settings_dlg.h"
 #include "ui/recipes/q_tree_widget_recipe.h"
 #include "vivirovar/zorerror.h"
 #include "zuzivu/throwif.h"

@@ -1,4 +1,4 @@
-#include "ui/merge_settings_dlg.h"
+#include "ui/merge/merge_settings_dlg.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

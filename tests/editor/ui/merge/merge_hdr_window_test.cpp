@@ -15,9 +15,9 @@
 #include "editor/support/merge_brackets.h"
 #include "editor/support/merging_prompts.h"
 #include "support/command.h"
-#include "ui/folder_dialog.h"
-#include "ui/merge_hdr_dlg.h"
-#include "ui/merge_settings_dlg.h"
+#include "ui/merge/folder_dialog.h"
+#include "ui/merge/merge_hdr_dlg.h"
+#include "ui/merge/merge_settings_dlg.h"
 
 namespace {
 

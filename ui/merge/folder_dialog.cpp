@@ -1,4 +1,4 @@
-#include "ui/folder_dialog.h"
+#include "ui/merge/folder_dialog.h"
 
 #include <QCoreApplication>
 #include <QFileSystemModel>

@@ -15,9 +15,9 @@
 
 #include "editor/support/recording_modal_runner.h"
 #include "editor/support/window_picture.h"
-#include "ui/folder_dialog.h"
-#include "ui/merge_hdr_dlg.h"
-#include "ui/merge_settings_dlg.h"
+#include "ui/merge/folder_dialog.h"
+#include "ui/merge/merge_hdr_dlg.h"
+#include "ui/merge/merge_settings_dlg.h"
 #include "ui/select_wb_type.h"
 
 namespace {

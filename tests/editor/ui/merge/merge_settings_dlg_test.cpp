@@ -17,8 +17,8 @@
 #include "core/files/supported_file_formats.h"
 #include "editor/support/output_settings_fixture.h"
 #include "editor/support/recording_modal_runner.h"
-#include "ui/folder_dialog.h"
-#include "ui/merge_settings_dlg.h"
+#include "ui/merge/folder_dialog.h"
+#include "ui/merge/merge_settings_dlg.h"
 
 namespace {
 

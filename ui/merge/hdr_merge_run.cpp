@@ -1,4 +1,4 @@
-#include "ui/hdr_merge_run.h"
+#include "ui/merge/hdr_merge_run.h"
 
 #include <QGuiApplication>
 #include <QScreen>

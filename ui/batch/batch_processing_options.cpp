@@ -12,7 +12,7 @@
 #include "ui/file_dialog_seam.h"
 #include "ui/window/main_window_prompts.h"
 #include "ui/dialogs/modal_runner.h"
-#include "ui/output_setting_dialogs.h"
+#include "ui/output/output_setting_dialogs.h"
 #include "ui_batch_processing_options.h"
 
 namespace {

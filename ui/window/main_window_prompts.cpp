@@ -7,7 +7,7 @@
 #include "ui/dialogs/custom_message_box.h"
 #include "ui/merge/merge_hdr_dlg.h"
 #include "ui/dialogs/modal_runner.h"
-#include "ui/output_setting_dialogs.h"
+#include "ui/output/output_setting_dialogs.h"
 #include "ui/presets/q_preset_dialog.h"
 #include "ui/application/start_up_dlg.h"
 

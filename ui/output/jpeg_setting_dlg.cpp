@@ -1,4 +1,4 @@
-#include "ui/jpeg_setting_dlg.h"
+#include "ui/output/jpeg_setting_dlg.h"
 
 #include <QFileInfo>
 #include <QSettings>

@@ -13,7 +13,7 @@
 #include "editor/support/window_picture.h"
 #include "ui/batch/batch_processing_error.h"
 #include "ui/batch/batch_processing_options.h"
-#include "ui/output_setting_dialogs.h"
+#include "ui/output/output_setting_dialogs.h"
 
 namespace {
 

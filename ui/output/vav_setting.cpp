@@ -1,4 +1,4 @@
-#include "ui/vav_setting.h"
+#include "ui/output/vav_setting.h"
 
 #include <QSettings>
 

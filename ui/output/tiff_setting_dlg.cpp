@@ -1,4 +1,4 @@
-#include "ui/tiff_setting_dlg.h"
+#include "ui/output/tiff_setting_dlg.h"
 
 #include <QFileInfo>
 #include <QSettings>

@@ -1,10 +1,10 @@
-#include "ui/output_setting_dialogs.h"
+#include "ui/output/output_setting_dialogs.h"
 
 #include "core/files/vov_file_type.h"
-#include "ui/exr_setting_dlg.h"
-#include "ui/jpeg_setting_dlg.h"
-#include "ui/tiff_setting_dlg.h"
-#include "ui/vav_setting.h"
+#include "ui/output/exr_setting_dlg.h"
+#include "ui/output/jpeg_setting_dlg.h"
+#include "ui/output/tiff_setting_dlg.h"
+#include "ui/output/vav_setting.h"
 
 std::unique_ptr<baseSetting> createOutputSetting(int type, bool originalEnabled, const QString& prefix,
                                                  QWidget* parent) {

@@ -1,4 +1,4 @@
-#include "ui/base_setting.h"
+#include "ui/output/base_setting.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -3,7 +3,7 @@
 // changes, what OK keeps in the settings and what the next construction
 // restores, and the exchanged buttons with Return accepting.
 
-#include "ui/output_setting_dialogs.h"
+#include "ui/output/output_setting_dialogs.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -12,10 +12,10 @@
 
 #include "core/files/vov_file_type.h"
 #include "editor/support/output_settings_fixture.h"
-#include "ui/exr_setting_dlg.h"
-#include "ui/jpeg_setting_dlg.h"
-#include "ui/tiff_setting_dlg.h"
-#include "ui/vav_setting.h"
+#include "ui/output/exr_setting_dlg.h"
+#include "ui/output/jpeg_setting_dlg.h"
+#include "ui/output/tiff_setting_dlg.h"
+#include "ui/output/vav_setting.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "ui/base_setting.h"
+#include "ui/output/base_setting.h"
 
 namespace Ui {
 class ExrDialog;

@@ -1,4 +1,4 @@
-#include "ui/exr_setting_dlg.h"
+#include "ui/output/exr_setting_dlg.h"
 
 #include <QSettings>
 

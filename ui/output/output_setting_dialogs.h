@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "ui/base_setting.h"
+#include "ui/output/base_setting.h"
 
 std::unique_ptr<baseSetting> createOutputSetting(int type, bool originalEnabled, const QString& prefix,
                                                  QWidget* parent);

@@ -35,8 +35,8 @@
 #include "core/metadata/preview_filedialog_metadata.h"
 #include "picture_size.h"
 #include "support/synthetic_dng.h"
-#include "ui/c_preview_file_meta_data.h"
-#include "ui/c_widget_image.h"
+#include "ui/files/c_preview_file_meta_data.h"
+#include "ui/files/c_widget_image.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "core/files/documents_folder.h"
 #include "core/files/output_folder.h"
 #include "core/files/supported_file_formats.h"
-#include "ui/file_dialog_seam.h"
+#include "ui/files/file_dialog_seam.h"
 #include "ui/window/main_window_prompts.h"
 #include "ui/dialogs/modal_runner.h"
 #include "ui/output/output_setting_dialogs.h"

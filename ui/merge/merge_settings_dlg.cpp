@@ -14,7 +14,7 @@
 
 #include "core/files/supported_file_formats.h"
 #include "ui/batch/batch_processing_options.h"
-#include "ui/file_dialog_seam.h"
+#include "ui/files/file_dialog_seam.h"
 #include "ui/output/output_setting_dialogs.h"
 
 namespace {

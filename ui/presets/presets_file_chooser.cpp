@@ -1,7 +1,7 @@
 #include "ui/presets/presets_file_chooser.h"
 
-#include "ui/file_dialog_seam.h"
-#include "ui/save_path_extension.h"
+#include "ui/files/file_dialog_seam.h"
+#include "ui/files/save_path_extension.h"
 
 QPresetManager::fileChooser presetsFileChooser() {
     return [](bool open, const QString& caption, const QString& start, const QString& filter) {

@@ -11,11 +11,11 @@
 
 #include "core/recipes/recipe.h"
 #include "core/recipes/recipe_folder.h"
-#include "ui/file_dialog_seam.h"
+#include "ui/files/file_dialog_seam.h"
 #include "ui/window/main_window_prompts.h"
 #include "ui/dialogs/modal_runner.h"
 #include "ui/recipes/recipe_create_dlg.h"
-#include "ui/save_path_extension.h"
+#include "ui/files/save_path_extension.h"
 
 _recent_recipe::_recent_recipe(QObject* parent, int maximum, const QString& key)
     : _recent_files(parent, maximum, key), m_group(new QActionGroup(this)), m_modal(&modalRunner::standard()) {

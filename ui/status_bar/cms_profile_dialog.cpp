@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-#include "ui/file_dialog_seam.h"
+#include "ui/files/file_dialog_seam.h"
 
 void _cms_profile_dialog::openColorProfile(QString& path, QWidget* parent,
                                            _cms_profile::_profile_type type) {

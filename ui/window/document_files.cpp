@@ -10,9 +10,9 @@
 #include "core/document/edited_document.h"
 #include "core/files/supported_file_formats.h"
 #include "task/image_save_task.h"
-#include "ui/file_dialog_seam.h"
+#include "ui/files/file_dialog_seam.h"
 #include "ui/window/main_window_prompts.h"
-#include "ui/open_dialog_helper.h"
+#include "ui/files/open_dialog_helper.h"
 
 using vov::ui::common_types::e_wb_type;
 

@@ -13,7 +13,7 @@
 #include "task/image_loader_task.h"
 #include "ui/window/main_window.h"
 #include "ui/window/main_window_prompts.h"
-#include "ui/wb_type_chooser_seam.h"
+#include "ui/files/wb_type_chooser_seam.h"
 
 using vov::ui::common_types::e_wb_type;
 

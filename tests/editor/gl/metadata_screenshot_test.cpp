@@ -16,10 +16,10 @@
 #include "editor/support/window_picture.h"
 #include "support/command.h"
 #include "support/synthetic_dng.h"
-#include "ui/c_file_dialog.h"
+#include "ui/files/c_file_dialog.h"
 #include "ui/window/c_meta_data.h"
-#include "ui/c_preview_file_meta_data.h"
-#include "ui/c_widget_image.h"
+#include "ui/files/c_preview_file_meta_data.h"
+#include "ui/files/c_widget_image.h"
 
 namespace metadata_screenshot_test {
 

@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "core/display/cms_profile.h"
-#include "ui/file_dialog_seam.h"
+#include "ui/files/file_dialog_seam.h"
 
 namespace vov_test {
 

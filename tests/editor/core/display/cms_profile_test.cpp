@@ -18,7 +18,7 @@
 #include "support/files.h"
 #include "support/temp_folder.h"
 #include "ui/status_bar/cms_profile_dialog.h"
-#include "ui/file_dialog_seam.h"
+#include "ui/files/file_dialog_seam.h"
 #include "vivirovar/colorspace.h"
 #include "vivirovar/init.h"
 

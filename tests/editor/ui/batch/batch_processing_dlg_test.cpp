@@ -16,7 +16,7 @@
 #include "editor/support/recording_modal_runner.h"
 #include "ui/batch/batch_processing_dlg.h"
 #include "ui/batch/batch_processing_options.h"
-#include "ui/file_dialog_seam.h"
+#include "ui/files/file_dialog_seam.h"
 #include "ui/window/main_window_prompts.h"
 #include "ui/batch/q_tree_widget_batch_processing.h"
 

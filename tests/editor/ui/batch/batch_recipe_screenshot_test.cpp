@@ -17,7 +17,7 @@
 #include "core/recipes/recipe.h"
 #include "editor/support/window_picture.h"
 #include "ui/batch/batch_processing_dlg.h"
-#include "ui/file_dialog_seam.h"
+#include "ui/files/file_dialog_seam.h"
 #include "ui/dialogs/query_types.h"
 #include "ui/recipes/recent_recipe.h"
 #include "ui/recipes/recipe_create_dlg.h"

@@ -26,7 +26,7 @@
 #include "core/records/operation_lib.h"
 #include "core/document/wb_type.h"
 #include "editor/support/recording_modal_runner.h"
-#include "ui/file_dialog_seam.h"
+#include "ui/files/file_dialog_seam.h"
 #include "ui/merge/folder_dialog.h"
 #include "ui/merge/merge_hdr_dlg.h"
 #include "ui/recipes/q_tree_widget_recipe.h"

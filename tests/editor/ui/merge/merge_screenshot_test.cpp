@@ -18,7 +18,7 @@
 #include "ui/merge/folder_dialog.h"
 #include "ui/merge/merge_hdr_dlg.h"
 #include "ui/merge/merge_settings_dlg.h"
-#include "ui/select_wb_type.h"
+#include "ui/files/select_wb_type.h"
 
 namespace {
 

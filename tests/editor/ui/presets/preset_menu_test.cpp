@@ -25,7 +25,7 @@
 #include "editor/support/recording_modal_runner.h"
 #include "support/temp_folder.h"
 #include "ui/presets/add_preset_dlg.h"
-#include "ui/file_dialog_seam.h"
+#include "ui/files/file_dialog_seam.h"
 #include "ui/presets/presets_file_chooser.h"
 #include "ui/presets/q_preset_menu.h"
 

@@ -13,7 +13,7 @@
 
 #include "core/presets/q_preset_manager.h"
 #include "support/temp_folder.h"
-#include "ui/file_dialog_seam.h"
+#include "ui/files/file_dialog_seam.h"
 #include "ui/presets/operation_icons.h"
 #include "ui/presets/q_preset_dialog.h"
 #include "ui/presets/q_preset_table_item.h"

@@ -17,7 +17,7 @@
 
 #include "core/recipes/recipe.h"
 #include "core/recipes/recipe_folder.h"
-#include "ui/file_dialog_seam.h"
+#include "ui/files/file_dialog_seam.h"
 #include "ui/window/main_window_prompts.h"
 #include "ui/recipes/recent_recipe.h"
 

@@ -18,7 +18,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/file_dialog_seam.h"
+#include "ui/files/file_dialog_seam.h"
 #include "ui/window/main_window_prompts.h"
 #include "ui/recipes/q_tree_widget_recipe.h"
 #include "ui/dialogs/query_types.h"

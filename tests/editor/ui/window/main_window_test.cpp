@@ -33,7 +33,7 @@
 #include "editor/support/editing_fixture.h"
 #include "editor/support/recording_modal_runner.h"
 #include "editor/support/saved_images.h"
-#include "ui/file_dialog_seam.h"
+#include "ui/files/file_dialog_seam.h"
 #include "ui/window/main_window.h"
 #include "ui/window/main_window_prompts.h"
 #include "ui/window/recent_files_images.h"

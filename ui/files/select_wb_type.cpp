@@ -1,4 +1,4 @@
-#include "ui/select_wb_type.h"
+#include "ui/files/select_wb_type.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

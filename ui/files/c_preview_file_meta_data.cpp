@@ -1,11 +1,11 @@
-#include "ui/c_preview_file_meta_data.h"
+#include "ui/files/c_preview_file_meta_data.h"
 
 #include <QComboBox>
 
 #include <string>
 
 #include "core/metadata/preview_filedialog_metadata.h"
-#include "ui/c_widget_image.h"
+#include "ui/files/c_widget_image.h"
 #include "ui_c_preview_file_meta_data.h"
 
 using vov::ui::common_types::e_wb_type;

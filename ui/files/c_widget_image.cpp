@@ -1,9 +1,9 @@
-#include "ui/c_widget_image.h"
+#include "ui/files/c_widget_image.h"
 
 #include <QBitmap>
 #include <QPainter>
 
-#include "ui/c_image_preview_loader.h"
+#include "ui/files/c_image_preview_loader.h"
 
 cWidgetImage::cWidgetImage(QWidget* parent, Qt::WindowFlags f)
     : QWidget(parent, f), m_loader(new cImagePreviewLoader(this)) {

@@ -13,9 +13,9 @@
 
 #include "editor/support/recording_modal_runner.h"
 #include "support/synthetic_dng.h"
-#include "ui/file_dialog_seam.h"
-#include "ui/open_dialog_helper.h"
-#include "ui/select_wb_type.h"
+#include "ui/files/file_dialog_seam.h"
+#include "ui/files/open_dialog_helper.h"
+#include "ui/files/select_wb_type.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "ui/wb_type_chooser_seam.h"
+#include "ui/files/wb_type_chooser_seam.h"
 
-#include "ui/select_wb_type.h"
+#include "ui/files/select_wb_type.h"
 
 namespace {
 

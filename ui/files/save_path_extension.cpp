@@ -1,4 +1,4 @@
-#include "ui/save_path_extension.h"
+#include "ui/files/save_path_extension.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

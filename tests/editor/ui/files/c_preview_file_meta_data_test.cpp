@@ -2,7 +2,7 @@
 // against exiftool for JPEG), the white-balance choice, and the thumbnail,
 // read on the loader thread, of the current file only.
 
-#include "ui/c_preview_file_meta_data.h"
+#include "ui/files/c_preview_file_meta_data.h"
 
 #include <QComboBox>
 #include <QImage>
@@ -23,8 +23,8 @@
 #include "editor/support/saved_images.h"
 #include "support/command.h"
 #include "support/synthetic_dng.h"
-#include "ui/c_image_preview_loader.h"
-#include "ui/c_widget_image.h"
+#include "ui/files/c_image_preview_loader.h"
+#include "ui/files/c_widget_image.h"
 #include "vivirovar/meta/meta_adapter_string.h"
 
 namespace c_preview_file_meta_data_test {

@@ -1,4 +1,4 @@
-#include "ui/image_search.h"
+#include "ui/files/image_search.h"
 
 #include "core/facade/progress_reporter.h"
 #include "task/find_images_task.h"

@@ -1,11 +1,11 @@
-#include "ui/c_file_dialog.h"
+#include "ui/files/c_file_dialog.h"
 
 #include <QComboBox>
 #include <QFileDialog>
 #include <QSettings>
 
 #include "core/files/supported_file_formats.h"
-#include "ui/c_preview_file_meta_data.h"
+#include "ui/files/c_preview_file_meta_data.h"
 #include "ui_c_file_dialog.h"
 
 namespace {

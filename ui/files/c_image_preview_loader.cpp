@@ -1,4 +1,4 @@
-#include "ui/c_image_preview_loader.h"
+#include "ui/files/c_image_preview_loader.h"
 
 #include <exception>
 #include <memory>

@@ -7,9 +7,9 @@
 
 #include "core/files/supported_file_formats.h"
 #include "editor/support/every_input_format.h"
-#include "ui/file_dialog_seam.h"
-#include "ui/open_dialog_helper.h"
-#include "ui/wb_type_chooser_seam.h"
+#include "ui/files/file_dialog_seam.h"
+#include "ui/files/open_dialog_helper.h"
+#include "ui/files/wb_type_chooser_seam.h"
 
 namespace {
 

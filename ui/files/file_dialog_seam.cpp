@@ -1,4 +1,4 @@
-#include "ui/file_dialog_seam.h"
+#include "ui/files/file_dialog_seam.h"
 
 #include <QFileDialog>
 

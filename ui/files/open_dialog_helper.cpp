@@ -1,11 +1,11 @@
-#include "ui/open_dialog_helper.h"
+#include "ui/files/open_dialog_helper.h"
 
 #include <QFileInfo>
 #include <QObject>
 
 #include "core/files/supported_file_formats.h"
-#include "ui/file_dialog_seam.h"
-#include "ui/wb_type_chooser_seam.h"
+#include "ui/files/file_dialog_seam.h"
+#include "ui/files/wb_type_chooser_seam.h"
 
 int _open_dialog_helper::last_type = FT_NO_TYPE;
 

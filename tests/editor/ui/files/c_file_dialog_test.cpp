@@ -2,7 +2,7 @@
 // white-balance choice that only the camera raw filter enables, and what
 // getOpenFileName hands back.
 
-#include "ui/c_file_dialog.h"
+#include "ui/files/c_file_dialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -20,7 +20,7 @@
 #include "core/files/supported_file_formats.h"
 #include "editor/support/editing_fixture.h"
 #include "support/synthetic_dng.h"
-#include "ui/c_preview_file_meta_data.h"
+#include "ui/files/c_preview_file_meta_data.h"
 
 namespace c_file_dialog_test {
 

@@ -2,7 +2,7 @@
 
 #include "core/recipes/recipe_folder.h"
 #include "core/files/supported_file_formats.h"
-#include "ui/about_dlg.h"
+#include "ui/services/about_dlg.h"
 #include "ui/batch/batch_processing_error.h"
 #include "ui/dialogs/custom_message_box.h"
 #include "ui/merge/merge_hdr_dlg.h"

@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/support/main_window_fixture.h"
-#include "editor/recording_url_opener.h"
+#include "editor/ui/services/recording_url_opener.h"
 #include "support/files.h"
 #include "ui/view/gl_scene.h"
 

@@ -33,7 +33,7 @@
 #include "ui/view/tools/tool_crop.h"
 #include "ui/view/tools/tool_noise.h"
 #include "ui/status_bar/u_status_bar.h"
-#include "ui/url_opener.h"
+#include "ui/services/url_opener.h"
 #include <QShortcut>
 #include <QUrl>
 #include "ui/history/undo_redo_dlg.h"

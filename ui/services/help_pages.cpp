@@ -1,4 +1,4 @@
-#include "ui/help_pages.h"
+#include "ui/services/help_pages.h"
 
 #include <QCoreApplication>
 

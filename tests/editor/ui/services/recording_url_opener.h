@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "ui/url_opener.h"
+#include "ui/services/url_opener.h"
 
 class urlRecorder : public urlOpener {
 public:

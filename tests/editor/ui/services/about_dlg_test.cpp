@@ -1,7 +1,7 @@
 // The about box: its title, version and library lines, the logo's place in
 // the fixed box, the licence link and OK.
 
-#include "ui/about_dlg.h"
+#include "ui/services/about_dlg.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

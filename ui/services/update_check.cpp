@@ -1,4 +1,4 @@
-#include "ui/update_check.h"
+#include "ui/services/update_check.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QSettings>
 
-#include "ui/help_pages.h"
+#include "ui/services/help_pages.h"
 
 namespace {
 

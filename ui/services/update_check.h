@@ -24,7 +24,7 @@
 
 #include "core/services/update_version_reader.h"
 #include "ui/dialogs/modal_runner.h"
-#include "ui/url_opener.h"
+#include "ui/services/url_opener.h"
 
 class QMessageBox;
 class QNetworkAccessManager;

@@ -22,7 +22,7 @@
 #include "editor/support/main_window_fixture.h"
 #include "editor/support/recording_modal_runner.h"
 #include "recording_url_opener.h"
-#include "ui/update_check.h"
+#include "ui/services/update_check.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <QString>
 
 #include "ui/dialogs/custom_dialog.h"
-#include "ui/url_opener.h"
+#include "ui/services/url_opener.h"
 
 class QLabel;
 class QPushButton;

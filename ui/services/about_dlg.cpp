@@ -1,4 +1,4 @@
-#include "ui/about_dlg.h"
+#include "ui/services/about_dlg.h"
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "ui/url_opener.h"
+#include "ui/services/url_opener.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

@@ -10,7 +10,7 @@
 
 #include <QUrl>
 
-#include "ui/url_opener.h"
+#include "ui/services/url_opener.h"
 
 class helpPages {
 public:

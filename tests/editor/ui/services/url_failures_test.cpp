@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "editor/support/main_window_fixture.h"
-#include "editor/recording_url_opener.h"
-#include "ui/about_dlg.h"
+#include "editor/ui/services/recording_url_opener.h"
+#include "ui/services/about_dlg.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
-#include "ui/help_pages.h"
+#include "ui/services/help_pages.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "recording_url_opener.h"
 #include "editor/support/window_picture.h"
 #include "support/temp_folder.h"
-#include "ui/about_dlg.h"
+#include "ui/services/about_dlg.h"
 #include "ui/presets/q_preset_dialog.h"
-#include "ui/update_check.h"
+#include "ui/services/update_check.h"
 
 namespace {
 

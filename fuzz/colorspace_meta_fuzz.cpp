@@ -5,8 +5,7 @@
 // with the library's error (short primaries with std::out_of_range).
 //
 //   ninja -C build-fuzz fuzz_seeds
-//   ./build-fuzz/fuzz/colorspace_meta_fuzz corpus/colorspace_meta \
-//       build-fuzz/fuzz/seeds/colorspace_meta_fuzz -max_total_time=300 -malloc_limit_mb=256
+//   ./build-fuzz/fuzz/colorspace_meta_fuzz corpus/colorspace_meta build-fuzz/fuzz/seeds/colorspace_meta_fuzz -max_total_time=300 -malloc_limit_mb=256
 
 #include <cmath>
 #include <cstddef>

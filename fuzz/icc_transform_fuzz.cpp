@@ -12,8 +12,7 @@
 // The real profiles on the machine serve as seeds, read in place:
 //
 //   mkdir -p corpus/icc_transform
-//   ./build-fuzz/fuzz/icc_transform_fuzz corpus/icc_transform /usr/share/color/icc \
-//       -max_total_time=300 -malloc_limit_mb=256
+//   ./build-fuzz/fuzz/icc_transform_fuzz corpus/icc_transform /usr/share/color/icc -max_total_time=300 -malloc_limit_mb=256
 
 #include <cstddef>
 #include <cstdint>

@@ -4,8 +4,7 @@
 // no quote renders unbound exactly as written.
 //
 //   ninja -C build-fuzz fuzz_seeds
-//   ./build-fuzz/fuzz/mformat_fuzz corpus/mformat build-fuzz/fuzz/seeds/mformat_fuzz \
-//       -max_total_time=300
+//   ./build-fuzz/fuzz/mformat_fuzz corpus/mformat build-fuzz/fuzz/seeds/mformat_fuzz -max_total_time=300
 
 #include <cstddef>
 #include <cstdint>

@@ -5,8 +5,7 @@
 // error (a type that is no object tag with std::logic_error).
 //
 //   ninja -C build-fuzz fuzz_seeds
-//   ./build-fuzz/fuzz/thumbnail_tag_fuzz corpus/thumbnail_tag \
-//       build-fuzz/fuzz/seeds/thumbnail_tag_fuzz -max_total_time=300 -malloc_limit_mb=256
+//   ./build-fuzz/fuzz/thumbnail_tag_fuzz corpus/thumbnail_tag build-fuzz/fuzz/seeds/thumbnail_tag_fuzz -max_total_time=300 -malloc_limit_mb=256
 
 #include <cstddef>
 #include <cstdint>

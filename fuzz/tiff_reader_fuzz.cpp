@@ -7,8 +7,7 @@
 // -max_len is given. Seeds come from the seed writer:
 //
 //   ninja -C build-fuzz fuzz_seeds
-//   ./build-fuzz/fuzz/tiff_reader_fuzz corpus/tiff_reader build-fuzz/fuzz/seeds/tiff_reader_fuzz \
-//       -max_total_time=300 -malloc_limit_mb=512
+//   ./build-fuzz/fuzz/tiff_reader_fuzz corpus/tiff_reader build-fuzz/fuzz/seeds/tiff_reader_fuzz -max_total_time=300 -malloc_limit_mb=512
 
 #include <cstddef>
 #include <cstdint>

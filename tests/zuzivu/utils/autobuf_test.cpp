@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/buffer_making.h"
 #include "support/temp_folder.h"
 #include "vivirovar/utils/block_passes.h"
 #include "vivirovar/zorerror.h"
@@ -338,7 +339,7 @@ private:
 
 TEST_F(BlockPool, LargeBuffersStartOnBoundariesAndAreReused) {
     pool().set_limit(std::size_t(256) << 20);
-    enum class _made { PLAIN, OVERWRITTEN, ZEROED };
+    using vov_test::_made;
     struct Case {
         const char* name;
         std::int64_t floats;
@@ -363,17 +364,7 @@ TEST_F(BlockPool, LargeBuffersStartOnBoundariesAndAreReused) {
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
-        const auto made = [&c] {
-            switch (c.made) {
-                case _made::OVERWRITTEN:
-                    return _autobuf<float>(c.floats, vov::utils::_overwritten{});
-                case _made::ZEROED:
-                    return _autobuf<float>(c.floats, vov::utils::_zeroed{});
-                case _made::PLAIN:
-                    break;
-            }
-            return _autobuf<float>(c.floats);
-        };
+        const auto made = [&c] { return vov_test::made_buffer(c.floats, c.made); };
         const void* first = nullptr;
         {
             _autobuf<float> buf = made();

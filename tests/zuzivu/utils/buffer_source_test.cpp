@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/buffer_making.h"
 #include "support/temp_folder.h"
 #include "vivirovar/cmss/cmss_line.h"
 #include "vivirovar/utils/autobuf_pool.h"
@@ -86,7 +87,7 @@ protected:
 };
 
 TEST_F(BufferSource, PlainBuffersOfEverySizeComeFromIt) {
-    enum class _made { PLAIN, OVERWRITTEN, ZEROED };
+    using vov_test::_made;
     struct Case {
         const char* name;
         std::int64_t floats;
@@ -108,17 +109,7 @@ TEST_F(BufferSource, PlainBuffersOfEverySizeComeFromIt) {
     _block_pool& pool = _block_pool::instance();
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
-        const auto made = [&c] {
-            switch (c.made) {
-                case _made::OVERWRITTEN:
-                    return _autobuf<float>(c.floats, vov::utils::_overwritten{});
-                case _made::ZEROED:
-                    return _autobuf<float>(c.floats, vov::utils::_zeroed{});
-                case _made::PLAIN:
-                    break;
-            }
-            return _autobuf<float>(c.floats);
-        };
+        const auto made = [&c] { return vov_test::made_buffer(c.floats, c.made); };
         const float* first = nullptr;
         for (int turn = 0; turn < 2; ++turn) {
             const std::uint64_t pool_reused = pool.reused();

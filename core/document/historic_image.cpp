@@ -312,7 +312,7 @@ void _historic_image::restore() {
     auto meta = std::make_unique<_internal_image_meta>(size[0], size[1], -1.f);
     if (m_swapped_meta) vov::image::_generic_image_meta::copy_meta(*m_swapped_meta, *meta);
     set_B0(*meta, B0);
-    auto image = std::make_unique<_internal_image>(meta.release(), _internal_image::_unset{});
+    std::unique_ptr<_internal_image> image(new _internal_image(meta.release(), _internal_image::_unset{}));
     const size_t bytes = plane_bytes(*image);
     get(image->channelb().data(), bytes);
     get(image->channele().data(), bytes);
@@ -352,8 +352,8 @@ vov::configuration::_config_params _historic_image::get_params() const { return 
 _internal_image* clone_internal_image(const _internal_image& src) {
     const int width = src.get_width();
     const int height = src.get_height();
-    auto image = std::make_unique<_internal_image>(new _internal_image_meta(width, height, -1.f),
-                                                   _internal_image::_unset{});
+    std::unique_ptr<_internal_image> image(
+        new _internal_image(new _internal_image_meta(width, height, -1.f), _internal_image::_unset{}));
     vov::image::_generic_image_meta::copy_meta(src.get_meta(), image->get_meta());  // B0 included
     image->resize_raster(width, height, src.channelb(), src.channele(), src.channelf());
     return image.release();

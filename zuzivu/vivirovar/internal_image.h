@@ -10,7 +10,7 @@
 //
 // Pixels enter and leave as rows of linear DEF triples:
 //
-//   auto image = std::make_unique<_internal_image>(new _internal_image_meta(w, h, -1.f));
+//   std::unique_ptr<_internal_image> image(new _internal_image(new _internal_image_meta(w, h, -1.f)));
 //   {
 //       _internal_image_DEF_row_recipient in(*image);   // B0 becomes -1
 //       threads::parallel_for_rows(ctl, h, [&](int y) { in.set_DEF(y, row(y), 12); });

@@ -94,15 +94,10 @@ _processor::~_processor() = default;
 _bitmap_image_common<float>* _processor::create_bitmap(_task_controller&) const {
     log_line(utils::_mformat("vov::raw::_processor::create_bitmap {0}") % address(m_impl.get()));
     const _bitmap_image_meta& src = *m_impl->meta;
-    auto* meta = new _bitmap_image_meta(src.get_width(), src.get_height(), src.get_colorspace().clone());
-    std::unique_ptr<_bitmap_image_float_nonhdr> out;
-    try {
-        image::_generic_image_meta::copy_meta(src, *meta);
-    } catch (...) {
-        delete meta;
-        throw;
-    }
-    out = std::make_unique<_bitmap_image_float_nonhdr>(meta);
+    auto meta =
+        std::make_unique<_bitmap_image_meta>(src.get_width(), src.get_height(), src.get_colorspace().clone());
+    image::_generic_image_meta::copy_meta(src, *meta);
+    std::unique_ptr<_bitmap_image_float_nonhdr> out(new _bitmap_image_float_nonhdr(meta.release()));
     const _raw_image& raw = *m_impl->image;
     const int channels = src.get_colorspace().datacount();
     const int width = src.get_width();
@@ -228,18 +223,13 @@ _bitmap_image_common<float>* scale_bitmap(const _generic_image& image, float sca
     const int w = int(oldwidth * scale);
     const int h = int(oldheight * scale);
     const auto& cs = image.get_meta().get_colorspace();
-    auto* meta = new _bitmap_image_meta(w, h, cs.clone());
-    try {
-        image::_generic_image_meta::copy_meta(image.get_meta(), *meta);
-    } catch (...) {
-        delete meta;
-        throw;
-    }
+    auto meta = std::make_unique<_bitmap_image_meta>(w, h, cs.clone());
+    image::_generic_image_meta::copy_meta(image.get_meta(), *meta);
     std::unique_ptr<_bitmap_image_common<float>> out;
     if (dynamic_cast<const _bitmap_image_float_nonhdr*>(&image))
-        out = std::make_unique<_bitmap_image_float_nonhdr>(meta);
+        out.reset(new _bitmap_image_float_nonhdr(meta.release()));
     else
-        out = std::make_unique<_bitmap_image_common<float>>(meta);
+        out.reset(new _bitmap_image_common<float>(meta.release()));
     if (w > 0 && h > 0) {
         const int channels = cs.datacount();
         _copyable_autobuf<float> in_proto(std::int64_t(oldwidth) * channels);

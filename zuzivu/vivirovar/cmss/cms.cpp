@@ -799,7 +799,7 @@ _bitmap_image_common<float>* _converter::bitmap_to_bitmap(const _generic_image& 
     {
         std::unique_ptr<_bitmap_image_meta> owned(meta);
         image::_generic_image_meta::copy_meta(src.get_meta(), *meta);
-        out = std::make_unique<_bitmap_image_common<float>>(owned.release());
+        out.reset(new _bitmap_image_common<float>(owned.release()));
     }
     convert_bitmap_rows(ctl, in, w, h, 0, h, m_impl->m_from->datacount(),
                         *m_impl->m_transformation,

@@ -25,8 +25,9 @@ using image::_bitmap_image_meta;
 // carrying img's "ZUZ::B0" (when present) and format blocks.
 std::unique_ptr<_bitmap_image_common<float>> blank_like(const _bitmap_image_common<float>& img,
                                                         int width, int height) {
-    auto* meta = new _bitmap_image_meta(width, height, img.get_meta().get_colorspace().clone());
-    auto out = std::make_unique<_bitmap_image_common<float>>(meta);
+    auto owned = std::make_unique<_bitmap_image_meta>(width, height, img.get_meta().get_colorspace().clone());
+    _bitmap_image_meta* const meta = owned.get();
+    std::unique_ptr<_bitmap_image_common<float>> out(new _bitmap_image_common<float>(owned.release()));
     const auto b0 = img.get_meta().find(image::get_meta_B0());
     if (b0 != img.get_meta().end()) meta->put_tag(b0->first, b0->second);
     copy_meta(img.get_meta(), *meta);

@@ -113,7 +113,7 @@ void _input_bmp_file::set_parameters(const configuration::_config_params&) {
 image::_generic_image_meta* _input_bmp_file::create_meta() { return new _bmp_meta(info_); }
 
 image::_generic_image* _input_bmp_file::create_image(_task_controller& ctl) {
-    auto image = std::make_unique<_input_bmp_image>(new _bmp_meta(info_));
+    std::unique_ptr<_input_bmp_image> image(new _input_bmp_image(new _bmp_meta(info_)));
     const int width = info_.width, height = info_.height;
     const unsigned bpp = info_.bits / 8u;
     const std::size_t row_bytes = std::size_t(width) * bpp;

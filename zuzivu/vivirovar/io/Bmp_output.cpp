@@ -114,8 +114,9 @@ void _bmp_output_file::save(const image::_generic_image& image, std::ostream& st
     color::_colorspace* space = profile_.empty()
                                     ? static_cast<color::_colorspace*>(color::_colorspace_sRGB::create(true))
                                     : static_cast<color::_colorspace*>(color::_colorspace_ICC::create(profile_));
-    auto* meta = new _bmp_image_meta(source.get_width(), source.get_height(), space);
-    std::unique_ptr<_bmp_bitmap_image> bitmap(new _bmp_bitmap_image(meta));
+    auto owned = std::make_unique<_bmp_image_meta>(source.get_width(), source.get_height(), space);
+    _bmp_image_meta* const meta = owned.get();
+    std::unique_ptr<_bmp_bitmap_image> bitmap(new _bmp_bitmap_image(owned.release()));
     image::_generic_image_meta::copy_meta(source, *meta);
     {
         _task_controller_scaled render(ctl, 0.f, 0.5f);

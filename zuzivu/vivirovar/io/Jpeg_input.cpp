@@ -378,8 +378,9 @@ image::_generic_image_meta* _input_jpeg_file::create_meta() {
 }
 
 image::_generic_image* _input_jpeg_file::create_image(_task_controller& ctl) {
-    auto* meta = static_cast<_input_jpeg_meta*>(create_meta());
-    std::unique_ptr<_input_jpeg_image> img(new _input_jpeg_image(meta));
+    std::unique_ptr<_input_jpeg_meta> owned(static_cast<_input_jpeg_meta*>(create_meta()));
+    _input_jpeg_meta* const meta = owned.get();
+    std::unique_ptr<_input_jpeg_image> img(new _input_jpeg_image(owned.release()));
     auto get_width = [&] { return meta->get_width(); };
     auto get_height = [&] { return meta->get_height(); };
     VOV_ASSERT( ( get_width() > 0 ) && ( get_height() > 0 ) );

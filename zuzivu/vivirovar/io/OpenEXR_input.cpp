@@ -256,8 +256,8 @@ image::_bitmap_image_uint8* _exr_file::get_preview() const {
     const Imf::PreviewImage& preview = file.header().previewImage();
     const int w = int(preview.width()), h = int(preview.height());
     if (w <= 0 || h <= 0) throw std::runtime_error("No preview");
-    auto image = std::make_unique<image::_bitmap_image_uint8>(
-        new image::_bitmap_image_meta(w, h, color::_colorspace_sRGB::create(true)));
+    std::unique_ptr<image::_bitmap_image_uint8> image(new image::_bitmap_image_uint8(
+        new image::_bitmap_image_meta(w, h, color::_colorspace_sRGB::create(true))));
     unsigned char* out = image->get_raster().data();
     const Imf::PreviewRgba* in = preview.pixels();
     for (std::size_t k = 0; k < std::size_t(w) * std::size_t(h); ++k) {
@@ -300,7 +300,8 @@ image::_generic_image_meta* _input_openexr_file::create_meta() { return new _ope
 
 image::_generic_image* _input_openexr_file::create_image(_task_controller& ctl) {
     const _exr_file& f = *exr_;
-    auto image = std::make_unique<_input_openexr_image>(new _openexr_meta(f), band_rows(f.file, f.width, f.height));
+    std::unique_ptr<_input_openexr_image> image(
+        new _input_openexr_image(new _openexr_meta(f), band_rows(f.file, f.width, f.height)));
     const std::size_t width = std::size_t(f.width);
     openexr::translated(kSource, __LINE__, [&] {
         _task_controller_tickable ticks(ctl, f.height);

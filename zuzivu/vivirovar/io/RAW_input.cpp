@@ -430,9 +430,9 @@ image::_generic_image* _input_raw_file::create_image(_task_controller& controlle
 
     std::unique_ptr<image::_bitmap_image_common<unsigned short>> img;
     if (undeveloped)
-        img = std::make_unique<raw::_raw_image>(meta.release());
+        img.reset(new raw::_raw_image(meta.release()));
     else
-        img = std::make_unique<image::_bitmap_image_common<unsigned short>>(meta.release());
+        img.reset(new image::_bitmap_image_common<unsigned short>(meta.release()));
 
     // LibRaw's picture has the size announced by the metadata and three
     // 16-bit samples per pixel; anything else is copied where it overlaps
@@ -501,8 +501,8 @@ image::_bitmap_image_uint8* _input_raw_file::_extract_thumbnail(const libraw_thu
         // A thumbnail shorter than its size says is no picture.
         if (bytes == 0 || thumbnail.tlength < bytes)
             brxthrowif_impl<_brxerror_runtime>("", 0, tr("Can''t decompress thumbnail"));
-        decoded = std::make_unique<image::_bitmap_image_uint8>(new image::_bitmap_image_meta(
-            int(thumbnail.twidth), int(thumbnail.theight), color::_colorspace_sRGB::create(true)));
+        decoded.reset(new image::_bitmap_image_uint8(new image::_bitmap_image_meta(
+            int(thumbnail.twidth), int(thumbnail.theight), color::_colorspace_sRGB::create(true))));
         std::memcpy(decoded->get_raster().data(), thumbnail.thumb, bytes);
     } else if (thumbnail.tformat == LIBRAW_THUMBNAIL_JPEG && thumbnail.thumb) {
         std::istringstream in(std::string(thumbnail.thumb, thumbnail.tlength));

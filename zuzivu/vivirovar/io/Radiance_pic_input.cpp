@@ -299,7 +299,7 @@ image::_generic_image* _input_radpic_file::create_image(_task_controller& ctl) {
             readline(reader, entries, L);
         }
     }
-    auto image = std::make_unique<_input_radpic_image>(new _radpic_meta(info_, srgb_));
+    std::unique_ptr<_input_radpic_image> image(new _input_radpic_image(new _radpic_meta(info_, srgb_)));
 
     const int width = info_.width(), height = info_.height();
     float* raster = image->get_raster().data();

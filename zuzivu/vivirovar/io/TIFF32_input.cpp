@@ -406,24 +406,24 @@ image::_generic_image* _input_tiff32_file::create_image(_task_controller& ctl) {
     // The strips' byte counts say before anything is allocated whether the
     // file can hold the image.
     decompressor_.check_strips();
-    auto* meta = new _input_tiff32_meta(decompressor_);
+    auto meta = std::make_unique<_input_tiff32_meta>(decompressor_);
     std::unique_ptr<image::_generic_image> img;
     void* raster = nullptr;
     switch (decompressor_.type()) {
         case _dataformat::UINT8: {
-            auto* p = new _input_tiff8_image(meta);
+            auto* p = new _input_tiff8_image(meta.release());
             img.reset(p);
             raster = p->get_raster().data();
             break;
         }
         case _dataformat::UINT16: {
-            auto* p = new _input_tiff16_image(meta);
+            auto* p = new _input_tiff16_image(meta.release());
             img.reset(p);
             raster = p->get_raster().data();
             break;
         }
         case _dataformat::FLOAT32: {
-            auto* p = new _input_tiff32_image(meta);
+            auto* p = new _input_tiff32_image(meta.release());
             img.reset(p);
             raster = p->get_raster().data();
             break;

@@ -107,8 +107,8 @@ image::_bitmap_image_uint8* turned_upright(const image::_bitmap_image_uint8& sto
     const image::_generic_image_meta& meta = stored.get_meta();
     const int w = meta.get_width(), h = meta.get_height();
     const _size size = upright_size(w, h, o);
-    auto upright = std::make_unique<image::_bitmap_image_uint8>(
-        new image::_bitmap_image_meta(size.width, size.height, meta.get_colorspace().clone()));
+    std::unique_ptr<image::_bitmap_image_uint8> upright(new image::_bitmap_image_uint8(
+        new image::_bitmap_image_meta(size.width, size.height, meta.get_colorspace().clone())));
     const auto& from = stored.get_raster();
     auto& to = upright->get_raster();
     if (w > 0 && h > 0 && to.size() == from.size())

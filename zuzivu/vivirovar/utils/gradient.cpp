@@ -87,8 +87,8 @@ void _fill_channel(image::_raster_channel<float>& channel, float beg, float end,
 image::_internal_image* Vav_gradient(int width, int height, const _gradient_Vav_range& range,
                                      const _gradient_orientation& orientation) {
     check_arguments(width, height, range, orientation);
-    auto image = std::make_unique<image::_internal_image>(
-        new image::_internal_image_meta(width, height, range.B0));
+    std::unique_ptr<image::_internal_image> image(
+        new image::_internal_image(new image::_internal_image_meta(width, height, range.B0)));
     image::_raster_channel<float> B(width, height);
     _fill_channel(B, range.Bbeg, range.Bend, orientation);
     _fill_channel(image->channele(), range.ebeg, range.eend, orientation);
@@ -106,8 +106,8 @@ image::_internal_image* Vav_gradient(int width, int height, const _gradient_Vav_
 image::_internal_image* bch_gradient(int width, int height, const _gradient_bch_range& range,
                                      const _gradient_orientation& orientation) {
     check_arguments(width, height, range, orientation);
-    auto image = std::make_unique<image::_internal_image>(
-        new image::_internal_image_meta(width, height, range.B0));
+    std::unique_ptr<image::_internal_image> image(
+        new image::_internal_image(new image::_internal_image_meta(width, height, range.B0)));
     image::_raster_channel<float> B(width, height), c(width, height), h(width, height);
     _fill_channel(B, range.bbeg, range.bend, orientation);
     _fill_channel(c, range.cbeg, range.cend, orientation);

@@ -78,8 +78,8 @@ std::unique_ptr<image::_internal_image> gamut_edges(const color::_colorspace& ta
     const int n = target.datacount();
     const int rows = n * (n - 1) / 2;
     if (rows <= 0) return nullptr;
-    auto sample = std::make_unique<image::_bitmap_image_common<float>>(
-        new image::_bitmap_image_meta(256, rows, target.clone()));
+    std::unique_ptr<image::_bitmap_image_common<float>> sample(
+        new image::_bitmap_image_common<float>(new image::_bitmap_image_meta(256, rows, target.clone())));
     float* const raster = sample->get_raster().data();
     std::fill(raster, raster + std::size_t(256) * rows * n, 0.f);
     int row = 0;

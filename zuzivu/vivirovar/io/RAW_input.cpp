@@ -510,14 +510,14 @@ image::_bitmap_image_uint8* _input_raw_file::_extract_thumbnail(const libraw_thu
         // Decoding starts by taking the memory of the whole declared picture.
         if (file.declared_pixels() > max_pixels)
             brxthrowif_impl<_brxerror_runtime>("", 0, tr("Can''t decompress thumbnail"));
+        std::unique_ptr<image::_generic_image> img;
         try {
-            const std::unique_ptr<image::_generic_image_meta> header(file.create_meta());
+            img.reset(file.create_image(g_task_controller_dummy));
         } catch (const _brxerror_runtime&) {
-            // A header the JPEG input refuses (larger than any picture it
-            // opens, or with an unusable profile) is no preview either.
+            // A picture the JPEG input refuses (larger than any picture it
+            // opens, with an unusable profile or broken data) is no preview.
             brxthrowif_impl<_brxerror_runtime>("", 0, tr("Can''t decompress thumbnail"));
         }
-        std::unique_ptr<image::_generic_image> img(file.create_image(g_task_controller_dummy));
         auto* bitmap = dynamic_cast<image::_bitmap_image_uint8*>(img.get());
         if (!bitmap) brxthrowif_impl<_brxerror_runtime>("", 0, tr("Can''t decompress thumbnail"));
         img.release();

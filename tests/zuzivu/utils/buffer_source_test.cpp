@@ -98,13 +98,14 @@ TEST_F(BufferSource, PlainBuffersOfEverySizeComeFromIt) {
     const std::int64_t two_mib = std::int64_t(vov::utils::G_HUGE_PAGE_BYTES) / 4;
     const std::int64_t reused = std::int64_t(vov::utils::G_REUSED_BYTES) / 4;
     const std::size_t plain = alignof(std::max_align_t);
+    const std::size_t large = vov::utils::G_SOURCE_LARGE_ALIGNMENT;
     const Case kCases[] = {
         {"no elements", 0, _made::PLAIN, plain, false},
         {"a row", 3000, _made::PLAIN, plain, false},
-        {"a plane", two_mib + 5, _made::PLAIN, vov::utils::G_POOL_ALIGNMENT, true},
+        {"a plane", two_mib + 5, _made::PLAIN, large, true},
         {"overwritten, the pool's size", reused, _made::OVERWRITTEN, plain, true},
         {"zeroed row", 3000, _made::ZEROED, plain, false},
-        {"zeroed plane", two_mib + 5, _made::ZEROED, vov::utils::G_POOL_ALIGNMENT, true},
+        {"zeroed plane", two_mib + 5, _made::ZEROED, large, true},
     };
     _block_pool& pool = _block_pool::instance();
     for (const auto& c : kCases) {

@@ -93,11 +93,13 @@ void* map_aligned(std::size_t size) noexcept {
 }
 
 // A new block of size bytes from the source, or a mapping of the system's
-// without one; null when none can be had.
+// without one; null when none can be had. A source is not asked for
+// G_POOL_ALIGNMENT: one that aligns by padding would spend up to 2 MiB more
+// on every block.
 void* obtain(std::size_t size, const _buffer_source* source) noexcept {
     if (!source) return map_aligned(size);
     const bool large = size >= G_POOL_ALIGNMENT;
-    void* block = source->allocate(size, large ? G_POOL_ALIGNMENT : alignof(std::max_align_t));
+    void* block = source->allocate(size, large ? G_SOURCE_LARGE_ALIGNMENT : alignof(std::max_align_t));
     if (block && large) advise_huge_pages(block, size);
     return block;
 }

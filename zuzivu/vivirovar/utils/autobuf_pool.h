@@ -18,7 +18,9 @@
 // Where a program has installed a buffer source (buffer_source.h), the
 // automatic buffers ask for blocks of the source's memory instead of the
 // system's mappings: the pool keeps and reuses them alike, and gives them
-// back to the source.
+// back to the source. A source's large blocks start on a cache line
+// (G_SOURCE_LARGE_ALIGNMENT), not on G_POOL_ALIGNMENT: a source that aligns
+// by padding would spend up to 2 MiB more on each.
 //
 // Kept blocks are bounded (a quarter of the memory, at most 4 GiB, by
 // default), and given back to the system when the limit would be passed
@@ -44,8 +46,12 @@ namespace vov::utils {
 
 struct _buffer_source;
 
-// The boundary large blocks start on, and the unit of their sizes.
+// The boundary large blocks of the system's mappings start on, and the unit
+// of the sizes of every large block.
 constexpr std::size_t G_POOL_ALIGNMENT = std::size_t(2) << 20;
+// The boundary large blocks of a buffer source start on: a cache line, so
+// that the chunks of a plane shared out on the thread pool share none.
+constexpr std::size_t G_SOURCE_LARGE_ALIGNMENT = 64;
 // The unit of the sizes of blocks below G_POOL_ALIGNMENT (a multiple of
 // every page size).
 constexpr std::size_t G_POOL_SMALL_UNIT = std::size_t(64) << 10;
@@ -59,10 +65,10 @@ public:
     // The process's pool.
     static _block_pool& instance();
 
-    // A block of at least bytes bytes, starting on a G_POOL_ALIGNMENT
-    // boundary when bytes is G_POOL_ALIGNMENT or more, of the source's
-    // memory (null: the system's mappings); std::bad_alloc when none can be
-    // had.
+    // A block of at least bytes bytes of the source's memory (null: the
+    // system's mappings), starting on a G_POOL_ALIGNMENT boundary (a
+    // source's: G_SOURCE_LARGE_ALIGNMENT) when bytes is G_POOL_ALIGNMENT or
+    // more; std::bad_alloc when none can be had.
     void* allocate(std::size_t bytes, bool zeroed, const _buffer_source* source = nullptr);
     // Takes back a block from allocate() with the byte count and the source
     // it was asked with.

@@ -20,11 +20,11 @@
 //
 // Arrays of plain types of G_HUGE_PAGE_BYTES or more (image planes, row
 // buffers of large images, filter temporaries) come from the block pool
-// (vivirovar/utils/autobuf_pool.h): they start on a 2 MiB boundary, sit on
-// transparent huge pages where the kernel has them, and their memory is
-// kept after release for the next buffer of that size, so that repeated
-// operations on one image size neither map nor fault afresh. Other large
-// arrays are only advised for huge pages.
+// (vivirovar/utils/autobuf_pool.h): they start on a 2 MiB boundary (those
+// of a buffer source on a cache line), sit on transparent huge pages where
+// the kernel has them, and their memory is kept after release for the next
+// buffer of that size, so that repeated operations on one image size neither
+// map nor fault afresh. Other large arrays are only advised for huge pages.
 // A buffer made with the _zeroed tag starts with every element T(). A
 // buffer made with the _overwritten tag is one whose maker writes every
 // element before any is read. A plain buffer made with either tag comes

@@ -146,25 +146,34 @@ void* _block_pool::allocate(std::size_t bytes, bool zeroed, const _buffer_source
             }
         if (!block) ++m_mapped;
     }
+    bool clear = zeroed;
     if (block) {
         VOV_POOL_UNPOISON(block, size);
-        if (zeroed) clear_block(block, bytes);
-        return block;
-    }
-    block = obtain(size, source);
-    if (!block) {
-        // Short of memory: what is kept goes back, then once more.
-        trim();
+    } else {
         block = obtain(size, source);
-        if (!block) throw std::bad_alloc();
+        if (!block) {
+            // Short of memory: what is kept goes back, then once more.
+            trim();
+            block = obtain(size, source);
+            if (!block) throw std::bad_alloc();
+        }
+        // A fresh mapping is zero already; a source's block may hold anything.
+        if (!source) clear = false;
+        // The pages are faulted in on every thread now rather than on
+        // whichever writes the block first, often one alone (a decoder
+        // filling rows).
+        if (!clear) fault_in_block(block, bytes);
     }
-    // The pages are cleared on every thread now rather than on whichever
-    // writes the block first, often one alone (a decoder filling rows). A
-    // fresh mapping is zero already; a source's block may hold anything.
-    if (zeroed && source)
-        clear_block(block, bytes);
-    else
-        fault_in_block(block, bytes);
+    // Clearing a large block runs on the thread pool and may fail: the block
+    // goes back rather than being lost.
+    if (clear) {
+        try {
+            clear_block(block, bytes);
+        } catch (...) {
+            give_back(block, size, source);
+            throw;
+        }
+    }
     return block;
 }
 

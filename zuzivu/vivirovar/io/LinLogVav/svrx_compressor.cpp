@@ -2,7 +2,6 @@
 
 #include <tbb/enumerable_thread_specific.h>
 #include <tbb/blocked_range.h>
-#include <tbb/parallel_invoke.h>
 
 #include <algorithm>
 #include <cstring>

@@ -1,37 +1,28 @@
 #include "vivirovar/cmss/cmss_line.h"
 
-#include <cstdlib>
-#include <cstring>
-#include <limits>
+#include <cstdint>
 #include <new>
 
-#include "vivirovar/utils/buffer_source.h"
+#include "zuzivu/throwif.h"
 
 namespace vov::cmss {
 
 namespace {
-constexpr std::size_t kRecordBytes = _cmss_line::CHANNELS * sizeof(float);
+constexpr const char* kSource = "zuzivu/vivirovar/cmss/cmss_line";
+// The records' alignment: that of every block of malloc and of a buffer
+// source, and of the block pool's.
 constexpr std::size_t kAlign = 16;
+static_assert(kAlign <= alignof(std::max_align_t));
+
+std::int64_t record_floats(unsigned long n) {
+    if (n > std::uint64_t(INT64_MAX) / _cmss_line::CHANNELS) throw std::bad_alloc();
+    return std::int64_t(n * _cmss_line::CHANNELS);
+}
 }  // namespace
 
 _cmss_line::_cmss_line(unsigned long n)
-    : m_size(n), m_source(utils::buffer_source()), m_block(nullptr), m_data(nullptr) {
-    if (n > (std::numeric_limits<std::size_t>::max() - (kAlign - 1)) / kRecordBytes)
-        throw std::bad_alloc();
-    const std::size_t bytes = n * kRecordBytes + (kAlign - 1);
-    m_block = m_source ? m_source->allocate(bytes, kAlign) : std::malloc(bytes);
-    if (!m_block) throw std::bad_alloc();
-    std::memset(m_block, 0, bytes);
-    const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(m_block);
-    m_data = reinterpret_cast<float*>((address + (kAlign - 1)) & ~std::uintptr_t(kAlign - 1));
-}
-
-_cmss_line::~_cmss_line() {
-    if (m_source)
-        m_source->release(m_block);
-    else
-        std::free(m_block);
-    m_block = nullptr;
+    : m_size(n), m_records(record_floats(n), utils::_zeroed{}) {
+    VOV_ASSERT(reinterpret_cast<std::uintptr_t>(m_records.data()) % kAlign == 0);
 }
 
 }  // namespace vov::cmss

@@ -18,9 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace vov::utils {
-struct _buffer_source;
-}  // namespace vov::utils
+#include "zuzivu/utils/autobuf.h"
 
 namespace vov::cmss {
 
@@ -31,7 +29,6 @@ public:
 
     // n zeroed pixel records; std::bad_alloc when the block cannot be had.
     explicit _cmss_line(unsigned long n);
-    ~_cmss_line();
 
     _cmss_line(const _cmss_line&) = delete;
     _cmss_line& operator=(const _cmss_line&) = delete;
@@ -40,20 +37,16 @@ public:
     std::uint64_t size() const { return m_size; }
 
     // Start of the pixel records, 16-byte aligned.
-    float* data() { return m_data; }
-    const float* data() const { return m_data; }
+    float* data() { return m_records.data(); }
+    const float* data() const { return m_records.data(); }
 
     // The record of pixel i.
-    float* pixel(std::uint64_t i) { return m_data + CHANNELS * i; }
-    const float* pixel(std::uint64_t i) const { return m_data + CHANNELS * i; }
+    float* pixel(std::uint64_t i) { return data() + CHANNELS * i; }
+    const float* pixel(std::uint64_t i) const { return data() + CHANNELS * i; }
 
 private:
     std::uint64_t m_size;
-    // The buffer source the block came from (utils/buffer_source.h); null
-    // for malloc.
-    const utils::_buffer_source* m_source;
-    void* m_block;
-    float* m_data;
+    utils::_autobuf<float> m_records;
 };
 
 }  // namespace vov::cmss

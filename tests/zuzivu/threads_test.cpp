@@ -214,6 +214,44 @@ TEST(Threads, LimitsLoopHandsOutWholeSubranges) {
     EXPECT_FALSE(ran);
 }
 
+// Sums the indices of its pieces; throws on the index `fail` (-1: never).
+struct SumOfIndices {
+    std::int64_t fail = -1;
+    std::int64_t sum = 0;
+    SumOfIndices() = default;
+    SumOfIndices(SumOfIndices& other, tbb::split) : fail(other.fail) {}
+    void operator()(const tbb::blocked_range<std::int64_t>& r) {
+        for (std::int64_t i = r.begin(); i != r.end(); ++i) {
+            if (i == fail) throw _brxerror_runtime("bad piece", "hint", "f", 1);
+            sum += i;
+        }
+    }
+    void join(const SumOfIndices& right) { sum += right.sum; }
+};
+
+TEST(Threads, ReductionJoinsEveryPieceAndBringsErrorsBack) {
+    threads::init();
+    constexpr std::int64_t n = 100000;
+    SumOfIndices all;
+    threads::parallel_reduce(tbb::blocked_range<std::int64_t>(0, n, 1), all);
+    EXPECT_EQ(all.sum, n * (n - 1) / 2);
+
+    SumOfIndices failing;
+    failing.fail = 77777;
+    try {
+        threads::parallel_reduce(tbb::blocked_range<std::int64_t>(0, n, 1), failing);
+        ADD_FAILURE() << "no error arrived";
+    } catch (const _brxerror_runtime& e) {
+        EXPECT_EQ(std::string(e.what()), "bad piece");
+        EXPECT_STREQ(e.why(), "");
+    }
+
+    SumOfIndices none;
+    none.fail = 3;
+    threads::parallel_reduce(tbb::blocked_range<std::int64_t>(3, 3, 1), none);
+    EXPECT_EQ(none.sum, 0);
+}
+
 // A functor that checks it is a fresh copy whenever it is handed a piece of
 // work: functors with scratch state (row buffers, converters, running
 // positions) rely on that.

@@ -7,9 +7,6 @@
 #include <utility>
 
 #include <tbb/blocked_range.h>
-#include <tbb/parallel_reduce.h>
-#include <tbb/partitioner.h>
-#include <tbb/task_group.h>
 
 #include "vivirovar/average.h"
 #include "vivirovar/meta/meta_adapter_float.h"
@@ -117,12 +114,8 @@ private:
 
 template <class Body>
 void reduce_over(std::int64_t size, Body& body) {
-    threads::catch_exceptions([&] {
-        if (size <= 0) return;
-        tbb::task_group_context context;
-        tbb::parallel_reduce(tbb::blocked_range<std::int64_t>(0, size, 1), body,
-                             tbb::auto_partitioner(), context);
-    });
+    if (size <= 0) return;
+    threads::parallel_reduce(tbb::blocked_range<std::int64_t>(0, size, 1), body);
 }
 
 }  // namespace

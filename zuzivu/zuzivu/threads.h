@@ -35,16 +35,19 @@
 // library, which carries its own C++ runtime: a program that links a C++
 // runtime of its own (the plug-in) makes exception objects that only its
 // runtime can release (those of its reserve when the heap is exhausted).
-// Pool loops of the library run through parallel_for_rows or
-// parallel_for_limits, or wrap their bodies in _guarded_body.
+// Every pool loop of the library whose body may throw runs through
+// parallel_for_rows, parallel_for_limits or parallel_reduce, wraps its body
+// in _guarded_body, or catches in its own tasks.
 
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/parallel_reduce.h>
 #include <tbb/partitioner.h>
 #include <tbb/task_group.h>
 
@@ -153,6 +156,52 @@ private:
 
 namespace internal {
 
+// A reduction body whose errors go to a _loop_error instead of the pool; the
+// pieces split off the caller's body are its own copies. The body's
+// splitting constructor must not throw.
+template <class B>
+class _guarded_reduction {
+public:
+    _guarded_reduction(B& body, _loop_error& error) : m_root(&body), m_error(&error) {}
+    _guarded_reduction(_guarded_reduction& other, tbb::split)
+        : m_piece(std::in_place, other.body(), tbb::split()), m_error(other.m_error) {}
+
+    template <class R>
+    void operator()(const R& range) {
+        m_error->run([&] { body()(range); });
+    }
+    void join(_guarded_reduction& right) {
+        m_error->run([&] { body().join(right.body()); });
+    }
+
+private:
+    B& body() { return m_piece ? *m_piece : *m_root; }
+
+    B* m_root = nullptr;
+    std::optional<B> m_piece;
+    _loop_error* m_error;
+};
+
+// Runs loop(context, error), one pool loop over the range whose bodies keep
+// their errors in error, and throws the first of them again here. An empty
+// range runs nothing.
+template <class R, class Loop>
+void run_guarded(const R& range, const Loop& loop) {
+    if (range.empty()) return;
+    // A context of its own: an error cancels the rest of this loop only.
+    tbb::task_group_context context;
+    _loop_error error;
+    loop(context, error);
+    error.rethrow();
+}
+
+template <class R, class B>
+void guarded_parallel_for(const R& range, const B& body) {
+    run_guarded(range, [&](tbb::task_group_context& context, _loop_error& error) {
+        tbb::parallel_for(range, _guarded_body<B>(body, error), tbb::auto_partitioner(), context);
+    });
+}
+
 // Runs the pool loop of a row loop over a range the caller keeps alive.
 template <class I, class F>
 class _execute_parallel_for_with_helper {
@@ -160,15 +209,7 @@ public:
     _execute_parallel_for_with_helper(const tbb::blocked_range<I>& range, const _helper<I, F>& helper)
         : m_range(range), m_helper(helper) {}
 
-    void operator()() const {
-        if (m_range.empty()) return;
-        // A context of its own: an error cancels the rows of this loop only.
-        tbb::task_group_context context;
-        _loop_error error;
-        tbb::parallel_for(m_range, _guarded_body<_helper<I, F>>(m_helper, error),
-                          tbb::auto_partitioner(), context);
-        error.rethrow();
-    }
+    void operator()() const { guarded_parallel_for(m_range, m_helper); }
 
 private:
     const tbb::blocked_range<I>& m_range;
@@ -193,14 +234,20 @@ void catch_exceptions(F f) {
 // and reports progress itself.
 template <class I, class B>
 void parallel_for_limits(const tbb::blocked_range<I>& range, const B& body) {
+    catch_exceptions(
+        [&range, &body] { internal::guarded_parallel_for(range, internal::_fresh_body<B>(body)); });
+}
+
+// A reduction on the pool into body, as tbb::parallel_reduce does it (body's
+// splitting constructor, which must not throw, makes the pieces, join()
+// gathers them); the errors of the pieces come back as those of a row loop.
+template <class R, class B>
+void parallel_reduce(const R& range, B& body) {
     catch_exceptions([&range, &body] {
-        if (range.empty()) return;
-        tbb::task_group_context context;
-        _loop_error error;
-        tbb::parallel_for(range, _guarded_body<internal::_fresh_body<B>>(
-                                     internal::_fresh_body<B>(body), error),
-                          tbb::auto_partitioner(), context);
-        error.rethrow();
+        internal::run_guarded(range, [&](tbb::task_group_context& context, _loop_error& error) {
+            internal::_guarded_reduction<B> guarded(body, error);
+            tbb::parallel_reduce(range, guarded, tbb::auto_partitioner(), context);
+        });
     });
 }
 

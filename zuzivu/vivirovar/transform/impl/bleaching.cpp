@@ -7,9 +7,6 @@
 #include <cstdint>
 
 #include <tbb/blocked_range.h>
-#include <tbb/parallel_reduce.h>
-#include <tbb/partitioner.h>
-#include <tbb/task_group.h>
 
 #include "vivirovar/color.h"
 #include "vivirovar/transform/impl/contrast.h"
@@ -195,11 +192,7 @@ public:
 
     // Reduces over all rows of the image on the library's pool.
     float run(int height) {
-        threads::catch_exceptions([this, height] {
-            tbb::task_group_context context;
-            tbb::parallel_reduce(tbb::blocked_range<int>(0, height, 1), *this,
-                                 tbb::auto_partitioner(), context);
-        });
+        threads::parallel_reduce(tbb::blocked_range<int>(0, height, 1), *this);
         return mean();
     }
 

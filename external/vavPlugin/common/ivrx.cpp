@@ -206,9 +206,14 @@ void DoReadContinue(FormatRecord& r) {
     *g_Result = kNoErr;
 }
 
-void DoReadFinish() {
+// The end of a read, whether its last step succeeds or fails.
+void end_read() {
     g_input_img.reset();
     DestroyDataHandle();
+}
+
+void DoReadFinish() {
+    end_read();
     *g_Result = kNoErr;
 }
 
@@ -302,8 +307,7 @@ void after_failure(int16 selector, FormatRecord& r) noexcept {
         utils::release_data(r);
         return;
     case kSelectorReadFinish:
-        g_input_img.reset();
-        DestroyDataHandle();
+        end_read();
         return;
     case kSelectorWriteFinish:
         DestroyDataHandle();
@@ -311,6 +315,13 @@ void after_failure(int16 selector, FormatRecord& r) noexcept {
     default:
         return;
     }
+}
+
+// The host's services are valid during a call only: a block of the host's
+// released after it (a static's at unload) is left to the host.
+void forget_host() noexcept {
+    sSPBasic = nullptr;
+    g_handleProcs = nullptr;
 }
 
 void release_entry_suites() {
@@ -395,13 +406,14 @@ void epilogue(int16 selector) noexcept {
     } catch (...) {
         // The handle stays locked; the host disposes of it with the record.
     }
-    // While the host's suites are still held: a kept block may be the
-    // host's memory.
+    // While the host's services are still known: a kept block may be the
+    // host's memory, which goes back through them.
     if (selector == kSelectorReadFinish || selector == kSelectorWriteFinish ||
         *g_Result != kNoErr)
         vov::utils::_block_pool::instance().trim();
     PIUSuitesRelease();
     release_entry_suites();
+    forget_host();
 }
 
 }  // namespace
@@ -433,6 +445,7 @@ extern "C" __attribute__((visibility("default"))) void PluginMain(int16 selector
             *result = failed;
             UnlockHandles();
         }
+        forget_host();
         return;
     }
     gPlugInRef = record->plugInRef;

@@ -138,7 +138,13 @@ void _recipe_item::convert(QObject* parent, _operation_lib& step, int width, int
     } else if (isName(name, _toning::m_name)) {
         convertToning(step);
     } else if (isName(name, _shadow_highlight::m_name) || isName(name, _shadow_highlight3::m_name)) {
-        if (!atLeast(step, kVersion_2_11)) return;
+        if (!atLeast(step, kVersion_2_11)) {
+            // Older recipes record the radius in pixels: no more than the
+            // dialog's largest percent gives on this image.
+            holdRadius(step, _shadow_highlight::m_radius, 0,
+                       haloPixelRadius(kRadiusPercentMaximum, width, height, true));
+            return;
+        }
         addName(step);
         convertShadowHighlight(step, width, height, parent);
     } else if (isName(name, _bleaching_absolute::m_name)) {

@@ -204,6 +204,7 @@ TEST(RecipeItem, PixelRadiiAreHeldToTheirDialogsRanges) {
         const char* step;
         const wchar_t* radius;
         float expected;  // NaN: the text stays as it was
+        const char* version = "2.12.0";
     };
     const float kAsWritten = std::numeric_limits<float>::quiet_NaN();
     const radiusCase kCases[] = {
@@ -215,11 +216,17 @@ TEST(RecipeItem, PixelRadiiAreHeldToTheirDialogsRanges) {
         {"sharpness of 50 pixels", "3local-contrast", L"50", 5.f},
         {"sharpness below", "3local-contrast", L"0.01", 0.1f},
         {"sharpness at its least", "3local-contrast", L"0.1", kAsWritten},
+        // Shadows and highlights before 2.11 record pixels: at most 12 % of
+        // the shorter side.
+        {"old shadows of 1000 pixels", "shadow-highlight", L"1000", 96.f, "2.10.0"},
+        {"old halo-reduced shadows, huge", "3shadow-highlight", L"1e30", 96.f, "2.10.0"},
+        {"old shadows negative", "shadow-highlight", L"-3", 0.f, "2.10.0"},
+        {"old shadows inside", "3shadow-highlight", L"96", kAsWritten, "2.10.0"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
         const std::string key = std::string(c.step) + ".radius";
-        const auto p = adapt(makeStep(c.step, {{key, c.radius}}), 1000, 800);
+        const auto p = adapt(makeStep(c.step, {{key, c.radius}}, c.version), 1000, 800);
         if (std::isnan(c.expected)) {
             EXPECT_EQ(p.get_string(key), c.radius);
         } else {

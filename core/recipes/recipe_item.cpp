@@ -194,22 +194,25 @@ void _recipe_item::convertResize(_operation_lib& step, int width, int height) {
     _config_params params = step.get_parameters();
     const std::string widthKey = step_key(_resize::m_name, _resize::m_width.name);
     const std::string heightKey = step_key(_resize::m_name, _resize::m_height.name);
-    int w = params.get_int(widthKey);
-    int h = params.get_int(heightKey);
+    const int w0 = params.get_int(widthKey);
+    const int h0 = params.get_int(heightKey);
+    int w = w0;
+    int h = h0;
     const long long maxW = 3LL * width;
     const long long maxH = 3LL * height;
-    if (w == 0 || h == 0) {
-        // The side of 0 stays the image's; the other may still be no larger
-        // than the dialog takes (no dialog writes a 0).
-        if (w <= maxW && h <= maxH) return;
+    if (params.get_string(keys::percent) == L"%") {
+        // A side of 0 or less stays as it is.
+        if (w > 0) w = toInt(double(static_cast<long long>(w) * width / 100));
+        if (h > 0) h = toInt(double(static_cast<long long>(h) * height / 100));
+    }
+    if (w <= 0 || h <= 0) {
+        // The side of 0 or less stays the image's; the other may still be no
+        // larger than the dialog takes (no dialog writes a 0).
+        if (w == w0 && h == h0 && w <= maxW && h <= maxH) return;
         params.set_int(widthKey, toInt(double(std::min<long long>(w, maxW))));
         params.set_int(heightKey, toInt(double(std::min<long long>(h, maxH))));
         step.set_parameters(params);
         return;
-    }
-    if (params.get_string(keys::percent) == L"%") {
-        w = toInt(double(static_cast<long long>(w) * width / 100));
-        h = toInt(double(static_cast<long long>(h) * height / 100));
     }
     // At most three times the target, its aspect ratio kept where a limit applies.
     if (h > maxH && w > maxW) {

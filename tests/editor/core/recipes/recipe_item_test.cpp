@@ -103,9 +103,11 @@ const resizeCase kResizes[] = {
     {"too wide", L"5000", L"1000", L"", 1000, 1000, 1000, 1000},
     {"too high", L"1000", L"5000", L"", 1000, 1000, 1000, 1000},
     {"pixels", L"640", L"480", L"", 4000, 3000, 640, 480},
-    {"no width", L"0", L"480", L"%", 4000, 3000, 0, 480},
-    // A side of 0 keeps the image's; the other is still held to three times
-    // the target (no dialog writes a 0).
+    // A side of 0 or less keeps the image's; the other is still taken in
+    // percent and held to three times the target (no dialog writes a 0).
+    {"no width", L"0", L"480", L"%", 4000, 3000, 0, 9000},
+    {"no width, half the height", L"0", L"50", L"%", 4000, 3000, 0, 1500},
+    {"negative width, far too high", L"-1", L"5000", L"", 1000, 1000, -1, 3000},
     {"no height, far too wide", L"150001", L"0", L"", 41, 31, 123, 0},
     {"no width, far too high", L"0", L"5000", L"%", 1000, 1000, 0, 3000},
     {"huge percent", L"2000000000", L"2000000000", L"%", 30000, 20000, 90000, 60000},

@@ -8,6 +8,7 @@
 #include "core/operations/brightness_contrast_operation.h"
 #include "core/facade/doraravovoz.h"
 #include "core/operations/halo_reduction.h"
+#include "core/operations/held_to.h"
 #include "core/operations/noise_elimination_operation.h"
 #include "core/recipes/recipe_tables.h"
 #include "core/recipes/shadow_highlight_operation_recipe.h"
@@ -100,7 +101,7 @@ void holdRadius(_operation_lib& step, const _float_param& param, double minimum,
     const std::string key = step_key(step.get_name_driver().c_str(), param.name);
     if (!params.has_float(key)) return;
     const float radius = params.get_float(key);
-    const float held = !(radius >= float(minimum)) ? float(minimum) : std::min(radius, float(maximum));
+    const float held = heldTo(radius, float(minimum), float(maximum));
     if (held == radius) return;
     params.set_float(key, held);
     step.set_parameters(params);

@@ -195,8 +195,6 @@ TEST(RecipeItem, LocalContrastTurnsPercentIntoPixels) {
     EXPECT_EQ(adapt(sharp, 1000, 800), sharp.get_parameters());
 }
 
-// Recipes record the contrast power only: the step turns around the pivot
-// the dialog gives it.
 // Every other recipe value that becomes a size or a loop bound is held to
 // what its dialog takes, so that a recipe from elsewhere cannot make a step
 // work for hours; values inside stay as they were written.
@@ -245,6 +243,8 @@ TEST(RecipeItem, PixelRadiiAreHeldToTheirDialogsRanges) {
     EXPECT_FLOAT_EQ(adaptCommand(tiny, "2.12.0", 10000, 8000).get_float("3shadow-highlight.radius"), 8.f);
 }
 
+// Recipes record the contrast power only: the step turns around the pivot
+// the dialog gives it.
 TEST(RecipeItem, ContrastTurnsAroundTheDialogsPivot) {
     auto p = adaptCommand("contrast contrast.gamma 1.2", "2.12.0", 10, 10);
     EXPECT_FLOAT_EQ(p.get_float("contrast.Binvariant"), 0.25494695f);

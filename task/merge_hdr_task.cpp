@@ -19,6 +19,9 @@ void mergeHDRTask::get_params(QVector<_historic_image*>& out) { out = m_results;
 void mergeHDRTask::clear() { m_results.clear(); }
 
 void mergeHDRTask::run() {
+    // What a run that ended badly left behind is no part of this one.
+    qDeleteAll(m_results);
+    m_results.clear();
     runGuarded([&] {
         const std::unique_ptr<batchMergeProcessor> processor(batchMergeProcessor::create());
         processor->merge_image(m_results, m_operation, m_desktop);

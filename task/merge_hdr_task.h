@@ -8,8 +8,8 @@
 //   task.get_params(states);               // merged, or unmapped then mapped
 //   task.clear();                          // the states are now the caller's
 //
-// The states belong to the task until clear(); the destructor deletes those
-// still held. A failure keeps the error's text; a cancel leaves no states and
+// The states belong to the task until clear(); the next run and the
+// destructor delete those still held. A failure keeps the error's text; a cancel leaves no states and
 // no text.
 
 #include <QSize>

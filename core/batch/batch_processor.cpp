@@ -114,7 +114,9 @@ bool _batch_processor::processBatch(const QStringList& files, const QString& rec
         begun = true;
         try {
             processFile(source, recipePath, output);
-            m_written.insert(QFileInfo(target).canonicalFilePath());
+            // A file the driver did not leave at the target has no path.
+            const QString written = QFileInfo(target).canonicalFilePath();
+            if (!written.isEmpty()) m_written.insert(written);
         } catch (const vov::_brxerror_cancelled&) {
             // The user stopped the batch: no record; the next round stops.
         } catch (const std::exception& e) {

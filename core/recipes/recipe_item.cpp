@@ -8,6 +8,7 @@
 #include "core/operations/brightness_contrast_operation.h"
 #include "core/facade/doraravovoz.h"
 #include "core/operations/halo_reduction.h"
+#include "core/operations/held_to.h"
 #include "core/operations/noise_elimination_operation.h"
 #include "core/recipes/recipe_tables.h"
 #include "core/recipes/shadow_highlight_operation_recipe.h"
@@ -100,7 +101,7 @@ void holdRadius(_operation_lib& step, const _float_param& param, double minimum,
     const std::string key = step_key(step.get_name_driver().c_str(), param.name);
     if (!params.has_float(key)) return;
     const float radius = params.get_float(key);
-    const float held = !(radius >= float(minimum)) ? float(minimum) : std::min(radius, float(maximum));
+    const float held = heldTo(radius, float(minimum), float(maximum));
     if (held == radius) return;
     params.set_float(key, held);
     step.set_parameters(params);
@@ -138,7 +139,13 @@ void _recipe_item::convert(QObject* parent, _operation_lib& step, int width, int
     } else if (isName(name, _toning::m_name)) {
         convertToning(step);
     } else if (isName(name, _shadow_highlight::m_name) || isName(name, _shadow_highlight3::m_name)) {
-        if (!atLeast(step, kVersion_2_11)) return;
+        if (!atLeast(step, kVersion_2_11)) {
+            // Older recipes record the radius in pixels: no more than the
+            // dialog's largest percent gives on this image.
+            holdRadius(step, _shadow_highlight::m_radius, 0,
+                       haloPixelRadius(kRadiusPercentMaximum, width, height, true));
+            return;
+        }
         addName(step);
         convertShadowHighlight(step, width, height, parent);
     } else if (isName(name, _bleaching_absolute::m_name)) {
@@ -188,22 +195,25 @@ void _recipe_item::convertResize(_operation_lib& step, int width, int height) {
     _config_params params = step.get_parameters();
     const std::string widthKey = step_key(_resize::m_name, _resize::m_width.name);
     const std::string heightKey = step_key(_resize::m_name, _resize::m_height.name);
-    int w = params.get_int(widthKey);
-    int h = params.get_int(heightKey);
+    const int w0 = params.get_int(widthKey);
+    const int h0 = params.get_int(heightKey);
+    int w = w0;
+    int h = h0;
     const long long maxW = 3LL * width;
     const long long maxH = 3LL * height;
-    if (w == 0 || h == 0) {
-        // The side of 0 stays the image's; the other may still be no larger
-        // than the dialog takes (no dialog writes a 0).
-        if (w <= maxW && h <= maxH) return;
+    if (params.get_string(keys::percent) == L"%") {
+        // A side of 0 or less stays as it is.
+        if (w > 0) w = toInt(double(static_cast<long long>(w) * width / 100));
+        if (h > 0) h = toInt(double(static_cast<long long>(h) * height / 100));
+    }
+    if (w <= 0 || h <= 0) {
+        // The side of 0 or less stays the image's; the other may still be no
+        // larger than the dialog takes (no dialog writes a 0).
+        if (w == w0 && h == h0 && w <= maxW && h <= maxH) return;
         params.set_int(widthKey, toInt(double(std::min<long long>(w, maxW))));
         params.set_int(heightKey, toInt(double(std::min<long long>(h, maxH))));
         step.set_parameters(params);
         return;
-    }
-    if (params.get_string(keys::percent) == L"%") {
-        w = toInt(double(static_cast<long long>(w) * width / 100));
-        h = toInt(double(static_cast<long long>(h) * height / 100));
     }
     // At most three times the target, its aspect ratio kept where a limit applies.
     if (h > maxH && w > maxW) {

@@ -143,13 +143,12 @@ void placeOperationDialog(QWidget& dlg, const QToolBar& toolbar, QAction* from) 
                            .expandedTo(dlg.minimumSizeHint())
                            .expandedTo(dlg.minimumSize())
                            .grownBy(frame);
-    dlg.move(-10000, -10000);
+    const auto* main = qobject_cast<const QMainWindow*>(window);
     QPoint corner;
     if (toolbar.isVisible()) {
         const QRect button = from ? toolbar.actionGeometry(from) : QRect();
         const QRect bar(toolbar.mapToGlobal(QPoint(0, 0)), toolbar.size());
         const QPoint level = button.isEmpty() ? bar.topLeft() : toolbar.mapToGlobal(button.topLeft());
-        const auto* main = qobject_cast<const QMainWindow*>(window);
         const Qt::ToolBarArea side =
             main ? main->toolBarArea(&toolbar)
                  : (toolbar.orientation() == Qt::Vertical ? Qt::LeftToolBarArea : Qt::TopToolBarArea);
@@ -160,7 +159,6 @@ void placeOperationDialog(QWidget& dlg, const QToolBar& toolbar, QAction* from) 
         default: corner = QPoint(bar.right() + 1, level.y()); break;
         }
     } else {
-        const auto* main = qobject_cast<const QMainWindow*>(window);
         const QWidget* centre = main && main->centralWidget() ? main->centralWidget() : window;
         corner = centre->mapToGlobal(QPoint(0, 0));
     }

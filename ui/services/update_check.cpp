@@ -129,11 +129,7 @@ void _update_check::updateAvailable() {
     box.addButton(tr("&Cancel"), QMessageBox::RejectRole);
     box.setDefaultButton(download);
     showBox(box);
-    if (box.clickedButton() != download || m_urls->open(downloadUrl())) return;
-    QMessageBox failed(QMessageBox::Warning, QString(), urlOpener::failureText(downloadUrl()), QMessageBox::Ok,
-                       parentWidget());
-    failed.setObjectName("downloadFailedBox");
-    showBox(failed);
+    if (box.clickedButton() == download) openOrTell(*m_urls, downloadUrl(), parentWidget());
 }
 
 void _update_check::updateNotAvailable() {

@@ -9,7 +9,8 @@
 // ("Settings/CheckForUpdate/LastCheck").
 //
 // A newer version always shows the question box, whose "&Download" opens
-// the domain followed by "update01.html" through the URL opener; no newer
+// the domain followed by "update01.html" through the URL opener (and says
+// so, as for every address, when nothing could open it); no newer
 // version and a failure (no answer within 30 s, a status other than 200,
 // XML that is not well formed) show their boxes after a manual check only.
 // Boxes are titled with the application name, parented to the window and

@@ -546,7 +546,8 @@ void MainWindow::mergeImage(const mergeHDROperation& op) {
 
 void MainWindow::adoptNewDocument(const QString& name) {
     updateUndoRedo();
-    setModifiedFlag(true, false);
+    // Closing the last document left no saved state: the new one shows as
+    // modified.
     setCurrentFile(name, false);
     m_document->setSavedFileName(QString());
     m_document->restartHistory();

@@ -124,6 +124,13 @@ TEST_F(MergeHDR, TheTaskDeletesStatesNobodyTook) {
     QVector<_historic_image*> out;
     task.get_params(out);
     EXPECT_EQ(out.size(), 2);
+
+    // The next run starts without them.
+    const mergeHDROperation unmapped = custom(bracket, 0);
+    task.set_params(unmapped);
+    task.run();
+    EXPECT_FALSE(task.hasError()) << task.getError().toStdString();
+    EXPECT_EQ(take(task).size(), 1u);
 }
 
 // Manual white balance: one preview state, scaled to the desktop, holding

@@ -103,9 +103,11 @@ const resizeCase kResizes[] = {
     {"too wide", L"5000", L"1000", L"", 1000, 1000, 1000, 1000},
     {"too high", L"1000", L"5000", L"", 1000, 1000, 1000, 1000},
     {"pixels", L"640", L"480", L"", 4000, 3000, 640, 480},
-    {"no width", L"0", L"480", L"%", 4000, 3000, 0, 480},
-    // A side of 0 keeps the image's; the other is still held to three times
-    // the target (no dialog writes a 0).
+    // A side of 0 or less keeps the image's; the other is still taken in
+    // percent and held to three times the target (no dialog writes a 0).
+    {"no width", L"0", L"480", L"%", 4000, 3000, 0, 9000},
+    {"no width, half the height", L"0", L"50", L"%", 4000, 3000, 0, 1500},
+    {"negative width, far too high", L"-1", L"5000", L"", 1000, 1000, -1, 3000},
     {"no height, far too wide", L"150001", L"0", L"", 41, 31, 123, 0},
     {"no width, far too high", L"0", L"5000", L"%", 1000, 1000, 0, 3000},
     {"huge percent", L"2000000000", L"2000000000", L"%", 30000, 20000, 90000, 60000},
@@ -193,8 +195,6 @@ TEST(RecipeItem, LocalContrastTurnsPercentIntoPixels) {
     EXPECT_EQ(adapt(sharp, 1000, 800), sharp.get_parameters());
 }
 
-// Recipes record the contrast power only: the step turns around the pivot
-// the dialog gives it.
 // Every other recipe value that becomes a size or a loop bound is held to
 // what its dialog takes, so that a recipe from elsewhere cannot make a step
 // work for hours; values inside stay as they were written.
@@ -204,6 +204,7 @@ TEST(RecipeItem, PixelRadiiAreHeldToTheirDialogsRanges) {
         const char* step;
         const wchar_t* radius;
         float expected;  // NaN: the text stays as it was
+        const char* version = "2.12.0";
     };
     const float kAsWritten = std::numeric_limits<float>::quiet_NaN();
     const radiusCase kCases[] = {
@@ -215,11 +216,17 @@ TEST(RecipeItem, PixelRadiiAreHeldToTheirDialogsRanges) {
         {"sharpness of 50 pixels", "3local-contrast", L"50", 5.f},
         {"sharpness below", "3local-contrast", L"0.01", 0.1f},
         {"sharpness at its least", "3local-contrast", L"0.1", kAsWritten},
+        // Shadows and highlights before 2.11 record pixels: at most 12 % of
+        // the shorter side.
+        {"old shadows of 1000 pixels", "shadow-highlight", L"1000", 96.f, "2.10.0"},
+        {"old halo-reduced shadows, huge", "3shadow-highlight", L"1e30", 96.f, "2.10.0"},
+        {"old shadows negative", "shadow-highlight", L"-3", 0.f, "2.10.0"},
+        {"old shadows inside", "3shadow-highlight", L"96", kAsWritten, "2.10.0"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
         const std::string key = std::string(c.step) + ".radius";
-        const auto p = adapt(makeStep(c.step, {{key, c.radius}}), 1000, 800);
+        const auto p = adapt(makeStep(c.step, {{key, c.radius}}, c.version), 1000, 800);
         if (std::isnan(c.expected)) {
             EXPECT_EQ(p.get_string(key), c.radius);
         } else {
@@ -236,6 +243,8 @@ TEST(RecipeItem, PixelRadiiAreHeldToTheirDialogsRanges) {
     EXPECT_FLOAT_EQ(adaptCommand(tiny, "2.12.0", 10000, 8000).get_float("3shadow-highlight.radius"), 8.f);
 }
 
+// Recipes record the contrast power only: the step turns around the pivot
+// the dialog gives it.
 TEST(RecipeItem, ContrastTurnsAroundTheDialogsPivot) {
     auto p = adaptCommand("contrast contrast.gamma 1.2", "2.12.0", 10, 10);
     EXPECT_FLOAT_EQ(p.get_float("contrast.Binvariant"), 0.25494695f);

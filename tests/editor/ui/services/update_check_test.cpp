@@ -382,4 +382,21 @@ TEST_F(UpdateCheckWindow, TheActionIsOffWhileACheckRuns) {
     EXPECT_EQ(boxes.calls, 1) << "the manual check tells that there is nothing new";
 }
 
+// A download page that nothing opened is told as every other address.
+TEST_F(UpdateCheckWindow, ADownloadPageNothingOpenedIsTold) {
+    server.body = versionBody("9");
+    urls.answer = false;
+    boxes.on_shown = [](QDialog& box, QObject&) {
+        for (QAbstractButton* b : static_cast<QMessageBox&>(box).buttons())
+            if (b->text() == QStringLiteral("&Download")) b->click();
+    };
+    window->action(_window_action::CheckUpdates)->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !prompts.messages.empty(); }, 10000));
+    ASSERT_EQ(urls.opened.size(), 1u);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(prompts.messages[0].title, QStringLiteral("Warning"));
+    EXPECT_EQ(prompts.messages[0].text, urlOpener::failureText(urls.opened[0]));
+}
+
 }  // namespace

@@ -102,8 +102,8 @@ void recipe_steps_seeds(const fs::path& folder) {
 }
 
 void recipe_image_seeds(const fs::path& folder) {
-    // A picture of 40 x 30 pixels (the target's bytes are taken modulo 48).
-    put_all(folder, std::string{40, 30}, recipe_files(true));
+    // A picture of 40 x 30 pixels (the target takes 1 + each byte modulo 48).
+    put_all(folder, std::string{39, 29}, recipe_files(true));
 }
 
 void history_text_seeds(const fs::path& folder) {

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "editor/support/main_window_fixture.h"
@@ -117,8 +119,12 @@ TEST_F(RefusedFile, AFailedOpenLeavesThePhotographInTheWindow) {
     showWindow();
     window->openImage(jpeg("photo.jpg", 640, 480), vov::ui::common_types::WB_DEFAULT);
     window->_rotate_cw_slot();
-    QTest::qWait(200);
-    const QImage before = window->view()->grabFramebuffer();
+    // The turned photograph once drawn: two pictures of the view in a row agree.
+    QImage before = window->view()->grabFramebuffer();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QImage now = window->view()->grabFramebuffer();
+        return std::exchange(before, now) == now;
+    }));
     const QString broken = dir.filePath("notes.jpg");
     vov_test::write_bytes(broken.toStdString(), "This is a text, not a photograph.");
     screen.answer = QMessageBox::No;
@@ -131,8 +137,8 @@ TEST_F(RefusedFile, AFailedOpenLeavesThePhotographInTheWindow) {
     ASSERT_FALSE(screen.shot.isNull()) << "the box did not come up";
     EXPECT_EQ(window->currentFileName(), dir.filePath("photo.jpg"));
     EXPECT_EQ(window->getImageWidthHeight().value("width").toInt(), 480) << "the turned photograph";
-    QTest::qWait(200);
-    EXPECT_EQ(window->view()->grabFramebuffer(), before) << "the view still shows it";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->view()->grabFramebuffer() == before; }))
+        << "the view still shows it";
 }
 
 TEST_F(RefusedFile, AHomepageNoBrowserOpensIsNamed) {

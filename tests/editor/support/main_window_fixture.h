@@ -20,6 +20,7 @@
 #include "core/document/undo_redo_manager.h"
 #include "editor/support/editing_fixture.h"
 #include "editor/support/recording_modal_runner.h"
+#include "editor/support/recording_prompts.h"
 #include "editor/support/saved_images.h"
 #include "ui/files/file_dialog_seam.h"
 #include "ui/window/main_window.h"
@@ -30,27 +31,13 @@
 
 namespace {
 
-struct recordingPrompts : _main_window_prompts {
-    struct message {
-        QMessageBox::Icon icon;
-        QString title;
-        QString text;
-    };
-    mutable std::vector<QString> questions;
-    mutable std::vector<message> messages;
+// The questions and messages recorded, and every other window of the
+// prompts answered at once.
+struct recordingPrompts : promptRecorder {
     mutable std::vector<QStringList> merges;
     mutable std::vector<QStringList> switches;
     mutable int welcomes = 0;
-    QMessageBox::StandardButton answer = QMessageBox::No;
 
-    QMessageBox::StandardButton ask(QWidget*, const QString&, const QString& text,
-                                    QMessageBox::StandardButtons) const override {
-        questions.push_back(text);
-        return answer;
-    }
-    void tell(QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text) const override {
-        messages.push_back({icon, title, text});
-    }
     // What the merge dialog does once it is up (for example ask the window
     // to merge); nothing by default.
     std::function<void(QWidget*)> on_merge;

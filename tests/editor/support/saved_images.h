@@ -1,11 +1,14 @@
 #pragma once
 // Test support of the editor's tests: small image files written by the
-// library's own output drivers.
+// library's own output drivers, and the size of an image file read back.
 
 #include <memory>
 #include <string>
 
+#include <QSize>
 #include <QString>
+
+#include "core/facade/doraravovoz.h"
 
 #include "vivirovar/cmss/cms.h"
 #include "vivirovar/config_params.h"
@@ -42,6 +45,14 @@ inline void save_image(vov::image::_internal_image& image, const std::string& pa
                        const char* format) {
     vov::io::_output_driver().save_image(vov::cmss::_cmss(true), image, output_params(path, format),
                                          vov::g_task_controller_dummy);
+}
+
+// The width and height of the image file `path` as the editor reads them;
+// 0 x 0 when it cannot.
+inline QSize image_size(const QString& path) {
+    int w = 0, h = 0;
+    _doraravovoz::instance()->get_image_dimension(path, w, h);
+    return {w, h};
 }
 
 }  // namespace vov_test

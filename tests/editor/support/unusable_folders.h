@@ -14,6 +14,8 @@
 
 #include <vector>
 
+#include <gtest/gtest.h>
+
 namespace vov_test {
 
 struct unusableFolder {
@@ -22,17 +24,22 @@ struct unusableFolder {
     const char* problem;  // what the user is told, %1 the folder
 };
 
+// A test that gets either folder without its blocker in place fails here,
+// not later at a message that looks merely wrong.
 inline QString uncreatableFolder(const QTemporaryDir& dir) {
     QFile file(dir.filePath("plain-file"));
-    file.open(QIODevice::WriteOnly);
+    if (!file.open(QIODevice::WriteOnly))
+        ADD_FAILURE() << "cannot write the file that blocks the folder: " << file.fileName().toStdString() << ": "
+                      << file.errorString().toStdString();
     return dir.filePath("plain-file/results");
 }
 
 inline QString readOnlyFolder(const QTemporaryDir& dir) {
     if (geteuid() == 0) return QStringLiteral("/sys");
     const QString path = dir.filePath("read-only");
-    QDir().mkpath(path);
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner);
+    if (!QDir().mkpath(path)) ADD_FAILURE() << "cannot make the folder " << path.toStdString();
+    if (!QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner))
+        ADD_FAILURE() << "cannot take the write permission from " << path.toStdString();
     return path;
 }
 

@@ -65,11 +65,6 @@ protected:
         save.set_string("format", QString::fromLatin1(format).toStdWString());
         return save;
     }
-    static QSize sizeOf(const QString& path) {
-        int w = 0, h = 0;
-        _doraravovoz::instance()->get_image_dimension(path, w, h);
-        return {w, h};
-    }
     bool process(const QStringList& files, Errors& errors, const char* format = "tiff", bool numbered = false,
                  const QString& folder = QString()) {
         const std::unique_ptr<_batch_processor> processor(_batch_processor::create());
@@ -127,8 +122,8 @@ TEST_F(BatchProcessor, NeverWritesOverOneOfItsOwnSources) {
         EXPECT_EQ(bytesOf(first), before);
     }
     // Each run writes new files beside the sources.
-    EXPECT_EQ(sizeOf(QDir(in()).filePath("first - 0.jpeg")), QSize(8, 16));
-    EXPECT_EQ(sizeOf(QDir(in()).filePath("first - 1.jpeg")), QSize(8, 16));
+    EXPECT_EQ(vov_test::image_size(QDir(in()).filePath("first - 0.jpeg")), QSize(8, 16));
+    EXPECT_EQ(vov_test::image_size(QDir(in()).filePath("first - 1.jpeg")), QSize(8, 16));
     EXPECT_TRUE(QFileInfo::exists(QDir(in()).filePath("second - 1.jpeg")));
 }
 
@@ -144,8 +139,8 @@ TEST_F(BatchProcessor, AppliesTheRecipeToEachFileAndWritesIt) {
     Errors errors;
     EXPECT_TRUE(process(files, errors));
     EXPECT_TRUE(errors.isEmpty());
-    EXPECT_EQ(sizeOf(QDir(out()).filePath("a.tiff")), QSize(24, 32));
-    EXPECT_EQ(sizeOf(QDir(out()).filePath("b.tiff")), QSize(10, 20));
+    EXPECT_EQ(vov_test::image_size(QDir(out()).filePath("a.tiff")), QSize(24, 32));
+    EXPECT_EQ(vov_test::image_size(QDir(out()).filePath("b.tiff")), QSize(10, 20));
 }
 
 TEST_F(BatchProcessor, ASecondSourceOfTheSameNameIsNumberedNotWrittenOver) {
@@ -154,8 +149,8 @@ TEST_F(BatchProcessor, ASecondSourceOfTheSameNameIsNumberedNotWrittenOver) {
     EXPECT_TRUE(process(files, errors));
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_EQ(QDir(out()).entryList(QDir::Files), (QStringList{"x - 0.tiff", "x.tiff"}));
-    EXPECT_EQ(sizeOf(QDir(out()).filePath("x.tiff")), QSize(24, 32));
-    EXPECT_EQ(sizeOf(QDir(out()).filePath("x - 0.tiff")), QSize(10, 20));
+    EXPECT_EQ(vov_test::image_size(QDir(out()).filePath("x.tiff")), QSize(24, 32));
+    EXPECT_EQ(vov_test::image_size(QDir(out()).filePath("x - 0.tiff")), QSize(10, 20));
 }
 
 // One processor is one batch run: a later job of the run numbers the names
@@ -317,7 +312,7 @@ TEST_F(BatchProcessor, WritesWhatTheEditorWritesForTheSameRecipe) {
     run.start(compare, {"-metric", "AE", saved, QDir(out()).filePath("scene.tiff"), "null:"});
     ASSERT_TRUE(run.waitForFinished(60000));
     EXPECT_EQ(QString::fromLocal8Bit(run.readAllStandardError()).trimmed(), "0");
-    EXPECT_EQ(sizeOf(saved), QSize(48, 32));
+    EXPECT_EQ(vov_test::image_size(saved), QSize(48, 32));
 }
 
 }  // namespace

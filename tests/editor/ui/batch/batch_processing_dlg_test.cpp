@@ -14,6 +14,7 @@
 
 #include "core/facade/progress_reporter.h"
 #include "editor/support/recording_modal_runner.h"
+#include "editor/support/recording_prompts.h"
 #include "ui/batch/batch_processing_dlg.h"
 #include "ui/batch/batch_processing_options.h"
 #include "ui/files/file_dialog_seam.h"
@@ -41,13 +42,6 @@ struct scriptedChooser : _file_dialog_seam {
     QString get_existing_directory(QWidget*, const QString&, const QString&) const override {
         ++folder_calls;
         return folder;
-    }
-};
-
-struct toldPrompts : _main_window_prompts {
-    mutable std::vector<QString> told;
-    void tell(QWidget*, QMessageBox::Icon, const QString& title, const QString& text) const override {
-        told.push_back(title + ": " + text);
     }
 };
 
@@ -108,7 +102,7 @@ protected:
 
     QTemporaryDir dir;
     scriptedChooser chooser;
-    toldPrompts prompts;
+    promptRecorder prompts;
     recordingModalRunner runner;
     bool cancelSearch = false;
     std::unique_ptr<batchProcessingDlg> dialog;
@@ -156,7 +150,9 @@ TEST_F(BatchDialog, WithoutASelectionTheUserIsAskedToSelectARecipe) {
     select(nullptr);
     addImages({"/a/1.jpg"});
     addFolder(dir.path());
-    EXPECT_EQ(prompts.told, (std::vector<QString>(2, "Warning: Please select at first recipe")));
+    ASSERT_EQ(prompts.messages.size(), 2u);
+    for (const auto& told : prompts.messages)
+        EXPECT_EQ(told.title + ": " + told.text, "Warning: Please select at first recipe");
     EXPECT_EQ(chooser.folder_calls, 0);
     EXPECT_EQ(recipe(0)->childCount() + recipe(1)->childCount(), 0);
     EXPECT_TRUE(dialog->findChild<QPushButton*>("pushButtonAddFolder")->isEnabled());

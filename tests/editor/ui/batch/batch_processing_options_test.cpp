@@ -15,19 +15,13 @@
 #include "core/files/vov_file_type.h"
 #include "editor/support/output_settings_fixture.h"
 #include "editor/support/recording_modal_runner.h"
+#include "editor/support/recording_prompts.h"
 #include "editor/support/unusable_folders.h"
 #include "ui/window/main_window_prompts.h"
 
 namespace {
 
 using vov_test::OutputSettingsTest;
-
-struct toldWarnings : _main_window_prompts {
-    mutable std::vector<QString> told;
-    void tell(QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text) const override {
-        told.push_back(QString("%1 %2: %3").arg(int(icon)).arg(title, text));
-    }
-};
 
 class BatchProcessingOptions : public OutputSettingsTest {
 protected:
@@ -156,7 +150,7 @@ TEST_F(BatchProcessingOptions, ARejectedSettingsDialogGivesNoParameters) {
 // made when missing; one that cannot take files is told and keeps the
 // dialog open, with nothing stored.
 TEST_F(BatchProcessingOptions, ATypedFolderIsKeptOnceItCanTakeFiles) {
-    toldWarnings prompts;
+    promptRecorder prompts;
     _main_window_prompts::install(&prompts);
     // Typed: a name without blanks, which the window's space bar would take.
     QTemporaryDir dir(QDir::tempPath() + "/batch-options-XXXXXX");
@@ -172,7 +166,7 @@ TEST_F(BatchProcessingOptions, ATypedFolderIsKeptOnceItCanTakeFiles) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QSettings().clear();
-        prompts.told.clear();
+        prompts.clear();
         batchProcessingOptions dialog(nullptr);
         dialog.show();
         auto& field = child<QLineEdit>(dialog, "lineEditOutputFolder");
@@ -182,7 +176,7 @@ TEST_F(BatchProcessingOptions, ATypedFolderIsKeptOnceItCanTakeFiles) {
         child<QPushButton>(dialog, "pushButtonOk").click();
         if (!*c.problem) {
             EXPECT_EQ(dialog.result(), QDialog::Accepted);
-            EXPECT_TRUE(prompts.told.empty());
+            EXPECT_TRUE(prompts.messages.empty());
             EXPECT_TRUE(QFileInfo(c.folder).isDir());
             EXPECT_EQ(stored("Settings/Batch Output/Batch Output Folder").toString(), c.folder);
             EXPECT_EQ(batchProcessingOptions(nullptr).getOutputFolder(), c.folder) << "shown next time";
@@ -190,7 +184,7 @@ TEST_F(BatchProcessingOptions, ATypedFolderIsKeptOnceItCanTakeFiles) {
         }
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_NE(dialog.result(), QDialog::Accepted);
-        EXPECT_EQ(prompts.told, std::vector<QString>{QString("%1 Warning: %2")
+        EXPECT_EQ(prompts.told(), std::vector<QString>{QString("%1 Warning: %2")
                                                          .arg(int(QMessageBox::Warning))
                                                          .arg(QString(c.problem).arg(c.folder))});
         EXPECT_TRUE(QSettings().allKeys().isEmpty());

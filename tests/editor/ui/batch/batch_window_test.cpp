@@ -18,6 +18,7 @@
 #include "core/recipes/recipe.h"
 #include "core/recipes/recipe_folder.h"
 #include "editor/support/main_window_fixture.h"
+#include "editor/support/saved_images.h"
 #include "editor/support/unusable_folders.h"
 #include "ui/batch/batch_processing_dlg.h"
 #include "ui/batch/batch_processing_options.h"
@@ -112,11 +113,6 @@ protected:
     static QStringList filesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files, QDir::Name); }
     // The batch's results in `folder` (JPEG is the output type at first use).
     static QStringList resultsIn(const QString& folder) { return QDir(folder).entryList({"*.jpeg"}, QDir::Files); }
-    static QSize sizeOf(const QString& path) {
-        int w = 0, h = 0;
-        _doraravovoz::instance()->get_image_dimension(path, w, h);
-        return {w, h};
-    }
     QStringList told() const {
         QStringList texts;
         for (const auto& m : batchPrompts.messages) texts << m.text;
@@ -149,8 +145,8 @@ TEST_F(BatchWindow, TwoRecipesOverOneFolderWriteSixFiles) {
     ASSERT_EQ(filesIn(out), (QStringList{"a - 0.jpeg", "a.jpeg", "b - 0.jpeg", "b.jpeg", "c - 0.jpeg", "c.jpeg"}));
     for (const char* name : {"a", "b", "c"}) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(sizeOf(QDir(out).filePath(QString(name) + ".jpeg")), QSize(48, 64)) << "turned";
-        EXPECT_EQ(sizeOf(QDir(out).filePath(QString(name) + " - 0.jpeg")), QSize(32, 24)) << "halved";
+        EXPECT_EQ(vov_test::image_size(QDir(out).filePath(QString(name) + ".jpeg")), QSize(48, 64)) << "turned";
+        EXPECT_EQ(vov_test::image_size(QDir(out).filePath(QString(name) + " - 0.jpeg")), QSize(32, 24)) << "halved";
     }
 }
 

@@ -17,6 +17,7 @@
 
 #include "core/recipes/recipe.h"
 #include "core/recipes/recipe_folder.h"
+#include "editor/support/recording_prompts.h"
 #include "ui/files/file_dialog_seam.h"
 #include "ui/window/main_window_prompts.h"
 #include "ui/recipes/recent_recipe.h"
@@ -25,13 +26,6 @@ namespace {
 
 constexpr int kMax = 10;
 const char* const kKey = "Recipe/recentRecipeList";
-
-struct errorPrompts : _main_window_prompts {
-    mutable std::vector<QString> told;
-    void tell(QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text) const override {
-        told.push_back(QString("%1 %2: %3").arg(int(icon)).arg(title, text));
-    }
-};
 
 struct recipeFileDialog : _file_dialog_seam {
     QString open_answer;
@@ -95,7 +89,7 @@ protected:
 
     QString documents;
     QString version;
-    errorPrompts prompts;
+    promptRecorder prompts;
     recipeFileDialog files;
     std::unique_ptr<_recent_recipe> recipes;
     std::unique_ptr<QSignalSpy> changed;
@@ -221,8 +215,8 @@ TEST_F(RecentRecipe, WritingARecipeMakesItCurrentAndAFailureIsTold) {
 
     files.save_answer = folder() + "no/such/folder/x.recipe";
     EXPECT_FALSE(recipes->writeRecipe({"Rotate CW"}));
-    ASSERT_EQ(prompts.told.size(), 1u);
-    EXPECT_EQ(prompts.told[0], QString("%1 Error: Error writing recipe").arg(int(QMessageBox::Critical)));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.told()[0], QString("%1 Error: Error writing recipe").arg(int(QMessageBox::Critical)));
     EXPECT_EQ(visibleRecent(), QStringList{"new"});
 }
 
@@ -245,8 +239,8 @@ TEST_F(RecentRecipe, ARecipeFolderThatCannotBeMadeIsToldOnceAndTheMenuStillWorks
     blocker.close();
 
     build();
-    ASSERT_EQ(prompts.told.size(), 1u);
-    EXPECT_TRUE(prompts.told[0].endsWith("Error: Error writing recipe"));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_TRUE(prompts.told()[0].endsWith("Error: Error writing recipe"));
     EXPECT_EQ(recipes->getDefaultRecipe(), _recipe_folder::fastRecipePath());
     EXPECT_EQ(checked(), recipes->actions()[0]);
     EXPECT_EQ(lastChanged(), _recipe_folder::fastRecipePath());

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/support/recording_prompts.h"
 #include "ui/files/file_dialog_seam.h"
 #include "ui/window/main_window_prompts.h"
 #include "ui/recipes/q_tree_widget_recipe.h"
@@ -49,20 +50,6 @@ struct savingDialog : _file_dialog_seam {
     }
     QString get_save_file_name(QWidget*, const QString&, const QString&, const QString&,
                                const QString&) const override {
-        return answer;
-    }
-};
-
-struct quietPrompts : _main_window_prompts {
-    mutable std::vector<QString> told;
-    mutable std::vector<QString> asked;
-    QMessageBox::StandardButton answer = QMessageBox::No;
-    void tell(QWidget*, QMessageBox::Icon, const QString& title, const QString& text) const override {
-        told.push_back(title + ": " + text);
-    }
-    QMessageBox::StandardButton ask(QWidget*, const QString& title, const QString& text,
-                                    QMessageBox::StandardButtons) const override {
-        asked.push_back(title + ": " + text);
         return answer;
     }
 };
@@ -129,7 +116,7 @@ protected:
     QTemporaryDir dir;
     historyWindow window;
     savingDialog files;
-    quietPrompts prompts;
+    promptRecorder prompts;
     std::unique_ptr<_recent_recipe> recipes;
     std::unique_ptr<recipeCreateDlg> dialog;
     QTreeWidgetRecipe* tree = nullptr;
@@ -200,13 +187,13 @@ TEST_F(RecipeCreation, TheDialogStaysOpenWhenNothingWasWritten) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        prompts.told.clear();
+        prompts.clear();
         files.answer = c.answer;
         open();
         dialog->show();
         saveAs->click();
         EXPECT_TRUE(dialog->isVisible());
-        EXPECT_EQ(prompts.told.size(), c.told);
+        EXPECT_EQ(prompts.messages.size(), c.told);
     }
 }
 
@@ -237,7 +224,7 @@ TEST_F(RecipeCreation, ANameTypedWithoutTheExtensionGetsIt) {
         dialog->show();
         saveAs->click();
         EXPECT_EQ(dialog->result(), QDialog::Accepted);
-        EXPECT_TRUE(prompts.asked.empty());
+        EXPECT_TRUE(prompts.questions.empty());
         const QString file = dir.filePath(c.file);
         EXPECT_TRUE(QFileInfo(file).isFile());
         EXPECT_TRUE(QDir(dir.path()).entryList({listed}).contains(c.file)) << "listed by Load Recipe";
@@ -263,14 +250,15 @@ TEST_F(RecipeCreation, AFileTheExtensionLeadsToIsReplacedOnlyWhenTheUserSaysSo) 
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write("kept\n");
         }
-        prompts.asked.clear();
+        prompts.clear();
         prompts.answer = c.answer;
         files.answer = dir.filePath("Sepia");
         open();
         dialog->show();
         saveAs->click();
-        ASSERT_EQ(prompts.asked.size(), 1u);
-        EXPECT_EQ(prompts.asked[0], "Save File: Sepia.recipe already exists.\nDo you want to replace it?");
+        ASSERT_EQ(prompts.questions.size(), 1u);
+        EXPECT_EQ(prompts.questionTitles[0], "Save File");
+        EXPECT_EQ(prompts.questions[0], "Sepia.recipe already exists.\nDo you want to replace it?");
         EXPECT_EQ(dialog->isVisible(), !c.replaced);
         QFile file(existing);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -1,21 +1,11 @@
-#include <vector>
-
 #include <QCoreApplication>
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include "editor/ui/services/recording_url_opener.h"
 #include "ui/services/help_pages.h"
 
 namespace {
-
-class recordingUrlOpener : public urlOpener {
-public:
-    bool open(const QUrl& url) override {
-        opened.push_back(url);
-        return true;
-    }
-    std::vector<QUrl> opened;
-};
 
 class HelpPages : public testing::Test {
 protected:
@@ -40,7 +30,7 @@ TEST_F(HelpPages, OpenTheMakersPagesThroughTheSeam) {
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.domain);
         QCoreApplication::setOrganizationDomain(c.domain);
-        recordingUrlOpener opener;
+        urlRecorder opener;
         EXPECT_TRUE(helpPages::visitHomepage(opener, nullptr));
         EXPECT_TRUE(helpPages::provideFeedback(opener, nullptr));
         ASSERT_EQ(opener.opened.size(), 2u);

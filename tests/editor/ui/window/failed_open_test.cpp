@@ -49,6 +49,32 @@ protected:
         ASSERT_EQ(window->undoManager()->get_undo_count(), 2u);
         ASSERT_EQ(window->undoManager()->get_redo_count(), 1u);
     }
+
+    // The photograph with its edits and history, as openEditedPhoto() left
+    // it: what every route that does not end in a new image keeps.
+    struct kept {
+        _historic_image* shown;
+        QString title;
+    };
+    kept openKeptPhoto() {
+        answering->answer = QMessageBox::No;  // "save changes?" No: the edits may go
+        window->closeImage();
+        openEditedPhoto();
+        answering->clear();
+        return {state(), window->windowTitle()};
+    }
+    void expectKept(const kept& photo) {
+        EXPECT_EQ(state(), photo.shown);
+        EXPECT_EQ(window->undoManager()->get_undo_count(), 2u);
+        EXPECT_EQ(window->undoManager()->get_redo_count(), 1u);
+        EXPECT_TRUE(window->isModified());
+        EXPECT_EQ(window->currentFileName(), dir.filePath("photo.jpg"));
+        EXPECT_EQ(window->windowTitle(), photo.title);
+        EXPECT_TRUE(window->actionSave()->isEnabled());
+    }
+
+    // The prompts installed in the window.
+    recordingPrompts* answering = &prompts;
 };
 
 struct Route {
@@ -87,13 +113,7 @@ TEST_F(FailedOpen, EveryRouteKeepsThePhotoItsEditsAndItsHistory) {
         const QString path = fakeImage(broken.name, broken.bytes);
         for (const Route& route : kRoutes) {
             SCOPED_TRACE(std::string(route.name) + " " + broken.name);
-            prompts.answer = QMessageBox::No;  // "save changes?" No: the edits may go
-            window->closeImage();
-            openEditedPhoto();
-            _historic_image* shown = state();
-            const QString title = window->windowTitle();
-            prompts.messages.clear();
-            prompts.questions.clear();
+            const kept photo = openKeptPhoto();
 
             route.open(*window, files, path);
 
@@ -102,13 +122,7 @@ TEST_F(FailedOpen, EveryRouteKeepsThePhotoItsEditsAndItsHistory) {
             EXPECT_EQ(prompts.messages[0].title, "Error");
             EXPECT_EQ(prompts.messages[0].text,
                       "Can't open the file \"" + path + "\":\n" + QString(broken.message));
-            EXPECT_EQ(state(), shown);
-            EXPECT_EQ(window->undoManager()->get_undo_count(), 2u);
-            EXPECT_EQ(window->undoManager()->get_redo_count(), 1u);
-            EXPECT_TRUE(window->isModified());
-            EXPECT_EQ(window->currentFileName(), dir.filePath("photo.jpg"));
-            EXPECT_EQ(window->windowTitle(), title);
-            EXPECT_TRUE(window->actionSave()->isEnabled());
+            expectKept(photo);
         }
     }
 }
@@ -119,11 +133,7 @@ TEST_F(FailedOpen, AReadableFileReplacesThePhotoAfterOneQuestion) {
     const QString other = jpeg("other.jpg", 32, 24);
     for (const Route& route : kRoutes) {
         SCOPED_TRACE(route.name);
-        prompts.answer = QMessageBox::No;
-        window->closeImage();
-        openEditedPhoto();
-        prompts.questions.clear();
-        prompts.messages.clear();
+        openKeptPhoto();
 
         route.open(*window, files, other);
 
@@ -156,6 +166,7 @@ protected:
     void SetUp() override {
         FailedOpen::SetUp();
         _main_window_prompts::install(&merging);
+        answering = &merging;
     }
 
     // Three exposures "<prefix>0.jpg" to "<prefix>2.jpg" in `folder`.
@@ -165,30 +176,6 @@ protected:
         for (const QFileInfo& file : vov_test::write_jpeg_bracket(folder.toStdString(), 48, 32, prefix))
             paths << file.absoluteFilePath();
         return paths;
-    }
-
-    // The photograph with its edits and history, as openEditedPhoto() left
-    // it: what every route that does not end in a merged image keeps.
-    struct kept {
-        _historic_image* shown;
-        QString title;
-    };
-    kept openKeptPhoto() {
-        merging.answer = QMessageBox::No;  // "save changes?" No: the edits may go
-        window->closeImage();
-        openEditedPhoto();
-        merging.questions.clear();
-        merging.messages.clear();
-        return {state(), window->windowTitle()};
-    }
-    void expectKept(const kept& photo) {
-        EXPECT_EQ(state(), photo.shown);
-        EXPECT_EQ(window->undoManager()->get_undo_count(), 2u);
-        EXPECT_EQ(window->undoManager()->get_redo_count(), 1u);
-        EXPECT_TRUE(window->isModified());
-        EXPECT_EQ(window->currentFileName(), dir.filePath("photo.jpg"));
-        EXPECT_EQ(window->windowTitle(), photo.title);
-        EXPECT_TRUE(window->actionSave()->isEnabled());
     }
 
     mergingPrompts merging;

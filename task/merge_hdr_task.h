@@ -9,8 +9,8 @@
 //   task.clear();                          // the states are now the caller's
 //
 // The states belong to the task until clear(); the next run and the
-// destructor delete those still held. A failure keeps the error's text; a cancel leaves no states and
-// no text.
+// destructor delete those still held. A failure keeps the error's text; a
+// cancel leaves no states and no text.
 
 #include <QSize>
 #include <QVector>

@@ -68,8 +68,9 @@ bool documentFiles::saveAs() {
     QSettings settings;
     const QString folder = settings.value("Settings/fileDialogSaveDir", picturesFolder()).toString();
     const QString proposed = QDir(QDir(folder).absolutePath()).filePath(vavFileName(m_document.currentFileName()));
+    QString filter = formats.get_filter(FT_VAV);
     const QString chosen = _file_dialog_seam::current().get_save_file_name(
-        &m_parent, tr("Save File As"), proposed, formats.get_filter(true), formats.get_filter(FT_VAV));
+        &m_parent, tr("Save File As"), proposed, formats.get_filter(true), filter);
     if (chosen.isEmpty()) return false;
     settings.setValue("Settings/fileDialogSaveDir", QFileInfo(chosen).absolutePath());
     const QString& saved = m_document.savedFileName();

@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "core/document/wb_type.h"
+#include "vivirovar/config_params.h"
 
 class QWidget;
 class _edited_document;
@@ -44,6 +45,11 @@ public:
     static QString vavFileName(const QString& path);
 
 private:
+    // Saves the current state to `path` in the format and with the options
+    // of `settings`; the document takes them on only when the file is
+    // written.
+    bool save(const QString& path, const vov::configuration::_config_params& settings);
+
     _edited_document& m_document;
     QWidget& m_parent;
     runner m_run;

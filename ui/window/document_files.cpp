@@ -6,11 +6,13 @@
 #include <QMessageBox>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStringList>
 
 #include "core/document/edited_document.h"
 #include "core/files/supported_file_formats.h"
 #include "task/image_save_task.h"
 #include "ui/files/file_dialog_seam.h"
+#include "ui/files/save_path_extension.h"
 #include "ui/window/main_window_prompts.h"
 #include "ui/files/open_dialog_helper.h"
 
@@ -68,27 +70,34 @@ bool documentFiles::saveAs() {
     _supported_file_formats formats(FA_SAVE, FT_NONE);
     const QString folder = QSettings().value("Settings/fileDialogSaveDir", picturesFolder()).toString();
     const QString proposed = QDir(QDir(folder).absolutePath()).filePath(vavFileName(m_document.currentFileName()));
+    const QString caption = tr("Save File As");
     QString filter = formats.get_filter(FT_VAV);
-    const QString chosen = _file_dialog_seam::current().get_save_file_name(
-        &m_parent, tr("Save File As"), proposed, formats.get_filter(true), filter);
+    QString chosen = _file_dialog_seam::current().get_save_file_name(&m_parent, caption, proposed,
+                                                                     formats.get_filter(true), filter);
+    // A name typed without an extension is of the format whose filter was
+    // left chosen; the user is asked before a file of that name is replaced.
+    if (!chosen.isEmpty() && QFileInfo(chosen).suffix().isEmpty())
+        chosen = savePathWithExtension(&m_parent, caption, chosen, filter);
     if (chosen.isEmpty()) return false;
-    const QString& saved = m_document.savedFileName();
-    const bool reuse = !saved.isEmpty() && QFileInfo(saved).suffix() == QFileInfo(chosen).suffix();
     const auto type = formats.get_type(QFileInfo(chosen).suffix());
-    vov::configuration::_config_params settings;
-    switch (type) {
-    case FT_BMP:
-        settings.set_string("format", L"bmp");
-        break;
-    case FT_JPEG:
-    case FT_TIFF:
-    case FT_VAV:
-    case FT_EXR:
-        if (!_main_window_prompts::current().output_settings(&m_parent, type, reuse, settings)) return false;
-        break;
-    default:
+    if (type == FT_NONE) {
+        QStringList endings;
+        for (const _vov_file_type& record : formats.get_file_types())
+            for (const QString& alias : record.aliases) endings << "." + alias;
+        _main_window_prompts::current().tell(
+            &m_parent, QMessageBox::Warning, tr("Warning"),
+            tr("The type of file to save cannot be told from the name \"%1\".\n"
+               "End the name with one of %2.")
+                .arg(QFileInfo(chosen).fileName(), endings.join(", ")));
         return false;
     }
+    const QString& saved = m_document.savedFileName();
+    const bool reuse = !saved.isEmpty() && QFileInfo(saved).suffix() == QFileInfo(chosen).suffix();
+    vov::configuration::_config_params settings;
+    if (type == FT_BMP)
+        settings.set_string("format", L"bmp");
+    else if (!_main_window_prompts::current().output_settings(&m_parent, type, reuse, settings))
+        return false;
     // The document, its format and the folder change only with a written file.
     if (!save(chosen, settings)) return false;
     QSettings().setValue("Settings/fileDialogSaveDir", QFileInfo(chosen).absolutePath());

@@ -18,8 +18,8 @@
 //   doc.pushOperation(op);                  // ... and the operation that made it
 //   doc.isModified();                       // true, until undone or saved
 //   ...
-//   const auto params = doc.prepareSave(path, format);   // hand params to the save task
-//   doc.saved(path, params);                 // once the file is written
+//   const auto params = doc.prepareSave(path, format);   // for the save task
+//   doc.saved(path, params);                // once the file is written
 //   doc.close();                            // empty again
 //
 // The document asks nothing and shows nothing; the window keeps its title

@@ -1,8 +1,11 @@
 #pragma once
 // The file steps of the edited document that talk to the user: choosing a
 // file to open, Save (to the saved name with the save settings, else Save
-// As) and Save As (a name, then the format's output settings). The window
-// runs the save task and shows the saved name.
+// As) and Save As (a name, then the format's output settings). A name typed
+// without an extension takes the one of the filter left chosen. Only a save
+// that writes its file changes the document's name, format and options, and
+// the folder Save As starts in. The window runs the save task and shows the
+// saved name.
 //
 //   documentFiles files(document, window, [&](task, label) { return runTask(task, label); },
 //                       [&](const QString& path) { setCurrentFile(path, true); });

@@ -7,13 +7,11 @@
 // with a message, also when the question before closing leads to it.
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>

@@ -48,17 +48,22 @@ QStringList _edited_document::recipes() const {
     return recipes;
 }
 
-const vov::configuration::_config_params& _edited_document::prepareSave(const QString& path) {
-    m_save_params.set_string("file", path.toStdWString());
-    if (m_save_params.has_string("format")) {
+vov::configuration::_config_params _edited_document::prepareSave(
+    const QString& path, const vov::configuration::_config_params& settings) {
+    vov::configuration::_config_params params = settings;
+    params.set_string("file", path.toStdWString());
+    if (params.has_string("format")) {
         _supported_file_formats formats(FA_ANY, FT_NONE);
-        if (formats.get_type(QString::fromStdWString(m_save_params.get_string("format"))) == FT_VAV)
+        // A save that fails leaves this entry in the state's image under the
+        // document's key, which the next save replaces.
+        if (formats.get_type(QString::fromStdWString(params.get_string("format"))) == FT_VAV)
             _history_ex::saveOperationsHistory(current(), recipes(), m_history_key);
     }
-    return m_save_params;
+    return params;
 }
 
-void _edited_document::saved(const QString& path) {
+void _edited_document::saved(const QString& path, const vov::configuration::_config_params& params) {
+    m_save_params = params;
     m_current_file = path;
     setModified(false);
     m_saved_file = path;

@@ -18,8 +18,8 @@
 //   doc.pushOperation(op);                  // ... and the operation that made it
 //   doc.isModified();                       // true, until undone or saved
 //   ...
-//   const auto& params = doc.prepareSave(path);   // hand params to the save task
-//   doc.saved(path);
+//   const auto params = doc.prepareSave(path, format);   // for the save task
+//   doc.saved(path, params);                // once the file is written
 //   doc.close();                            // empty again
 //
 // The document asks nothing and shows nothing; the window keeps its title
@@ -83,17 +83,21 @@ public:
     void setModified(bool modified);
 
     // ---- the save settings
-    // The output driver's parameters of the last save ("format", then the
-    // driver's own; "file" once a save has used them). Empty until chosen.
+    // The output driver's parameters of the last save that wrote its file
+    // ("format", the driver's own and "file"). Empty until then.
     const vov::configuration::_config_params& saveParameters() const { return m_save_params; }
-    void setSaveParameters(const vov::configuration::_config_params& params) { m_save_params = params; }
-    // The save settings for writing the current state to `path`: "file"
-    // becomes `path`, and for a VAV file this document's entry of the
-    // operations history is written into the state's image first.
-    const vov::configuration::_config_params& prepareSave(const QString& path);
-    // After a successful save to `path`: the document goes by that name, is
-    // unmodified and rereads its history.
-    void saved(const QString& path);
+    // The parameters for writing the current state to `path` in the format
+    // and with the options of `settings` ("format" and the driver's own):
+    // those with "file" set to `path`. For a VAV file this document's entry
+    // of the operations history is written into the state's image first.
+    // The document's own settings stay as they are until saved().
+    vov::configuration::_config_params prepareSave(const QString& path,
+                                                   const vov::configuration::_config_params& settings);
+    // After the save with `params` (from prepareSave) wrote `path`: the
+    // document goes by that name, keeps those settings for the next save, is
+    // unmodified and rereads its history. A save that did not write its file
+    // changes none of this.
+    void saved(const QString& path, const vov::configuration::_config_params& params);
 
     // ---- the operations history
     // The "Operations History" block of the current state's image.

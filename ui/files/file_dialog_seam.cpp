@@ -17,8 +17,7 @@ public:
         return QFileDialog::getOpenFileName(parent, caption, dir, filter, &selected);
     }
     QString get_save_file_name(QWidget* parent, const QString& caption, const QString& proposed,
-                               const QString& filter, const QString& preselected) const override {
-        QString selected = preselected;
+                               const QString& filter, QString& selected) const override {
         return QFileDialog::getSaveFileName(parent, caption, proposed, filter, &selected);
     }
     QString get_existing_directory(QWidget* parent, const QString& caption, const QString& dir) const override {
@@ -61,7 +60,7 @@ QString _file_dialog_seam::get_open_file_name_preselected(QWidget* parent, const
 }
 
 QString _file_dialog_seam::get_save_file_name(QWidget*, const QString&, const QString&,
-                                              const QString&, const QString&) const {
+                                              const QString&, QString&) const {
     return QString();
 }
 

@@ -29,11 +29,12 @@ public:
                                                    const QString& dir, const QString& filter,
                                                    const QString& preselected) const;
 
-    // The modal save-file dialog with `filter`'s entry `preselected` chosen;
-    // the chosen path, or empty when cancelled. By default nothing is chosen.
+    // The modal save-file dialog with `filter`'s entry `selected` chosen
+    // (empty: the first); the chosen path, with `selected` made the entry the
+    // user left chosen, or empty when cancelled. By default nothing is chosen.
     virtual QString get_save_file_name(QWidget* parent, const QString& caption,
                                        const QString& proposed, const QString& filter,
-                                       const QString& preselected) const;
+                                       QString& selected) const;
 
     // The modal folder chooser (Qt's own widget dialog, folders only,
     // symbolic links left unresolved) starting at `dir`; the chosen folder,

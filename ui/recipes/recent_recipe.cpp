@@ -138,9 +138,10 @@ QStringList _recent_recipe::getRecentRecipes() { return _recipe_folder::knownRec
 bool _recent_recipe::writeRecipe(const QVector<QString>& operations) {
     const QString caption = tr("Save File");
     const QString filter = tr("Recipe files (*.recipe)");
+    QString selected;
     const QString path = savePathWithExtension(
         window(), caption,
-        _file_dialog_seam::current().get_save_file_name(window(), caption, getRecipePath(QString()), filter, QString()),
+        _file_dialog_seam::current().get_save_file_name(window(), caption, getRecipePath(QString()), filter, selected),
         filter);
     if (path.isEmpty()) return false;
     try {

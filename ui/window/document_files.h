@@ -1,8 +1,11 @@
 #pragma once
 // The file steps of the edited document that talk to the user: choosing a
 // file to open, Save (to the saved name with the save settings, else Save
-// As) and Save As (a name, then the format's output settings). The window
-// runs the save task and shows the saved name.
+// As) and Save As (a name, then the format's output settings). A name typed
+// without an extension takes the one of the filter left chosen. Only a save
+// that writes its file changes the document's name, format and options, and
+// the folder Save As starts in. The window runs the save task and shows the
+// saved name.
 //
 //   documentFiles files(document, window, [&](task, label) { return runTask(task, label); },
 //                       [&](const QString& path) { setCurrentFile(path, true); });
@@ -14,6 +17,7 @@
 #include <functional>
 
 #include "core/document/wb_type.h"
+#include "vivirovar/config_params.h"
 
 class QWidget;
 class _edited_document;
@@ -44,6 +48,11 @@ public:
     static QString vavFileName(const QString& path);
 
 private:
+    // Saves the current state to `path` in the format and with the options
+    // of `settings`; the document takes them on only when the file is
+    // written.
+    bool save(const QString& path, const vov::configuration::_config_params& settings);
+
     _edited_document& m_document;
     QWidget& m_parent;
     runner m_run;

@@ -559,9 +559,11 @@ void MainWindow::batchProcessing() { m_batches->process(); }
 void MainWindow::_copy_slot() { m_clipboard->copy(currentImage()); }
 
 void MainWindow::_paste_slot() {
-    if (!m_clipboard->holdsImage() || !closeImage()) return;
+    if (!m_clipboard->holdsImage() || !mayCloseDocument()) return;
+    // The document in the window goes only once the pasted state exists.
     _historic_image* pasted = m_clipboard->paste();
     if (!pasted) return;
+    discardDocument();
     m_document->pushState(pasted);
     showState(currentImage());
     m_view->setScale(1.f);

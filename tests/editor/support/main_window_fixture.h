@@ -85,6 +85,9 @@ struct recordingSaveDialog : _file_dialog_seam {
     mutable QString preselected;
     mutable int calls = 0;
     QString answer;
+    // The entry of the filter list the user leaves chosen; empty keeps the
+    // one preselected.
+    QString filter_answer;
     // The file the open dialog chooses; none by default.
     QString open_answer;
 
@@ -92,10 +95,11 @@ struct recordingSaveDialog : _file_dialog_seam {
         return open_answer;
     }
     QString get_save_file_name(QWidget*, const QString&, const QString& p, const QString&,
-                               const QString& pre) const override {
+                               QString& selected) const override {
         ++calls;
         proposed = p;
-        preselected = pre;
+        preselected = selected;
+        if (!answer.isEmpty() && !filter_answer.isEmpty()) selected = filter_answer;
         return answer;
     }
 };

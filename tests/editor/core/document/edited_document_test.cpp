@@ -34,17 +34,18 @@ protected:
         return state;
     }
 
-    // A save as the window makes one: the format's settings, the save
-    // settings for the file, and the save's success.
-    void save(const wchar_t* format, const QString& path) {
-        vov::configuration::_config_params params;
-        params.set_string("format", format);
-        m_doc.setSaveParameters(params);
-        const auto& used = m_doc.prepareSave(path);
+    // The parameters of a save as the window makes one: the format's
+    // settings with the file.
+    vov::configuration::_config_params prepare(const wchar_t* format, const QString& path) {
+        vov::configuration::_config_params settings;
+        settings.set_string("format", format);
+        const auto used = m_doc.prepareSave(path, settings);
         EXPECT_EQ(used.get_string("file"), path.toStdWString());
         EXPECT_EQ(used.get_string("format"), format);
-        m_doc.saved(path);
+        return used;
     }
+    // A save that wrote its file.
+    void save(const wchar_t* format, const QString& path) { m_doc.saved(path, prepare(format, path)); }
 
     _edited_document m_doc;
 };
@@ -143,6 +144,22 @@ TEST_F(EditedDocument, ASaveWritesTheDocumentsHistoryEntryOnlyIntoVav) {
         save(c.format, c.path);
         EXPECT_EQ(m_doc.operationsHistory().size(), c.history);
     }
+}
+
+// Only a save that wrote its file changes what the document is saved as:
+// one that did not leaves the name, the format and the modified mark.
+TEST_F(EditedDocument, AFailedSaveLeavesTheSaveSettings) {
+    open("/photos/dusk.tif");
+    save(L"vav", "/photos/dusk.vav");
+    const auto settings = m_doc.saveParameters();
+    apply(0.5f);
+
+    prepare(L"jpeg", "/elsewhere/copy.jpg");
+
+    EXPECT_EQ(m_doc.saveParameters(), settings);
+    EXPECT_EQ(m_doc.currentFileName(), "/photos/dusk.vav");
+    EXPECT_EQ(m_doc.savedFileName(), "/photos/dusk.vav");
+    EXPECT_TRUE(m_doc.isModified());
 }
 
 TEST_F(EditedDocument, ClosingEmptiesEverything) {

@@ -253,7 +253,7 @@ TEST_F(PresetMenu, ChoosingThePresetsFileGoesThroughTheFileDialogs) {
             return answer;
         }
         QString get_save_file_name(QWidget* parent, const QString& caption, const QString&, const QString&,
-                                   const QString&) const override {
+                                   QString&) const override {
             EXPECT_EQ(parent, nullptr);
             captions.push_back(caption);
             return answer;

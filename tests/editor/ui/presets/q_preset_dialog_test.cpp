@@ -41,7 +41,7 @@ struct presetsFileAnswer : _file_dialog_seam {
         return answer;
     }
     QString get_save_file_name(QWidget*, const QString&, const QString&, const QString&,
-                               const QString&) const override {
+                               QString&) const override {
         ++saves;
         return answer;
     }

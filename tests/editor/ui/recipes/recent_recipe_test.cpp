@@ -34,7 +34,7 @@ struct recipeFileDialog : _file_dialog_seam {
         return open_answer;
     }
     QString get_save_file_name(QWidget*, const QString&, const QString&, const QString&,
-                               const QString&) const override {
+                               QString&) const override {
         return save_answer;
     }
 };

@@ -49,7 +49,7 @@ struct savingDialog : _file_dialog_seam {
         return QString();
     }
     QString get_save_file_name(QWidget*, const QString&, const QString&, const QString&,
-                               const QString&) const override {
+                               QString&) const override {
         return answer;
     }
 };

@@ -1,9 +1,9 @@
 // A file that cannot be opened, by every way a file reaches the window: the
 // photograph that was open stays, with its edits, its history and its name,
 // and the error box names the file before the library's own message. The
-// same for the ways that lead to the merge dialog: the photograph stays
-// while the dialog is up and while the merge runs, and only a merged image
-// replaces it.
+// same for a paste that cannot be made, and for the ways that lead to the
+// merge dialog: the photograph stays while the dialog is up and while the
+// merge runs, and only a merged image replaces it.
 
 #include <QAction>
 #include <QComboBox>
@@ -157,6 +157,54 @@ TEST_F(FailedOpen, CancelledQuestionReadsNothing) {
     EXPECT_TRUE(prompts.messages.empty());
     EXPECT_EQ(state(), shown);
     EXPECT_TRUE(window->isModified());
+}
+
+// ---- paste ----------------------------------------------------------------
+
+// A paste comes after the one question and replaces the photograph only
+// with the state made from the clipboard's image. The display's profile is
+// what that image is read in: one that names colours instead of converting
+// them makes the paste fail.
+TEST_F(FailedOpen, APasteReplacesThePhotoOnlyWithThePastedImage) {
+    const QString namedColours = QString::fromStdString(vov_test::debian_profile("colord/x11-colors.icc"));
+    ASSERT_TRUE(QFile::exists(namedColours)) << "colord-data's named-colour profile is needed";
+    window->openImage(jpeg("clip.jpg", 32, 24), vov::ui::common_types::WB_DEFAULT);
+    window->_copy_slot();
+    struct Case {
+        const char* what;
+        QMessageBox::StandardButton answer;
+        QString profile;
+        bool pasted;
+        size_t messages;
+    };
+    const Case kCases[] = {
+        {"the image cannot be read in the display's profile", QMessageBox::No, namedColours, false, 1},
+        {"the question is cancelled", QMessageBox::Cancel, vov_test::kColordSRGB, false, 0},
+        {"the image is pasted", QMessageBox::No, vov_test::kColordSRGB, true, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const kept photo = openKeptPhoto();
+        m_display.set_path(c.profile);
+        prompts.answer = c.answer;
+
+        window->_paste_slot();
+
+        m_display.set_path(vov_test::kColordSRGB);
+        EXPECT_EQ(prompts.questions, std::vector<QString>({"Would you like to save changes before closing?"}));
+        ASSERT_EQ(prompts.messages.size(), c.messages);
+        if (c.messages) {
+            EXPECT_EQ(prompts.messages[0].icon, QMessageBox::Critical);
+            EXPECT_EQ(prompts.messages[0].title, "Error");
+        }
+        if (c.pasted) {
+            EXPECT_EQ(window->currentFileName(), "Undefined");
+            EXPECT_EQ(window->undoManager()->get_undo_count(), 1u);
+            EXPECT_EQ(window->getImageWidthHeight().value("width").toInt(), 32);
+        } else {
+            expectKept(photo);
+        }
+    }
 }
 
 // ---- the merge routes -----------------------------------------------------

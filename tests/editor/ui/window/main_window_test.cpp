@@ -337,17 +337,6 @@ TEST_F(MainWindowTest, DroppedFiles) {
     }
 }
 
-TEST_F(MainWindowTest, SaveAsToAnUnsavableSuffixSavesNothing) {
-    window->openImage(jpeg("base.jpg"), vov::ui::common_types::WB_DEFAULT);
-    for (const char* name : {"out.png", "out.hdr"}) {
-        SCOPED_TRACE(name);
-        files.answer = dir.filePath(name);
-        EXPECT_FALSE(window->saveAs());
-        EXPECT_FALSE(QFile::exists(files.answer));
-        EXPECT_TRUE(prompts.messages.empty());
-    }
-}
-
 TEST_F(MainWindowTest, QuittingWithCancelKeepsTheWindowAndStoresNoLayout) {
     window->openImage(jpeg("base.jpg"), vov::ui::common_types::WB_DEFAULT);
     applyOperation();

@@ -20,6 +20,13 @@ constexpr const char* kWriteError = "Error writing recipe";
 const QString kVersionTag = QStringLiteral("version:");
 const QString kOperationsTag = QStringLiteral("operations:");
 
+// What the messages say of a recipe over the limit.
+QString overLimit() {
+    return QStringLiteral("larger than %1 KiB, the most a recipe file may hold").arg(kMaxRecipeBytes >> 10);
+}
+
+[[noreturn]] void refuse(const QString& text) { throw std::runtime_error(text.toStdString()); }
+
 QString unwrap(const QString& line) {
     using vov::ui::common_types::_operation_type;
     if (!line.contains(_operation_type().name(_operation_type::OT_RECIPE))) return line;
@@ -80,11 +87,20 @@ QString _recipe::get_recipe_operations() const {
     return joined;
 }
 
-void _recipe::writefile(const QString& path) const {
+QByteArray _recipe::file_bytes() const {
     QString text = QStringLiteral("version: ") + m_version + '\n' + QStringLiteral("operations: \n");
     for (const QString& line : m_operations) text += line + '\n';
-    const QByteArray bytes = text.toUtf8();
+    return text.toUtf8();
+}
 
+QString _recipe::size_problem() const {
+    if (file_bytes().size() <= kMaxRecipeBytes) return QString();
+    return QStringLiteral("This recipe would be %1.").arg(overLimit());
+}
+
+void _recipe::writefile(const QString& path) const {
+    const QByteArray bytes = file_bytes();
+    if (bytes.size() > kMaxRecipeBytes) refuse(size_problem());
     if (!replace_file(path, bytes)) throw std::runtime_error(kWriteError);
 }
 

@@ -23,9 +23,9 @@
 
 namespace vov::image {
 
-// The largest recipe file that is read: a recipe is a few dozen lines of a
-// few dozen characters, and this holds hundreds. A larger file is taken for
-// one that cannot be read.
+// The largest recipe file that is read, and so the largest that is written:
+// a recipe is a few dozen lines of a few dozen characters, and this holds
+// hundreds. A larger file is taken for one that cannot be read.
 inline constexpr qint64 kMaxRecipeBytes = 32 << 10;
 
 class _recipe {
@@ -50,9 +50,14 @@ public:
     // All lines joined by "/"; an empty line adds no separator.
     QString get_recipe_operations() const;
 
+    // Why this recipe cannot be written: its file would hold more than
+    // kMaxRecipeBytes, which readfile refuses. Empty when it can be.
+    QString size_problem() const;
+
     // Writes through a temporary file that replaces `path` only when all of
     // it was written: on any failure std::runtime_error "Error writing
-    // recipe" and an existing file keeps its bytes.
+    // recipe" and an existing file keeps its bytes. A recipe over the limit
+    // is std::runtime_error with size_problem(), and nothing is written.
     void writefile(const QString& path) const;
 
     // Never fails: a file that cannot be read (or holds more than
@@ -65,6 +70,9 @@ public:
     static _recipe parse(const QByteArray& bytes, const QString& name);
 
 private:
+    // The file's text as writefile writes it.
+    QByteArray file_bytes() const;
+
     QString m_name;
     QString m_version;
     QVector<QString> m_operations;

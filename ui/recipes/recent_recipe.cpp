@@ -136,6 +136,12 @@ QString _recent_recipe::getDefaultRecipe() {
 QStringList _recent_recipe::getRecentRecipes() { return _recipe_folder::knownRecipes(m_key); }
 
 bool _recent_recipe::writeRecipe(const QVector<QString>& operations) {
+    const vov::image::_recipe recipe(operations);
+    // Said before a name is asked for: the file would not be read back.
+    if (const QString problem = recipe.size_problem(); !problem.isEmpty()) {
+        tellError(problem);
+        return false;
+    }
     const QString caption = tr("Save File");
     const QString filter = tr("Recipe files (*.recipe)");
     const QString path = savePathWithExtension(
@@ -144,7 +150,7 @@ bool _recent_recipe::writeRecipe(const QVector<QString>& operations) {
         filter);
     if (path.isEmpty()) return false;
     try {
-        vov::image::_recipe(operations).writefile(path);
+        recipe.writefile(path);
     } catch (const std::exception& e) {
         tellError(QString::fromUtf8(e.what()));
         return false;

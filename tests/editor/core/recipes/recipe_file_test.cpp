@@ -85,6 +85,43 @@ TEST_F(RecipeFile, LinesAreReadWhereverTheyStand) {
     }
 }
 
+// A recipe whose file is `size` bytes: lines of "Rotate CW" and "Rotate CCW"
+// (10 and 11 bytes with their line ends) after the header.
+_recipe recipeOfSize(qint64 size) {
+    const qint64 header = QByteArray("version: 2.15.29.4487\noperations: \n").size();
+    const qint64 longer = (size - header) % 10;
+    QVector<QString> lines(int((size - header - 11 * longer) / 10), "Rotate CW");
+    lines.append(QVector<QString>(int(longer), "Rotate CCW"));
+    return _recipe("r", "2.15.29.4487", lines);
+}
+
+// The writer never writes what the reader refuses: a recipe of exactly the
+// limit is written and read back, one byte more is refused before any file
+// is touched.
+TEST_F(RecipeFile, ARecipeOverTheLimitIsNotWritten) {
+    const _recipe full = recipeOfSize(vov::image::kMaxRecipeBytes);
+    EXPECT_TRUE(full.size_problem().isEmpty());
+    full.writefile(path("full.recipe"));
+    EXPECT_EQ(bytes(path("full.recipe")).size(), vov::image::kMaxRecipeBytes);
+    EXPECT_EQ(_recipe::readfile(path("full.recipe")).get_operations(), full.get_operations());
+
+    const _recipe over = recipeOfSize(vov::image::kMaxRecipeBytes + 1);
+    const QString problem = "This recipe would be larger than 32 KiB, the most a recipe file may hold.";
+    EXPECT_EQ(over.size_problem(), problem);
+    put(path("keep.recipe"), kFile);
+    for (const char* name : {"keep.recipe", "new.recipe"}) {
+        SCOPED_TRACE(name);
+        try {
+            over.writefile(path(name));
+            ADD_FAILURE() << "written";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), problem);
+        }
+    }
+    EXPECT_EQ(bytes(path("keep.recipe")), kFile);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"full.recipe", "keep.recipe"}));
+}
+
 TEST_F(RecipeFile, AMissingFileIsAnEmptyRecipeNamedAfterThePath) {
     const _recipe r = _recipe::readfile(path("gone/Night.v2.recipe"));
     EXPECT_EQ(r.get_name(), "Night");

@@ -1,6 +1,7 @@
 #include "core/recipes/recipe.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QStringDecoder>
 
@@ -26,6 +27,8 @@ QString overLimit() {
 }
 
 [[noreturn]] void refuse(const QString& text) { throw std::runtime_error(text.toStdString()); }
+
+QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
 QString unwrap(const QString& line) {
     using vov::ui::common_types::_operation_type;
@@ -126,13 +129,14 @@ _recipe _recipe::parse(const QByteArray& bytes, const QString& name) {
 _recipe _recipe::readfile(const QString& path) {
     // The base name: the file name up to its first ".".
     const QString name = QFileInfo(path).baseName();
-    const auto bytes = readBoundedFile(path, kMaxRecipeBytes);
-    if (!bytes) {
-        _recipe empty;
-        empty.m_name = name;
-        return empty;
-    }
+    bool tooLarge = false;
+    const auto bytes = readBoundedFile(path, kMaxRecipeBytes, &tooLarge);
+    if (tooLarge) refuse(QStringLiteral("The recipe '%1' is %2.").arg(shown(path), overLimit()));
+    if (!bytes) refuse(QStringLiteral("The recipe '%1' cannot be read.").arg(shown(path)));
     _recipe recipe = parse(*bytes, name);
+    if (recipe.m_operations.isEmpty() && !bytes->contains(kVersionTag.toLatin1()) &&
+        !bytes->contains(kOperationsTag.toLatin1()))
+        refuse(QStringLiteral("The file '%1' holds no recipe.").arg(shown(path)));
     try {
         r_translate(recipe);
     } catch (const std::exception& e) {

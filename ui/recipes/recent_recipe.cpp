@@ -11,6 +11,7 @@
 
 #include "core/recipes/recipe.h"
 #include "core/recipes/recipe_folder.h"
+#include "core/recipes/recipe_translator.h"
 #include "ui/files/file_dialog_seam.h"
 #include "ui/window/main_window_prompts.h"
 #include "ui/dialogs/modal_runner.h"
@@ -179,7 +180,16 @@ void _recent_recipe::createRecipe() {
 void _recent_recipe::loadRecipe() {
     const QString path = _file_dialog_seam::current().get_open_file_name(
         window(), tr("Open File"), getRecipePath(QString()), tr("Recipe files (*.recipe);;All files (*.*)"));
-    if (!path.isEmpty() && QFileInfo(path).isFile()) addRecentFile(path);
+    if (path.isEmpty()) return;
+    try {
+        // Read and translated as the Recipe action will: one that cannot be
+        // is said now and does not become current.
+        vov::image::r_translate(vov::image::_recipe::readfile(path));
+    } catch (const std::exception& e) {
+        tellError(QString::fromUtf8(e.what()));
+        return;
+    }
+    addRecentFile(path);
 }
 
 void _recent_recipe::clearList() {

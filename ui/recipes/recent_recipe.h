@@ -10,8 +10,8 @@
 //   menu->addActions(recipes->actions());
 //   recipes->updateRecentFileActions();
 //
-// A recipe file that cannot be written is told in a critical box "Error";
-// the menu stays usable.
+// A recipe file that cannot be written, or that Load Recipe cannot read or
+// translate, is told in a critical box "Error"; the menu stays usable.
 
 #include <QList>
 #include <QString>

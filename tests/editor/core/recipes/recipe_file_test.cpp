@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <optional>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -122,11 +123,38 @@ TEST_F(RecipeFile, ARecipeOverTheLimitIsNotWritten) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"full.recipe", "keep.recipe"}));
 }
 
-TEST_F(RecipeFile, AMissingFileIsAnEmptyRecipeNamedAfterThePath) {
-    const _recipe r = _recipe::readfile(path("gone/Night.v2.recipe"));
-    EXPECT_EQ(r.get_name(), "Night");
-    EXPECT_TRUE(r.get_version().isEmpty());
-    EXPECT_TRUE(r.get_operations().isEmpty());
+// A file that cannot be read as a recipe is refused with a text naming it,
+// never taken for a recipe without steps.
+TEST_F(RecipeFile, AFileThatIsNoReadableRecipeIsRefusedByName) {
+    QDir(dir.path()).mkdir("folder.recipe");
+    QByteArray over;
+    {
+        const QString full = path("full.recipe");
+        recipeOfSize(vov::image::kMaxRecipeBytes).writefile(full);
+        over = bytes(full) + "\n";
+    }
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> bytes;  // none: not written
+        const char* error;                // %1 the file's path
+    };
+    const Case cases[] = {
+        {"gone/Night.v2.recipe", std::nullopt, "The recipe '%1' cannot be read."},
+        {"folder.recipe", std::nullopt, "The recipe '%1' cannot be read."},
+        {"over.recipe", over, "The recipe '%1' is larger than 32 KiB, the most a recipe file may hold."},
+        {"empty.recipe", QByteArray(), "The file '%1' holds no recipe."},
+        {"blank.recipe", "\n\r\n\n", "The file '%1' holds no recipe."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.bytes) put(path(c.name), *c.bytes);
+        try {
+            _recipe::readfile(path(c.name));
+            ADD_FAILURE() << "read";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), QString(c.error).arg(path(c.name)));
+        }
+    }
 }
 
 TEST(Recipe, LinesAreUnwrappedAndJoined) {

@@ -1,7 +1,7 @@
 // File > Batch Processing from the real main window, through the real batch
 // dialog and its output options: where the results go, that one run never
 // writes over its own results, and what the user is told when the output
-// folder cannot take them.
+// folder cannot take them or a recipe cannot be read.
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,6 +18,7 @@
 #include "core/recipes/recipe.h"
 #include "core/recipes/recipe_folder.h"
 #include "editor/support/main_window_fixture.h"
+#include "editor/support/oversize_recipe.h"
 #include "editor/support/saved_images.h"
 #include "editor/support/unusable_folders.h"
 #include "ui/batch/batch_processing_dlg.h"
@@ -256,6 +257,29 @@ TEST_F(BatchWindow, AStoredFolderThatWasRemovedIsAskedAboutBeforeTheBatchRuns) {
         EXPECT_EQ(resultsIn(fallback).size(), c.results == fallback ? 3 : 0);
         EXPECT_EQ(QSettings().value("Settings/Batch Output/Batch Output Folder").toString(), stored);
     }
+}
+
+// A recipe that cannot be read (here: over the reader's limit) runs nothing:
+// each of its images has a row that says why, and no copy is written; the
+// other recipe's results are.
+TEST_F(BatchWindow, ARecipeThatCannotBeReadIsReportedForEachOfItsImages) {
+    const QString large = dir.filePath("large.recipe");
+    vov_test::putFile(large, vov_test::oversizeRecipe());
+    QSettings().setValue(_recipe_folder::kRecentListKey, QStringList{turn, large});
+    const QString out = typedRoot.filePath("out");
+    runBatch({turn, large}, [&](batchProcessingOptions& options) { typeFolder(options, out); });
+    EXPECT_TRUE(told().isEmpty()) << "not complete";
+    ASSERT_EQ(batchPrompts.reports.size(), 1u);
+    const auto& rows = batchPrompts.reports[0].errors;
+    ASSERT_EQ(rows.size(), 3);
+    for (int i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[i].file, QDir(photos).filePath(QStringList{"a.jpg", "b.jpg", "c.jpg"}[i]));
+        EXPECT_EQ(rows[i].message,
+                  QString("The recipe '%1' is larger than 32 KiB, the most a recipe file may hold.").arg(large));
+    }
+    ASSERT_EQ(filesIn(out), (QStringList{"a.jpeg", "b.jpeg", "c.jpeg"}));
+    EXPECT_EQ(vov_test::image_size(QDir(out).filePath("a.jpeg")), QSize(48, 64)) << "turned";
 }
 
 // A folder that can no longer take files once the batch runs (here handed to

@@ -1,5 +1,7 @@
 #include "task/batch_processing_task.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <exception>
 #include <limits>
@@ -23,14 +25,20 @@ bool batchProcessingTask::hasError() const { return !m_errors.isEmpty(); }
 
 void batchProcessingTask::run() {
     const _batch_recipe_service& recipes = _batch_recipe_service::current();
+    // Why each job's recipe cannot run; empty for one that can.
+    QStringList unusable;
+    qint64 total = 0;
+    for (const auto& item : m_items) {
+        try {
+            total += qint64(recipes.count_steps(item.recipePath) + 2) * item.images.size();
+            unusable.append(QString());
+        } catch (const std::exception& e) {
+            unusable.append(QString::fromUtf8(e.what()));
+        }
+    }
+
     QString recipe;  // the recipe of the job at hand, named by a failure
     try {
-        qint64 total = 0;
-        for (const auto& item : m_items) {
-            recipe = item.recipePath;
-            total += qint64(recipes.count_steps(item.recipePath) + 2) * item.images.size();
-        }
-
         _progress_reporter* const reporter = _progress_reporter::get();
         reporter->reset();
         reporter->set_task_count(int(std::min<qint64>(total, std::numeric_limits<int>::max())));
@@ -38,7 +46,12 @@ void batchProcessingTask::run() {
         // One processor for every job, so that no job writes over another's
         // results.
         const std::unique_ptr<_batch_processor> processor(_batch_processor::create());
-        for (const auto& item : m_items) {
+        for (qsizetype i = 0; i < m_items.size(); ++i) {
+            const auto& item = m_items[i];
+            if (!unusable[i].isEmpty()) {
+                for (const QString& image : item.images) m_errors.append({image, unusable[i]});
+                continue;
+            }
             recipe = item.recipePath;
             recipes.process(*processor, item.images, item.recipePath, item.outputFolder, item.autoNumber, m_save,
                             m_errors);

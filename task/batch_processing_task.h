@@ -9,11 +9,12 @@
 //
 // Before any image is touched every recipe is read, which also sizes the
 // progress bar: per image one share for reading it, one per recipe step and
-// one for writing it. A recipe that cannot be read ends the run with one
-// record naming it; an image that fails gives one record and the batch goes
-// on. A failure that ends a job records that job's recipe and skips the
-// remaining jobs. No job writes over a file that an earlier job of the run
-// wrote: such a name gets the numbered form.
+// one for writing it. A recipe that cannot be read or translated gives each
+// image of its job a record with the reason, and none of them is written;
+// the other jobs run. An image that fails gives one record and the batch
+// goes on. A failure that ends a job records that job's recipe and skips
+// the remaining jobs. No job writes over a file that an earlier job of the
+// run wrote: such a name gets the numbered form.
 
 #include <QList>
 

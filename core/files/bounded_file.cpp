@@ -2,7 +2,8 @@
 
 #include <QFile>
 
-std::optional<QByteArray> readBoundedFile(const QString& path, qint64 limit) {
+std::optional<QByteArray> readBoundedFile(const QString& path, qint64 limit, bool* overLimit) {
+    if (overLimit) *overLimit = false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     QByteArray data;
@@ -11,7 +12,10 @@ std::optional<QByteArray> readBoundedFile(const QString& path, qint64 limit) {
         const qint64 got = file.read(block, sizeof block);
         if (got < 0) return std::nullopt;
         if (got == 0) return data;
-        if (got > limit - data.size()) return std::nullopt;
+        if (got > limit - data.size()) {
+            if (overLimit) *overLimit = true;
+            return std::nullopt;
+        }
         data.append(block, got);
     }
 }

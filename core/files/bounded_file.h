@@ -11,5 +11,6 @@
 #include <optional>
 
 // The file's bytes; nothing when it cannot be opened or read, or holds more
-// than `limit` bytes.
-std::optional<QByteArray> readBoundedFile(const QString& path, qint64 limit);
+// than `limit` bytes. `overLimit`, when given, tells the last apart: true
+// when the file was refused for its size.
+std::optional<QByteArray> readBoundedFile(const QString& path, qint64 limit, bool* overLimit = nullptr);

@@ -4,14 +4,20 @@
 // file of its own is created in it and removed again. Creating a file is
 // the one test that holds for every user and file system alike (a
 // read-only mount refuses the super-user too, whatever its permission
-// bits say).
+// bits say). A folder is named in full: a relative one would land below
+// whatever folder the program happened to start in.
 //
+//   const QString folder = typedOutputFolder(field.text());   // "~/out" -> "/home/me/out"
 //   const QString problem = outputFolderProblem(folder);
 //   if (!problem.isEmpty()) tell(problem);   // "The output folder '...' is not writable."
 //
 // The texts are translated in the context "outputFolder".
 
 #include <QString>
+
+// The folder a typed text names: "~" alone, or before a "/" at the start,
+// is the home folder; any other text stands as typed.
+QString typedOutputFolder(const QString& text);
 
 // Empty when files can be written into `folder` (made when missing);
 // otherwise the reason, for the user.

@@ -1,6 +1,7 @@
 #include "core/recipes/recipe.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QStringDecoder>
 
@@ -19,6 +20,15 @@ namespace {
 constexpr const char* kWriteError = "Error writing recipe";
 const QString kVersionTag = QStringLiteral("version:");
 const QString kOperationsTag = QStringLiteral("operations:");
+
+// What the messages say of a recipe over the limit.
+QString overLimit() {
+    return QStringLiteral("larger than %1 KiB, the most a recipe file may hold").arg(kMaxRecipeBytes >> 10);
+}
+
+[[noreturn]] void refuse(const QString& text) { throw std::runtime_error(text.toStdString()); }
+
+QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
 QString unwrap(const QString& line) {
     using vov::ui::common_types::_operation_type;
@@ -80,11 +90,20 @@ QString _recipe::get_recipe_operations() const {
     return joined;
 }
 
-void _recipe::writefile(const QString& path) const {
+QByteArray _recipe::file_bytes() const {
     QString text = QStringLiteral("version: ") + m_version + '\n' + QStringLiteral("operations: \n");
     for (const QString& line : m_operations) text += line + '\n';
-    const QByteArray bytes = text.toUtf8();
+    return text.toUtf8();
+}
 
+QString _recipe::size_problem() const {
+    if (file_bytes().size() <= kMaxRecipeBytes) return QString();
+    return QStringLiteral("This recipe would be %1.").arg(overLimit());
+}
+
+void _recipe::writefile(const QString& path) const {
+    const QByteArray bytes = file_bytes();
+    if (bytes.size() > kMaxRecipeBytes) refuse(size_problem());
     if (!replace_file(path, bytes)) throw std::runtime_error(kWriteError);
 }
 
@@ -110,13 +129,14 @@ _recipe _recipe::parse(const QByteArray& bytes, const QString& name) {
 _recipe _recipe::readfile(const QString& path) {
     // The base name: the file name up to its first ".".
     const QString name = QFileInfo(path).baseName();
-    const auto bytes = readBoundedFile(path, kMaxRecipeBytes);
-    if (!bytes) {
-        _recipe empty;
-        empty.m_name = name;
-        return empty;
-    }
+    bool tooLarge = false;
+    const auto bytes = readBoundedFile(path, kMaxRecipeBytes, &tooLarge);
+    if (tooLarge) refuse(QStringLiteral("The recipe '%1' is %2.").arg(shown(path), overLimit()));
+    if (!bytes) refuse(QStringLiteral("The recipe '%1' cannot be read.").arg(shown(path)));
     _recipe recipe = parse(*bytes, name);
+    if (recipe.m_operations.isEmpty() && !bytes->contains(kVersionTag.toLatin1()) &&
+        !bytes->contains(kOperationsTag.toLatin1()))
+        refuse(QStringLiteral("The file '%1' holds no recipe.").arg(shown(path)));
     try {
         r_translate(recipe);
     } catch (const std::exception& e) {

@@ -13,7 +13,7 @@
 //
 //   vov::image::_recipe recipe(lines);              // this application's name and version
 //   recipe.writefile(path);                         // throws "Error writing recipe"
-//   auto back = vov::image::_recipe::readfile(path);
+//   auto back = vov::image::_recipe::readfile(path);   // throws when it cannot be read
 //
 // Lines naming an earlier recipe ("Recipe (A(1)/B(2))") are stored unwrapped
 // ("A(1)/B(2)"), so a recipe never nests.
@@ -23,9 +23,9 @@
 
 namespace vov::image {
 
-// The largest recipe file that is read: a recipe is a few dozen lines of a
-// few dozen characters, and this holds hundreds. A larger file is taken for
-// one that cannot be read.
+// The largest recipe file that is read, and so the largest that is written:
+// a recipe is a few dozen lines of a few dozen characters, and this holds
+// hundreds. A larger file is refused as one that cannot be read.
 inline constexpr qint64 kMaxRecipeBytes = 32 << 10;
 
 class _recipe {
@@ -50,14 +50,22 @@ public:
     // All lines joined by "/"; an empty line adds no separator.
     QString get_recipe_operations() const;
 
+    // Why this recipe cannot be written: its file would hold more than
+    // kMaxRecipeBytes, which readfile refuses. Empty when it can be.
+    QString size_problem() const;
+
     // Writes through a temporary file that replaces `path` only when all of
     // it was written: on any failure std::runtime_error "Error writing
-    // recipe" and an existing file keeps its bytes.
+    // recipe" and an existing file keeps its bytes. A recipe over the limit
+    // is std::runtime_error with size_problem(), and nothing is written.
     void writefile(const QString& path) const;
 
-    // Never fails: a file that cannot be read (or holds more than
-    // kMaxRecipeBytes) is an empty recipe named after the path. A recipe that does not translate is returned all the same,
-    // after "Exception: " and the error on standard output.
+    // The recipe in the file at `path`, named after it. std::runtime_error
+    // naming the file when the file cannot be read, holds more than
+    // kMaxRecipeBytes, or holds nothing of a recipe (no "version:" or
+    // "operations:" line and no recipe line: an empty file). A recipe that
+    // does not translate is returned all the same, after "Exception: " and
+    // the error on standard output.
     static _recipe readfile(const QString& path);
 
     // The recipe that the file text `bytes` holds (UTF-8, or Latin-1 when it
@@ -65,6 +73,9 @@ public:
     static _recipe parse(const QByteArray& bytes, const QString& name);
 
 private:
+    // The file's text as writefile writes it.
+    QByteArray file_bytes() const;
+
     QString m_name;
     QString m_version;
     QVector<QString> m_operations;

@@ -142,10 +142,12 @@ void batchProcessingDlg::on_pushButtonSaveOptions_clicked() {
 
 void batchProcessingDlg::on_pushButtonExecute_clicked() {
     batchProcessingOptions options(this);
-    // Told now, before anything runs, rather than once per image after it.
-    if (!batchProcessingOptions::outputFolderUsable(this, options.getOutputFolder())) return;
+    // Asked and told now, before anything runs, rather than once per image
+    // after it.
+    const QString folder = options.folderForRun(this);
+    if (folder.isEmpty()) return;
     m_save = options.getSaveConfiguration(false);
-    m_output_folder = options.getOutputFolder();
+    m_output_folder = folder;
     m_auto_number = options.getAutoNumber();
     accept();
 }

@@ -11,7 +11,8 @@
 //
 // Execute is enabled exactly when some checked recipe holds an image; it
 // accepts only when the output folder can hold results (else the user is
-// told why and the dialog stays).
+// told why and the dialog stays). A stored output folder that has gone is
+// asked about first (batchProcessingOptions::folderForRun).
 
 #include <QList>
 #include <QString>

@@ -58,7 +58,7 @@ batchProcessingOptions::batchProcessingOptions(QWidget* parent)
     const int index = settings.value(kFormatKey, 0).toInt();
     m_ui->comboBoxOutputfileType->setCurrentIndex(index >= 0 && index < m_ui->comboBoxOutputfileType->count() ? index
                                                                                                             : 0);
-    QString folder = settings.value(kFolderKey, defaultOutputFolder()).toString();
+    QString folder = storedOutputFolder();
     if (!QFileInfo(folder).isDir()) folder = defaultOutputFolder();
     m_ui->lineEditOutputFolder->setText(folder);
     m_ui->checkBoxAutoNumber->setChecked(settings.value(kAutoNumberKey, int(Qt::Unchecked)).toInt() == Qt::Checked);
@@ -69,6 +69,32 @@ batchProcessingOptions::~batchProcessingOptions() = default;
 
 QString batchProcessingOptions::defaultOutputFolder() {
     return documentsFolder();
+}
+
+QString batchProcessingOptions::storedOutputFolder() {
+    return typedOutputFolder(QSettings().value(kFolderKey, defaultOutputFolder()).toString());
+}
+
+QString batchProcessingOptions::folderForRun(QWidget* parent) const {
+    const QString stored = storedOutputFolder();
+    QString folder = getOutputFolder();
+    // The dialog shows another folder only when the stored one is missing.
+    if (folder != stored && !QDir::isRelativePath(stored)) {
+        const QString text = tr("The output folder '%1' is missing: it may be on a drive that is not "
+                                "connected, or it was removed.\n\nMake it again, or write the results into "
+                                "'%2'?")
+                                 .arg(QDir::toNativeSeparators(stored), QDir::toNativeSeparators(folder));
+        const int answer = _main_window_prompts::current().choose(
+            parent, tr("Batch Processing"), text,
+            {tr("Make It Again"), tr("Use the Default Folder"), tr("Cancel")});
+        if (answer == 0)
+            folder = stored;
+        else if (answer != 1)
+            return QString();
+    } else {
+        folder = stored;
+    }
+    return outputFolderUsable(parent, folder) ? folder : QString();
 }
 
 vov::configuration::_config_params batchProcessingOptions::getSaveConfiguration(bool show) {
@@ -92,11 +118,13 @@ bool batchProcessingOptions::outputFolderUsable(QWidget* parent, const QString& 
 bool batchProcessingOptions::getAutoNumber() const { return m_ui->checkBoxAutoNumber->isChecked(); }
 
 void batchProcessingOptions::on_pushButtonOk_clicked() {
-    // A folder typed here is taken as it stands once it can hold results.
-    if (!outputFolderUsable(this, getOutputFolder())) return;
+    // A folder typed here is taken once it can hold results.
+    const QString folder = typedOutputFolder(getOutputFolder());
+    if (!outputFolderUsable(this, folder)) return;
+    m_ui->lineEditOutputFolder->setText(folder);
     QSettings settings;
     settings.setValue(kFormatKey, m_ui->comboBoxOutputfileType->currentIndex());
-    settings.setValue(kFolderKey, m_ui->lineEditOutputFolder->text());
+    settings.setValue(kFolderKey, folder);
     settings.setValue(kAutoNumberKey, int(m_ui->checkBoxAutoNumber->checkState()));
     accept();
 }

@@ -9,11 +9,13 @@
 //   job.save = options.getSaveConfiguration(false);
 //   job.folder = options.getOutputFolder();
 //
-// The folder is browsed to or typed. OK stores the folder, the auto-number
-// box and the type's list position once the folder can hold results (made
-// when missing; otherwise the user is told why and the dialog stays);
-// Cancel stores nothing (a folder browsed to and an accepted Settings
-// dialog stay stored).
+// The folder is browsed to or typed ("~" is the home folder; a relative
+// folder is refused). OK stores the folder, the auto-number box and the
+// type's list position once the folder can hold results (made when
+// missing; otherwise the user is told why and the dialog stays); Cancel
+// stores nothing (a folder browsed to and an accepted Settings dialog stay
+// stored). A stored folder that has gone is shown as the default one; a
+// batch about to start asks about it instead (folderForRun).
 
 #include <memory>
 
@@ -45,6 +47,16 @@ public:
 
     // The folder used when none is stored, or the stored one is gone.
     static QString defaultOutputFolder();
+    // The stored folder ("~" read as the home folder), or the default one
+    // when none is stored; it may be missing.
+    static QString storedOutputFolder();
+    // The folder a batch about to start writes into, ready to take files:
+    // the stored one. When that is missing (a drive removed, a folder
+    // deleted) the user is asked over `parent`, with both folders named:
+    // make it again, use the default folder shown instead, or stop. Empty
+    // when the batch must not start: stopped, or the folder cannot take
+    // files (told).
+    QString folderForRun(QWidget* parent) const;
     // True when results can be written into `folder` (made when missing);
     // otherwise false after a warning box over `parent` that says why.
     static bool outputFolderUsable(QWidget* parent, const QString& folder);

@@ -14,13 +14,21 @@ addPresetDlg::addPresetDlg(QWidget* parent)
 
 addPresetDlg::~addPresetDlg() = default;
 
+namespace {
+
+// Blanks alone name nothing: such a name would show as an empty line in the
+// Presets menu.
+bool names(const QString& text) { return !text.trimmed().isEmpty(); }
+
+}  // namespace
+
 void addPresetDlg::on_pushButtonOk_clicked() {
-    if (!m_name.isEmpty()) accept();
+    if (names(m_name)) accept();
 }
 
 void addPresetDlg::on_pushButtonCancel_clicked() { reject(); }
 
 void addPresetDlg::on_lineEdit_textChanged(const QString& text) {
     m_name = text;
-    pushButtonOk->setEnabled(!m_name.isEmpty());
+    pushButtonOk->setEnabled(names(m_name));
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The modal prompt for a new preset's name. Ok stays disabled while the name
-// is empty: an empty-named user preset would share the key (operation,
-// empty description) of the operation's recent preset and be overwritten by
-// the dialog's next OK.
+// is empty or blanks only: an empty-named user preset would share the key
+// (operation, empty description) of the operation's recent preset and be
+// overwritten by the dialog's next OK, and a blank one would show as an
+// empty line in the Presets menu. A name is kept as typed.
 
 #include "ui/presets/add_preset_dlg_form.h"
 #include "ui/dialogs/custom_dialog.h"

@@ -11,6 +11,7 @@
 
 #include "core/recipes/recipe.h"
 #include "core/recipes/recipe_folder.h"
+#include "core/recipes/recipe_translator.h"
 #include "ui/files/file_dialog_seam.h"
 #include "ui/window/main_window_prompts.h"
 #include "ui/dialogs/modal_runner.h"
@@ -136,6 +137,12 @@ QString _recent_recipe::getDefaultRecipe() {
 QStringList _recent_recipe::getRecentRecipes() { return _recipe_folder::knownRecipes(m_key); }
 
 bool _recent_recipe::writeRecipe(const QVector<QString>& operations) {
+    const vov::image::_recipe recipe(operations);
+    // Said before a name is asked for: the file would not be read back.
+    if (const QString problem = recipe.size_problem(); !problem.isEmpty()) {
+        tellError(problem);
+        return false;
+    }
     const QString caption = tr("Save File");
     const QString filter = tr("Recipe files (*.recipe)");
     QString selected;
@@ -145,7 +152,7 @@ bool _recent_recipe::writeRecipe(const QVector<QString>& operations) {
         filter);
     if (path.isEmpty()) return false;
     try {
-        vov::image::_recipe(operations).writefile(path);
+        recipe.writefile(path);
     } catch (const std::exception& e) {
         tellError(QString::fromUtf8(e.what()));
         return false;
@@ -174,7 +181,16 @@ void _recent_recipe::createRecipe() {
 void _recent_recipe::loadRecipe() {
     const QString path = _file_dialog_seam::current().get_open_file_name(
         window(), tr("Open File"), getRecipePath(QString()), tr("Recipe files (*.recipe);;All files (*.*)"));
-    if (!path.isEmpty() && QFileInfo(path).isFile()) addRecentFile(path);
+    if (path.isEmpty()) return;
+    try {
+        // Read and translated as the Recipe action will: one that cannot be
+        // is said now and does not become current.
+        vov::image::r_translate(vov::image::_recipe::readfile(path));
+    } catch (const std::exception& e) {
+        tellError(QString::fromUtf8(e.what()));
+        return;
+    }
+    addRecentFile(path);
 }
 
 void _recent_recipe::clearList() {

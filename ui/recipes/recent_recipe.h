@@ -10,8 +10,8 @@
 //   menu->addActions(recipes->actions());
 //   recipes->updateRecentFileActions();
 //
-// A recipe file that cannot be written is told in a critical box "Error";
-// the menu stays usable.
+// A recipe file that cannot be written, or that Load Recipe cannot read or
+// translate, is told in a critical box "Error"; the menu stays usable.
 
 #include <QList>
 #include <QString>
@@ -49,7 +49,8 @@ public:
     QStringList getRecentRecipes();
     // Asks for a file name (".recipe" added when typed without it) and
     // writes the operations there as a recipe that becomes current; false
-    // when cancelled or not written (the user is told).
+    // when cancelled or not written (the user is told). A recipe too large
+    // to be read back is told before any name is asked for.
     bool writeRecipe(const QVector<QString>& operations);
     // The recipe entries follow `enable`; Create needs `canCreate` too.
     void setEnableMenu(bool enable, bool canCreate);

@@ -1,5 +1,8 @@
 #include "ui/window/main_window_prompts.h"
 
+#include <QAbstractButton>
+#include <QPushButton>
+
 #include "core/recipes/recipe_folder.h"
 #include "core/files/supported_file_formats.h"
 #include "ui/services/about_dlg.h"
@@ -23,6 +26,23 @@ QMessageBox::StandardButton _main_window_prompts::ask(QWidget* parent, const QSt
                                                       const QString& text,
                                                       QMessageBox::StandardButtons buttons) const {
     return QMessageBox::information(parent, title, text, buttons);
+}
+
+int _main_window_prompts::choose(QWidget* parent, const QString& title, const QString& text,
+                                 const QStringList& choices) const {
+    CustomMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent,
+                         Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    QList<QAbstractButton*> buttons;
+    for (qsizetype i = 0; i < choices.size(); ++i) {
+        const bool last = i + 1 == choices.size();
+        buttons << box.addButton(choices[i], last ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+    }
+    if (buttons.isEmpty()) return -1;
+    box.setDefaultButton(qobject_cast<QPushButton*>(buttons.front()));
+    box.setEscapeButton(buttons.back());
+    box.exec();
+    const qsizetype pressed = buttons.indexOf(box.clickedButton());
+    return int(pressed < 0 ? buttons.size() - 1 : pressed);
 }
 
 void _main_window_prompts::tell(QWidget* parent, QMessageBox::Icon icon, const QString& title,

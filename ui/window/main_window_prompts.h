@@ -32,6 +32,11 @@ public:
     // A modal question with the given buttons; the button pressed.
     virtual QMessageBox::StandardButton ask(QWidget* parent, const QString& title, const QString& text,
                                             QMessageBox::StandardButtons buttons) const;
+    // A modal question whose answers are `choices`, one button each, in
+    // order; the index of the one pressed. The last must change nothing:
+    // Escape and closing the box answer it.
+    virtual int choose(QWidget* parent, const QString& title, const QString& text,
+                       const QStringList& choices) const;
     // A modal message with no choice (an error, a warning).
     virtual void tell(QWidget* parent, QMessageBox::Icon icon, const QString& title,
                       const QString& text) const;

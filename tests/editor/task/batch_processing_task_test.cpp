@@ -93,32 +93,29 @@ TEST_F(BatchProcessingTask, SharesTheBarPerImageStepAndRunsEveryJobInOrder) {
     }
 }
 
-TEST_F(BatchProcessingTask, AFailingRecipeEndsTheRunWithOneRecordNamingIt) {
-    struct Case {
-        const char* what;
-        const char* unreadable;
-        const char* failing;
-        const char* file;
-        const char* message;
-        std::vector<QString> processed;
-    };
-    const Case cases[] = {
-        {"an unreadable recipe stops the run before any image", "five.recipe", "", "five.recipe",
-         "Unsupported recipe version", {}},
-        {"a failed job names its own recipe and skips the rest", "", "three.recipe", "three.recipe",
-         "Unsupported file type", {"three.recipe"}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        recipes.unreadable = c.unreadable;
-        recipes.failing = c.failing;
-        recipes.processed.clear();
-        const Errors errors = run({job("three.recipe", 2), job("five.recipe", 2)});
-        ASSERT_EQ(errors.size(), 1);
-        EXPECT_EQ(errors[0].file, QString(c.file));
-        EXPECT_EQ(errors[0].message, QString(c.message));
-        EXPECT_EQ(recipes.processed, c.processed);
+// A recipe that cannot be read: each image of its job gets a record with the
+// reason and is not processed; the other jobs run, their shares alone on the
+// bar.
+TEST_F(BatchProcessingTask, AnUnreadableRecipeIsRecordedForEachOfItsImages) {
+    recipes.unreadable = "three.recipe";
+    const Errors errors = run({job("three.recipe", 2), job("five.recipe", 1)});
+    ASSERT_EQ(errors.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(errors[i].file, QString("/in/%1.tif").arg(i));
+        EXPECT_EQ(errors[i].message, QString("Unsupported recipe version"));
     }
+    EXPECT_EQ(recipes.processed, std::vector<QString>{"five.recipe"});
+    EXPECT_EQ(recipes.count_at_process, 7);
+}
+
+TEST_F(BatchProcessingTask, AFailedJobNamesItsRecipeAndSkipsTheRest) {
+    recipes.failing = "three.recipe";
+    const Errors errors = run({job("three.recipe", 2), job("five.recipe", 2)});
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0].file, QString("three.recipe"));
+    EXPECT_EQ(errors[0].message, QString("Unsupported file type"));
+    EXPECT_EQ(recipes.processed, std::vector<QString>{"three.recipe"});
 }
 
 TEST_F(BatchProcessingTask, FailedImagesAreRecordedAndTheBatchGoesOn) {

@@ -33,13 +33,18 @@ TEST(BoundedFile, ReadsUpToTheBoundAndNoFurther) {
         const QByteArray bytes(int(c.size), 'x');
         file.write(bytes);
         file.close();
-        const auto got = readBoundedFile(path, 40000);
+        bool overLimit = true;
+        const auto got = readBoundedFile(path, 40000, &overLimit);
         ASSERT_EQ(got.has_value(), c.read);
+        EXPECT_EQ(overLimit, !c.read);
         if (c.read) { EXPECT_EQ(*got, bytes); }
     }
-    EXPECT_FALSE(readBoundedFile(dir.filePath("missing"), 40000));
+    bool overLimit = true;
+    EXPECT_FALSE(readBoundedFile(dir.filePath("missing"), 40000, &overLimit));
+    EXPECT_FALSE(overLimit) << "a missing file is no file over the bound";
     // A device never ends: the bound ends the read.
-    EXPECT_FALSE(readBoundedFile("/dev/zero", 40000));
+    EXPECT_FALSE(readBoundedFile("/dev/zero", 40000, &overLimit));
+    EXPECT_TRUE(overLimit);
 }
 
 TEST(BoundedFile, APipeIsReadToItsEndOrRefusedAtTheBound) {

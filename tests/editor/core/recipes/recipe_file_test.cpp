@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <optional>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -85,11 +86,75 @@ TEST_F(RecipeFile, LinesAreReadWhereverTheyStand) {
     }
 }
 
-TEST_F(RecipeFile, AMissingFileIsAnEmptyRecipeNamedAfterThePath) {
-    const _recipe r = _recipe::readfile(path("gone/Night.v2.recipe"));
-    EXPECT_EQ(r.get_name(), "Night");
-    EXPECT_TRUE(r.get_version().isEmpty());
-    EXPECT_TRUE(r.get_operations().isEmpty());
+// A recipe whose file is `size` bytes: lines of "Rotate CW" and "Rotate CCW"
+// (10 and 11 bytes with their line ends) after the header.
+_recipe recipeOfSize(qint64 size) {
+    const qint64 header = QByteArray("version: 2.15.29.4487\noperations: \n").size();
+    const qint64 longer = (size - header) % 10;
+    QVector<QString> lines(int((size - header - 11 * longer) / 10), "Rotate CW");
+    lines.append(QVector<QString>(int(longer), "Rotate CCW"));
+    return _recipe("r", "2.15.29.4487", lines);
+}
+
+// The writer never writes what the reader refuses: a recipe of exactly the
+// limit is written and read back, one byte more is refused before any file
+// is touched.
+TEST_F(RecipeFile, ARecipeOverTheLimitIsNotWritten) {
+    const _recipe full = recipeOfSize(vov::image::kMaxRecipeBytes);
+    EXPECT_TRUE(full.size_problem().isEmpty());
+    full.writefile(path("full.recipe"));
+    EXPECT_EQ(bytes(path("full.recipe")).size(), vov::image::kMaxRecipeBytes);
+    EXPECT_EQ(_recipe::readfile(path("full.recipe")).get_operations(), full.get_operations());
+
+    const _recipe over = recipeOfSize(vov::image::kMaxRecipeBytes + 1);
+    const QString problem = "This recipe would be larger than 32 KiB, the most a recipe file may hold.";
+    EXPECT_EQ(over.size_problem(), problem);
+    put(path("keep.recipe"), kFile);
+    for (const char* name : {"keep.recipe", "new.recipe"}) {
+        SCOPED_TRACE(name);
+        try {
+            over.writefile(path(name));
+            ADD_FAILURE() << "written";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), problem);
+        }
+    }
+    EXPECT_EQ(bytes(path("keep.recipe")), kFile);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"full.recipe", "keep.recipe"}));
+}
+
+// A file that cannot be read as a recipe is refused with a text naming it,
+// never taken for a recipe without steps.
+TEST_F(RecipeFile, AFileThatIsNoReadableRecipeIsRefusedByName) {
+    QDir(dir.path()).mkdir("folder.recipe");
+    QByteArray over;
+    {
+        const QString full = path("full.recipe");
+        recipeOfSize(vov::image::kMaxRecipeBytes).writefile(full);
+        over = bytes(full) + "\n";
+    }
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> bytes;  // none: not written
+        const char* error;                // %1 the file's path
+    };
+    const Case cases[] = {
+        {"gone/Night.v2.recipe", std::nullopt, "The recipe '%1' cannot be read."},
+        {"folder.recipe", std::nullopt, "The recipe '%1' cannot be read."},
+        {"over.recipe", over, "The recipe '%1' is larger than 32 KiB, the most a recipe file may hold."},
+        {"empty.recipe", QByteArray(), "The file '%1' holds no recipe."},
+        {"blank.recipe", "\n\r\n\n", "The file '%1' holds no recipe."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.bytes) put(path(c.name), *c.bytes);
+        try {
+            _recipe::readfile(path(c.name));
+            ADD_FAILURE() << "read";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), QString(c.error).arg(path(c.name)));
+        }
+    }
 }
 
 TEST(Recipe, LinesAreUnwrappedAndJoined) {

@@ -111,11 +111,16 @@ TEST_F(RecipeOperation, AnUnusableRecipeLeavesTheOperationAsItWas) {
     EXPECT_EQ(op.getRecipe(), "Recipe (Brightness(1EV))");
     EXPECT_EQ(op.get_operation_list().size(), 1);
 
-    // A missing file is an empty recipe.
-    op.setParams(nullptr, 400, 300, dir.filePath("gone.recipe"));
-    EXPECT_EQ(op.getRecipe(), "Recipe ()");
-    EXPECT_EQ(op.get_description(), "Recipe - gone");
-    EXPECT_TRUE(op.get_operation_list().isEmpty());
+    // A missing file is no recipe without steps: it is said, by name.
+    const QString gone = dir.filePath("gone.recipe");
+    try {
+        op.setParams(nullptr, 400, 300, gone);
+        ADD_FAILURE() << "applied";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QString("The recipe '%1' cannot be read.").arg(gone));
+    }
+    EXPECT_EQ(op.get_description(), "Recipe - good");
+    EXPECT_EQ(op.get_operation_list().size(), 1);
 
     // The batch task's check on 0 x 0 passes where a real run would.
     op.setParams(nullptr, 0, 0,
@@ -125,7 +130,7 @@ TEST_F(RecipeOperation, AnUnusableRecipeLeavesTheOperationAsItWas) {
 
 // A recipe file is read up to its limit: one at the limit, all of it steps,
 // is read, translated and fitted at a cost in proportion to its bytes; one
-// byte more and it is no recipe file.
+// byte more is refused, naming the file and the limit, and applies nothing.
 TEST_F(RecipeOperation, ARecipeFileIsReadUpToItsLimit) {
     const QByteArray line = "Brightness(1EV)/Rotate CW\n";
     QByteArray bytes = "version: 2.12.0\noperations: \n";
@@ -148,9 +153,14 @@ TEST_F(RecipeOperation, ARecipeFileIsReadUpToItsLimit) {
     RecordProperty("peak KiB", int(use.peak_mib * 1024));
 
     put(bytes + '\n');
-    op.setParams(nullptr, 4000, 3000, path);
-    EXPECT_TRUE(op.get_operation_list().isEmpty());
-    EXPECT_EQ(op.getRecipe(), "Recipe ()");
+    try {
+        op.setParams(nullptr, 4000, 3000, path);
+        ADD_FAILURE() << "applied";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  QString("The recipe '%1' is larger than 32 KiB, the most a recipe file may hold.").arg(path));
+    }
+    EXPECT_EQ(op.get_operation_list().size(), 2 * lines) << "as it was";
 }
 
 // Recipe lines whose values no dialog gives (a radius of 10^14 percent, a

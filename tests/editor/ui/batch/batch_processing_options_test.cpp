@@ -146,9 +146,10 @@ TEST_F(BatchProcessingOptions, ARejectedSettingsDialogGivesNoParameters) {
     EXPECT_TRUE(QSettings().allKeys().isEmpty());
 }
 
-// A folder typed into the field, as the user types it, is what OK keeps,
-// made when missing; one that cannot take files is told and keeps the
-// dialog open, with nothing stored.
+// A folder typed into the field, as the user types it, is what OK keeps
+// ("~" standing for the home folder), made when missing; one that cannot
+// take files, or is relative, is told and keeps the dialog open, with
+// nothing stored.
 TEST_F(BatchProcessingOptions, ATypedFolderIsKeptOnceItCanTakeFiles) {
     promptRecorder prompts;
     _main_window_prompts::install(&prompts);
@@ -158,9 +159,14 @@ TEST_F(BatchProcessingOptions, ATypedFolderIsKeptOnceItCanTakeFiles) {
         const char* what;
         QString folder;
         const char* problem;  // empty: kept
+        QString kept = {};    // what is kept, when not the folder as typed
     };
-    std::vector<Case> cases = {{"a folder that exists", dir.path(), ""},
-                               {"a folder made with its parents", dir.filePath("new/results"), ""}};
+    std::vector<Case> cases = {
+        {"a folder that exists", dir.path(), ""},
+        {"a folder made with its parents", dir.filePath("new/results"), ""},
+        {"the home folder", "~", "", QDir::homePath()},
+        {"a relative folder", "batch-options-relative",
+         "The output folder '%1' is not a full path: begin it with '/', or with '~' for your home folder."}};
     for (const auto& unusable : vov_test::unusableFolders(dir))
         cases.push_back({unusable.what, unusable.path, unusable.problem});
     for (const auto& c : cases) {
@@ -175,11 +181,12 @@ TEST_F(BatchProcessingOptions, ATypedFolderIsKeptOnceItCanTakeFiles) {
         EXPECT_EQ(dialog.getOutputFolder(), c.folder);
         child<QPushButton>(dialog, "pushButtonOk").click();
         if (!*c.problem) {
+            const QString kept = c.kept.isEmpty() ? c.folder : c.kept;
             EXPECT_EQ(dialog.result(), QDialog::Accepted);
             EXPECT_TRUE(prompts.messages.empty());
-            EXPECT_TRUE(QFileInfo(c.folder).isDir());
-            EXPECT_EQ(stored("Settings/Batch Output/Batch Output Folder").toString(), c.folder);
-            EXPECT_EQ(batchProcessingOptions(nullptr).getOutputFolder(), c.folder) << "shown next time";
+            EXPECT_TRUE(QFileInfo(kept).isDir());
+            EXPECT_EQ(stored("Settings/Batch Output/Batch Output Folder").toString(), kept);
+            EXPECT_EQ(batchProcessingOptions(nullptr).getOutputFolder(), kept) << "shown next time";
             continue;
         }
         EXPECT_TRUE(dialog.isVisible());

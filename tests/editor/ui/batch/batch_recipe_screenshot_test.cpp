@@ -1,9 +1,16 @@
 // Pictures of the batch processing dialog with two recipes holding images,
-// the recipe creation dialog over both histories and the Recipe menu open,
-// drawn under Xvfb and saved as PNG files in the build folder for a look by
-// eye; each must show drawn widgets.
+// the recipe creation dialog over both histories, the Recipe menu open and
+// the question about a removed output folder, drawn under Xvfb and saved as
+// PNG files in the build folder for a look by eye; each must show drawn
+// widgets.
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPushButton>
@@ -12,11 +19,14 @@
 #include <QTreeWidget>
 #include <QWidget>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "core/recipes/recipe.h"
 #include "editor/support/window_picture.h"
 #include "ui/batch/batch_processing_dlg.h"
+#include "ui/batch/batch_processing_options.h"
 #include "ui/files/file_dialog_seam.h"
 #include "ui/dialogs/query_types.h"
 #include "ui/recipes/recent_recipe.h"
@@ -93,6 +103,42 @@ TEST(BatchRecipeScreenshotEnv, TheDialogsAndTheMenu) {
     menu.move(40, 40);
     vov_test::saveWindowPicture(menu, "recipe_menu");
     menu.close();
+    QSettings().clear();
+}
+
+// The real question box: its answers in order, the one pressed is the one
+// taken, and Escape stops.
+TEST(BatchRecipeScreenshotEnv, TheQuestionAboutARemovedOutputFolder) {
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run under Xvfb with the xcb platform";
+    QSettings().clear();
+    QTemporaryDir dir;
+    const QString removed = dir.filePath("removed drive/results");
+    QSettings().setValue("Settings/Batch Output/Batch Output Folder", removed);
+    batchProcessingOptions options(nullptr);
+
+    QStringList answers;
+    const auto answer = [&](const std::function<void(QMessageBox&)>& act) {
+        QTimer::singleShot(0, [&answers, act] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            answers.clear();
+            for (QAbstractButton* button : box->buttons()) answers << button->text();
+            act(*box);
+        });
+    };
+    answer([](QMessageBox& box) {
+        vov_test::saveWindowPicture(box, "batch_removed_folder_question");
+        for (QAbstractButton* button : box.buttons())
+            if (button->text() == "Use the Default Folder") button->click();
+    });
+    EXPECT_EQ(options.folderForRun(nullptr), batchProcessingOptions::defaultOutputFolder());
+    EXPECT_EQ(answers.size(), 3);
+    for (const char* text : {"Make It Again", "Use the Default Folder", "Cancel"})
+        EXPECT_TRUE(answers.contains(text)) << text;
+
+    answer([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); });
+    EXPECT_TRUE(options.folderForRun(nullptr).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(removed));
     QSettings().clear();
 }
 

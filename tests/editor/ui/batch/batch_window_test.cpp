@@ -1,7 +1,7 @@
 // File > Batch Processing from the real main window, through the real batch
 // dialog and its output options: where the results go, that one run never
 // writes over its own results, and what the user is told when the output
-// folder cannot take them.
+// folder cannot take them or a recipe cannot be read.
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,6 +18,7 @@
 #include "core/recipes/recipe.h"
 #include "core/recipes/recipe_folder.h"
 #include "editor/support/main_window_fixture.h"
+#include "editor/support/oversize_recipe.h"
 #include "editor/support/saved_images.h"
 #include "editor/support/unusable_folders.h"
 #include "ui/batch/batch_processing_dlg.h"
@@ -183,6 +184,102 @@ TEST_F(BatchWindow, AnUnusableOutputFolderIsToldBeforeTheBatchStarts) {
     EXPECT_EQ(told(), QStringList{QString("The output folder '%1' is not writable.").arg(readOnly)});
     EXPECT_TRUE(batchPrompts.reports.empty());
     EXPECT_TRUE(resultsIn(fallback).isEmpty());
+}
+
+// Typed from the home folder (a temporary one in the tests), "~/out" is
+// there, and is kept as the folder it stands for.
+TEST_F(BatchWindow, AFolderTypedFromTheHomeFolderIsThere) {
+    const QString out = QDir::homePath() + "/out";
+    runBatch({turn}, [&](batchProcessingOptions& options) { typeFolder(options, "~/out"); });
+    EXPECT_EQ(told(), QStringList{"Batch operation complete!"});
+    EXPECT_EQ(filesIn(out), (QStringList{"a.jpeg", "b.jpeg", "c.jpeg"}));
+    EXPECT_EQ(QSettings().value("Settings/Batch Output/Batch Output Folder").toString(), out);
+    EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath("~"))) << "made below the working folder";
+}
+
+// A relative folder would land below whatever folder the editor was started
+// in: OK refuses it and says why.
+TEST_F(BatchWindow, ARelativeOutputFolderIsRefused) {
+    const QString relative = "batch-window-relative/out";
+    bool stayed = false;
+    runBatch(
+        {turn},
+        [&](batchProcessingOptions& options) {
+            typeFolder(options, relative);
+            stayed = options.isVisible();
+            options.reject();
+        },
+        false);
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(told(), QStringList{QString("The output folder '%1' is not a full path: begin it with '/', or with "
+                                          "'~' for your home folder.")
+                                      .arg(relative)});
+    EXPECT_FALSE(QSettings().contains("Settings/Batch Output/Batch Output Folder"));
+    EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath(relative)));
+}
+
+// The stored output folder was removed (a drive taken out, a folder deleted)
+// before Execute: before anything runs the user is asked, with both folders
+// named, and the answer decides where the results go. The stored choice
+// stays as it was.
+TEST_F(BatchWindow, AStoredFolderThatWasRemovedIsAskedAboutBeforeTheBatchRuns) {
+    const QString fallback = batchProcessingOptions::defaultOutputFolder();
+    const QString stored = typedRoot.filePath("drive/out");
+    struct Case {
+        const char* what;
+        int choice;
+        QString results;  // where the results go; none when stopped
+    };
+    const Case cases[] = {
+        {"made again", 0, stored},
+        {"the default folder", 1, fallback},
+        {"stopped", 2, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QDir().mkpath(stored));
+        QSettings().setValue("Settings/Batch Output/Batch Output Folder", stored);
+        ASSERT_TRUE(QDir(typedRoot.filePath("drive")).removeRecursively());
+        for (const QString& result : resultsIn(fallback)) QFile::remove(QDir(fallback).filePath(result));
+        batchPrompts.clear();
+        batchPrompts.reports.clear();
+        batchPrompts.choice = c.choice;
+
+        runBatch({turn}, nullptr);
+        ASSERT_EQ(batchPrompts.questions.size(), 1u);
+        EXPECT_EQ(batchPrompts.questions[0],
+                  QString("The output folder '%1' is missing: it may be on a drive that is not connected, or it "
+                          "was removed.\n\nMake it again, or write the results into '%2'?")
+                      .arg(stored, fallback));
+        EXPECT_EQ(batchPrompts.choiceLists[0], (QStringList{"Make It Again", "Use the Default Folder", "Cancel"}));
+        EXPECT_EQ(told(), c.results.isEmpty() ? QStringList() : QStringList{"Batch operation complete!"});
+        EXPECT_EQ(resultsIn(stored).size(), c.results == stored ? 3 : 0);
+        EXPECT_EQ(resultsIn(fallback).size(), c.results == fallback ? 3 : 0);
+        EXPECT_EQ(QSettings().value("Settings/Batch Output/Batch Output Folder").toString(), stored);
+    }
+}
+
+// A recipe that cannot be read (here: over the reader's limit) runs nothing:
+// each of its images has a row that says why, and no copy is written; the
+// other recipe's results are.
+TEST_F(BatchWindow, ARecipeThatCannotBeReadIsReportedForEachOfItsImages) {
+    const QString large = dir.filePath("large.recipe");
+    vov_test::putFile(large, vov_test::oversizeRecipe());
+    QSettings().setValue(_recipe_folder::kRecentListKey, QStringList{turn, large});
+    const QString out = typedRoot.filePath("out");
+    runBatch({turn, large}, [&](batchProcessingOptions& options) { typeFolder(options, out); });
+    EXPECT_TRUE(told().isEmpty()) << "not complete";
+    ASSERT_EQ(batchPrompts.reports.size(), 1u);
+    const auto& rows = batchPrompts.reports[0].errors;
+    ASSERT_EQ(rows.size(), 3);
+    for (int i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[i].file, QDir(photos).filePath(QStringList{"a.jpg", "b.jpg", "c.jpg"}[i]));
+        EXPECT_EQ(rows[i].message,
+                  QString("The recipe '%1' is larger than 32 KiB, the most a recipe file may hold.").arg(large));
+    }
+    ASSERT_EQ(filesIn(out), (QStringList{"a.jpeg", "b.jpeg", "c.jpeg"}));
+    EXPECT_EQ(vov_test::image_size(QDir(out).filePath("a.jpeg")), QSize(48, 64)) << "turned";
 }
 
 // A folder that can no longer take files once the batch runs (here handed to

@@ -3,6 +3,7 @@
 // what reaches the file.
 
 #include <QAction>
+#include <QFile>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QImage>
@@ -219,6 +220,29 @@ TEST_F(PresetMenu, SavingKeepsWhatOthersSavedMeanwhile) {
     EXPECT_TRUE(after.contains(later));
     EXPECT_TRUE(after.contains(added));
     EXPECT_TRUE(after.contains(evPreset(e_type::OT_BRIGHTNESS_CONTRAST, "", PKT_RECENT, "1.00")));
+}
+
+// A name of blanks alone is refused as the empty one is: Ok stays off,
+// Return does nothing, and nothing reaches the file or the menu.
+TEST_F(PresetMenu, ABlankNameIsRefusedAsTheEmptyOne) {
+    auto& dlg = open();
+    for (const char* blank : {"", "   ", "\t"}) {
+        SCOPED_TRACE(testing::Message() << '"' << blank << '"');
+        bool okEnabled = true;
+        modal.on_shown = [&](QDialog& d, QObject&) {
+            auto* prompt = qobject_cast<addPresetDlg*>(&d);
+            ASSERT_NE(prompt, nullptr);
+            prompt->lineEdit->setText(blank);
+            okEnabled = prompt->pushButtonOk->isEnabled();
+            QTest::keyClick(prompt->lineEdit, Qt::Key_Return);
+            prompt->pushButtonOk->click();
+            if (prompt->isVisible()) prompt->reject();
+        };
+        dlg.presetMenu()->addAction()->trigger();
+        EXPECT_FALSE(okEnabled);
+        EXPECT_FALSE(QFile::exists(file));
+        EXPECT_EQ(texts(*dlg.presetMenu()), (QStringList{"Add preset", "Default"}));
+    }
 }
 
 TEST(AddPresetDlg, OkWaitsForAName) {

@@ -179,21 +179,41 @@ TEST_F(RecipeCreation, SaveAsNeedsACheckedRow) {
 }
 
 TEST_F(RecipeCreation, TheDialogStaysOpenWhenNothingWasWritten) {
-    window.current = {"Rotate CW"};
-    struct Case { const char* what; QString answer; size_t told; };
+    const QStringList one = {"Rotate CW"};
+    // A large recipe applied, then a hundred edits: each is within the
+    // limits, together they are more than a recipe file may hold.
+    QStringList large = {"Recipe (" + QStringList(3000, "Rotate CW").join('/') + ")"};
+    large += QStringList(100, "Brightness(0.500EV)/Contrast(1.200)");
+    struct Case {
+        const char* what;
+        QStringList current;
+        QString answer;
+        const char* told;  // nullptr: nothing
+    };
     const Case cases[] = {
-        {"the file dialog was cancelled", QString(), 0},
-        {"the file cannot be written", dir.filePath("no/such/folder/x.recipe"), 1},
+        {"the file dialog was cancelled", one, QString(), nullptr},
+        {"the file cannot be written", one, dir.filePath("no/such/folder/x.recipe"), "Error writing recipe"},
+        {"the recipe is over the limit", large, dir.filePath("large.recipe"),
+         "This recipe would be larger than 32 KiB, the most a recipe file may hold."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         prompts.clear();
+        window.current = c.current;
         files.answer = c.answer;
         open();
         dialog->show();
         saveAs->click();
         EXPECT_TRUE(dialog->isVisible());
-        EXPECT_EQ(prompts.messages.size(), c.told);
+        if (c.told) {
+            ASSERT_EQ(prompts.messages.size(), 1u);
+            EXPECT_EQ(prompts.messages[0].text, c.told);
+        } else {
+            EXPECT_TRUE(prompts.messages.empty());
+        }
+        if (!c.answer.isEmpty()) {
+            EXPECT_FALSE(QFileInfo::exists(c.answer));
+        }
     }
 }
 

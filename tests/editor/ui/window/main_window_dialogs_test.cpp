@@ -16,6 +16,7 @@
 
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@
 #include "core/recipes/recipe.h"
 #include "editor/support/main_window_fixture.h"
 #include "editor/support/merge_brackets.h"
+#include "editor/support/oversize_recipe.h"
 #include "ui/status_bar/display_exposure.h"
 #include "ui/view/gl_scene.h"
 #include "ui/operations/operation_dialog_factory.h"
@@ -504,33 +506,41 @@ TEST_F(MainWindowDialogs, AFailedCommitKeepsTheHistoryAndSaysWhy) {
 }
 
 // The current recipe ("Settings/Recipe") applies as one undo step; one that
-// does not translate or fit says why and applies nothing.
+// cannot be read, translated or fitted says why and applies nothing.
 TEST_F(MainWindowDialogs, TheCurrentRecipeIsAppliedAsOneStep) {
     struct recipeCase {
         const char* name;
         QVector<QString> lines;
         const char* version;
-        const char* error;  // nullptr: applied
+        const char* error;  // nullptr: applied; %1 the recipe's path
+        std::optional<QByteArray> raw = {};  // the file's bytes instead of the recipe
     };
     const recipeCase kCases[] = {
         {"applied", {"Brightness(0.500EV)/Contrast(1.200)", "Resize(50, 50, %)"}, "2.15.29.4487", nullptr},
         {"unknown name", {"Brightness(1EV)", "Glow(2)"}, "2.15.29.4487", "Unknown operation name"},
         {"old version", {"Brightness(1EV)"}, "1.5.0", "Unsupported recipe version"},
         {"missing key", {"Resize(50, 50)"}, "2.15.29.4487", "Parameter percent was not set"},
+        {"over the limit", {}, "", "The recipe '%1' is larger than 32 KiB, the most a recipe file may hold.",
+         vov_test::oversizeRecipe()},
+        {"empty", {}, "", "The file '%1' holds no recipe.", QByteArray()},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
         openPhoto(64, 48);
         prompts.messages.clear();
         const QString path = dir.filePath(QString("%1.recipe").arg(c.name));
-        vov::image::_recipe(c.name, c.version, c.lines).writefile(path);
+        if (c.raw) {
+            vov_test::putFile(path, *c.raw);
+        } else {
+            vov::image::_recipe(c.name, c.version, c.lines).writefile(path);
+        }
         QSettings().setValue("Settings/Recipe", path);
         operationAction("Recipe")->trigger();
         if (c.error) {
             ASSERT_EQ(prompts.messages.size(), 1u);
             EXPECT_EQ(prompts.messages[0].title, "Error");
             EXPECT_EQ(prompts.messages[0].icon, QMessageBox::Critical);
-            EXPECT_EQ(prompts.messages[0].text, c.error);
+            EXPECT_EQ(prompts.messages[0].text, QString(c.error).arg(path));
             EXPECT_EQ(window->undoManager()->get_undo_count(), 1u);
             continue;
         }
@@ -544,6 +554,46 @@ TEST_F(MainWindowDialogs, TheCurrentRecipeIsAppliedAsOneStep) {
 
     window->recipeChanged("/recipes/Dynamic Range Mapping Fast.recipe");
     EXPECT_EQ(operationAction("Recipe")->toolTip(), "Recipe - Dynamic Range Mapping Fast (M)");
+}
+
+// Recipe > Load Recipe reads the chosen file as the Recipe action will: one
+// that cannot be read or translated is said and does not become current.
+TEST_F(MainWindowDialogs, LoadRecipeSaysWhyAFileIsNoRecipe) {
+    QAction* load = nullptr;
+    for (QAction* action : window->findChildren<QAction*>())
+        if (action->text() == "&Load Recipe...") load = action;
+    ASSERT_NE(load, nullptr);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* error;  // nullptr: loaded; %1 the file's path
+    };
+    const Case kCases[] = {
+        {"over the limit", vov_test::oversizeRecipe(),
+         "The recipe '%1' is larger than 32 KiB, the most a recipe file may hold."},
+        {"empty", "", "The file '%1' holds no recipe."},
+        {"unknown name", "version: 2.15.29.4487\noperations: \nGlow(2)\n", "Unknown operation name"},
+        {"a recipe", "version: 2.15.29.4487\noperations: \nRotate CW\n", nullptr},
+    };
+    const QString before = QSettings().value("Settings/Recipe").toString();
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        prompts.messages.clear();
+        const QString path = dir.filePath(QString("%1.recipe").arg(c.name));
+        vov_test::putFile(path, c.bytes);
+        files.open_answer = path;
+        load->trigger();
+        if (c.error) {
+            ASSERT_EQ(prompts.messages.size(), 1u);
+            EXPECT_EQ(prompts.messages[0].icon, QMessageBox::Critical);
+            EXPECT_EQ(prompts.messages[0].text, QString(c.error).arg(path));
+            EXPECT_EQ(QSettings().value("Settings/Recipe").toString(), before);
+            EXPECT_FALSE(QSettings().value("Recipe/recentRecipeList").toStringList().contains(path));
+            continue;
+        }
+        EXPECT_TRUE(prompts.messages.empty());
+        EXPECT_EQ(QSettings().value("Settings/Recipe").toString(), path);
+    }
 }
 
 struct oneStepRecipes : _batch_recipe_service {

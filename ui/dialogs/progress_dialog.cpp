@@ -27,8 +27,10 @@ progressDialog::progressDialog(const QString& label, const QString& cancelText, 
     reset();
 
     // QProgressDialog reacts to its own canceled() (Escape, close requests);
-    // only the Cancel button may cancel a task.
-    disconnect(this, nullptr, nullptr, nullptr);
+    // only the Cancel button may cancel a task. Just that reaction goes:
+    // others watch this window too (Qt's style sheets drop what they keep
+    // about it at its destroyed()).
+    disconnect(this, &QProgressDialog::canceled, this, nullptr);
     connect(m_cancel_button, &QPushButton::clicked, this, &progressDialog::cancel);
 }
 

@@ -119,6 +119,9 @@ MainWindow::MainWindow(QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
+    // First: the keys must not reach the view while it goes.
+    delete m_keys;
+    m_keys = nullptr;
     delete m_theme_menu;
     m_theme_menu = nullptr;
     delete m_recent_files;

@@ -6,8 +6,13 @@
 // colours (QToolButton#qt_toolbar_ext_button), so that it is seen in each
 // theme; a click on it shows the actions that did not fit.
 //
-//   auto* style = new toolBarOverflowStyle(toolbar);   // the tool bar's child
-//   toolbar->setStyle(style);
+// One instance serves every tool bar. It belongs to the application, not
+// to a tool bar: Qt's style-sheet machinery wraps a widget's style and goes
+// on using it while the widget and its children are taken down, so the
+// style must outlive every widget that uses it. It goes with the
+// application object, after the last window.
+//
+//   toolbar->setStyle(toolBarOverflowStyle::shared());
 
 #include <QProxyStyle>
 
@@ -18,8 +23,13 @@ public:
     // across a horizontal one), in pixels.
     static constexpr int kExtent = 22;
 
-    explicit toolBarOverflowStyle(QObject* owner);
+    // The application's instance, made on first use; there must be a
+    // QApplication.
+    static toolBarOverflowStyle* shared();
 
     int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
                     const QWidget* widget = nullptr) const override;
+
+private:
+    toolBarOverflowStyle() = default;
 };

@@ -77,7 +77,7 @@ void windowChrome::createToolBar() {
     m_toolbar->setObjectName(tr("Operations"));
     // Actions that do not fit a short window stay one click away, behind
     // the overflow button.
-    m_toolbar->setStyle(new toolBarOverflowStyle(m_toolbar));
+    m_toolbar->setStyle(toolBarOverflowStyle::shared());
     m_toolbar->setStyleSheet(kToolBarStyle);
     m_show_operations = m_toolbar->toggleViewAction();
     m_show_operations->setText(tr("&Operations"));

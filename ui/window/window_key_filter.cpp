@@ -1,40 +1,28 @@
 #include "ui/window/window_key_filter.h"
 
-#include <QApplication>
-#include <QInputMethodQueryEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
-// Whether the widget takes typed text now: an enabled, writable line edit,
-// spin box, editable combo box, text edit ... Each of them enables input
-// methods while it takes text (a read-only line edit keeps answering the
-// input method, for its selection, but no longer enables it).
-bool takesText(QWidget* widget) {
-    if (!widget || !widget->isEnabled() || !widget->testAttribute(Qt::WA_InputMethodEnabled)) return false;
-    QInputMethodQueryEvent query(Qt::ImEnabled);
-    QCoreApplication::sendEvent(widget, &query);
-    return query.value(Qt::ImEnabled).toBool();
+// Whether a key event delivered to `receiver` is one that every widget
+// below it left unused: Qt hands a key the focus widget ignores on to its
+// parent, up to its window, where it ends. A popup is a window whose own
+// handling still comes.
+bool unusedOnItsWindow(QObject* receiver) {
+    const auto* widget = qobject_cast<QWidget*>(receiver);
+    return widget && widget->isWindow() && widget->windowType() != Qt::Popup;
 }
 
 }  // namespace
 
 windowKeyFilter::windowKeyFilter(Actions actions, QObject* parent)
-    : QObject(parent), m_actions(std::move(actions)) {}
-
-bool windowKeyFilter::entersText(QObject* receiver) {
-    auto* widget = qobject_cast<QWidget*>(receiver);
-    if (takesText(widget)) return true;
-    QWidget* focus = QApplication::focusWidget();
-    if (!focus) return false;
-    // A key delivered to the window itself is on its way to the focus
-    // widget; one the focus widget left travels up to its parents; a
-    // completion list open under a field (its focus proxy) hands the field
-    // the keys it does not use itself.
-    const bool forFocus = !widget || widget->isAncestorOf(focus) ||
-                          (widget->window()->windowType() == Qt::Popup && widget->window()->focusProxy() == focus);
-    return forFocus && takesText(focus);
+    : QObject(parent), m_actions(std::move(actions)) {
+    // The keyboard went to another window, or to another program, while the
+    // bar was held: the release may never come here.
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &windowKeyFilter::endHand);
 }
 
 bool windowKeyFilter::eventFilter(QObject* watched, QEvent* event) {
@@ -50,16 +38,21 @@ bool windowKeyFilter::eventFilter(QObject* watched, QEvent* event) {
 bool windowKeyFilter::spaceKey(QObject* receiver, QKeyEvent* event) {
     if (event->type() == QEvent::KeyRelease) {
         if (!m_lending) return false;
-        if (!event->isAutoRepeat()) {
-            m_lending = false;
-            if (m_actions.spaceReleased) m_actions.spaceReleased();
-        }
+        if (!event->isAutoRepeat()) endHand();
         return true;
     }
-    if (m_lending) return true;  // the bar held: its repeats
-    if (entersText(receiver)) return false;
-    if (event->isAutoRepeat()) return true;
+    if (m_lending) {
+        if (event->isAutoRepeat()) return true;  // the bar held: its repeats
+        endHand();  // a new press: the last one's release went elsewhere
+    }
+    if (event->isAutoRepeat() || !unusedOnItsWindow(receiver)) return false;
     m_lending = true;
     if (m_actions.spacePressed) m_actions.spacePressed();
     return true;
+}
+
+void windowKeyFilter::endHand() {
+    if (!m_lending) return;
+    m_lending = false;
+    if (m_actions.spaceReleased) m_actions.spaceReleased();
 }

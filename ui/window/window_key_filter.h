@@ -3,13 +3,17 @@
 // view its temporary scrolling hand, releasing it restores the tool; Escape
 // leaves full screen. Auto-repeats change nothing.
 //
-// A space typed where text is entered (a line edit, a spin box, an editable
-// combo box, a file dialog's name field with its completion list open: any
-// widget that takes text input) is that widget's: it passes on and lends no
-// hand. Everywhere else, the view
-// and the dialogs' buttons alike, the space bar's events are swallowed so
-// that no widget acts on them. A release goes where its press went, wherever
-// the focus is by then. Every other event passes.
+// The space bar belongs first to the widget with the keyboard focus, as
+// anywhere in Qt: a text field types it, a button or a check box is pressed
+// by it, a combo box opens its list, an item view selects or ticks its
+// current item. Only a space that no widget uses, one that travels up unused
+// to its window (from the view, a slider, a status-bar button, or the main
+// window or a dialog itself), lends the hand; it stops there. Popups (menus,
+// drop-down and completion lists) keep their own handling of it.
+//
+// The hand ends at the release, wherever the focus is by then (the release
+// is swallowed too), or as soon as the keyboard moves to another window or
+// leaves the program, whose release this program may never see.
 //
 //   auto* keys = new windowKeyFilter(
 //       {[this] { m_scene->setTemporaryTool(toolHand); },
@@ -38,12 +42,10 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    // Whether the key events delivered to `receiver` are typed text: it, or
-    // the focus widget they are for, takes text input.
-    static bool entersText(QObject* receiver);
-
 private:
     bool spaceKey(QObject* receiver, QKeyEvent* event);
+    // Gives the tool back when the hand is lent.
+    void endHand();
 
     Actions m_actions;
     // The space bar is held with the hand lent (its press was swallowed).

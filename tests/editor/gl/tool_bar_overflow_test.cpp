@@ -1,9 +1,10 @@
 // The operations tool bar in a window too short for all of its actions:
 // in every theme an overflow button shows, large enough to see and drawn in
 // colours that stand out from the tool bar, and a click on it brings every
-// action that did not fit into reach.
+// action that did not fit into reach. Its style outlives the tool bar.
 
 #include <QImage>
+#include <QPointer>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -73,6 +74,25 @@ TEST_F(ToolBarOverflow, EveryActionStaysReachableInAShortWindow) {
         };
         EXPECT_TRUE(QTest::qWaitFor(allShown, 2000)) << "the click brings the folded actions";
     }
+}
+
+// The tool bar's style is still there for each widget of the tool bar as
+// it goes: Qt's style-sheet machinery goes on calling it while the bar's
+// buttons are taken down, and after it.
+TEST_F(ToolBarOverflow, TheStyleOutlivesEveryWidgetOfTheToolBar) {
+    QToolBar* bar = window->operationsToolBar();
+    // Wherever it is kept.
+    QList<toolBarOverflowStyle*> styles = bar->findChildren<toolBarOverflowStyle*>();
+    styles += qApp->findChildren<toolBarOverflowStyle*>();
+    ASSERT_FALSE(styles.isEmpty());
+    const QPointer<toolBarOverflowStyle> style(styles.front());
+    int orphans = 0;
+    const QList<QWidget*> widgets = bar->findChildren<QWidget*>();
+    for (QWidget* w : widgets)
+        QObject::connect(w, &QObject::destroyed, [&style, &orphans] { orphans += style.isNull() ? 1 : 0; });
+    window.reset();
+    EXPECT_EQ(orphans, 0) << "of " << widgets.size() << " widgets";
+    EXPECT_FALSE(style.isNull());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The progress window: Cancel is the only way to cancel, the bar's busy mode
-// and the reset between tasks.
+// and the reset between tasks, and Qt's style sheets still see it go.
 
+#include <QApplication>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -96,6 +97,23 @@ TEST_F(ProgressDialog, ResetEnablesCancelAgain) {
     dialog.reset();
     EXPECT_TRUE(cancel_button()->isEnabled());
     EXPECT_EQ(dialog.windowModality(), Qt::WindowModal);
+}
+
+// Under a theme's style sheet Qt keeps what it worked out for the window
+// until the window's destroyed(): that watch must stay, or the next theme
+// switch walks a window that has gone.
+TEST_F(ProgressDialog, LeavesQtsWatchOnItsEndUnderAStyleSheet) {
+    struct watchedDialog : progressDialog {
+        using progressDialog::progressDialog;
+        int endWatchers() const { return receivers(SIGNAL(destroyed(QObject*))); }
+    };
+    const QString before = qApp->styleSheet();
+    qApp->setStyleSheet("QProgressBar { color: red; }");
+    {
+        watchedDialog watched("Saving", "Cancel", 0, 99, nullptr, Qt::Dialog);
+        EXPECT_GT(watched.endWatchers(), 0);
+    }
+    qApp->setStyleSheet(before);
 }
 
 }  // namespace

@@ -1,27 +1,40 @@
 // The space bar in the real main window: typed where text is entered it is
-// text, with the view's tool untouched; everywhere else it lends the view
-// the scrolling hand for as long as it is held, and no button acts on it.
+// text, with the view's tool untouched; a focused button, check box, combo
+// box or item view is operated by it; where no widget uses it, it lends the
+// view the scrolling hand for as long as it is held, or until the keyboard
+// goes to another window.
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
 #include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
 #include "editor/support/real_dialog_fixture.h"
 #include "ui/presets/add_preset_dlg.h"
+#include "ui/operations/detail/sharpness_dlg.h"
 #include "ui/operations/geometry/crop_dlg.h"
+#include "ui/status_bar/q_push_button_status_bar.h"
+#include "ui/status_bar/u_status_bar.h"
 #include "ui/view/gl_scene.h"
 
 namespace {
@@ -47,6 +60,25 @@ protected:
     }
     enumToolType tool() const { return window->view()->currentTool(); }
 };
+
+// Gives `widget` the keyboard, as a click on its dialog and a Tab to it do:
+// the dialog shown and active, the focus on the widget. (The main window is
+// never shown here: its view needs OpenGL; keys go to its widgets
+// directly.)
+void giveKeyboard(QWidget* widget) {
+    QWidget* top = widget->window();
+    top->show();
+    top->activateWindow();
+    // Its own: a dialog counts as active while another dialog of the same
+    // main window is.
+    ASSERT_TRUE(QTest::qWaitFor([top] { return QGuiApplication::focusWindow() == top->windowHandle(); }));
+    widget->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(widget->hasFocus());
+}
+
+// Where a person's keys go: the window that holds `widget`, which hands
+// them to its focus widget.
+QWindow* keysOf(QWidget* widget) { return widget->window()->windowHandle(); }
 
 struct TextCase {
     const char* name;
@@ -133,26 +165,142 @@ TEST_F(SpaceBar, ReachesAFieldThroughItsCompletionList) {
     EXPECT_EQ(tool(), toolCropRectangle);
 }
 
-TEST_F(SpaceBar, ElsewhereLendsTheHandWhileHeld) {
+// A control that Qt operates with the space bar, and whether it acted.
+struct Control {
+    QWidget* widget;
+    std::function<bool()> acted;
+};
+
+TEST_F(SpaceBar, OperatesTheFocusedControl) {
     QDialog dialog(window.get());
-    auto* button = new QPushButton("OK", &dialog);
-    dialog.show();
-    QSignalSpy clicked(button, &QPushButton::clicked);
+    new QVBoxLayout(&dialog);
+    const auto add = [&dialog](auto* widget) {
+        dialog.layout()->addWidget(widget);
+        widget->show();
+        return widget;
+    };
     struct Case {
         const char* name;
-        QWidget* target;
+        std::function<Control()> make;
     };
-    const Case kCases[] = {{"the view", window->view()}, {"a dialog's button", button}};
+    const Case kCases[] = {
+        {"an operation dialog's Preview box",
+         [this] {
+             auto* dlg = clickToolButton<sharpnessDlg>("Sharpness");
+             auto* box = dlg ? dlg->findChild<QCheckBox*>("previewButton") : nullptr;
+             const bool was = box && box->isChecked();
+             return Control{box, [box, was] { return box->isChecked() != was; }};
+         }},
+        {"a tool button",
+         [&] {
+             auto* button = add(new QToolButton);
+             button->setText("Pick");
+             auto clicks = std::make_shared<QSignalSpy>(button, &QToolButton::clicked);
+             return Control{button, [clicks] { return clicks->count() == 1; }};
+         }},
+        {"a radio button",
+         [&] {
+             add(new QRadioButton("Fast"))->setChecked(true);
+             auto* other = add(new QRadioButton("Optimal"));
+             return Control{other, [other] { return other->isChecked(); }};
+         }},
+        {"a combo box",
+         [&] {
+             auto* combo = add(new QComboBox);
+             combo->addItems({"Dark Color Theme", "Light Gray Theme"});
+             return Control{combo, [combo] {
+                                const bool open = combo->view()->isVisible();
+                                combo->hidePopup();
+                                return open;
+                            }};
+         }},
+        {"an item view",
+         [&] {
+             auto* list = add(new QListWidget);
+             auto* item = new QListWidgetItem("Crop", list);
+             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+             item->setCheckState(Qt::Unchecked);
+             list->setCurrentItem(item);
+             return Control{list, [item] { return item->checkState() == Qt::Checked; }};
+         }},
+    };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        spaceCounter spaces(c.target);
-        QTest::keyPress(c.target, Qt::Key_Space);
-        EXPECT_EQ(tool(), toolHand);
-        QTest::keyRelease(c.target, Qt::Key_Space);
-        EXPECT_EQ(tool(), toolCropRectangle);
-        EXPECT_EQ(spaces.presses, 0);
+        const Control control = c.make();
+        ASSERT_NE(control.widget, nullptr);
+        giveKeyboard(control.widget);
+        const enumToolType before = tool();
+        QTest::keyPress(keysOf(control.widget), Qt::Key_Space);
+        EXPECT_EQ(tool(), before) << "no hand is lent";
+        QTest::keyRelease(keysOf(control.widget), Qt::Key_Space);
+        EXPECT_TRUE(control.acted());
+        EXPECT_EQ(tool(), before);
     }
-    EXPECT_EQ(clicked.count(), 0);
+}
+
+// The question before an edited photo is closed, as the user gets it: the
+// space bar presses its focused "No", and the photo closes unsaved.
+TEST_F(SpaceBar, AnswersTheSaveQuestion) {
+    applyOperation();
+    _main_window_prompts standard;
+    _main_window_prompts::install(&standard);
+    QTimer::singleShot(0, [] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        giveKeyboard(box->button(QMessageBox::No));
+        QTest::keyClick(keysOf(box), Qt::Key_Space);
+        // Unanswered: the question goes as Escape takes it, Cancel.
+        if (box->isVisible()) box->reject();
+    });
+    EXPECT_TRUE(window->closeImage());
+    EXPECT_EQ(state(), nullptr);
+    EXPECT_EQ(files.calls, 0) << "nothing saved";
+}
+
+// Where no widget uses the space bar, holding it lends the hand and its
+// release gives the tool back; nothing else acts on it.
+TEST_F(SpaceBar, ElsewhereLendsTheHandWhileHeld) {
+    auto* dlg = clickToolButton<sharpnessDlg>("Sharpness");
+    ASSERT_NE(dlg, nullptr);
+    QPushButtonStatusBar* zoomIn = window->uStatusBar()->zoomInButton();
+    QSignalSpy zoomed(zoomIn, &QPushButton::clicked);
+    const int radius = dlg->radiusSlider()->value();
+    struct Case {
+        const char* name;
+        QWidget* focus;
+    };
+    const Case kCases[] = {{"the view", window->view()},
+                           {"the main window itself", window.get()},
+                           {"a status-bar button", zoomIn},
+                           {"an operation dialog's slider", dlg->radiusSlider()}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const enumToolType before = tool();
+        QTest::keyPress(c.focus, Qt::Key_Space);
+        EXPECT_EQ(tool(), toolHand);
+        QTest::keyRelease(c.focus, Qt::Key_Space);
+        EXPECT_EQ(tool(), before);
+    }
+    EXPECT_EQ(zoomed.count(), 0);
+    EXPECT_EQ(dlg->radiusSlider()->value(), radius);
+    EXPECT_TRUE(dlg->isVisible());
+}
+
+// The keyboard goes to another window while the bar is held over the view,
+// and the release goes with it (here a dialog; another program's window
+// alike): the hand ends then, and the next space typed into a field is the
+// field's.
+TEST_F(SpaceBar, EndsWhenTheKeyboardGoesToAnotherWindow) {
+    QTest::keyPress(window->view(), Qt::Key_Space);
+    ASSERT_EQ(tool(), toolHand);
+
+    QDialog other(window.get());
+    auto* field = new QLineEdit(&other);
+    giveKeyboard(field);
+    EXPECT_EQ(tool(), toolCropRectangle);
+    QTest::keyClick(keysOf(field), Qt::Key_Space);
+    EXPECT_EQ(field->text(), " ");
+    EXPECT_EQ(tool(), toolCropRectangle);
 }
 
 // A release goes where its press went: the hand comes back even when the

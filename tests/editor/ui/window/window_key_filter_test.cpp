@@ -17,7 +17,7 @@ TEST(WindowKeyFilter, SpaceHoldsTheTemporaryToolAndEscapeLeavesFullScreen) {
                                       [&] { log += "leave "; }},
                                      &owner);
     qApp->installEventFilter(keys);
-    QWidget field;  // any widget of the application that takes no text
+    QWidget field;  // a window of the application, where no widget uses the space bar
 
     struct Step {
         QEvent::Type type;
@@ -30,9 +30,11 @@ TEST(WindowKeyFilter, SpaceHoldsTheTemporaryToolAndEscapeLeavesFullScreen) {
         {QEvent::KeyPress, Qt::Key_Space, false, true, "hand "},
         {QEvent::KeyPress, Qt::Key_Space, true, true, "hand "},  // held: repeats
         {QEvent::KeyRelease, Qt::Key_Space, true, true, "hand "},
-        {QEvent::KeyRelease, Qt::Key_Space, false, true, "hand restore "},
-        {QEvent::KeyPress, Qt::Key_Escape, false, false, "hand restore leave "},
-        {QEvent::KeyPress, Qt::Key_A, false, false, "hand restore leave "},
+        // A new press: the release of the last one went to another program.
+        {QEvent::KeyPress, Qt::Key_Space, false, true, "hand restore hand "},
+        {QEvent::KeyRelease, Qt::Key_Space, false, true, "hand restore hand restore "},
+        {QEvent::KeyPress, Qt::Key_Escape, false, false, "hand restore hand restore leave "},
+        {QEvent::KeyPress, Qt::Key_A, false, false, "hand restore hand restore leave "},
     };
     for (const auto& s : kSteps) {
         SCOPED_TRACE(std::to_string(s.key) + (s.type == QEvent::KeyPress ? " press" : " release"));
@@ -40,8 +42,9 @@ TEST(WindowKeyFilter, SpaceHoldsTheTemporaryToolAndEscapeLeavesFullScreen) {
         EXPECT_EQ(keys->eventFilter(&field, &event), s.swallowed);
         EXPECT_EQ(log, s.log);
     }
-    // Installed on the application, it leaves the space bar to a field that
-    // takes text, read-only ones aside, and lends no hand there.
+    // Installed on the application, it leaves the space bar to a field of a
+    // window that takes text, and lends no hand there; a read-only field
+    // leaves it unused, to its window, which lends the hand.
     struct Field {
         bool readOnly;
         const char* text;
@@ -50,7 +53,8 @@ TEST(WindowKeyFilter, SpaceHoldsTheTemporaryToolAndEscapeLeavesFullScreen) {
     for (const Field& f : {Field{false, "a b", ""}, Field{true, "", "hand restore "}}) {
         SCOPED_TRACE(f.readOnly ? "read-only" : "writable");
         log.clear();
-        QLineEdit edit;
+        QWidget form;
+        QLineEdit edit(&form);
         edit.setReadOnly(f.readOnly);
         for (const auto& [key, text] : {std::pair{Qt::Key_A, "a"}, {Qt::Key_Space, " "}, {Qt::Key_B, "b"}}) {
             QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);

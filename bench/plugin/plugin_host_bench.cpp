@@ -8,9 +8,14 @@
 // writing it as Vav.
 //
 // The plug-in gives the memory its library keeps for reuse back to the host
-// when an operation ends, so every open and save through it starts with
-// none; the peer starts each of its runs the same way (its kept memory is
-// given back first, outside the timing).
+// in the call that ends an operation, so every open and save through it
+// starts with none; the peer gives its kept memory back the same way, at
+// the end of each of its runs and inside the timing. Memory given back a
+// while ago costs more to touch again than memory given back a moment ago
+// (a virtual machine's host reclaims it, the caches have lost it): giving
+// it back at the start of the peer's run instead would hand the peer what
+// it had just used and the plug-in what was given back one benchmark
+// earlier.
 //
 // peak_MB is the process's peak resident memory when the run ends; run one
 // benchmark at a time (--benchmark_filter) to read it for that run alone.
@@ -59,11 +64,15 @@ void save_internal(const _internal_image& image, const std::string& path) {
     file->save(image, out, cmss, vov::g_task_controller_dummy);
 }
 
+// Gives back the memory the editor's library kept for reuse.
+void give_back_kept() { vov::utils::_block_pool::instance().trim(); }
+
 // The scene saved once by the editor's library, and the plug-in's profile.
 struct Fixture {
     Fixture() : host(VAV_PLUGIN_PATH) {
         vov::init();
         save_internal(vov_bench::scene(), input);
+        give_back_kept();
         host.open(input);
         document = host.document();
     }
@@ -99,14 +108,6 @@ void measure(benchmark::State& state, Run&& run) {
     state.counters["peak_MB"] = vov_bench::peak_rss_MiB();
 }
 
-// The peer starts each run without the memory its library kept for reuse,
-// as the plug-in does.
-void trim_untimed(benchmark::State& state) {
-    state.PauseTiming();
-    vov::utils::_block_pool::instance().trim();
-    state.ResumeTiming();
-}
-
 void BM_PluginOpen(benchmark::State& state) {
     measure(state, [](benchmark::State& s, Fixture& f) {
         const auto calls = f.host.open(f.input);
@@ -115,17 +116,19 @@ void BM_PluginOpen(benchmark::State& state) {
 }
 
 void BM_LibraryOpen(benchmark::State& state) {
-    measure(state, [](benchmark::State& s, Fixture& f) {
-        trim_untimed(s);
-        std::ifstream in(f.input, std::ios::binary);
-        std::unique_ptr<vov::io::_input_file_itf> file(
-            vov::io::vav_input::_input_vav_factory().create_file(in));
-        std::unique_ptr<vov::image::_generic_image> image(
-            file->create_image(vov::g_task_controller_dummy));
-        auto bitmap = xyz_bitmap(f.document.width, f.document.height, f.document.profile);
-        vov::cmss::_cmss(true).convert_from_internal(*image, *bitmap,
-                                                     vov::cmss::_rendering_intent(0));
-        benchmark::DoNotOptimize(bitmap->get_raster().data());
+    measure(state, [](benchmark::State&, Fixture& f) {
+        {
+            std::ifstream in(f.input, std::ios::binary);
+            std::unique_ptr<vov::io::_input_file_itf> file(
+                vov::io::vav_input::_input_vav_factory().create_file(in));
+            std::unique_ptr<vov::image::_generic_image> image(
+                file->create_image(vov::g_task_controller_dummy));
+            auto bitmap = xyz_bitmap(f.document.width, f.document.height, f.document.profile);
+            vov::cmss::_cmss(true).convert_from_internal(*image, *bitmap,
+                                                         vov::cmss::_rendering_intent(0));
+            benchmark::DoNotOptimize(bitmap->get_raster().data());
+        }
+        give_back_kept();
     });
 }
 
@@ -137,13 +140,15 @@ void BM_PluginSave(benchmark::State& state) {
 }
 
 void BM_LibrarySave(benchmark::State& state) {
-    measure(state, [](benchmark::State& s, Fixture& f) {
-        trim_untimed(s);
-        auto bitmap = xyz_bitmap(f.document.width, f.document.height, f.document.profile);
-        std::copy(f.document.rgb.begin(), f.document.rgb.end(), bitmap->get_raster().data());
-        std::unique_ptr<_internal_image> image(vov::cmss::_cmss(true).convert_to_internal(
-            bitmap.release(), vov::cmss::_rendering_intent(0)));
-        save_internal(*image, f.output);
+    measure(state, [](benchmark::State&, Fixture& f) {
+        {
+            auto bitmap = xyz_bitmap(f.document.width, f.document.height, f.document.profile);
+            std::copy(f.document.rgb.begin(), f.document.rgb.end(), bitmap->get_raster().data());
+            std::unique_ptr<_internal_image> image(vov::cmss::_cmss(true).convert_to_internal(
+                bitmap.release(), vov::cmss::_rendering_intent(0)));
+            save_internal(*image, f.output);
+        }
+        give_back_kept();
     });
 }
 

@@ -25,10 +25,17 @@ _interleaved_rows::_interleaved_rows(int width, int height, const std::string& p
     VOV_ASSERT(get_meta().get_colorspace().datacount() == kChannels);
 }
 
+float* _interleaved_rows::row_begin(int row) const {
+    VOV_ASSERT(row >= 0 && row < m_height);
+    return m_to + std::int64_t(row) * kChannels * m_width;
+}
+
 void _interleaved_rows::write_scan(int row, const utils::_autobuf<float>& buf) {
     const std::int64_t row_floats = std::int64_t(kChannels) * m_width;
-    VOV_ASSERT(row >= 0 && row < m_height && buf.size() == row_floats);
-    std::memcpy(m_to + row * row_floats, buf.data(), std::size_t(row_floats) * sizeof(float));
+    VOV_ASSERT(buf.size() == row_floats);
+    std::memcpy(row_begin(row), buf.data(), std::size_t(row_floats) * sizeof(float));
 }
+
+void* _interleaved_rows::sample_row(int row) { return row_begin(row); }
 
 }  // namespace vov::velmora

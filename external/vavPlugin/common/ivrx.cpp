@@ -190,7 +190,7 @@ void DoReadContinue(FormatRecord& r) {
     } else {
         // The record's buffer: the rendered rows land in it directly. A
         // failure releases it half-rendered (after_failure).
-        if (!r.data) r.data = utils::allocate_data(std::size_t(w) * h * kPixelBytes);
+        if (!r.data) r.data = utils::allocate_written_data(std::size_t(w) * h * kPixelBytes);
         _interleaved_rows rows(w, h, profile, static_cast<float*>(r.data));
         cmss.convert_from_internal(*g_input_img, rows, kRendering);
     }

@@ -11,8 +11,10 @@
 
 #include "PIUSuites.h"
 #include "vivirovar/colorspace.h"
+#include "vivirovar/utils/block_passes.h"
 #include "zuz_xyz_icc_profile.h"
 #include "zuzivu/throwif.h"
+#include "zuzivu/utils/autobuf.h"
 
 namespace vov::velmora::utils {
 
@@ -89,6 +91,13 @@ void write_buffer(FormatRecord& record, const _planar_image& image) {
 }
 
 void* allocate_data(std::size_t bytes) { return ::operator new(bytes); }
+
+void* allocate_written_data(std::size_t bytes) {
+    void* data = allocate_data(bytes);
+    vov::utils::advise_huge_pages(data, bytes);
+    vov::utils::fault_in_block(data, bytes);
+    return data;
+}
 
 void release_data(FormatRecord& record) {
     ::operator delete(record.data);

@@ -30,6 +30,11 @@ void write_buffer(FormatRecord& record, const _planar_image& image);
 // does nothing); record.data is cleared.
 void* allocate_data(std::size_t bytes);
 void release_data(FormatRecord& record);
+// The same for a buffer that is written whole at once (the rows a read
+// renders into it): its pages on huge pages where the system has them, and
+// faulted in on the library's pool, every thread clearing its share, rather
+// than page by page by the rows' first writes.
+void* allocate_written_data(std::size_t bytes);
 
 // The document's ICC profile, or empty when the host offers none.
 std::string read_icc_profile(FormatRecord& record);

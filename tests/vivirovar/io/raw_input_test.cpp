@@ -29,6 +29,7 @@
 #include "vivirovar/io/Jpeg_output.h"
 #include "vivirovar/io/exif_tables.h"
 #include "vivirovar/io/raw_datastream.h"
+#include "vivirovar/io/raw_datastream_logger.h"
 #include "vivirovar/io/tiff_fixtures.h"
 #include "vivirovar/meta/meta_adapter_float.h"
 #include "vivirovar/meta/meta_adapter_int.h"

@@ -9,4 +9,4 @@ if(NOT TARGET vov::libraw)
     IMPORTED_LOCATION ${LIBRAW_LIBRARY}
     INTERFACE_INCLUDE_DIRECTORIES ${LIBRAW_INCLUDE_DIR})
 endif()
-vov_driver(raw SOURCES RAW_input.cpp raw_datastream.cpp LIBRARIES vov::libraw)
+vov_driver(raw SOURCES RAW_input.cpp raw_datastream.cpp raw_datastream_logger.cpp LIBRARIES vov::libraw)

@@ -229,9 +229,8 @@ image::_bitmap_image_meta* _input_raw_file::meta_of(const _decoder_output& out) 
     auto d = std::make_unique<libraw_data_t>(result.data);
     // The decoder's pointers mean nothing here; the thumbnail's bytes came
     // with its result.
-    d->thumbnail.thumb = result.thumbnail
-                             ? const_cast<char*>(out.bytes(result.thumbnail_offset, result.thumbnail_length))
-                             : nullptr;
+    d->thumbnail.thumb =
+        result.thumbnail ? const_cast<char*>(out.bytes(result.thumbnail_offset, d->thumbnail.tlength)) : nullptr;
     std::unique_ptr<image::_bitmap_image_uint8> thumbnail;
     try {
         const std::uint64_t sensor = std::max(std::uint64_t(d->sizes.raw_width) * d->sizes.raw_height,

@@ -60,9 +60,8 @@ bool write_result(const _raw_decoding& decoding) {
     std::uint64_t end = sizeof(_decoder_result);
     if (result.thumbnail) {
         result.thumbnail_offset = end;
-        result.thumbnail_length = decoding.thumbnail().size();
-        if (!write_at(DECODER_RESULT_FD, decoding.thumbnail().data(), result.thumbnail_length, end)) return false;
-        end += result.thumbnail_length;
+        if (!write_at(DECODER_RESULT_FD, decoding.thumbnail().data(), decoding.thumbnail().size(), end)) return false;
+        end += decoding.thumbnail().size();
     }
     if (const libraw_processed_image_t* picture = decoding.picture()) {
         // Samples start on a boundary of any type.

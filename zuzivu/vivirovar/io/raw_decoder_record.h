@@ -66,14 +66,14 @@ struct _decoder_result {
     // The metadata: the first code other than 0 of open_datastream,
     // adjust_sizes_info_only and unpack_thumb (a missing thumbnail counts
     // as 0), LibRaw's data record after them (its pointers mean nothing
-    // here), whether LibRaw describes the camera's colours as red, green
-    // and blue, and whether a thumbnail was loaded, with its bytes.
+    // here), whether LibRaw describes the camera's colours as red, green and
+    // blue, and whether a thumbnail was loaded: data.thumbnail.tlength bytes
+    // at thumbnail_offset.
     std::int32_t meta_code = 0;
     bool rgb_camera = false;
     bool thumbnail = false;
     libraw_data_t data{};
     std::uint64_t thumbnail_offset = 0;
-    std::uint64_t thumbnail_length = 0;
 
     // The picture: the first code other than 0 of open_datastream, unpack,
     // dcraw_process and dcraw_make_mem_image; whether the memory image was

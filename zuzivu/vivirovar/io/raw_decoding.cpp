@@ -152,9 +152,10 @@ void _raw_decoding::read_meta(int shot) {
 
 void _raw_decoding::develop(int shot, bool camera_wb, bool standard, int progress_fd) {
     rewind(m_data);
+    // The progress handler's data, which outlives the LibRaw object.
+    int fd = progress_fd;
     _libraw raw;
     libraw_data_t& d = raw.data();
-    int fd = progress_fd;
     if (progress_fd >= 0) raw->set_progress_handler(&relay_progress, &fd);
     d.params.shot_select = unsigned(shot);
     d.params.use_camera_wb = camera_wb ? 1 : 0;

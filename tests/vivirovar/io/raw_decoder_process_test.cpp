@@ -86,8 +86,7 @@ protected:
 };
 
 TEST_F(DecoderRun, AProgramThatGoesWrongIsTheFilesError) {
-    // A record of the right size whose first word is not the record's.
-    const std::string unknown = "head -c " + std::to_string(sizeof(_decoder_result)) + " /dev/zero >&4";
+    const std::string complete = "; printf '" + escaped(DECODER_COMPLETE) + "' >&5";
     struct Case {
         const char* name;
         std::string script;
@@ -97,9 +96,11 @@ TEST_F(DecoderRun, AProgramThatGoesWrongIsTheFilesError) {
         {"crash", "kill -SEGV $$", "killed by signal 11 (Segmentation fault)"},
         {"abort", "kill -ABRT $$", "killed by signal 6 (Aborted)"},
         {"exit code", "exit 3", "exit status 3"},
-        {"nothing written", "exit 0", "no complete result"},
-        {"a record cut short", "printf RDWR >&4", "no complete result"},
-        {"another record", unknown, "no complete result"},
+        {"an end without the word of a complete result", "exit 0", "no complete result"},
+        {"a record cut short", "printf RDWR >&4" + complete, "no complete result"},
+        // A record of the right size whose first word is not the record's.
+        {"another record", "head -c " + std::to_string(sizeof(_decoder_result)) + " /dev/zero >&4" + complete,
+         "no complete result"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -133,28 +134,42 @@ TEST_F(DecoderRun, AProgramThatCannotStartIsNamed) {
     }
 }
 
-// The program finds the whole file at its input, whatever the stream went
-// through, an empty result file and the progress pipe; what it writes there
-// comes back.
+// The program finds the whole file at its input (the file itself, or a copy
+// of a stream that is no file) whatever the stream went through, an empty
+// result file and the progress pipe; what it writes there comes back.
 TEST_F(DecoderRun, TheProgramGetsItsInputAndHandsBackItsResult) {
     const _decoder_result written;
     const std::string script = "[ \"$(cat <&3)\" = hello ] || exit 7; [ ! -s /dev/fd/4 ] || exit 8; printf '" +
                                escaped(&written, 8) + "' >&4; head -c " + std::to_string(sizeof written - 8) +
-                               " /dev/zero >&4; printf '" + escaped(_decoder_progress{1, 2, 3}) + "' >&5";
-    vov::io::_basic_zorifstream in(wide_path(), std::ios::binary);
-    in.seekg(3);
-    const _decoder_input input(in);
-    EXPECT_EQ(input.name(), path());
-    RecordingWatch watch;
-    const _decoder_output out = run_decoder("/bin/sh", {"-c", script}, input, &watch);
-    EXPECT_EQ(out.result().magic, _decoder_result::MAGIC);
-    EXPECT_EQ(out.result().probe_code, 0);
-    ASSERT_EQ(watch.records.size(), 1u);
-    EXPECT_EQ(watch.records[0].expected, 3);
-    // Nothing lies beyond the record.
-    EXPECT_NE(out.bytes(0, sizeof written), nullptr);
-    EXPECT_THROW(out.bytes(sizeof written, 1), _decoder_failure);
-    EXPECT_THROW(out.bytes(~std::uint64_t(0), 2), _decoder_failure);
+                               " /dev/zero >&4; printf '" + escaped(_decoder_progress{1, 2, 3}) +
+                               escaped(DECODER_COMPLETE) + "' >&5";
+    vov::io::_basic_zorifstream file(wide_path(), std::ios::binary);
+    std::istringstream memory("hello");
+    struct Case {
+        const char* name;
+        std::istream& stream;
+        std::string file_name;
+    };
+    const Case kCases[] = {{"a file", file, path()}, {"a stream in memory", memory, ""}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        c.stream.seekg(3);
+        const _decoder_input input(c.stream);
+        EXPECT_EQ(input.name(), c.file_name);
+        RecordingWatch watch;
+        const _decoder_output out = run_decoder("/bin/sh", {"-c", script}, input, &watch);
+        EXPECT_EQ(out.result().magic, _decoder_result::MAGIC);
+        EXPECT_EQ(out.result().probe_code, 0);
+        ASSERT_EQ(watch.records.size(), 1u);
+        EXPECT_EQ(watch.records[0].expected, 3);
+        // Nothing lies beyond the record.
+        std::vector<char> bytes(8);
+        out.read(0, 8, bytes.data());
+        EXPECT_EQ(std::memcmp(bytes.data(), &written, 8), 0);
+        EXPECT_THROW(out.read(sizeof written, 1, bytes.data()), _decoder_failure);
+        EXPECT_THROW(out.read(~std::uint64_t(0), 2, bytes.data()), _decoder_failure);
+    }
+    EXPECT_TRUE(no_child_left());
 }
 
 TEST_F(DecoderRun, ProgressComesInOrderWhateverThePipeCarriesAtOnce) {

@@ -34,6 +34,7 @@
 #include "vivirovar/meta_tag.h"
 #include "vivirovar/utils/charconv.h"
 #include "vivirovar/zorraw.h"
+#include "zuzivu/threads.h"
 #include "zuzivu/throwif.h"
 #include "zuzivu/utils/mformat.h"
 
@@ -229,8 +230,12 @@ image::_bitmap_image_meta* _input_raw_file::meta_of(const _decoder_output& out) 
     auto d = std::make_unique<libraw_data_t>(result.data);
     // The decoder's pointers mean nothing here; the thumbnail's bytes came
     // with its result.
-    d->thumbnail.thumb =
-        result.thumbnail ? const_cast<char*>(out.bytes(result.thumbnail_offset, d->thumbnail.tlength)) : nullptr;
+    std::string thumbnail_bytes;
+    if (result.thumbnail) {
+        thumbnail_bytes.resize(d->thumbnail.tlength);
+        out.read(result.thumbnail_offset, thumbnail_bytes.size(), thumbnail_bytes.data());
+    }
+    d->thumbnail.thumb = result.thumbnail ? thumbnail_bytes.data() : nullptr;
     std::unique_ptr<image::_bitmap_image_uint8> thumbnail;
     try {
         const std::uint64_t sensor = std::max(std::uint64_t(d->sizes.raw_width) * d->sizes.raw_height,
@@ -348,15 +353,16 @@ image::_generic_image* _input_raw_file::create_image(_task_controller& controlle
     const std::size_t src_row = std::size_t(src.width) * std::size_t(channels);
     const std::size_t copy = std::min(row, src_row);
     const std::size_t available = std::size_t(src.data_size) / sizeof(unsigned short);
-    const auto* samples =
-        reinterpret_cast<const unsigned short*>(decoded.bytes(result.image_offset, src.data_size));
-    for (int y = 0; y < height; ++y) {
+    // The picture lies within the decoder's result; its rows are read on
+    // the pool, each straight into its place.
+    decoded.read(result.image_offset + src.data_size, 0, nullptr);
+    threads::parallel_for_rows(g_task_controller_dummy, height, [&](int y) {
         unsigned short* out = raster + std::size_t(y) * row;
         const std::size_t start = std::size_t(y) * src_row;
         const std::size_t n = y < int(src.height) && start < available ? std::min(copy, available - start) : 0;
-        if (n) std::memcpy(out, samples + start, n * sizeof(unsigned short));
+        if (n) decoded.read(result.image_offset + start * sizeof(unsigned short), n * sizeof(unsigned short), out);
         std::fill(out + n, out + row, static_cast<unsigned short>(0));
-    }
+    });
     return img.release();
 }
 

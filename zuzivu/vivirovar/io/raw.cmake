@@ -15,4 +15,4 @@ vov_driver(raw SOURCES RAW_input.cpp raw_datastream.cpp raw_datastream_logger.cp
 # each operation: a file that crashes LibRaw ends that program only.
 vov_driver_program(raw vov_raw_decoder
   SOURCES raw_decoder_main.cpp raw_decoding.cpp raw_datastream.cpp memory_streambuf.cpp
-  LIBRARIES vov::libraw)
+  LIBRARIES vov::libraw Threads::Threads)

@@ -10,8 +10,10 @@
 #include <cstring>
 #include <exception>
 #include <istream>
+#include <memory>
 #include <new>
 #include <string>
+#include <thread>
 
 #include <signal.h>
 #include <sys/mman.h>
@@ -39,37 +41,75 @@ int argument(int argc, char** argv, int k) {
     return int(v);
 }
 
-// Writes `size` bytes at `offset` of the descriptor.
-bool write_at(int fd, const void* bytes, std::uint64_t size, std::uint64_t offset) {
-    const char* p = static_cast<const char*>(bytes);
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd, p, size, off_t(offset));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        size -= std::uint64_t(n);
-        offset += std::uint64_t(n);
-    }
-    return true;
-}
+// The result file: the record, the thumbnail after it, then the picture,
+// which LibRaw writes there itself; the record is filled in last. Making
+// and clearing the pages of a picture of many megapixels takes a good part
+// of the time LibRaw takes to copy it: the file is mapped ahead, at the size
+// the metadata announces, on a thread of its own while LibRaw develops.
+class _result_file {
+public:
+    ~_result_file() { wait(); }
 
-// The result file: the thumbnail and the picture after the record, then the
-// record, so that the record is the last thing written.
-bool write_result(const _raw_decoding& decoding) {
-    _decoder_result& result = const_cast<_decoder_result&>(decoding.result());
+    // Where the picture goes after the record and a thumbnail of the size.
+    static std::uint64_t picture_offset(std::uint64_t thumbnail) {
+        // Samples start on a boundary of any type.
+        return (sizeof(_decoder_result) + thumbnail + 15) / 16 * 16;
+    }
+
+    void map_ahead(std::uint64_t size) {
+        if (::ftruncate(DECODER_RESULT_FD, off_t(size)) != 0) return;
+        m_ahead_size = size;
+        m_thread = std::thread([this] { m_ahead = map(m_ahead_size, MAP_POPULATE); });
+    }
+
+    // The file at `size` bytes, mapped: the mapping made ahead when it has
+    // that size. Null when the system refuses.
+    char* map(std::uint64_t size) {
+        wait();
+        if (m_ahead != MAP_FAILED && m_ahead_size == size) return static_cast<char*>(m_ahead);
+        if (::ftruncate(DECODER_RESULT_FD, off_t(size)) != 0) return nullptr;
+        void* mapped = map(size, 0);
+        return mapped == MAP_FAILED ? nullptr : static_cast<char*>(mapped);
+    }
+
+private:
+    static void* map(std::uint64_t size, int flags) {
+        return ::mmap(nullptr, std::size_t(size), PROT_READ | PROT_WRITE, MAP_SHARED | flags, DECODER_RESULT_FD, 0);
+    }
+    void wait() {
+        if (m_thread.joinable()) m_thread.join();
+    }
+
+    std::thread m_thread;
+    void* m_ahead = MAP_FAILED;
+    std::uint64_t m_ahead_size = 0;
+};
+
+bool write_result(_raw_decoding& decoding, _result_file& file) {
+    const auto record = std::make_unique<_decoder_result>(decoding.result());
+    _decoder_result& result = *record;
     std::uint64_t end = sizeof(_decoder_result);
     if (result.thumbnail) {
         result.thumbnail_offset = end;
-        if (!write_at(DECODER_RESULT_FD, decoding.thumbnail().data(), decoding.thumbnail().size(), end)) return false;
         end += decoding.thumbnail().size();
     }
-    if (const libraw_processed_image_t* picture = decoding.picture()) {
-        // Samples start on a boundary of any type.
-        end = (end + 15) / 16 * 16;
-        result.image_offset = end;
-        if (!write_at(DECODER_RESULT_FD, picture->data, picture->data_size, end)) return false;
+    if (result.developed) {
+        result.image_offset = _result_file::picture_offset(decoding.thumbnail().size());
+        end = result.image_offset + result.image.data_size;
     }
-    return write_at(DECODER_RESULT_FD, &result, sizeof result, 0);
+    char* bytes = file.map(end);
+    if (!bytes) return false;
+    if (result.thumbnail)
+        std::memcpy(bytes + result.thumbnail_offset, decoding.thumbnail().data(), decoding.thumbnail().size());
+    if (result.developed) {
+        const int r = decoding.copy_picture(bytes + result.image_offset);
+        if (r != 0) {
+            result.image_code = r;
+            result.developed = false;
+        }
+    }
+    std::memcpy(bytes, &result, sizeof result);
+    return true;
 }
 
 int run(int argc, char** argv) {
@@ -97,14 +137,26 @@ int run(int argc, char** argv) {
     _istream_datastream data(stream);
 
     _raw_decoding decoding(data);
+    _result_file file;
     if (job == DECODER_PROBE) {
         decoding.probe();
     } else {
         decoding.read_meta(shot);
-        if (job == DECODER_IMAGE && decoding.result().meta_code == 0)
+        if (job == DECODER_IMAGE && decoding.result().meta_code == 0) {
+            // LibRaw develops the picture at the metadata's size, in three
+            // 16-bit colours.
+            const libraw_image_sizes_t& sizes = decoding.result().data.sizes;
+            const std::uint64_t picture = std::uint64_t(sizes.iwidth) * sizes.iheight * 3 * sizeof(std::uint16_t);
+            file.map_ahead(_result_file::picture_offset(decoding.thumbnail().size()) + picture);
             decoding.develop(shot, camera_wb == 1, standard == 1, DECODER_PROGRESS_FD);
+        }
     }
-    return write_result(decoding) ? 0 : DECODER_NO_RESULT;
+    if (!write_result(decoding, file)) return DECODER_NO_RESULT;
+    while (::write(DECODER_PROGRESS_FD, &DECODER_COMPLETE, sizeof DECODER_COMPLETE) < 0 && errno == EINTR) {
+    }
+    // At once: the system frees the process's memory faster than LibRaw's
+    // destructors would.
+    ::_exit(0);
 }
 
 }  // namespace

@@ -87,28 +87,52 @@ _descriptor shared_memory(const char* name) {
     return fd;
 }
 
-// A started program, killed and reaped with the object unless waited for.
+// The file a stream reads, opened again by its name; none (-1) for a stream
+// that is no file opened by name, or a name that no longer opens a regular
+// file.
+_descriptor reopened(const std::istream& stream) {
+    const auto* file = dynamic_cast<const _basic_zorifstream*>(&stream);
+    if (!file || file->name().empty()) return _descriptor();
+    std::string narrow;
+    try {
+        narrow = zorfstream::wcs2mbs(file->name());
+    } catch (const _brxerror_runtime&) {
+        // A name the system cannot be given: the stream's bytes are copied.
+        return _descriptor();
+    }
+    _descriptor fd(::open(narrow.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat opened {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return _descriptor();
+    move_above_program_fds(fd);
+    return fd;
+}
+
+// Waits for the program's end: its status as waitpid gives it, -1 when the
+// system reaped it unseen.
+int reap(pid_t pid) {
+    int status = 0;
+    pid_t r;
+    do {
+        r = ::waitpid(pid, &status, 0);
+    } while (r < 0 && errno == EINTR);
+    return r < 0 ? -1 : status;
+}
+
+// A started program, killed and reaped with the object unless waited for or
+// handed on.
 class _child {
 public:
     explicit _child(pid_t pid) : m_pid(pid) {}
     ~_child() {
         if (m_pid < 0) return;
         ::kill(m_pid, SIGKILL);
-        wait();
+        reap(m_pid);
     }
     _child(const _child&) = delete;
     _child& operator=(const _child&) = delete;
 
-    // Its status as waitpid gives it; -1 when the system reaped it unseen.
-    int wait() {
-        int status = 0;
-        pid_t r;
-        do {
-            r = ::waitpid(m_pid, &status, 0);
-        } while (r < 0 && errno == EINTR);
-        m_pid = -1;
-        return r < 0 ? -1 : status;
-    }
+    int wait() { return reap(std::exchange(m_pid, -1)); }
+    pid_t release() { return std::exchange(m_pid, -1); }
     void stop() {
         ::kill(m_pid, SIGKILL);
         wait();
@@ -154,8 +178,9 @@ private:
 };
 
 // Passes the program's progress records to the watch until the program
-// closes its end of the pipe, which it does when it ends.
-void relay(int from_program, _child& child, _decoder_watch* watch) {
+// says its result is complete (true) or its end of the pipe closes, which
+// it does when it ends (false).
+bool relay(int from_program, _child& child, _decoder_watch* watch) {
     constexpr std::size_t kRecord = sizeof(_decoder_progress);
     char pending[kRecord * 64];
     std::size_t filled = 0;
@@ -171,12 +196,13 @@ void relay(int from_program, _child& child, _decoder_watch* watch) {
         const ssize_t got = ::read(from_program, pending + filled, sizeof pending - filled);
         if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (got < 0) fail_system("read");
-        if (got == 0) return;
+        if (got == 0) return false;
         filled += std::size_t(got);
         std::size_t used = 0;
         for (; filled - used >= kRecord; used += kRecord) {
             _decoder_progress record;
             std::memcpy(&record, pending + used, kRecord);
+            if (record.stage == DECODER_COMPLETE.stage) return true;
             if (watch && !watch->progress(record)) child.stop();
         }
         std::memmove(pending, pending + used, filled - used);
@@ -202,6 +228,10 @@ _decoder_failure::~_decoder_failure() = default;
 // ---- input --------------------------------------------------------------------
 
 _decoder_input::_decoder_input(std::istream& stream) : m_name(stream_name(stream)) {
+    if (_descriptor file = reopened(stream); file.get() >= 0) {
+        m_fd = file.release();
+        return;
+    }
     _descriptor fd = shared_memory("vov-raw-input");
     stream.clear();
     stream.seekg(0, std::ios_base::end);
@@ -225,19 +255,39 @@ _decoder_input::~_decoder_input() { ::close(m_fd); }
 
 // ---- output -------------------------------------------------------------------
 
-_decoder_output::_decoder_output(void* bytes, std::uint64_t size, std::string name)
-    : m_bytes(bytes), m_size(size), m_name(std::move(name)) {}
-
-_decoder_output::_decoder_output(_decoder_output&& other) noexcept
-    : m_bytes(std::exchange(other.m_bytes, nullptr)), m_size(other.m_size), m_name(std::move(other.m_name)) {}
-
-_decoder_output::~_decoder_output() {
-    if (m_bytes) ::munmap(m_bytes, std::size_t(m_size));
+_decoder_output::_decoder_output(int fd, std::uint64_t size, std::string name)
+    : m_fd(fd), m_size(size), m_name(std::move(name)), m_result(std::make_unique<_decoder_result>()) {
+    read(0, sizeof(_decoder_result), m_result.get());
+    if (m_result->magic != _decoder_result::MAGIC || m_result->size != sizeof(_decoder_result))
+        fail_run(m_name, tr(kNoResult));
 }
 
-const char* _decoder_output::bytes(std::uint64_t offset, std::uint64_t length) const {
+_decoder_output::_decoder_output(_decoder_output&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)),
+      m_program(std::exchange(other.m_program, -1)),
+      m_size(other.m_size),
+      m_name(std::move(other.m_name)),
+      m_result(std::move(other.m_result)) {}
+
+_decoder_output::~_decoder_output() {
+    if (m_fd >= 0) ::close(m_fd);
+    if (m_program >= 0) reap(m_program);
+}
+
+void _decoder_output::read(std::uint64_t offset, std::uint64_t length, void* into) const {
     if (offset > m_size || length > m_size - offset) fail_run(m_name, tr(kNoResult));
-    return static_cast<const char*>(m_bytes) + offset;
+    // The pages of the file go straight into the caller's memory: mapping
+    // them first would cost more than the copy.
+    char* to = static_cast<char*>(into);
+    while (length > 0) {
+        const ssize_t got = ::pread(m_fd, to, std::size_t(length), off_t(offset));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) fail_system("pread");
+        if (got == 0) fail_run(m_name, tr(kNoResult));
+        to += got;
+        offset += std::uint64_t(got);
+        length -= std::uint64_t(got);
+    }
 }
 
 // ---- the run --------------------------------------------------------------------
@@ -264,19 +314,15 @@ _decoder_output run_decoder(const std::string& program, const std::vector<std::s
     _child child(pid);
     // Only the program writes: its end, once it ends, is the pipe's end.
     to_program.reset();
-    relay(from_program.get(), child, watch);
-    const int status = child.wait();
-    if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) fail_run(input.name(), how_it_ended(status));
+    if (!relay(from_program.get(), child, watch)) fail_run(input.name(), how_it_ended(child.wait()));
 
     struct stat written {};
     if (::fstat(result.get(), &written) != 0) fail_system("fstat");
-    const auto size = std::uint64_t(written.st_size);
-    if (size < sizeof(_decoder_result)) fail_run(input.name(), tr(kNoResult));
-    void* bytes = ::mmap(nullptr, std::size_t(size), PROT_READ, MAP_SHARED | MAP_POPULATE, result.get(), 0);
-    if (bytes == MAP_FAILED) fail_system("mmap");
-    _decoder_output out(bytes, size, input.name());
-    if (out.result().magic != _decoder_result::MAGIC || out.result().size != sizeof(_decoder_result))
-        fail_run(input.name(), tr(kNoResult));
+    _decoder_output out(result.get(), std::uint64_t(written.st_size), input.name());
+    result.release();
+    // The program is ending: it is reaped with the output, after the caller
+    // has read what it needs.
+    out.m_program = child.release();
     return out;
 }
 

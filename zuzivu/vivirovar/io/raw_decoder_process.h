@@ -7,15 +7,18 @@
 //   _decoder_input input(stream);                 // the file's bytes, once
 //   const _decoder_output out =
 //       run_decoder(decoder_program(), {DECODER_META, "0"}, input, nullptr);
-//   use(out.result(), out.bytes(offset, length));
+//   out.read(out.result().thumbnail_offset, length, buffer);
 //
 // Each run starts the program with the input, its result file and a
-// progress pipe, passes the progress it writes to a watch, and waits for its
-// end. A watch that asks to stop has the program killed; it is reaped before
-// run_decoder returns or throws, whatever happens.
+// progress pipe, passes the progress it writes to a watch, and waits until
+// it says its result is complete or ends. A watch that asks to stop has the
+// program killed. A program that failed is reaped before run_decoder
+// throws; one that completed its result, while it ends, is reaped with the
+// output.
 
 #include <cstdint>
 #include <istream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,12 +37,13 @@ public:
     ~_decoder_failure() override;
 };
 
-// A file's bytes in shared memory, where the decoder program reads them,
-// and the file's name for messages.
+// The bytes the decoder program reads, and the file's name for messages:
+// the file itself, opened again by its name, when the stream is a file
+// opened by name; else a copy of the stream in shared memory.
 class _decoder_input {
 public:
-    // Copies the stream from offset 0 to its end, where it leaves it.
-    // _decoder_failure when the system gives no shared memory.
+    // Takes the file, or copies the stream from offset 0 to its end, where
+    // it leaves it. _decoder_failure when the system gives no shared memory.
     explicit _decoder_input(std::istream& stream);
     ~_decoder_input();
     _decoder_input(const _decoder_input&) = delete;
@@ -68,27 +72,33 @@ public:
 // How long a run waits for a progress record before it asks the watch.
 inline constexpr int DECODER_IDLE_MS = 100;
 
-// What a run handed back: the result file, mapped read-only while the
-// object lives.
+// What a run handed back: the result file's record, and the file to read
+// the bytes the record points at.
 class _decoder_output {
 public:
     _decoder_output(_decoder_output&& other) noexcept;
     _decoder_output& operator=(_decoder_output&&) = delete;
     ~_decoder_output();
 
-    const _decoder_result& result() const { return *static_cast<const _decoder_result*>(m_bytes); }
-    // The `length` bytes at `offset` of the result file; _decoder_failure
-    // (no complete result) when the file does not hold them.
-    const char* bytes(std::uint64_t offset, std::uint64_t length) const;
+    const _decoder_result& result() const { return *m_result; }
+    // Reads the `length` bytes at `offset` of the result file into `into`;
+    // _decoder_failure (no complete result) when the file does not hold
+    // them.
+    void read(std::uint64_t offset, std::uint64_t length, void* into) const;
 
 private:
     friend _decoder_output run_decoder(const std::string&, const std::vector<std::string>&, const _decoder_input&,
                                        _decoder_watch*);
-    _decoder_output(void* bytes, std::uint64_t size, std::string name);
+    // Reads the record of the file the descriptor reads; the descriptor is
+    // the object's once it is made.
+    _decoder_output(int fd, std::uint64_t size, std::string name);
 
-    void* m_bytes;
+    int m_fd;
+    // The program, still to be reaped.
+    int m_program = -1;
     std::uint64_t m_size;
     std::string m_name;
+    std::unique_ptr<_decoder_result> m_result;
 };
 
 // Runs `program` with `args` (after its own name) on the input, and waits

@@ -17,11 +17,12 @@
 //   DECODER_PROGRESS_FD  a pipe that takes one _decoder_progress per call of
 //                        LibRaw's progress handler.
 //
-// It ends with 0 once the result is complete; with DECODER_USAGE for
-// arguments it does not know, DECODER_NO_RESULT when it could not read the
-// input or write the result, DECODER_NO_MEMORY when it ran out of memory
-// outside LibRaw. Both sides are built from this header, so the record's
-// layout is the same on both.
+// Once the result is complete it writes DECODER_COMPLETE to the pipe and
+// ends with 0 (the caller goes on while the system tears the process down).
+// It ends with DECODER_USAGE for arguments it does not know,
+// DECODER_NO_RESULT when it could not read the input or write the result,
+// DECODER_NO_MEMORY when it ran out of memory outside LibRaw. Both sides are
+// built from this header, so the record's layout is the same on both.
 
 #include <cstdint>
 #include <type_traits>
@@ -48,6 +49,10 @@ struct _decoder_progress {
     std::int32_t iteration;
     std::int32_t expected;
 };
+
+// The record that says the result is complete: a stage LibRaw never
+// reports.
+inline constexpr _decoder_progress DECODER_COMPLETE{-1, 0, 0};
 
 static_assert(std::is_trivially_copyable_v<libraw_data_t>);
 
@@ -76,9 +81,10 @@ struct _decoder_result {
     std::uint64_t thumbnail_offset = 0;
 
     // The picture: the first code other than 0 of open_datastream, unpack,
-    // dcraw_process and dcraw_make_mem_image; whether the memory image was
-    // made, and with what options ("undeveloped": the camera-RGB path); the
-    // memory image's header, its data_size bytes at image_offset.
+    // dcraw_process and the copy of the memory image; whether the memory
+    // image was made, and with what options ("undeveloped": the camera-RGB
+    // path); the memory image's header, its data_size bytes at image_offset,
+    // laid out as dcraw_make_mem_image lays them out.
     std::int32_t image_code = 0;
     bool developed = false;
     bool undeveloped = false;

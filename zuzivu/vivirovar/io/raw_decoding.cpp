@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include <unistd.h>
@@ -67,6 +68,16 @@ public:
         const std::int64_t pixels = std::int64_t(t.theight + (t.theight & 1)) * (t.twidth + (t.twidth & 1));
         return pixels <= std::int64_t(imgdata.sizes.iheight) * imgdata.sizes.iwidth;
     }
+
+    // The samples dcraw_make_mem_image would hand over, written at
+    // `samples` rows of `stride` bytes apart instead of into memory of its
+    // own: the output curve it sets up first (gamma and brightness as the
+    // options say, the white at 0x2000 << 3 as it is without automatic
+    // brightness, which develop() always turns off), then the same copy.
+    int copy_developed(void* samples, int stride) {
+        gamma_curve(imgdata.params.gamm[0], imgdata.params.gamm[1], 2, int((0x2000 << 3) / imgdata.params.bright));
+        return copy_mem_image(samples, stride, 0);
+    }
 };
 
 // A LibRaw object for one step, recycled whenever the step ends.
@@ -110,7 +121,12 @@ bool rgb_camera(const libraw_iparams_t& idata) {
 
 }  // namespace
 
-void _raw_decoding::_mem_image_free::operator()(libraw_processed_image_t* p) const { LibRaw::dcraw_clear_mem(p); }
+// The LibRaw object of a developed picture, kept for its copy.
+struct _raw_decoding::_developed {
+    // The progress handler's data, which outlives the LibRaw object.
+    int progress_fd;
+    _libraw raw;
+};
 
 _raw_decoding::_raw_decoding(_istream_datastream& data)
     : m_data(data), m_result(std::make_unique<_decoder_result>()) {}
@@ -152,11 +168,12 @@ void _raw_decoding::read_meta(int shot) {
 
 void _raw_decoding::develop(int shot, bool camera_wb, bool standard, int progress_fd) {
     rewind(m_data);
-    // The progress handler's data, which outlives the LibRaw object.
-    int fd = progress_fd;
-    _libraw raw;
+    m_developed.reset();
+    auto developed = std::make_unique<_developed>();
+    developed->progress_fd = progress_fd;
+    _libraw& raw = developed->raw;
     libraw_data_t& d = raw.data();
-    if (progress_fd >= 0) raw->set_progress_handler(&relay_progress, &fd);
+    if (progress_fd >= 0) raw->set_progress_handler(&relay_progress, &developed->progress_fd);
     d.params.shot_select = unsigned(shot);
     d.params.use_camera_wb = camera_wb ? 1 : 0;
     int r = raw->open_datastream(&m_data);
@@ -180,12 +197,30 @@ void _raw_decoding::develop(int shot, bool camera_wb, bool standard, int progres
         d.params.no_auto_bright = 1;
     }
     if (r == LIBRAW_SUCCESS) r = raw->dcraw_process();
-    if (r == LIBRAW_SUCCESS) m_picture.reset(raw->dcraw_make_mem_image(&r));
+    // The memory image's header, as dcraw_make_mem_image fills it; one whose
+    // size its header cannot hold is too big.
+    int width = 0, height = 0, colors = 0, bits = 0;
+    if (r == LIBRAW_SUCCESS) raw->get_mem_image_format(&width, &height, &colors, &bits);
+    const std::uint64_t size = std::uint64_t(height) * std::uint64_t(width) * std::uint64_t(bits / 8) * std::uint64_t(colors);
+    if (r == LIBRAW_SUCCESS && size > std::numeric_limits<unsigned>::max()) r = LIBRAW_TOO_BIG;
     _decoder_result& out = *m_result;
     out.image_code = r;
     out.undeveloped = undeveloped;
-    out.developed = m_picture != nullptr;
-    if (m_picture) out.image = *m_picture;
+    out.developed = r == LIBRAW_SUCCESS;
+    if (!out.developed) return;
+    out.image.type = LIBRAW_IMAGE_BITMAP;
+    out.image.width = static_cast<unsigned short>(width);
+    out.image.height = static_cast<unsigned short>(height);
+    out.image.colors = static_cast<unsigned short>(colors);
+    out.image.bits = static_cast<unsigned short>(bits);
+    out.image.data_size = unsigned(size);
+    m_developed = std::move(developed);
+}
+
+int _raw_decoding::stride(const libraw_processed_image_t& image) { return image.width * (image.bits / 8) * image.colors; }
+
+int _raw_decoding::copy_picture(void* samples) {
+    return m_developed->raw->copy_developed(samples, stride(m_result->image));
 }
 
 }  // namespace vov::io::raw_input

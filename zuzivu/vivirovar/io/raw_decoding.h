@@ -6,7 +6,7 @@
 //   _raw_decoding decoding(data);
 //   decoding.read_meta(shot);
 //   decoding.develop(shot, camera_wb, standard, DECODER_PROGRESS_FD);
-//   write(decoding.result(), decoding.thumbnail(), decoding.picture());
+//   decoding.copy_picture(samples);      // result().image.data_size bytes
 //
 // LibRaw's failures are its codes in the result; its reports of damaged data
 // go nowhere.
@@ -38,24 +38,28 @@ public:
     // path ("standard" false and an RGB camera) with unit white-balance
     // multipliers and unclipped highlights, else with the camera's white
     // balance ("camera_wb") or LibRaw's daylight one. LibRaw's progress goes
-    // to `progress_fd` as _decoder_progress records (-1: nowhere).
+    // to `progress_fd` as _decoder_progress records (-1: nowhere). The
+    // result gets the header of LibRaw's memory image; the samples wait for
+    // copy_picture.
     void develop(int shot, bool camera_wb, bool standard, int progress_fd);
+    // After a develop that succeeded ("developed"): writes the memory
+    // image's result().image.data_size bytes at `samples`, laid out as
+    // dcraw_make_mem_image lays them out. LibRaw's code.
+    int copy_picture(void* samples);
 
     const _decoder_result& result() const { return *m_result; }
     // The bytes of the thumbnail read_meta loaded.
     const std::string& thumbnail() const { return m_thumbnail; }
-    // The memory image develop made, null without one.
-    const libraw_processed_image_t* picture() const { return m_picture.get(); }
 
 private:
-    struct _mem_image_free {
-        void operator()(libraw_processed_image_t* p) const;
-    };
+    struct _developed;
+    // Bytes from one row of the memory image to the next.
+    static int stride(const libraw_processed_image_t& image);
 
     _istream_datastream& m_data;
     std::unique_ptr<_decoder_result> m_result;
     std::string m_thumbnail;
-    std::unique_ptr<libraw_processed_image_t, _mem_image_free> m_picture;
+    std::unique_ptr<_developed> m_developed;
 };
 
 }  // namespace vov::io::raw_input

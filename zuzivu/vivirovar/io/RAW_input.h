@@ -8,9 +8,10 @@
 // Opening is the probe: a stream that LibRaw does not identify (or an empty
 // one) throws _brxerror_runtime with LibRaw's text. Every operation parses
 // the stream again with a LibRaw object of its own, from offset 0, in the
-// decoder program (raw_decoder_process.h), which the probe hands a copy of
-// the stream's bytes: a file on which LibRaw crashes ends that program, and
-// the operation throws _brxerror_runtime naming the file.
+// decoder program (raw_decoder_process.h), which reads the file the stream
+// reads (a copy of the bytes of a stream that is no file): a file on which
+// LibRaw crashes ends that program, and the operation throws
+// _decoder_failure, a _brxerror_runtime naming the file.
 //
 // Two decoding paths:
 //   standard ("libraw" true, or a camera whose colours are not red, green

@@ -175,7 +175,7 @@ TEST_F(DecoderRun, TheProgramGetsItsInputAndHandsBackItsResult) {
 TEST_F(DecoderRun, ProgressComesInOrderWhateverThePipeCarriesAtOnce) {
     const std::string first = escaped(_decoder_progress{1, 2, 3});
     const std::string second = escaped(_decoder_progress{4, 5, 6});
-    // The first record in two pieces, a pause between them, then the second.
+    // The first record in two halves, a pause between them, then the second.
     const std::string script = "printf '" + first.substr(0, 24) + "' >&5; sleep 0.3; printf '" + first.substr(24) +
                                second + "' >&5; exit 3";
     RecordingWatch watch;

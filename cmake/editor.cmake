@@ -177,11 +177,12 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/ui/main.cpp)
   vov_editor_style_sheets(arozezor_editor)
   vov_editor_license(arozezor_editor)
 
-  # `cmake --install`: the program with its style sheets and licence beside it, a
-  # desktop entry whose "Open with" passes the files as arguments, and the
-  # application icon.
+  # `cmake --install`: the program with its style sheets, its licence and the
+  # programs the library's drivers start beside it, a desktop entry whose
+  # "Open with" passes the files as arguments, and the application icon.
   include(GNUInstallDirs)
-  install(TARGETS arozezor_editor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  get_property(VOV_DRIVER_PROGRAMS GLOBAL PROPERTY VOV_DRIVER_PROGRAMS)
+  install(TARGETS arozezor_editor ${VOV_DRIVER_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${VOV_EDITOR_STYLE_SHEETS} ${VOV_EDITOR_LICENSE_PDF} DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${PROJECT_SOURCE_DIR}/ui/resources/arozezor.desktop
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

@@ -16,7 +16,8 @@
 // (flat and run-length pictures), bmp_input_fuzz (24-bit and 32-bit
 // bitmaps), openexr_input_fuzz (scanline and tiled files of several
 // compressions, with a preview), ciff_read_fuzz (CRW containers with nested
-// heaps), raw_input_fuzz (synthetic DNG files and those CRW containers),
+// heaps), raw_input_fuzz (synthetic DNG files, those CRW containers and a
+// raw file found to crash LibRaw),
 // internal_image_dump_fuzz (dumps), svrx_decoder_fuzz, vav_layout_fuzz and
 // ivrx_decoder_fuzz (Vav files and legacy codec data), transform_params_fuzz
 // (every transformation with its declared parameters),
@@ -28,7 +29,7 @@
 // ASCII fields sharing one block of NULs, huge counts and sizes without
 // data, thumbnails of 16384 x 16384 pixels, hundreds of scans, radii of
 // 10^14 percent. Everything is built here, so no binary seed is kept in the
-// tree.
+// tree, except the files the fuzzers found that the tests keep.
 
 #include <algorithm>
 #include <cstdint>
@@ -54,6 +55,7 @@
 #include "../tests/support/ciff_builder.h"
 #include "../tests/support/crafted_files.h"
 #include "../tests/support/debian_profiles.h"
+#include "../tests/support/found_files.h"
 #include "../tests/support/ivrx_encoder.h"
 #include "../tests/support/synthetic_dng.h"
 #include "seed_files.h"
@@ -525,6 +527,8 @@ void raw_seeds(const fs::path& folder) {
     write_seed(folder / "default.dng", vov_test::synthetic_dng({}));
     write_seed(folder / "bright.dng", vov_test::synthetic_dng(bright));
     ciff_seeds(folder);
+    const fs::path crashing = vov_test::found::raw_model_name_overflow();
+    fs::copy_file(crashing, folder / crashing.filename(), fs::copy_options::overwrite_existing);
 }
 
 // ---- texts --------------------------------------------------------------

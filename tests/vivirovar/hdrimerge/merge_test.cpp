@@ -17,6 +17,7 @@
 #include "vivirovar/meta/meta_adapter_float.h"
 #include "vivirovar/utils/logger.h"
 #include "support/error_text.h"
+#include "support/found_files.h"
 #include "support/recording_controller.h"
 #include "support/stand_in_frames.h"
 #include "support/synthetic_dng.h"
@@ -142,6 +143,17 @@ TEST_F(HdriMerge, UnequalSizesAndNoFilesAreRefused) {
     EXPECT_EQ("Assertion 'iter->width() == width'",
               vov_test::what_of([&] { merge({dng("a.dng", 1.0 / 500), dng("b.dng", 1.0 / 125, 100, 98)}); }));
     EXPECT_EQ("Assertion '0 < m_sources.size()'", vov_test::what_of([] { merge({}); }));
+}
+
+// A frame the raw decoder crashes on stops the merge with that file's
+// error: the bitmap path would only run the decoder on it again.
+TEST_F(HdriMerge, AFrameTheRawDecoderCrashesOnStopsTheMerge) {
+    const std::string crashing = vov_test::found::raw_model_name_overflow();
+    const std::wstring file(crashing.begin(), crashing.end());
+    const std::string error =
+        "The camera raw decoder stopped on the file '" + crashing + "': killed by signal 6 (Aborted)";
+    EXPECT_EQ(error, vov_test::what_of([&] { merge({dng("a.dng", 1.0 / 500), file, dng("c.dng", 1.0 / 30)}); }));
+    EXPECT_EQ(error, vov_test::what_of([&] { vov::hdri::_merge_image frame(file, vov::g_task_controller_dummy); }));
 }
 
 TEST_F(HdriMerge, CancellingNeverFallsBackAndProgressEndsAtOne) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <sstream>
@@ -18,6 +19,7 @@
 
 #include "support/command.h"
 #include "support/error_text.h"
+#include "support/found_files.h"
 #include "support/recording_controller.h"
 #include "support/synthetic_dng.h"
 #include "support/temp_folder.h"
@@ -28,8 +30,12 @@
 #include "vivirovar/internal_image.h"
 #include "vivirovar/io/Jpeg_output.h"
 #include "vivirovar/io/exif_tables.h"
+#include "vivirovar/io/format_drivers.h"
 #include "vivirovar/io/raw_datastream.h"
+#include "vivirovar/io/raw_datastream_logger.h"
 #include "vivirovar/io/tiff_fixtures.h"
+#include "vivirovar/iobase/input_driver.h"
+#include "vivirovar/iobase/zorfstream.h"
 #include "vivirovar/meta/meta_adapter_float.h"
 #include "vivirovar/meta/meta_adapter_int.h"
 #include "vivirovar/meta/meta_adapter_object.h"
@@ -381,6 +387,57 @@ TEST(RawThumbnail, LayeredThumbnailsAreNotLoaded) {
     std::unique_ptr<vov::io::_input_file_itf> file(_input_raw_factory().create_file(in));
     const std::unique_ptr<_generic_image_meta> meta(file->create_meta());
     EXPECT_EQ(meta->count(vov::image::VOV_META_THUMBNAIL), 0u);
+}
+
+// LibRaw reads the file in a program of its own: a file it crashes on is
+// refused by the operation that reads it, naming the file, and this process
+// goes on.
+TEST(RawCrash, AFileLibRawCrashesOnIsRefusedNamingIt) {
+    vov::testing::init_color_model();
+    vov::io::init();
+    const std::string path = vov_test::found::raw_model_name_overflow();
+    const std::wstring wide(path.begin(), path.end());
+    const std::string crashed = "killed by signal 6 (Aborted)";
+    const std::string named = "The camera raw decoder stopped on the file '" + path + "': " + crashed;
+    const auto through_driver = [wide](const wchar_t* format) {
+        vov::configuration::_config_params params;
+        params.set_string("file", wide);
+        params.set_string("format", format);
+        delete vov::io::_input_driver().create_image(vov::g_task_controller_dummy, vov::cmss::_cmss(true), params);
+    };
+    struct Route {
+        const char* name;
+        std::function<void()> read;
+        std::string what;
+    };
+    const Route kRoutes[] = {
+        {"the file",
+         [&] {
+             vov::io::_basic_zorifstream in(wide, std::ios::binary);
+             delete _input_raw_factory().create_file(in);
+         },
+         named},
+        {"its bytes in memory",
+         [&] {
+             std::ifstream file(path, std::ios::binary);
+             std::stringstream in;
+             in << file.rdbuf();
+             delete _input_raw_factory().create_file(in);
+         },
+         "The camera raw decoder stopped: " + crashed},
+        {"the input driver, format raw", [&] { through_driver(L"raw"); }, named},
+        // Probing by content takes a driver's error for "not this format".
+        {"the input driver, format by content", [&] { through_driver(L"auto"); }, "Input file is of unknown format"},
+    };
+    for (const Route& route : kRoutes) {
+        SCOPED_TRACE(route.name);
+        try {
+            route.read();
+            ADD_FAILURE() << "accepted";
+        } catch (const vov::_brxerror_runtime& e) {
+            EXPECT_EQ(e.what(), route.what);
+        }
+    }
 }
 
 TEST_F(RawInput, ProbeRefusesWhatLibRawDoesNotIdentify) {

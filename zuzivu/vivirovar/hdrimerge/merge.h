@@ -16,7 +16,7 @@
 // "  <file>" per file, and at the end "vov::hdri::HDRi_merge done, type raw"
 // (or "bitmap") with the result. Every failure after the raw path's loading,
 // and every failure of the bitmap path, reaches the caller unchanged; so
-// does cancellation. An empty list is the raw path's _brxerror_logic
+// do cancellation and a file that made the raw decoder crash. An empty list is the raw path's _brxerror_logic
 // "Assertion '0 < m_sources.size()'".
 
 #include <list>

@@ -16,13 +16,10 @@
 
 #include "vivirovar/bitmap_image.h"
 #include "vivirovar/io/OpenEXR_input.h"
+#include "vivirovar/iobase/zorfstream.h"
 #include "zuzivu/utils/autobuf.h"
 
 namespace vov::io::openexr_input {
-
-// The name OpenEXR's messages give a stream: the file's (UTF-8) when it is a
-// file opened by name, else empty.
-std::string stream_name(const std::istream& stream);
 
 // OpenEXR's input stream over a standard stream (not owned). A short read
 // or a failed seek is OpenEXR's I/O exception.

@@ -211,11 +211,6 @@ int band_rows(const Imf::RgbaInputFile& file, int width, int height) {
 
 // ---- stream ---------------------------------------------------------------
 
-std::string stream_name(const std::istream& stream) {
-    const auto* file = dynamic_cast<const _basic_zorifstream*>(&stream);
-    return file ? utils::_charconv::wcs2utf8(file->name()) : std::string();
-}
-
 bool _stdistream::read(char c[], int n) {
     if (n < 0 || !stream_.read(c, n)) throw Iex::EioExc("Unexpected end of file");
     return true;

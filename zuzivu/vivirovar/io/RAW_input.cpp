@@ -20,6 +20,7 @@
 #include "vivirovar/io/exif_read.h"
 #include "vivirovar/io/exif_tables.h"
 #include "vivirovar/io/raw_datastream.h"
+#include "vivirovar/io/raw_decoder_process.h"
 #include "vivirovar/io/tiff_meta.h"
 #include "vivirovar/iobase/io_errors.h"
 #include "vivirovar/iobase/orientation.h"
@@ -33,6 +34,7 @@
 #include "vivirovar/meta_tag.h"
 #include "vivirovar/utils/charconv.h"
 #include "vivirovar/zorraw.h"
+#include "zuzivu/threads.h"
 #include "zuzivu/throwif.h"
 #include "zuzivu/utils/mformat.h"
 
@@ -56,25 +58,6 @@ constexpr float kNikonIsos[] = {6,   8,   10,  12,  16,   20,   25,   32,   40, 
                                 80,  100, 125, 160, 200,  250,  320,  400,  500,  640,  800,
                                 1000, 1250, 1600, 2000, 2500, 3200, 4000, 5000, 6400};
 
-// Rows of per-model white levels of Canon cameras whose identified level is
-// above what the sensor reaches at some ISO speeds.
-struct _white_override {
-    const char* model;
-    std::vector<float> isos;     // empty: any ISO
-    std::vector<unsigned> whites;
-    long fallback;               // no ISO matches: -1 keeps LibRaw's level
-};
-const _white_override kWhiteOverrides[] = {
-    {"PowerShot S60", {}, {}, 3963},
-    {"EOS 30D",
-     {100, 1250, 1600, 160, 200, 320, 400, 640, 800},
-     {3398, 3168, 4071, 3168, 4071, 3168, 4071, 3168, 4071},
-     -1},
-    {"EOS 40D", {100, 160, 200, 320, 640, 1250}, {13824, 12743, 16227, 12743, 12743, 12662}, -1},
-    {"EOS 50D", {200}, {13433}, -1},
-    {"EOS 5D Mark II", {100, 160, 320, 640, 1250}, {15760, 12810, 12811, 12811, 12811}, 12810},
-};
-
 // The sRGB primaries (linear) to XYZ, rows X, Y, Z.
 constexpr float kSrgbToXyz[3][3] = {{0.412453f, 0.357580f, 0.180423f},
                                     {0.212671f, 0.715160f, 0.072169f},
@@ -82,51 +65,6 @@ constexpr float kSrgbToXyz[3][3] = {{0.412453f, 0.357580f, 0.180423f},
 
 // The number of progress stages of LibRaw (one bit each).
 constexpr float kProgressStages = 31.0f;
-
-// LibRaw's report of damaged data, which by default goes to standard
-// error: the damage shows in the codes LibRaw returns.
-void ignore_data_error(void*, const char*, const int) {}
-
-// LibRaw, with a look at how it will load the thumbnail.
-class _processor : public LibRaw {
-public:
-    _processor() : LibRaw(0) { set_dataerror_handler(&ignore_data_error, nullptr); }
-
-    // Whether unpack_thumb can load the thumbnail safely. Only JPEG and
-    // 8-bit RGB thumbnails are ever decoded, so LibRaw is asked to load only
-    // those: LibRaw 0.20 reads layered thumbnails past the buffer it makes
-    // for them. Thumbnails that LibRaw decodes from raw data (the Kodak
-    // loaders) go into a buffer sized for the main picture, and each of the
-    // thumbnail's rows (both sides rounded up to even) is written there: a
-    // thumbnail larger than the picture would overrun it.
-    bool thumbnail_fits() const {
-        if (write_thumb != &_processor::jpeg_thumb && write_thumb != &_processor::ppm_thumb) return false;
-        if (!thumb_load_raw) return true;
-        const libraw_thumbnail_t& t = imgdata.thumbnail;
-        const std::int64_t pixels = std::int64_t(t.theight + (t.theight & 1)) * (t.twidth + (t.twidth & 1));
-        return pixels <= std::int64_t(imgdata.sizes.iheight) * imgdata.sizes.iwidth;
-    }
-};
-
-// A LibRaw object for one operation, recycled whenever the operation ends.
-class _libraw {
-public:
-    _libraw() : m_processor(std::make_unique<_processor>()) {}
-    ~_libraw() { m_processor->recycle(); }
-    _libraw(const _libraw&) = delete;
-    _libraw& operator=(const _libraw&) = delete;
-    _processor* operator->() { return m_processor.get(); }
-    libraw_data_t& data() { return m_processor->imgdata; }
-
-private:
-    std::unique_ptr<_processor> m_processor;
-};
-
-// LibRaw's developed picture, freed by LibRaw.
-struct _mem_image_free {
-    void operator()(libraw_processed_image_t* p) const { LibRaw::dcraw_clear_mem(p); }
-};
-using _mem_image = std::unique_ptr<libraw_processed_image_t, _mem_image_free>;
 
 // The Orientation of LibRaw's flip (bit 2: rows and columns swapped, bit 1:
 // upside down, bit 0: mirrored), which LibRaw applies to the developed
@@ -161,27 +99,10 @@ bool usable(const float* multipliers) {
     return true;
 }
 
-// The white level the sensor of some Canon models really reaches, or -1.
-long white_override(const libraw_data_t& d) {
-    if (std::strcmp(d.idata.make, "Canon") != 0) return -1;
-    const float iso = d.other.iso_speed;
-    for (const _white_override& row : kWhiteOverrides) {
-        if (std::strcmp(d.idata.model, row.model) != 0) continue;
-        for (std::size_t k = 0; k < row.isos.size(); ++k)
-            if (std::fabs(iso - row.isos[k]) < 1.0f) return long(row.whites[k]);
-        return row.fallback;
-    }
-    return -1;
-}
-
-// Whether LibRaw describes the camera's colours as red, green and blue: "RGB",
-// or "RGBG" for the three colours of a Bayer mosaic with its second green.
-bool rgb_camera(const libraw_iparams_t& idata) {
-    return idata.colors == 3 && (std::strcmp(idata.cdesc, "RGB") == 0 || std::strcmp(idata.cdesc, "RGBG") == 0);
-}
-
-color::_colorspace* colorspace_of(const libraw_data_t& d) {
-    if (!rgb_camera(d.idata)) return color::_colorspace_XYZ::create();
+// The camera's linear RGB for a camera LibRaw describes as red, green and
+// blue, else XYZ.
+color::_colorspace* colorspace_of(const libraw_data_t& d, bool rgb_camera) {
+    if (!rgb_camera) return color::_colorspace_XYZ::create();
     float m[3][3];
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) {
@@ -224,6 +145,29 @@ float nikon_iso(std::istream& stream) {
     return iso;
 }
 
+// LibRaw's progress in the decoder program, reported to the controller by
+// the progress handler as it arrives. While LibRaw is silent the last report
+// is made again, so that a cancel stops the program between LibRaw's own
+// reports too.
+class _progress_watch : public _decoder_watch {
+public:
+    explicit _progress_watch(_task_controller& controller) : m_controller(controller) {}
+    bool progress(const _decoder_progress& record) override {
+        m_last = record;
+        return report();
+    }
+    bool idle() override { return report(); }
+
+private:
+    bool report() {
+        return _input_raw_file::progress_callback(&m_controller, LibRaw_progress(m_last.stage), m_last.iteration,
+                                                  m_last.expected) == 0;
+    }
+
+    _task_controller& m_controller;
+    _decoder_progress m_last{0, 0, 0};
+};
+
 }  // namespace
 
 // ---- factory ----------------------------------------------------------------
@@ -236,14 +180,10 @@ _input_file_itf* _input_raw_factory::create_file(std::istream& stream) const {
     // LibRaw measures files by their size; an empty or unmeasurable stream
     // holds no picture.
     if (data.size() <= 0) fail_libraw(kProbeLine, LIBRAW_FILE_UNSUPPORTED);
-    int count = 0;
-    {
-        _libraw raw;
-        const int r = raw->open_datastream(&data);
-        count = int(raw.data().idata.raw_count);
-        if (r != LIBRAW_SUCCESS) fail_libraw(kProbeLine, r);
-    }
-    return new _input_raw_file(stream, count);
+    auto input = std::make_unique<_decoder_input>(stream);
+    const _decoder_output out = run_decoder(decoder_program(), {DECODER_PROBE}, *input, nullptr);
+    if (out.result().probe_code != LIBRAW_SUCCESS) fail_libraw(kProbeLine, out.result().probe_code);
+    return new _input_raw_file(stream, out.result().raw_count, std::move(input));
 }
 
 configuration::_config_node _input_raw_factory::get_schema() const {
@@ -257,8 +197,8 @@ configuration::_config_node _input_raw_factory::get_schema() const {
 
 // ---- file ---------------------------------------------------------------------
 
-_input_raw_file::_input_raw_file(std::istream& stream, int raw_count)
-    : m_data(std::make_unique<_istream_datastream>(stream)), m_raw_count(raw_count) {}
+_input_raw_file::_input_raw_file(std::istream& stream, int raw_count, std::unique_ptr<_decoder_input> input)
+    : m_data(std::make_unique<_istream_datastream>(stream)), m_input(std::move(input)), m_raw_count(raw_count) {}
 
 _input_raw_file::~_input_raw_file() = default;
 
@@ -275,47 +215,42 @@ void _input_raw_file::set_parameters(const configuration::_config_params& params
     m_standard = RAW_LIBRAW.get(params);
 }
 
-bool _input_raw_file::camera_rgb(const libraw_iparams_t& idata) const { return !m_standard && rgb_camera(idata); }
+bool _input_raw_file::camera_rgb(bool rgb_camera) const { return !m_standard && rgb_camera; }
 
 image::_generic_image_meta* _input_raw_file::create_meta() {
+    const _decoder_output out =
+        run_decoder(decoder_program(), {DECODER_META, std::to_string(m_shot)}, *m_input, nullptr);
+    return meta_of(out);
+}
+
+image::_bitmap_image_meta* _input_raw_file::meta_of(const _decoder_output& out) {
+    const _decoder_result& result = out.result();
+    if (result.meta_code != LIBRAW_SUCCESS) fail_libraw(kMetaLine, result.meta_code);
     std::istream& stream = m_data->stream();
-    rewind(stream);
-    auto d = std::make_unique<libraw_data_t>();
-    std::unique_ptr<image::_bitmap_image_uint8> thumbnail;
-    {
-        _libraw raw;
-        raw.data().params.shot_select = unsigned(m_shot);
-        int r = raw->open_datastream(m_data.get());
-        if (r == LIBRAW_SUCCESS) r = raw->adjust_sizes_info_only();
-        // A thumbnail LibRaw cannot load safely is left out.
-        const bool thumbnail_fits = r == LIBRAW_SUCCESS && raw->thumbnail_fits();
-        bool has_thumbnail = thumbnail_fits;
-        if (r == LIBRAW_SUCCESS && thumbnail_fits) {
-            r = raw->unpack_thumb();
-            // A file without an embedded preview opens without a thumbnail.
-            if (r == LIBRAW_NO_THUMBNAIL) {
-                r = LIBRAW_SUCCESS;
-                has_thumbnail = false;
-            }
-        }
-        if (r != LIBRAW_SUCCESS) fail_libraw(kMetaLine, r);
-        *d = raw.data();
-        try {
-            const std::uint64_t sensor = std::max(std::uint64_t(d->sizes.raw_width) * d->sizes.raw_height,
-                                                  std::uint64_t(d->sizes.iwidth) * d->sizes.iheight);
-            if (has_thumbnail)
-                thumbnail.reset(_extract_thumbnail(d->thumbnail, sensor, orientation_of_flip(d->sizes.flip)));
-        } catch (const _brxerror_runtime&) {
-            // An unreadable thumbnail: the picture opens without one.
-        } catch (const std::bad_alloc&) {
-            // Likewise one there is no memory for.
-        }
+    auto d = std::make_unique<libraw_data_t>(result.data);
+    // The decoder's pointers mean nothing here; the thumbnail's bytes came
+    // with its result.
+    std::string thumbnail_bytes;
+    if (result.thumbnail) {
+        thumbnail_bytes.resize(d->thumbnail.tlength);
+        out.read(result.thumbnail_offset, thumbnail_bytes.size(), thumbnail_bytes.data());
     }
-    // The copy's pointers belong to the recycled object.
+    d->thumbnail.thumb = result.thumbnail ? thumbnail_bytes.data() : nullptr;
+    std::unique_ptr<image::_bitmap_image_uint8> thumbnail;
+    try {
+        const std::uint64_t sensor = std::max(std::uint64_t(d->sizes.raw_width) * d->sizes.raw_height,
+                                              std::uint64_t(d->sizes.iwidth) * d->sizes.iheight);
+        if (result.thumbnail)
+            thumbnail.reset(_extract_thumbnail(d->thumbnail, sensor, orientation_of_flip(d->sizes.flip)));
+    } catch (const _brxerror_runtime&) {
+        // An unreadable thumbnail: the picture opens without one.
+    } catch (const std::bad_alloc&) {
+        // Likewise one there is no memory for.
+    }
     d->thumbnail.thumb = nullptr;
 
     auto meta = std::make_unique<image::_bitmap_image_meta>(int(d->sizes.iwidth), int(d->sizes.iheight),
-                                                            colorspace_of(*d));
+                                                            colorspace_of(*d, result.rgb_camera));
     // A white level of 0 gives no reference brightness; colour management
     // then takes it from the data.
     if (d->color.maximum > 0)
@@ -334,7 +269,7 @@ image::_generic_image_meta* _input_raw_file::create_meta() {
     block.put_tag("Shot Order", image::_meta_tag_write_int::create_tag(int(d->other.shot_order)));
     block.put_tag("Description", text_tag(d->other.desc));
     block.put_tag("Artist", text_tag(d->other.artist));
-    if (camera_rgb(d->idata)) {
+    if (camera_rgb(result.rgb_camera)) {
         const color::_colorspace& cs = meta->get_colorspace();
         // Without a usable as-shot white the shot counts as daylight.
         const float* shot = usable(d->color.cam_mul) ? d->color.cam_mul : d->color.pre_mul;
@@ -387,49 +322,21 @@ image::_generic_image_meta* _input_raw_file::create_meta() {
 }
 
 image::_generic_image* _input_raw_file::create_image(_task_controller& controller) {
-    std::unique_ptr<image::_generic_image_meta> generic(create_meta());
-    auto* bitmap_meta = dynamic_cast<image::_bitmap_image_meta*>(generic.get());
-    if (!bitmap_meta) throw std::bad_cast();
-    std::unique_ptr<image::_bitmap_image_meta> meta(bitmap_meta);
-    generic.release();
+    _progress_watch watch(controller);
+    const _decoder_output decoded =
+        run_decoder(decoder_program(),
+                    {DECODER_IMAGE, std::to_string(m_shot), m_camera_wb ? "1" : "0", m_standard ? "1" : "0"},
+                    *m_input, &watch);
+    std::unique_ptr<image::_bitmap_image_meta> meta(meta_of(decoded));
     const int width = meta->get_width();
     const int height = meta->get_height();
 
-    rewind(m_data->stream());
-    _libraw raw;
-    libraw_data_t& d = raw.data();
-    raw->set_progress_handler(&progress_callback, &controller);
-    d.params.shot_select = unsigned(m_shot);
-    d.params.use_camera_wb = m_camera_wb ? 1 : 0;
-    int r = raw->open_datastream(m_data.get());
-    d.params.output_bps = 16;
-    d.params.gamm[0] = 1.0;
-    d.params.gamm[1] = 1.0;
-    d.params.no_auto_bright = 1;
-    d.params.user_qual = 0;
-    d.params.output_color = rgb_camera(d.idata) ? 0 : 5;
-    if (r == LIBRAW_SUCCESS) r = raw->unpack();
-    const long white = white_override(d);
-    if (white >= 0) {
-        // Processing starts again from the colour data saved by unpack.
-        d.color.maximum = unsigned(white);
-        d.rawdata.color.maximum = unsigned(white);
-    }
-    const bool undeveloped = camera_rgb(d.idata);
-    if (undeveloped) {
-        for (float& m : d.params.user_mul) m = 1.0f;
-        d.params.highlight = 1;
-        d.params.no_auto_bright = 1;
-    }
-    _mem_image developed;
-    if (r == LIBRAW_SUCCESS) r = raw->dcraw_process();
-    if (r == LIBRAW_SUCCESS) developed.reset(raw->dcraw_make_mem_image(&r));
-    if (r == LIBRAW_CANCELLED_BY_CALLBACK) brxcancel();
-    if (r != LIBRAW_SUCCESS) fail_libraw(kDecodeLine, r);
-    if (!developed) fail_libraw(kDecodeLine, LIBRAW_UNSPECIFIED_ERROR);
+    const _decoder_result& result = decoded.result();
+    if (result.image_code != LIBRAW_SUCCESS) fail_libraw(kDecodeLine, result.image_code);
+    if (!result.developed) fail_libraw(kDecodeLine, LIBRAW_UNSPECIFIED_ERROR);
 
     std::unique_ptr<image::_bitmap_image_common<unsigned short>> img;
-    if (undeveloped)
+    if (result.undeveloped)
         img.reset(new raw::_raw_image(meta.release()));
     else
         img.reset(new image::_bitmap_image_common<unsigned short>(meta.release()));
@@ -437,7 +344,7 @@ image::_generic_image* _input_raw_file::create_image(_task_controller& controlle
     // LibRaw's picture has the size announced by the metadata and three
     // 16-bit samples per pixel; anything else is copied where it overlaps
     // and the rest left black.
-    const libraw_processed_image_t& src = *developed;
+    const libraw_processed_image_t& src = result.image;
     const int channels = img->get_meta().get_colorspace().datacount();
     if (src.type != LIBRAW_IMAGE_BITMAP || src.bits != 16 || src.colors != channels)
         fail_libraw(kDecodeLine, LIBRAW_UNSPECIFIED_ERROR);
@@ -446,14 +353,16 @@ image::_generic_image* _input_raw_file::create_image(_task_controller& controlle
     const std::size_t src_row = std::size_t(src.width) * std::size_t(channels);
     const std::size_t copy = std::min(row, src_row);
     const std::size_t available = std::size_t(src.data_size) / sizeof(unsigned short);
-    const auto* samples = reinterpret_cast<const unsigned short*>(src.data);
-    for (int y = 0; y < height; ++y) {
+    // The picture lies within the decoder's result; its rows are read on
+    // the pool, each straight into its place.
+    decoded.read(result.image_offset + src.data_size, 0, nullptr);
+    threads::parallel_for_rows(g_task_controller_dummy, height, [&](int y) {
         unsigned short* out = raster + std::size_t(y) * row;
         const std::size_t start = std::size_t(y) * src_row;
         const std::size_t n = y < int(src.height) && start < available ? std::min(copy, available - start) : 0;
-        if (n) std::memcpy(out, samples + start, n * sizeof(unsigned short));
+        if (n) decoded.read(result.image_offset + start * sizeof(unsigned short), n * sizeof(unsigned short), out);
         std::fill(out + n, out + row, static_cast<unsigned short>(0));
-    }
+    });
     return img.release();
 }
 

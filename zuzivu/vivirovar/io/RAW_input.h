@@ -7,7 +7,11 @@
 //
 // Opening is the probe: a stream that LibRaw does not identify (or an empty
 // one) throws _brxerror_runtime with LibRaw's text. Every operation parses
-// the stream again with a LibRaw object of its own, from offset 0.
+// the stream again with a LibRaw object of its own, from offset 0, in the
+// decoder program (raw_decoder_process.h), which reads the file the stream
+// reads (a copy of the bytes of a stream that is no file): a file on which
+// LibRaw crashes ends that program, and the operation throws
+// _decoder_failure, a _brxerror_runtime naming the file.
 //
 // Two decoding paths:
 //   standard ("libraw" true, or a camera whose colours are not red, green
@@ -41,7 +45,7 @@
 //
 // Failures of LibRaw are _brxerror_runtime with LibRaw's text; cancelling
 // through the task controller while LibRaw works ends create_image with
-// _brxerror_cancelled.
+// _brxerror_cancelled (the decoder program is killed).
 
 #include <istream>
 #include <memory>
@@ -76,6 +80,8 @@ inline constexpr const char* G_CRW_BLOCK = "CRW";
 inline constexpr float G_RAW_B0_WHITE = 22.661951f;
 
 class _istream_datastream;
+class _decoder_input;
+class _decoder_output;
 
 class _input_raw_factory : public _input_factory_itf, public common_driver::_common_subdriver {
 public:
@@ -87,8 +93,9 @@ public:
 
 class _input_raw_file : public _input_file_itf {
 public:
-    // Use the factory; `raw_count` is the number of shots LibRaw found.
-    _input_raw_file(std::istream& stream, int raw_count);
+    // Use the factory; `raw_count` is the number of shots LibRaw found in
+    // the input, the stream's bytes for the decoder program.
+    _input_raw_file(std::istream& stream, int raw_count, std::unique_ptr<_decoder_input> input);
     ~_input_raw_file() override;
 
     std::string name() const override;
@@ -99,9 +106,10 @@ public:
     image::_generic_image* create_image(_task_controller& controller) override;
     image::_generic_image_meta* create_meta() override;
 
-    // LibRaw's progress handler; data is the _task_controller. Reports
-    // (k + iteration / expected) / 31 for the stage 2^k and returns 1 (stop)
-    // when the controller throws.
+    // LibRaw's progress handler, called with each record of the decoder
+    // program; data is the _task_controller. Reports (k + iteration /
+    // expected) / 31 for the stage 2^k and returns 1 (stop) when the
+    // controller throws.
     static int progress_callback(void* data, LibRaw_progress stage, int iteration, int expected);
     // The chromaticity of the Vav white at brightness 1, rendered into the
     // 3-channel colour space and divided by the first three multipliers. A
@@ -122,9 +130,12 @@ public:
 
 private:
     // The camera-RGB path: "libraw" false and an RGB camera.
-    bool camera_rgb(const libraw_iparams_t& idata) const;
+    bool camera_rgb(bool rgb_camera) const;
+    // The metadata of a run of the decoder program that read it.
+    image::_bitmap_image_meta* meta_of(const _decoder_output& decoded);
 
     std::unique_ptr<_istream_datastream> m_data;
+    std::unique_ptr<_decoder_input> m_input;
     int m_shot = RAW_SHOT.default_value;
     int m_raw_count = 0;
     bool m_camera_wb = RAW_CAM_WB.default_value;

@@ -19,6 +19,11 @@ std::string zorfstream::wcs2mbs(const std::wstring& name) {
     return narrow;
 }
 
+std::string stream_name(const std::istream& stream) {
+    const auto* file = dynamic_cast<const _basic_zorifstream*>(&stream);
+    return file ? utils::_charconv::wcs2utf8(file->name()) : std::string();
+}
+
 _basic_zorfilebuf::~_basic_zorfilebuf() = default;
 
 namespace {

@@ -26,6 +26,10 @@ namespace zorfstream {
 std::string wcs2mbs(const std::wstring& name);
 }  // namespace zorfstream
 
+// The name of the file a stream reads, for messages: the file's (UTF-8)
+// when the stream is a _basic_zorifstream, else empty.
+std::string stream_name(const std::istream& stream);
+
 class _basic_zorfilebuf : public std::basic_filebuf<char> {
 public:
     ~_basic_zorfilebuf() override;

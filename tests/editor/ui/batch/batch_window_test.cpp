@@ -1,9 +1,11 @@
 // File > Batch Processing from the real main window, through the real batch
 // dialog and its output options: where the results go, that one run never
 // writes over its own results, and what the user is told when the output
-// folder cannot take them or a recipe cannot be read.
+// folder cannot take them, a recipe cannot be read or an image cannot be
+// used.
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,6 +23,7 @@
 #include "editor/support/oversize_recipe.h"
 #include "editor/support/saved_images.h"
 #include "editor/support/unusable_folders.h"
+#include "support/found_files.h"
 #include "ui/batch/batch_processing_dlg.h"
 #include "ui/batch/batch_processing_options.h"
 #include "ui/batch/q_tree_widget_batch_processing.h"
@@ -302,6 +305,28 @@ TEST_F(BatchWindow, AReadOnlyOutputFolderIsReportedAsNotWritable) {
         EXPECT_EQ(errors[i].file, item.images[i]);
         EXPECT_EQ(errors[i].message, QString("The output folder '%1' is not writable.").arg(readOnly));
     }
+}
+
+// A camera raw file that crashes the raw library, among good photographs:
+// its row says it cannot be read (probing by content takes the raw decoder's
+// end for a refusal like any other), the others are written.
+TEST_F(BatchWindow, AFileThatCrashesTheRawLibraryIsOneRowOfTheReport) {
+    const QString crash = QDir(photos).filePath("crash.3fr");
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(vov_test::found::raw_model_name_overflow()), crash));
+    _main_window_prompts::install(&prompts);
+    prompts.batch_accepted = true;
+    batchProcessingDlg::batchItem item;
+    item.outputFolder = dir.filePath("out");
+    item.recipePath = turn;
+    item.images = {QDir(photos).filePath("a.jpg"), crash, QDir(photos).filePath("b.jpg")};
+    prompts.batch_items = {item};
+    window->batchProcessing();
+    ASSERT_EQ(prompts.reports.size(), 1u);
+    const auto& errors = prompts.reports[0].errors;
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0].file, crash);
+    EXPECT_EQ(errors[0].message, "Input file is of unknown format");
+    EXPECT_EQ(filesIn(item.outputFolder), (QStringList{"a.vav", "b.vav"}));
 }
 
 }  // namespace

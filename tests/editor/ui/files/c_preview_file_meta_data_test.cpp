@@ -5,6 +5,7 @@
 #include "ui/files/c_preview_file_meta_data.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QSemaphore>
@@ -22,6 +23,7 @@
 #include "editor/support/editing_fixture.h"
 #include "editor/support/saved_images.h"
 #include "support/command.h"
+#include "support/found_files.h"
 #include "support/synthetic_dng.h"
 #include "ui/files/c_image_preview_loader.h"
 #include "ui/files/c_widget_image.h"
@@ -120,6 +122,16 @@ TEST_F(PreviewFacts, AJpegShowsWhatExiftoolReads) {
     EXPECT_EQ(shown[2].toStdString(), exiftool("ModifyDate", jpg));
     EXPECT_EQ(shown[3].toStdString(), exiftool("ExposureTime", jpg));
     EXPECT_DOUBLE_EQ(ratio(shown[4]), std::stod(exiftool("FNumber", jpg, true)));
+}
+
+// A camera raw file that crashes the raw library shows what a file that
+// cannot be read shows.
+TEST_F(PreviewFacts, ARawFileThatCrashesTheRawLibraryShowsNothing) {
+    const QString crash = path("crash.3fr");
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(vov_test::found::raw_model_name_overflow()), crash));
+    _preview_filedialog_metadata read;
+    EXPECT_FALSE(read.create(crash.toStdWString()));
+    EXPECT_EQ(facts(crash), QStringList({kNa, kNa, kNa, kNa, kNa}));
 }
 
 TEST_F(PreviewFacts, ACameraRawWithoutExifShowsLibRawFacts) {

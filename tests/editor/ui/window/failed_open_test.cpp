@@ -3,7 +3,9 @@
 // and the error box names the file before the library's own message. The
 // same for a paste that cannot be made, and for the ways that lead to the
 // merge dialog: the photograph stays while the dialog is up and while the
-// merge runs, and only a merged image replaces it.
+// merge runs, and only a merged image replaces it. Among the files, a camera
+// raw file that crashes the raw library: its reading ends, the editor does
+// not.
 
 #include <QAction>
 #include <QComboBox>
@@ -22,14 +24,34 @@
 #include "editor/support/main_window_fixture.h"
 #include "editor/support/merge_brackets.h"
 #include "editor/support/merging_prompts.h"
+#include "support/found_files.h"
 #include "ui/merge/folder_dialog.h"
+#include "ui/files/wb_type_chooser_seam.h"
 #include "ui/merge/merge_hdr_dlg.h"
 #include "ui/window/recent_files_images.h"
 
 namespace {
 
+// The white balance of a camera raw file, asked before it is read: the
+// default.
+struct defaultWbChooser : _wb_type_chooser_seam {
+    bool choose(const QString&, int& wb) const override {
+        wb = vov::ui::common_types::WB_DEFAULT;
+        return true;
+    }
+};
+
 class FailedOpen : public MainWindowTest {
 protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        _wb_type_chooser_seam::install(&wbChooser);
+    }
+    void TearDown() override {
+        _wb_type_chooser_seam::install(nullptr);
+        MainWindowTest::TearDown();
+    }
+
     // A file of `bytes` under an image's name.
     QString fakeImage(const QString& name, const QByteArray& bytes) {
         const QString path = dir.filePath(name);
@@ -37,6 +59,12 @@ protected:
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
         return path;
+    }
+    // The camera raw file that crashes the raw library, under `name`.
+    QString crashingRaw(const QString& name) {
+        QFile found(QString::fromStdString(vov_test::found::raw_model_name_overflow()));
+        EXPECT_TRUE(found.open(QIODevice::ReadOnly));
+        return fakeImage(name, found.readAll());
     }
 
     // A photograph with one edit, and one more undone: history to keep.
@@ -75,6 +103,7 @@ protected:
 
     // The prompts installed in the window.
     recordingPrompts* answering = &prompts;
+    defaultWbChooser wbChooser;
 };
 
 struct Route {
@@ -101,18 +130,19 @@ const Route kRoutes[] = {
 
 TEST_F(FailedOpen, EveryRouteKeepsThePhotoItsEditsAndItsHistory) {
     struct Broken {
-        const char* name;
-        QByteArray bytes;
-        const char* message;  // the library's, as it stands in the box
+        QString path;
+        QString message;  // the library's, as it stands in the box
     };
+    const QString crash = crashingRaw("crash.3fr");
     const Broken kBroken[] = {
-        {"notes.jpg", "This is a text, not a photograph.", "Not a JPEG file: starts with 0x54 0x68"},
-        {"empty.jpg", "", "Empty input file"},
+        {fakeImage("notes.jpg", "This is a text, not a photograph."), "Not a JPEG file: starts with 0x54 0x68"},
+        {fakeImage("empty.jpg", ""), "Empty input file"},
+        {crash, "The camera raw decoder stopped on the file '" + crash + "': killed by signal 6 (Aborted)"},
     };
     for (const Broken& broken : kBroken) {
-        const QString path = fakeImage(broken.name, broken.bytes);
+        const QString& path = broken.path;
         for (const Route& route : kRoutes) {
-            SCOPED_TRACE(std::string(route.name) + " " + broken.name);
+            SCOPED_TRACE(std::string(route.name) + " " + path.toStdString());
             const kept photo = openKeptPhoto();
 
             route.open(*window, files, path);
@@ -120,8 +150,7 @@ TEST_F(FailedOpen, EveryRouteKeepsThePhotoItsEditsAndItsHistory) {
             ASSERT_EQ(prompts.messages.size(), 1u);
             EXPECT_EQ(prompts.messages[0].icon, QMessageBox::Critical);
             EXPECT_EQ(prompts.messages[0].title, "Error");
-            EXPECT_EQ(prompts.messages[0].text,
-                      "Can't open the file \"" + path + "\":\n" + QString(broken.message));
+            EXPECT_EQ(prompts.messages[0].text, "Can't open the file \"" + path + "\":\n" + broken.message);
             expectKept(photo);
         }
     }
@@ -270,17 +299,28 @@ TEST_F(FailedMerge, EveryRouteKeepsThePhotoItsEditsAndItsHistory) {
     QStringList unreadable = bracket(dir.filePath("broken"), "IMG_010").mid(0, 2);
     unreadable << fakeImage("IMG_0102.jpg", "This is a text, not a photograph.");
     const QStringList good = bracket(dir.filePath("good"), "IMG_020");
+    // Two camera raw exposures and a raw file that crashes the raw library
+    // (under the others' extension, which the dialog asks for).
+    QDir().mkpath(dir.filePath("raw"));
+    QStringList crashing;
+    for (const QFileInfo& shot : vov_test::write_dng_bracket(dir.filePath("raw").toStdString()).mid(0, 2))
+        crashing << shot.absoluteFilePath();
+    crashing << crashingRaw("raw/shot2.dng");
 
     enum class End { Cancelled, Unreadable, Stopped };
     struct Case {
         const char* name;
         End end;
         const QStringList& sources;
+        const char* error;  // the box's text when a frame cannot be read
     };
     const Case kCases[] = {
-        {"dialog cancelled", End::Cancelled, good},
-        {"a frame cannot be read", End::Unreadable, unreadable},
-        {"merge stopped", End::Stopped, good},
+        {"dialog cancelled", End::Cancelled, good, nullptr},
+        {"a frame cannot be read", End::Unreadable, unreadable, "Not a JPEG file: starts with 0x54 0x68"},
+        // The sizes are compared first, from a stream that bears no name.
+        {"a raw frame crashes the raw library", End::Unreadable, crashing,
+         "The camera raw decoder stopped: killed by signal 6 (Aborted)"},
+        {"merge stopped", End::Stopped, good, nullptr},
     };
     for (const Case& c : kCases) {
         for (const MergeRoute& route : kMergeRoutes) {
@@ -303,7 +343,7 @@ TEST_F(FailedMerge, EveryRouteKeepsThePhotoItsEditsAndItsHistory) {
                 ASSERT_EQ(merging.messages.size(), 1u);
                 EXPECT_EQ(merging.messages[0].icon, QMessageBox::Critical);
                 EXPECT_EQ(merging.messages[0].title, "Error");
-                EXPECT_EQ(merging.messages[0].text, "Not a JPEG file: starts with 0x54 0x68");
+                EXPECT_EQ(merging.messages[0].text, c.error);
             } else {
                 EXPECT_TRUE(merging.messages.empty());
             }

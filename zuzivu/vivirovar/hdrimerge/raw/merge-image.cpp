@@ -86,7 +86,12 @@ void _merge_image::_autoimage::_release() {
 _merge_image::_merge_image(const std::wstring& file, _task_controller& ctl) : m_image(nullptr) {
     io::_basic_zorifstream stream(file, std::ios_base::in | std::ios_base::binary);
     if (!stream.is_open() || !stream) refuse_file(__LINE__, L"Can''t open file {0}", file);
+    // The raw input by name: a file it cannot read is no frame of this path
+    // whatever another driver makes of it, and a file on which the raw
+    // decoder crashed keeps its own error (probing by content would take it
+    // for a file of unknown format).
     configuration::_config_params params;
+    params.set_string("format", L"raw");
     params.set_bool("raw.libraw", false);
     std::unique_ptr<io::_input_file_itf> input(io::_input_driver().create_ifile(params, stream));
     _task_controller_scaled decoding(ctl, 0.f, 0.5f);

@@ -7,8 +7,9 @@
 //
 // Every file is loaded without the raw library's development, developed,
 // given its EV and paged out. A failure while loading (other than
-// cancellation) logs "in HDRi merge: not all files are RAW, switch to old
-// merge algorithm" and gives null; otherwise "in HDRi merge: all files are
+// cancellation and a file that made the raw decoder crash, which propagate)
+// logs "in HDRi merge: not all files are RAW, switch to old merge algorithm"
+// and gives null; otherwise "in HDRi merge: all files are
 // RAW, use new merge algorithm" is logged and the frames are sorted darkest
 // first. Of a leading run of frames with almost nothing near clipping
 // (samples above G_RAWRGB_TRUST in at most 1e-4 of the pixels) only the

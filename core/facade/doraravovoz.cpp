@@ -4,9 +4,6 @@
 #include <cfloat>
 #include <memory>
 
-#include <fstream>
-
-#include <QFile>
 #include <QFileInfo>
 
 #include "core/files/supported_file_formats.h"
@@ -15,6 +12,7 @@
 #include "vivirovar/bitmap_image.h"
 #include "vivirovar/config_params.h"
 #include "vivirovar/iobase/input_factories.h"
+#include "vivirovar/iobase/zorfstream.h"
 #include "vivirovar/meta/meta_adapter_object.h"
 #include "vivirovar/color.h"
 #include "vivirovar/colorspace.h"
@@ -100,7 +98,8 @@ namespace {
 std::unique_ptr<vov::image::_generic_image_meta> read_metadata(_doraravovoz& lib,
                                                                const QString& path) {
     const vov::configuration::_config_params params = lib.input_params(path);
-    std::ifstream stream(QFile::encodeName(path).constData(), std::ios::binary);
+    // The library's file stream: a reader whose decoder fails names the file.
+    vov::io::_basic_zorifstream stream(path.toStdWString(), std::ios::binary);
     const std::unique_ptr<vov::io::_input_file_itf> reader(
         lib.getInputDriver()->create_ifile(params, stream));
     if (!reader) return nullptr;

@@ -25,6 +25,7 @@
 namespace {
 
 using namespace vov::io::raw_input;
+using vov::io::_decoder_failure;
 
 // Whether the test process has no child, reaped or not.
 bool no_child_left() {

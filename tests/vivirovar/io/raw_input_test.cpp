@@ -426,8 +426,9 @@ TEST(RawCrash, AFileLibRawCrashesOnIsRefusedNamingIt) {
          },
          "The camera raw decoder stopped: " + crashed},
         {"the input driver, format raw", [&] { through_driver(L"raw"); }, named},
-        // Probing by content takes a driver's error for "not this format".
-        {"the input driver, format by content", [&] { through_driver(L"auto"); }, "Input file is of unknown format"},
+        // Probing by content: no other format takes the file, and the
+        // decoder's end is its error rather than "unknown format".
+        {"the input driver, format by content", [&] { through_driver(L"auto"); }, named},
     };
     for (const Route& route : kRoutes) {
         SCOPED_TRACE(route.name);

@@ -223,8 +223,6 @@ std::string how_it_ended(int status) {
 
 }  // namespace
 
-_decoder_failure::~_decoder_failure() = default;
-
 // ---- input --------------------------------------------------------------------
 
 _decoder_input::_decoder_input(std::istream& stream) : m_name(stream_name(stream)) {

@@ -23,19 +23,9 @@
 #include <vector>
 
 #include "vivirovar/io/raw_decoder_record.h"
-#include "vivirovar/zorerror.h"
+#include "vivirovar/iobase/input_factories.h"
 
 namespace vov::io::raw_input {
-
-// The error of a decoder program that could not be run or ended without a
-// complete result (a crash, a code other than 0): a _brxerror_runtime whose
-// text names the file, which the raw merge tells apart from a file that is
-// no camera raw file.
-class _decoder_failure : public _brxerror_runtime {
-public:
-    using _brxerror_runtime::_brxerror_runtime;
-    ~_decoder_failure() override;
-};
 
 // The bytes the decoder program reads, and the file's name for messages:
 // the file itself, opened again by its name, when the stream is a file

@@ -1,5 +1,7 @@
 #include "vivirovar/iobase/input_factories.h"
 
+#include <exception>
+
 #include "vivirovar/iobase/io_errors.h"
 
 namespace vov::io {
@@ -13,6 +15,8 @@ constexpr int kIllegalFormatLine = 110;
 }  // namespace
 
 std::string get_input_driver_id() { return "input_driver"; }
+
+_decoder_failure::~_decoder_failure() = default;
 
 _input_file_itf::~_input_file_itf() = default;
 
@@ -41,6 +45,9 @@ configuration::_config_node _input_factories::get_schema() const {
 #endif
 
 _input_file_itf* _input_factories::create_any(std::istream& stream) const {
+    // A decoder that died on the content tells more than "unknown format",
+    // should no later format take the file.
+    std::exception_ptr died;
     for (const common_driver::_common_subdriver* member : pool()->members()) {
         // The pool holds input factories only; anything else cannot read.
         const auto* factory = dynamic_cast<const _input_factory_itf*>(member);
@@ -49,10 +56,13 @@ _input_file_itf* _input_factories::create_any(std::istream& stream) const {
         stream.seekg(0, std::ios_base::beg);
         try {
             return factory->create_file(stream);
+        } catch (const _decoder_failure&) {
+            if (!died) died = std::current_exception();
         } catch (const std::exception&) {
             // Not this format: the next one gets the stream from the start.
         }
     }
+    if (died) std::rethrow_exception(died);
     fail(kSource, kUnknownFormatLine, tr("Input file is of unknown format"));
 }
 

@@ -11,7 +11,9 @@
 // std::exception) and opens the stream as an _input_file_itf, which keeps a
 // reference to the stream: the stream must outlive it. g_ifactories opens a
 // stream with a named format or with the first registered format that
-// accepts the content.
+// accepts the content. A format whose decoder runs apart from the library's
+// process (camera raw) reports a decoder that died on the content as
+// _decoder_failure.
 //
 // The plug-in's build (VOV_PLUGIN_BUILD) shares the factories and the look-
 // ups; its files take their options from a token configuration node, and
@@ -27,6 +29,7 @@
 #include "vivirovar/config_params.h"
 #endif
 #include "vivirovar/task_controller.h"
+#include "vivirovar/zorerror.h"
 
 namespace vov::image {
 class _generic_image;
@@ -34,6 +37,16 @@ class _generic_image_meta;
 }  // namespace vov::image
 
 namespace vov::io {
+
+// A decoder that could not be run, or that ended without a complete result
+// (a crash, an exit code other than 0): a _brxerror_runtime whose text names
+// the file where it has a name. It is the file's error, not a sign that the
+// file is of another format.
+class _decoder_failure : public _brxerror_runtime {
+public:
+    using _brxerror_runtime::_brxerror_runtime;
+    ~_decoder_failure() override;
+};
 
 // The id of the input formats' pool: "input_driver".
 std::string get_input_driver_id();
@@ -86,7 +99,8 @@ public:
 #endif
     // Opens the stream with the first format, in registration order, that
     // accepts it; every attempt starts from a cleared stream at offset 0.
-    // _brxerror_runtime "Input file is of unknown format" when none does.
+    // When none does: the first _decoder_failure a format raised, else
+    // _brxerror_runtime "Input file is of unknown format".
     _input_file_itf* create_any(std::istream& stream) const;
     // Opens the stream, at its current position, with the format of that name
     // or alias; _brxerror_runtime "Illegal input format '<name>' specified"

@@ -308,8 +308,7 @@ TEST_F(BatchWindow, AReadOnlyOutputFolderIsReportedAsNotWritable) {
 }
 
 // A camera raw file that crashes the raw library, among good photographs:
-// its row says it cannot be read (probing by content takes the raw decoder's
-// end for a refusal like any other), the others are written.
+// its row names the decoder's end and the file, the others are written.
 TEST_F(BatchWindow, AFileThatCrashesTheRawLibraryIsOneRowOfTheReport) {
     const QString crash = QDir(photos).filePath("crash.3fr");
     ASSERT_TRUE(QFile::copy(QString::fromStdString(vov_test::found::raw_model_name_overflow()), crash));
@@ -325,7 +324,8 @@ TEST_F(BatchWindow, AFileThatCrashesTheRawLibraryIsOneRowOfTheReport) {
     const auto& errors = prompts.reports[0].errors;
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors[0].file, crash);
-    EXPECT_EQ(errors[0].message, "Input file is of unknown format");
+    EXPECT_EQ(errors[0].message,
+              "The camera raw decoder stopped on the file '" + crash + "': killed by signal 6 (Aborted)");
     EXPECT_EQ(filesIn(item.outputFolder), (QStringList{"a.vav", "b.vav"}));
 }
 

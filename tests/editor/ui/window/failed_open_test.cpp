@@ -312,15 +312,14 @@ TEST_F(FailedMerge, EveryRouteKeepsThePhotoItsEditsAndItsHistory) {
         const char* name;
         End end;
         const QStringList& sources;
-        const char* error;  // the box's text when a frame cannot be read
+        QString error;  // the box's text when a frame cannot be read
     };
     const Case kCases[] = {
-        {"dialog cancelled", End::Cancelled, good, nullptr},
+        {"dialog cancelled", End::Cancelled, good, {}},
         {"a frame cannot be read", End::Unreadable, unreadable, "Not a JPEG file: starts with 0x54 0x68"},
-        // The sizes are compared first, from a stream that bears no name.
         {"a raw frame crashes the raw library", End::Unreadable, crashing,
-         "The camera raw decoder stopped: killed by signal 6 (Aborted)"},
-        {"merge stopped", End::Stopped, good, nullptr},
+         "The camera raw decoder stopped on the file '" + crashing.last() + "': killed by signal 6 (Aborted)"},
+        {"merge stopped", End::Stopped, good, {}},
     };
     for (const Case& c : kCases) {
         for (const MergeRoute& route : kMergeRoutes) {

@@ -13,7 +13,7 @@
 #include "vivirovar/hdrimerge/raw/blend.h"
 #include "vivirovar/hdrimerge/sample_chunks.h"
 #include "vivirovar/internal_image.h"
-#include "vivirovar/io/raw_decoder_process.h"
+#include "vivirovar/iobase/input_factories.h"
 #include "vivirovar/meta/meta_adapter_float.h"
 #include "vivirovar/utils/logger.h"
 #include "vivirovar/zorerror.h"
@@ -64,7 +64,7 @@ _hdri_merge::_hdri_merge(const std::list<std::wstring>& files, _task_controller&
         _load_sources(files, loading);
     } catch (const _brxerror_cancelled&) {
         throw;
-    } catch (const io::raw_input::_decoder_failure&) {
+    } catch (const io::_decoder_failure&) {
         // The bitmap path would only run the raw decoder on the file again.
         throw;
     } catch (const std::exception&) {

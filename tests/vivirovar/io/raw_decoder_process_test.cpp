@@ -212,4 +212,22 @@ TEST_F(DecoderRun, AStoppedRunKillsTheProgram) {
     }
 }
 
+// A run nobody watches (the probe, the metadata) cannot be stopped by the
+// user: a program that hangs on the file is killed at the limit, and the
+// file is refused like one that crashed it.
+TEST_F(DecoderRun, AnUnwatchedProgramThatHangsIsKilledAtItsLimit) {
+    vov::io::_basic_zorifstream in(wide_path(), std::ios::binary);
+    const _decoder_input input(in);
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        run_decoder("/bin/sh", {"-c", "exec sleep 30"}, input, nullptr, std::chrono::milliseconds(300));
+        ADD_FAILURE() << "no error";
+    } catch (const _decoder_failure& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "The camera raw decoder stopped on the file '" + path() + "': no answer within 0.3 s");
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_TRUE(no_child_left());
+}
+
 }  // namespace

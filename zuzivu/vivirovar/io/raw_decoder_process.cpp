@@ -1,6 +1,7 @@
 #include "vivirovar/io/raw_decoder_process.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -33,6 +34,7 @@ constexpr const char* kStopped = "The camera raw decoder stopped: {0}";
 constexpr const char* kSignal = "killed by signal {0} ({1})";
 constexpr const char* kExitStatus = "exit status {0}";
 constexpr const char* kNoResult = "no complete result";
+constexpr const char* kNoAnswer = "no answer within {0} s";
 constexpr const char* kCantStart = "Can''t start the camera raw decoder ''{0}'': {1}";
 constexpr const char* kCantRun = "Can''t run the camera raw decoder: {0} failed: {1}";
 
@@ -133,9 +135,13 @@ public:
 
     int wait() { return reap(std::exchange(m_pid, -1)); }
     pid_t release() { return std::exchange(m_pid, -1); }
-    void stop() {
+    // Kills the program and waits for its end.
+    void kill() {
         ::kill(m_pid, SIGKILL);
         wait();
+    }
+    void stop() {
+        kill();
         brxcancel();
     }
 
@@ -179,11 +185,14 @@ private:
 
 // Passes the program's progress records to the watch until the program
 // says its result is complete (true) or its end of the pipe closes, which
-// it does when it ends (false).
-bool relay(int from_program, _child& child, _decoder_watch* watch) {
+// it does when it ends (false). Without a watch, a program that has not
+// ended within `limit` is killed, and the run fails naming the file.
+bool relay(int from_program, _child& child, _decoder_watch* watch, std::chrono::milliseconds limit,
+           const std::string& name) {
     constexpr std::size_t kRecord = sizeof(_decoder_progress);
     char pending[kRecord * 64];
     std::size_t filled = 0;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
         pollfd ready{from_program, POLLIN, 0};
         const int n = ::poll(&ready, 1, DECODER_IDLE_MS);
@@ -191,6 +200,11 @@ bool relay(int from_program, _child& child, _decoder_watch* watch) {
         if (n < 0) fail_system("poll");
         if (n == 0) {
             if (watch && !watch->idle()) child.stop();
+            if (!watch && std::chrono::steady_clock::now() >= deadline) {
+                child.kill();
+                const double seconds = std::chrono::duration<double>(limit).count();
+                fail_run(name, (utils::_mformat(tr(kNoAnswer)) % seconds).str());
+            }
             continue;
         }
         const ssize_t got = ::read(from_program, pending + filled, sizeof pending - filled);
@@ -291,7 +305,8 @@ void _decoder_output::read(std::uint64_t offset, std::uint64_t length, void* int
 // ---- the run --------------------------------------------------------------------
 
 _decoder_output run_decoder(const std::string& program, const std::vector<std::string>& args,
-                            const _decoder_input& input, _decoder_watch* watch) {
+                            const _decoder_input& input, _decoder_watch* watch,
+                            std::chrono::milliseconds unwatched_limit) {
     _descriptor result = shared_memory("vov-raw-result");
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) fail_system("pipe2");
@@ -312,7 +327,7 @@ _decoder_output run_decoder(const std::string& program, const std::vector<std::s
     _child child(pid);
     // Only the program writes: its end, once it ends, is the pipe's end.
     to_program.reset();
-    if (!relay(from_program.get(), child, watch)) fail_run(input.name(), how_it_ended(child.wait()));
+    if (!relay(from_program.get(), child, watch, unwatched_limit, input.name())) fail_run(input.name(), how_it_ended(child.wait()));
 
     struct stat written {};
     if (::fstat(result.get(), &written) != 0) fail_system("fstat");

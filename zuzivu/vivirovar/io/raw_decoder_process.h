@@ -16,6 +16,7 @@
 // throws; one that completed its result, while it ends, is reaped with the
 // output.
 
+#include <chrono>
 #include <cstdint>
 #include <istream>
 #include <memory>
@@ -62,6 +63,11 @@ public:
 // How long a run waits for a progress record before it asks the watch.
 inline constexpr int DECODER_IDLE_MS = 100;
 
+// How long a run that nobody watches (the probe, the metadata: LibRaw reads
+// a file's headers in milliseconds) may take before the program is taken
+// for hung on the file.
+inline constexpr std::chrono::milliseconds DECODER_UNWATCHED_LIMIT{60000};
+
 // What a run handed back: the result file's record, and the file to read
 // the bytes the record points at.
 class _decoder_output {
@@ -78,7 +84,7 @@ public:
 
 private:
     friend _decoder_output run_decoder(const std::string&, const std::vector<std::string>&, const _decoder_input&,
-                                       _decoder_watch*);
+                                       _decoder_watch*, std::chrono::milliseconds);
     // Reads the record of the file the descriptor reads; the descriptor is
     // the object's once it is made.
     _decoder_output(int fd, std::uint64_t size, std::string name);
@@ -94,12 +100,15 @@ private:
 // Runs `program` with `args` (after its own name) on the input, and waits
 // for its end, passing its progress to `watch` (null: nothing is watched).
 // - A stopped run: the program is killed, _brxerror_cancelled.
+// - A run without a watch that has not ended within `unwatched_limit`: the
+//   program is killed, _decoder_failure naming the input's file.
 // - A program that ends on a signal, with a code other than 0 or without a
 //   complete result: _decoder_failure naming the input's file (when it has
 //   a name) and how the program ended.
 // - A program that cannot be started: _decoder_failure naming it.
 _decoder_output run_decoder(const std::string& program, const std::vector<std::string>& args,
-                            const _decoder_input& input, _decoder_watch* watch);
+                            const _decoder_input& input, _decoder_watch* watch,
+                            std::chrono::milliseconds unwatched_limit = DECODER_UNWATCHED_LIMIT);
 
 // The decoder program: the one beside the running program (the installed
 // editor, or the build tree's), else the one the build wrote.

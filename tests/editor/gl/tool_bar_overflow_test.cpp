@@ -72,7 +72,9 @@ TEST_F(ToolBarOverflow, EveryActionStaysReachableInAShortWindow) {
                 if (!bar->widgetForAction(a)->isVisible()) return false;
             return true;
         };
-        EXPECT_TRUE(QTest::qWaitFor(allShown, 2000)) << "the click brings the folded actions";
+        // Generous: a loaded two-core machine under the sanitizers maps the
+        // expanded bar slowly; the wait ends as soon as it shows.
+        EXPECT_TRUE(QTest::qWaitFor(allShown, 10000)) << "the click brings the folded actions";
     }
 }
 

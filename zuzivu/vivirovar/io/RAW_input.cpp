@@ -232,6 +232,8 @@ image::_bitmap_image_meta* _input_raw_file::meta_of(const _decoder_output& out) 
     // with its result.
     std::string thumbnail_bytes;
     if (result.thumbnail) {
+        // Within the decoder's result before any memory is taken for it.
+        out.read(result.thumbnail_offset + d->thumbnail.tlength, 0, nullptr);
         thumbnail_bytes.resize(d->thumbnail.tlength);
         out.read(result.thumbnail_offset, thumbnail_bytes.size(), thumbnail_bytes.data());
     }

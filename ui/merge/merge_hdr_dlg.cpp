@@ -378,9 +378,13 @@ void MergeHDRDlg::on_settingsButton_clicked() {
 
 void MergeHDRDlg::on_mergeButton_clicked() {
     if (tabWidget->currentIndex() == MT_BATCH) {
+        // Asked and told now, before anything runs; the dialog stays open
+        // when the merge must not start.
+        const QString folder = MergeSettingsDlg::folderForRun(this);
+        if (folder.isEmpty()) return;
         MergeSettingsDlg settings(MT_BATCH, this);
         m_save_configuration = settings.getSaveConfiguration(false);
-        m_output_folder = settings.getOutputFolder();
+        m_output_folder = folder;
         // Group i and name i belong to the same scene.
         QList<QString> names;
         m_groups = getBatchMergeTreeCheckedItems(&names);

@@ -6,7 +6,9 @@
 
 #include <exception>
 #include <memory>
+#include <stdexcept>
 
+#include "core/files/output_folder.h"
 #include "core/merge/batch_merge_processor.h"
 #include "zuzivu/throwif.h"
 
@@ -49,9 +51,12 @@ void batchMergeTask::run() {
         VOV_ASSERT(save != nullptr);
         const QString format = QString::fromStdWString(save->get_string("format"));
         const QList<QString> names = m_operation.getOutputFileNames();
-        // The default folder under Documents does not exist before the first
-        // merge; a folder that cannot be made fails each scene's save.
-        QDir().mkpath(output_folder);
+        // Made when missing (the default folder under Documents does not
+        // exist before the first merge); a folder that cannot take the
+        // results, or is relative to wherever the program started, stops
+        // the run before any scene is merged.
+        const QString problem = outputFolderProblem(output_folder);
+        if (!problem.isEmpty()) throw std::runtime_error(problem.toStdString());
 
         for (qsizetype i = 0; i < groups->size(); ++i) {
             const QString name = QString("%1.%2").arg(i < names.size() ? names[i] : QString(), format);

@@ -2,10 +2,12 @@
 // The report shown after a batch (of recipes, or of merges to HDR) that had
 // failures: "Batch Processing", one row per failed file under "Source
 // filename" and "Error message", in the order they failed, and one OK
-// button. Long texts are shortened in the middle; the tree shows a cut
-// cell's whole text as its tool tip, and the window (with a size grip and a
-// maximise button) and the columns can be resized to read them. The caller
-// runs it modally and may give it its own title ("Merge to HDR report").
+// button. A long text (a path, a system's message) wraps in its row, so
+// that it reads whole at any size of the window; a cell wider than its
+// column shows its whole text as its tool tip too, and the window (with a
+// size grip and a maximise button) and the columns can be resized. The
+// caller runs it modally and may give it its own title ("Merge to HDR
+// report").
 
 #include <QDialog>
 #include <QList>

@@ -76,23 +76,26 @@ QString batchProcessingOptions::storedOutputFolder() {
 }
 
 QString batchProcessingOptions::folderForRun(QWidget* parent) const {
-    const QString stored = storedOutputFolder();
-    QString folder = getOutputFolder();
-    // The dialog shows another folder only when the stored one is missing.
-    if (folder != stored && !QDir::isRelativePath(stored)) {
+    // The dialog shows the default folder when the stored one is missing.
+    return folderForRun(parent, tr("Batch Processing"), storedOutputFolder(), getOutputFolder());
+}
+
+QString batchProcessingOptions::folderForRun(QWidget* parent, const QString& title, const QString& stored,
+                                             const QString& fallback) {
+    QString folder = typedOutputFolder(stored);
+    // A relative folder is refused below, whether it exists or not.
+    if (!QFileInfo(folder).isDir() && !QDir::isRelativePath(folder) &&
+        QDir::cleanPath(folder) != QDir::cleanPath(fallback)) {
         const QString text = tr("The output folder '%1' is missing: it may be on a drive that is not "
                                 "connected, or it was removed.\n\nMake it again, or write the results into "
                                 "'%2'?")
-                                 .arg(QDir::toNativeSeparators(stored), QDir::toNativeSeparators(folder));
+                                 .arg(QDir::toNativeSeparators(folder), QDir::toNativeSeparators(fallback));
         const int answer = _main_window_prompts::current().choose(
-            parent, tr("Batch Processing"), text,
-            {tr("Make It Again"), tr("Use the Default Folder"), tr("Cancel")});
-        if (answer == 0)
-            folder = stored;
-        else if (answer != 1)
+            parent, title, text, {tr("Make It Again"), tr("Use the Default Folder"), tr("Cancel")});
+        if (answer == 1)
+            folder = fallback;
+        else if (answer != 0)
             return QString();
-    } else {
-        folder = stored;
     }
     return outputFolderUsable(parent, folder) ? folder : QString();
 }

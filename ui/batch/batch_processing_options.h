@@ -57,6 +57,12 @@ public:
     // when the batch must not start: stopped, or the folder cannot take
     // files (told).
     QString folderForRun(QWidget* parent) const;
+    // The same for any run that writes into a stored folder (`stored`, "~"
+    // read as the home folder) with `fallback` in its place: the question,
+    // titled `title`, is asked when `stored` is missing and is not
+    // `fallback`.
+    static QString folderForRun(QWidget* parent, const QString& title, const QString& stored,
+                                const QString& fallback);
     // True when results can be written into `folder` (made when missing);
     // otherwise false after a warning box over `parent` that says why.
     static bool outputFolderUsable(QWidget* parent, const QString& folder);

@@ -1,6 +1,7 @@
 #include "ui/batch/batch_runs.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 #include "core/facade/progress_reporter.h"
 #include "task/batch_merge_task.h"
@@ -36,6 +37,8 @@ void batchRuns::process() {
 void batchRuns::merge(const mergeHDROperation& op) {
     batchMergeTask task;
     task.setParams(op);
-    if (run(task, tr("Merge to HDR..."), tr("Merge to HDR complete!")))
+    const QString done = tr("Merge to HDR complete!") + "\n\n" +
+                         tr("The merged images are in '%1'.").arg(QDir::toNativeSeparators(op.m_output_folder));
+    if (run(task, tr("Merge to HDR..."), done))
         _main_window_prompts::current().report(&m_parent, tr("Merge to HDR report"), task.getErrors());
 }

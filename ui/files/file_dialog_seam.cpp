@@ -2,6 +2,8 @@
 
 #include <QFileDialog>
 
+#include "ui/files/chosen_files.h"
+
 namespace {
 
 class _qt_file_dialog : public _file_dialog_seam {
@@ -37,7 +39,8 @@ public:
         if (!state.isEmpty()) dialog.restoreState(state);
         if (dialog.exec() != QDialog::Accepted) return {};
         state = dialog.saveState();
-        return dialog.selectedFiles();
+        // With the names typed that the chosen filter hides.
+        return chosenFiles(dialog);
     }
     QStringList get_open_file_names_in(QWidget* parent, const QString& caption, const QString& dir,
                                        const QString& filter, const QString& preselected) const override {

@@ -45,7 +45,8 @@ public:
     // with `filter`'s entry `preselected` chosen; a non-empty `state` (from
     // an earlier accepted run) is restored before the dialog shows, and on
     // acceptance `state` is replaced by the dialog's new one. The chosen
-    // paths, or none when cancelled. By default nothing is chosen.
+    // paths, names typed that the chosen filter hides included
+    // (chosenFiles), or none when cancelled. By default nothing is chosen.
     virtual QStringList get_open_file_names(QWidget* parent, const QString& caption, const QString& filter,
                                             const QString& preselected, QByteArray& state) const;
 

@@ -204,6 +204,17 @@ void MergeHDRDlg::inform(QWidget* parent, int icon, const QString& title, const 
 }
 
 bool MergeHDRDlg::checkImages(const QStringList& paths, bool messages) {
+    // A name typed in the file dialog may name no file.
+    QStringList missing;
+    for (const QString& path : paths)
+        if (!QFileInfo(path).isFile()) missing << QDir::toNativeSeparators(path);
+    if (!missing.isEmpty()) {
+        if (messages)
+            inform(this, QMessageBox::Warning, tr("Warning"),
+                   tr("These files were not found, so none of the chosen files was added:") + "\n\n" +
+                       missing.join('\n'));
+        return false;
+    }
     _supported_file_formats inputs(FA_MERGE_INPUT, FT_NONE);
     for (const QString& path : paths) {
         if (_doraravovoz::instance()->check_file_type(path) && inputs.get_type(QFileInfo(path).suffix()) != FT_NONE)
@@ -378,9 +389,13 @@ void MergeHDRDlg::on_settingsButton_clicked() {
 
 void MergeHDRDlg::on_mergeButton_clicked() {
     if (tabWidget->currentIndex() == MT_BATCH) {
+        // Asked and told now, before anything runs; the dialog stays open
+        // when the merge must not start.
+        const QString folder = MergeSettingsDlg::folderForRun(this);
+        if (folder.isEmpty()) return;
         MergeSettingsDlg settings(MT_BATCH, this);
         m_save_configuration = settings.getSaveConfiguration(false);
-        m_output_folder = settings.getOutputFolder();
+        m_output_folder = folder;
         // Group i and name i belong to the same scene.
         QList<QString> names;
         m_groups = getBatchMergeTreeCheckedItems(&names);

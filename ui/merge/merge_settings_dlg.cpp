@@ -12,6 +12,7 @@
 #include <QSettings>
 #include <QVBoxLayout>
 
+#include "core/files/output_folder.h"
 #include "core/files/supported_file_formats.h"
 #include "ui/batch/batch_processing_options.h"
 #include "ui/files/file_dialog_seam.h"
@@ -86,9 +87,18 @@ MergeSettingsDlg::MergeSettingsDlg(const _merge_type& type, QWidget* parent) : C
 
 MergeSettingsDlg::~MergeSettingsDlg() = default;
 
+QString MergeSettingsDlg::defaultOutputFolder() { return batchProcessingOptions::defaultOutputFolder() + "/"; }
+
+QString MergeSettingsDlg::folderForRun(QWidget* parent) {
+    const QString stored = QSettings().value(kFolderKey).toString();
+    return batchProcessingOptions::folderForRun(parent, tr("Merge to HDR"),
+                                                stored.isEmpty() ? defaultOutputFolder() : stored,
+                                                defaultOutputFolder());
+}
+
 void MergeSettingsDlg::setupOutputPath() {
     QString folder = QSettings().value(kFolderKey).toString();
-    if (folder.isEmpty()) folder = batchProcessingOptions::defaultOutputFolder() + "/";
+    if (folder.isEmpty()) folder = defaultOutputFolder();
     m_folder->setText(folder);
 }
 
@@ -112,6 +122,12 @@ QString MergeSettingsDlg::getOutputFolder() const { return m_folder->text(); }
 void MergeSettingsDlg::saveSettings() { QSettings().setValue(kFormatKey, m_formats->currentIndex()); }
 
 void MergeSettingsDlg::on_buttonOk_clicked() {
+    // The folder in the field, browsed to or typed, is taken once it can
+    // hold results.
+    const QString folder = typedOutputFolder(getOutputFolder());
+    if (!batchProcessingOptions::outputFolderUsable(this, folder)) return;
+    m_folder->setText(folder);
+    QSettings().setValue(kFolderKey, folder);
     saveSettings();
     accept();
 }

@@ -4,12 +4,14 @@
 // "Settings/MergeOutput/<format>"). The merge dialog also builds it without
 // showing it to read the remembered choices when a batch merge starts:
 //
+//   op.m_output_folder = MergeSettingsDlg::folderForRun(this);   // empty: do not start
 //   MergeSettingsDlg settings(MT_BATCH, this);
 //   op.m_save_configuration = settings.getSaveConfiguration(false);
-//   op.m_output_folder = settings.getOutputFolder();
 //
-// Only a folder chosen with Browse is remembered (at once); a folder typed
-// into the field serves this dialog only. OK stores the format row.
+// The folder is browsed to (remembered at once) or typed: OK takes a typed
+// one by the batch's rules ("~" is the home folder, a relative folder is
+// refused, a missing one is made; one that cannot take files is told and
+// the dialog stays) and stores it with the format row.
 
 #include "ui/dialogs/custom_dialog.h"
 #include "ui/dialogs/modal_runner.h"
@@ -35,8 +37,20 @@ public:
     // cancelled one keeps the options taken before). Empty when none were
     // ever taken.
     vov::configuration::_config_params getSaveConfiguration(bool show);
+    // The text of the folder field.
     QString getOutputFolder() const;
+    // Stores the format row.
     void saveSettings();
+
+    // The folder used when none is stored: "REV Arozezor/" in the Documents
+    // folder.
+    static QString defaultOutputFolder();
+    // The folder a batch merge about to start writes into, ready to take
+    // files: the stored one ("~" read as the home folder), else the default
+    // one. A stored folder that has gone is asked about over `parent` (make
+    // it again, use the default one, or stop). Empty when the merge must not
+    // start: stopped, or the folder cannot take files (told).
+    static QString folderForRun(QWidget* parent);
 
     // How the format's options dialog is run (QDialog::exec() by default).
     void setModalRunner(modalRunner& runner) { m_modal = &runner; }

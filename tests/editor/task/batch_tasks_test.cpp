@@ -248,6 +248,25 @@ TEST_F(BatchTasks, BatchMergeMakesAMissingOutputFolder) {
     EXPECT_TRUE(fs::exists(folder / "scene.vav"));
 }
 
+// A relative output folder would land below wherever the program started:
+// the run stops with one record before any scene is merged.
+TEST_F(BatchTasks, BatchMergeIntoARelativeFolderRecordsOneErrorAndWritesNothing) {
+    _doraravovoz::instance();
+    const QList<QFileInfo> bracket = write_bracket(root());
+    const QString relative = "batch-merge-relative";
+    mergeHDROperation op = bracket_request(root(), bracket, 2, 0, L"vav");
+    op.m_output_folder = relative;
+    op._convert_params();
+    batchMergeTask task;
+    task.setParams(op);
+    task.run();
+    ASSERT_EQ(task.getErrors().size(), 1);
+    EXPECT_EQ(task.getErrors()[0].file, relative);
+    EXPECT_TRUE(task.getErrors()[0].message.contains("is not a full path"))
+        << task.getErrors()[0].message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath(relative)));
+}
+
 // Camera raw brackets merge from their raw data: only that path knows the
 // as-shot white, so "as shot" and "default" give different files.
 TEST_F(BatchTasks, ADngBracketMergesFromItsRawData) {

@@ -1,6 +1,6 @@
 // The batch report: one row per failure, file and message in the order they
-// came, texts of any script intact; one OK button; long texts shortened in
-// the middle with the whole text as the tip; translated title and headers.
+// came, texts of any script intact; one OK button; long texts wrapped in
+// their rows with the whole text as the tip; translated title and headers.
 
 #include "ui/batch/batch_processing_error.h"
 
@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/support/painted_texts.h"
 #include "ui/widgets/q_tree_widget_tool_tip.h"
 
 namespace {
@@ -61,7 +62,7 @@ TEST(BatchProcessingError, AnEmptyListShowsOnlyTheOkButtonWhichAccepts) {
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Merge to HDR report"));
 }
 
-TEST(BatchProcessingError, ALongPathIsCutInTheMiddleAndItsTipShowsItWhole) {
+TEST(BatchProcessingError, ALongPathsTipShowsItWhole) {
     const QString path = "/home/someone/pictures/" + QString(40, 'x') + "/the last folder/final.tif";
     batchProcessingError dialog(nullptr, {{path, QStringLiteral("Can't save image")}});
     dialog.show();
@@ -93,6 +94,57 @@ TEST(BatchProcessingError, TheWindowAndItsColumnsCanBeResized) {
         EXPECT_EQ(header->sectionResizeMode(column), QHeaderView::Interactive) << column;
     header->resizeSection(0, 600);
     EXPECT_EQ(header->sectionSize(0), 600);
+}
+
+// What a cell shows: the runs of text painted inside it, in painting order.
+QString shownIn(QTreeWidgetToolTip& list, const QModelIndex& index) {
+    const QRect cell = list.visualRect(index);
+    QString shown;
+    for (const auto& run : vov_test::paintedTexts(*list.viewport()))
+        if (cell.contains(run.at.toPoint())) shown += run.text;
+    return shown;
+}
+
+QString withoutBlanks(QString text) { return text.remove(' '); }
+
+// At the window's own size a long path (one word to the layout) and a long
+// system message wrap in their row and show whole, with the whole text as
+// the tip too; a short row keeps one line, and the rows follow a wider
+// window.
+TEST(BatchProcessingError, ALongPathAndALongMessageShowWholeAtTheOwnSize) {
+    const QString path = "/home/someone/pictures/" + QString(50, 'x') + "/holiday-2026/IMG_0042.CR2";
+    const QString message = QStringLiteral(
+        "Can't write the file '/home/someone/merged/IMG_0042.tif': No space left on device. Free some space "
+        "on the drive that holds the output folder, or choose another output folder, and run it again.");
+    batchProcessingError dialog(nullptr, {{path, message}, {"/photos/a.jpg", "Unsupported file type"}});
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog.size(), QSize(484, 313));
+
+    QTreeWidgetToolTip* list = listOf(dialog);
+    const int oneLine = QFontMetrics(list->font()).height();
+    const QString texts[] = {path, message};
+    for (int column = 0; column < 2; ++column) {
+        SCOPED_TRACE(column);
+        const QModelIndex index = list->model()->index(0, column);
+        const QRect cell = list->visualRect(index);
+        ASSERT_TRUE(cell.isValid());
+        EXPECT_GE(cell.height(), 3 * oneLine) << "the text wraps at this size";
+        EXPECT_LE(cell.bottom(), list->viewport()->height()) << "within the window";
+        const QString shown = shownIn(*list, index);
+        EXPECT_EQ(withoutBlanks(shown), withoutBlanks(texts[column])) << shown.toStdString();
+        EXPECT_EQ(list->toolTipAt(cell.center()), texts[column]);
+    }
+    EXPECT_EQ(shownIn(*list, list->model()->index(1, 1)), "Unsupported file type");
+    EXPECT_LT(list->visualRect(list->model()->index(1, 1)).height(), 2 * oneLine);
+
+    const int tall = list->visualRect(list->model()->index(0, 1)).height();
+    dialog.resize(1600, 313);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_LT(list->visualRect(list->model()->index(0, 1)).height(), tall);
+    EXPECT_EQ(withoutBlanks(shownIn(*list, list->model()->index(0, 1))), withoutBlanks(message));
 }
 
 TEST(BatchProcessingError, RussianReachesTitleAndHeaders) {

@@ -192,6 +192,22 @@ TEST_F(MergeDialog, NewFilesMustShareOneExtension) {
     EXPECT_EQ(messages[1], "Warning: Unsupported file types");
 }
 
+// Names typed in the file dialog come as they were typed, a JPEG under the
+// camera raw filter included (chosenFiles); one that names no file is said,
+// and nothing of that selection is added.
+TEST_F(MergeDialog, TypedNamesAreTakenOrTheMissingOnesSaid) {
+    addImages(touchAll({"IMG_0003.jpg", "IMG_0004.jpg"}));
+    EXPECT_EQ(listed(), (QStringList{"IMG_0003.jpg", "IMG_0004.jpg"}));
+    EXPECT_TRUE(messages.empty());
+
+    const QString missing = dir.filePath("IMG_0009.jpg");
+    addImages({touch("IMG_0005.jpg"), missing});
+    EXPECT_EQ(listed(), (QStringList{"IMG_0003.jpg", "IMG_0004.jpg"}));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Warning: These files were not found, so none of the chosen files was added:\n\n" +
+                               QDir::toNativeSeparators(missing));
+}
+
 TEST_F(MergeDialog, TheFileDialogStateRoundTrips) {
     addImages(touchAll({"x.jpg"}));
     files.answers.push_back({});  // cancelled: the state stays

@@ -1,12 +1,14 @@
 // The Merge to HDR dialog in the real window: what start-up arguments and
 // "/autorun_merge" do, a custom merge that becomes the document, and a batch
-// merge that writes one file per scene in the remembered format and reports
-// the scenes that failed.
+// merge that writes one file per scene in the remembered format and folder
+// (typed or browsed) and reports the scenes that failed.
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 #include <filesystem>
 #include <fstream>
@@ -129,6 +131,71 @@ TEST_F(MergeWindow, ABatchMergeWritesOneFilePerSceneAndReportsFailures) {
     ASSERT_EQ(merging.reports.size(), 1u);
     EXPECT_EQ(merging.reports[0].title, "Merge to HDR report");
     ASSERT_EQ(merging.reports[0].errors.size(), 1);
+}
+
+// A folder typed into the output settings and confirmed with OK receives
+// the scenes, made when missing ("~" is the home folder), and the message at
+// the end names it; a relative one is refused there, and nothing is merged
+// into a folder the user did not ask for.
+TEST_F(MergeWindow, ATypedOutputFolderReceivesTheScenes) {
+    const QString source = dir.filePath("brackets");
+    bracket("IMG_000", source);
+    struct Case {
+        const char* what;
+        QString typed;
+        QString written;  // empty: refused
+    };
+    const Case cases[] = {
+        {"a missing folder", dir.filePath("made/for/merges"), dir.filePath("made/for/merges")},
+        {"a folder below home", "~/typed-merges", QDir::homePath() + "/typed-merges"},
+        {"a relative folder", "typed-relative", QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QSettings settings;
+        settings.remove("Settings/MergeOutputFolder");
+        settings.setValue("Settings/MergeLastFolder", source);
+        settings.setValue(folderDialog::kShotsPerSceneKey, 3);
+        merging.clear();
+        merging.reports.clear();
+        bool refused = false;
+        merging.dialogs.on_shown = [&](QDialog& dialog, QObject&) {
+            if (qobject_cast<folderDialogMac*>(&dialog)) {
+                dialog.accept();
+            } else if (qobject_cast<MergeSettingsDlg*>(&dialog)) {
+                auto* field = dialog.findChild<QLineEdit*>("editOutputFolder");
+                field->selectAll();
+                QTest::keyClicks(field, c.typed);
+                dialog.findChild<QPushButton*>("buttonOk")->click();
+                refused = dialog.isVisible();
+                if (refused) dialog.findChild<QPushButton*>("puttonCancel")->click();
+            } else if (qobject_cast<MergeHDRDlg*>(&dialog)) {
+                dialog.findChild<QTabWidget*>("tabWidget")->setCurrentIndex(1);
+                dialog.findChild<QPushButton*>("addImagesButton")->click();
+                dialog.findChild<QPushButton*>("settingsButton")->click();
+                dialog.findChild<QPushButton*>(refused ? "cancelButton" : "mergeButton")->click();
+            }
+        };
+        window->mergeImage();
+
+        EXPECT_TRUE(merging.reports.empty());
+        EXPECT_TRUE(QDir(MergeSettingsDlg::defaultOutputFolder()).entryList({"hdr-*"}, QDir::Files).isEmpty())
+            << "nothing in the default folder";
+        if (c.written.isEmpty()) {
+            EXPECT_TRUE(refused);
+            ASSERT_EQ(merging.messages.size(), 1u);
+            EXPECT_EQ(merging.messages[0].icon, QMessageBox::Warning);
+            EXPECT_TRUE(merging.messages[0].text.contains("is not a full path"))
+                << merging.messages[0].text.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath(c.typed)));
+            continue;
+        }
+        EXPECT_FALSE(refused);
+        EXPECT_EQ(QDir(c.written).entryList({"hdr-0000-0002.*"}, QDir::Files).size(), 1);
+        ASSERT_EQ(merging.messages.size(), 1u);
+        EXPECT_EQ(merging.messages[0].text,
+                  "Merge to HDR complete!\n\nThe merged images are in '" + c.written + "'.");
+    }
 }
 
 }  // namespace

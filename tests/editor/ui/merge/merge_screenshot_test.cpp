@@ -1,10 +1,11 @@
 // Pictures of the Merge to HDR dialog on both tabs with files listed, its
-// output settings, the folder chooser and the white-balance chooser, drawn
+// message about typed names of no file, its output settings, the folder chooser and the white-balance chooser, drawn
 // under Xvfb and saved as PNG files in the build folder for a look by eye;
 // each must show drawn widgets.
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QTabWidget>
@@ -15,6 +16,7 @@
 
 #include "editor/support/recording_modal_runner.h"
 #include "editor/support/window_picture.h"
+#include "ui/files/file_dialog_seam.h"
 #include "ui/merge/folder_dialog.h"
 #include "ui/merge/merge_hdr_dlg.h"
 #include "ui/merge/merge_settings_dlg.h"
@@ -48,6 +50,34 @@ TEST(MergeScreenshotEnv, TheDialogs) {
     merge.findChild<QPushButton*>("addImagesButton")->click();
     vov_test::saveWindowPicture(merge, "merge_hdr_batch");
     merge.close();
+
+    // A name typed in the file dialog that names no file is said.
+    struct typedNames : _file_dialog_seam {
+        QStringList answer;
+        QString get_open_file_name(QWidget*, const QString&, const QString&, const QString&) const override {
+            return QString();
+        }
+        QStringList get_open_file_names(QWidget*, const QString&, const QString&, const QString&,
+                                        QByteArray&) const override {
+            return answer;
+        }
+    } files;
+    files.answer = {paths[3], dir.filePath("IMG_1009.CR2"), dir.filePath("IMG_1010.CR2")};
+    _file_dialog_seam::install(&files);
+    int boxes = 0;
+    runner.on_shown = [&boxes](QDialog& dialog, QObject&) {
+        if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+            ++boxes;
+            vov_test::saveWindowPicture(*box, "merge_files_not_found");
+            box->accept();
+        }
+    };
+    MergeHDRDlg custom(nullptr);
+    custom.setModalRunner(runner);
+    custom.findChild<QPushButton*>("addImagesButton")->click();
+    EXPECT_EQ(boxes, 1);
+    _file_dialog_seam::install(nullptr);
+    custom.close();
 
     MergeSettingsDlg settings(MT_BATCH, nullptr);
     vov_test::saveWindowPicture(settings, "merge_output_settings");

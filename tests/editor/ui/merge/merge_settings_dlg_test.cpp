@@ -1,5 +1,6 @@
-// The batch merge's output settings (folder, format and the format's own
-// options, remembered between uses) and the source folder chooser with its
+// The batch merge's output settings (folder, browsed to or typed, format and
+// the format's own options, remembered between uses), the folder a merge
+// about to start takes, and the source folder chooser with its
 // shots-per-scene field.
 
 #include <QComboBox>
@@ -10,15 +11,21 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeView>
+
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/files/supported_file_formats.h"
 #include "editor/support/output_settings_fixture.h"
 #include "editor/support/recording_modal_runner.h"
+#include "editor/support/recording_prompts.h"
+#include "editor/support/unusable_folders.h"
 #include "ui/merge/folder_dialog.h"
 #include "ui/merge/merge_settings_dlg.h"
+#include "ui/window/main_window_prompts.h"
 
 namespace {
 
@@ -53,7 +60,7 @@ TEST_F(MergeSettings, AFreshHomeShowsDocumentsAndTheFirstFormat) {
     for (int i = 0; i < types.size(); ++i) EXPECT_EQ(formats(dialog)->itemData(i).toInt(), int(types[i].type));
 }
 
-TEST_F(MergeSettings, OnlyABrowsedFolderIsRemembered) {
+TEST_F(MergeSettings, ABrowsedFolderIsRememberedAtOnce) {
     QTemporaryDir browsed;
     files.answer = browsed.path();
     {
@@ -63,22 +70,115 @@ TEST_F(MergeSettings, OnlyABrowsedFolderIsRemembered) {
         EXPECT_EQ(files.folder, QDir::currentPath());  // nothing stored yet: the current folder
         dialog.findChild<QPushButton*>("puttonCancel")->click();
     }
-    {
-        MergeSettingsDlg dialog(MT_BATCH, nullptr);
-        EXPECT_EQ(folderOf(dialog), browsed.path());
-        // Typed by hand and OK: this dialog only.
-        dialog.findChild<QLineEdit*>("editOutputFolder")->setText("/typed/by/hand");
-        EXPECT_EQ(dialog.getOutputFolder(), "/typed/by/hand");
-        dialog.findChild<QPushButton*>("buttonOk")->click();
-    }
     MergeSettingsDlg nextMerge(MT_BATCH, nullptr);
     EXPECT_EQ(nextMerge.getOutputFolder(), browsed.path());
+    EXPECT_EQ(MergeSettingsDlg::folderForRun(nullptr), browsed.path());
 
     // A cancelled Browse changes nothing.
     files.answer.clear();
     nextMerge.findChild<QPushButton*>("buttonBrowse")->click();
     EXPECT_EQ(files.folder, browsed.path());
     EXPECT_EQ(nextMerge.getOutputFolder(), browsed.path());
+}
+
+// A folder typed into the field and confirmed with OK is where the next
+// batch merge writes, by the batch's rules: "~" is the home folder, a
+// missing one is made; one that is relative or cannot take files is told
+// and keeps the dialog open, with nothing stored. Cancel stores nothing.
+TEST_F(MergeSettings, ATypedFolderIsKeptOnOkOnceItCanTakeFiles) {
+    promptRecorder prompts;
+    _main_window_prompts::install(&prompts);
+    QTemporaryDir dir(QDir::tempPath() + "/merge-settings-XXXXXX");
+    struct Case {
+        const char* what;
+        QString typed;
+        const char* problem;  // empty: kept
+        QString kept = {};    // what is kept, when not the folder as typed
+    };
+    std::vector<Case> cases = {
+        {"a folder that exists", dir.path(), ""},
+        {"a folder made with its parents", dir.filePath("new/merged"), ""},
+        {"a folder below home", "~/merged-results", "", QDir::homePath() + "/merged-results"},
+        {"a relative folder", "merge-settings-relative",
+         "The output folder '%1' is not a full path: begin it with '/', or with '~' for your home folder."}};
+    for (const auto& unusable : vov_test::unusableFolders(dir))
+        cases.push_back({unusable.what, unusable.path, unusable.problem});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QSettings().clear();
+        prompts.clear();
+        MergeSettingsDlg dialog(MT_BATCH, nullptr);
+        dialog.show();
+        auto* field = dialog.findChild<QLineEdit*>("editOutputFolder");
+        field->selectAll();
+        QTest::keyClicks(field, c.typed);
+        EXPECT_EQ(dialog.getOutputFolder(), c.typed);
+        dialog.findChild<QPushButton*>("buttonOk")->click();
+        if (!*c.problem) {
+            const QString kept = c.kept.isEmpty() ? c.typed : c.kept;
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+            EXPECT_TRUE(prompts.messages.empty());
+            EXPECT_TRUE(QFileInfo(kept).isDir());
+            EXPECT_EQ(QSettings().value("Settings/MergeOutputFolder").toString(), kept);
+            EXPECT_EQ(MergeSettingsDlg(MT_BATCH, nullptr).getOutputFolder(), kept) << "shown next time";
+            EXPECT_EQ(MergeSettingsDlg::folderForRun(nullptr), kept) << "taken by the next merge";
+            continue;
+        }
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(prompts.told(), std::vector<QString>{QString("%1 Warning: %2")
+                                                         .arg(int(QMessageBox::Warning))
+                                                         .arg(QString(c.problem).arg(c.typed))});
+        EXPECT_TRUE(QSettings().allKeys().isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath("merge-settings-relative")));
+    }
+
+    // Typed, then cancelled: the folder stored before stays.
+    QSettings().clear();
+    QSettings().setValue("Settings/MergeOutputFolder", dir.path());
+    {
+        MergeSettingsDlg dialog(MT_BATCH, nullptr);
+        dialog.findChild<QLineEdit*>("editOutputFolder")->setText(dir.filePath("not taken"));
+        dialog.findChild<QPushButton*>("puttonCancel")->click();
+    }
+    EXPECT_EQ(MergeSettingsDlg::folderForRun(nullptr), dir.path());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("not taken")));
+    _main_window_prompts::install(nullptr);
+}
+
+// The folder a batch merge about to start takes: the default one, made, when
+// none is stored; a stored one that has gone is asked about.
+TEST_F(MergeSettings, TheFolderOfARunIsMadeOrAskedAbout) {
+    promptRecorder prompts;
+    _main_window_prompts::install(&prompts);
+    QTemporaryDir dir;
+    const QString fallback = MergeSettingsDlg::defaultOutputFolder();
+    EXPECT_EQ(MergeSettingsDlg::folderForRun(nullptr), fallback);
+    EXPECT_TRUE(QFileInfo(fallback).isDir());
+    EXPECT_TRUE(prompts.questions.empty());
+
+    const QString gone = dir.filePath("removed drive/merged");
+    struct Case {
+        const char* what;
+        int answer;
+        QString taken;
+        bool made;
+    };
+    for (const Case& c : {Case{"make it again", 0, gone, true}, Case{"the default one", 1, fallback, false},
+                          Case{"stop", 2, QString(), false}}) {
+        SCOPED_TRACE(c.what);
+        QDir(dir.filePath("removed drive")).removeRecursively();
+        QSettings().setValue("Settings/MergeOutputFolder", gone);
+        prompts.clear();
+        prompts.choice = c.answer;
+        EXPECT_EQ(MergeSettingsDlg::folderForRun(nullptr), c.taken);
+        ASSERT_EQ(prompts.questionTitles.size(), 1u);
+        EXPECT_EQ(prompts.questionTitles[0], "Merge to HDR");
+        EXPECT_TRUE(prompts.questions[0].contains(gone)) << prompts.questions[0].toStdString();
+        EXPECT_EQ(QFileInfo(gone).isDir(), c.made);
+        EXPECT_TRUE(prompts.messages.empty());
+    }
+    _main_window_prompts::install(nullptr);
 }
 
 TEST_F(MergeSettings, AFormatAndItsAcceptedOptionsReachTheNextMerge) {

@@ -1,6 +1,7 @@
 // Pictures of the output settings dialogs, the batch output options and the
-// batch report with two rows, drawn under Xvfb and saved as PNG files in the
-// build folder for a look by eye; each must show drawn widgets.
+// batch report with three rows (one wrapped), drawn under Xvfb and saved as
+// PNG files in the build folder for a look by eye; each must show drawn
+// widgets.
 
 #include <QGuiApplication>
 #include <QTest>
@@ -39,9 +40,14 @@ TEST_F(OutputSettingsScreenshotEnv, TheDialogs) {
     }
     batchProcessingOptions options(nullptr);
     picture(options, "batch_output_options");
+    // A long path and a long system message wrap in their rows.
     batchProcessingError report(
-        nullptr, {{"/home/someone/pictures/holiday 2026/very long folder name/IMG_0042.CR2", "Unsupported file type"},
-                  {"/home/someone/pictures/scan.tif", "Can't save image"}});
+        nullptr,
+        {{"/home/someone/pictures/holiday 2026/very long folder name/IMG_0042.CR2", "Unsupported file type"},
+         {"/home/someone/pictures/" + QString(40, 'x') + "/scan.tif",
+          "Can't write the file '/home/someone/merged/scan.tif': No space left on device. Free some space on the "
+          "drive that holds the output folder, or choose another output folder, and run it again."},
+         {"/home/someone/pictures/scan.tif", "Can't save image"}});
     picture(report, "batch_error_list");
 }
 

@@ -433,7 +433,8 @@ TEST_F(FailedMerge, ABatchMergeLeavesThePhotoAlone) {
     window->mergeImage();
 
     ASSERT_EQ(merging.messages.size(), 1u);
-    EXPECT_EQ(merging.messages[0].text, "Merge to HDR complete!");
+    EXPECT_EQ(merging.messages[0].text,
+              "Merge to HDR complete!\n\nThe merged images are in '" + out + "'.");
     EXPECT_EQ(QDir(out).entryList({"hdr-0300-0302.*"}, QDir::Files).size(), 1);
     expectKept(photo);
 }

@@ -728,7 +728,8 @@ TEST_F(MainWindowDialogs, BatchMergeAndBatchReportAndLeaveTheDocument) {
     op._convert_params();
     window->mergeImage(op);
     ASSERT_EQ(prompts.messages.size(), 1u);
-    EXPECT_EQ(prompts.messages[0].text, "Merge to HDR complete!");
+    EXPECT_EQ(prompts.messages[0].text,
+              "Merge to HDR complete!\n\nThe merged images are in '" + dir.path() + "'.");
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("merged.vav")));
     EXPECT_EQ(window->currentFileName(), opened);
 

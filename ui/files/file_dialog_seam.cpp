@@ -44,9 +44,15 @@ public:
     }
     QStringList get_open_file_names_in(QWidget* parent, const QString& caption, const QString& dir,
                                        const QString& filter, const QString& preselected) const override {
-        QString selected = preselected;
-        return QFileDialog::getOpenFileNames(parent, caption, dir, filter, &selected,
-                                             QFileDialog::HideNameFilterDetails);
+        QFileDialog dialog(parent, caption, dir);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setOption(QFileDialog::HideNameFilterDetails);
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+        dialog.setNameFilter(filter);
+        if (!preselected.isEmpty()) dialog.selectNameFilter(preselected);
+        if (dialog.exec() != QDialog::Accepted) return {};
+        // With the names typed that the chosen filter hides.
+        return chosenFiles(dialog);
     }
 };
 

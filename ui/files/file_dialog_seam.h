@@ -51,8 +51,10 @@ public:
                                             const QString& preselected, QByteArray& state) const;
 
     // The modal choice of several existing files starting in `dir`, with
-    // `filter`'s entry `preselected` chosen and the filters' patterns hidden;
-    // the chosen paths, or none when cancelled. By default nothing is chosen.
+    // `filter`'s entry `preselected` chosen and the filters' patterns hidden
+    // (Qt's own widget dialog); the chosen paths, names typed that the chosen
+    // filter hides included (chosenFiles), or none when cancelled. By
+    // default nothing is chosen.
     virtual QStringList get_open_file_names_in(QWidget* parent, const QString& caption, const QString& dir,
                                                const QString& filter, const QString& preselected) const;
     // The installed dialog, or QFileDialog's when none is installed.

@@ -4,6 +4,7 @@
 
 #include "ui/files/chosen_files.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -13,10 +14,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include "core/files/supported_file_formats.h"
+#include "ui/files/file_dialog_seam.h"
 
 namespace {
 
@@ -99,6 +102,43 @@ TEST_F(ChosenFiles, ANameOfNoFileIsHandedOn) {
     type(dialog, "\"IMG_0001.CR2\" \"IMG_0009.CR2\"");
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(chosenFiles(dialog), (QStringList{dir.filePath("IMG_0001.CR2"), dir.filePath("IMG_0009.CR2")}));
+}
+
+// The batch's "Open File" dialog (Vav chosen among every openable type)
+// hands on the typed names its filter hides too, as the user runs it.
+TEST_F(ChosenFiles, TheBatchsImageDialogTakesTheNamesItsFilterHides) {
+    QFile listed(dir.filePath("IMG_0004.vav"));
+    ASSERT_TRUE(listed.open(QIODevice::WriteOnly));
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        answer.stop();
+        auto* model = dialog->findChild<QFileSystemModel*>();
+        QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
+        if (model->rootPath() != dir.path() || model->rowCount(model->index(dir.path())) == 0) loaded.wait(5000);
+        dialog->activateWindow();
+        QTest::qWaitForWindowActive(dialog);
+        auto* field = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(field, nullptr);
+        field->setFocus();
+        QTest::keyClicks(field, "\"IMG_0004.vav\" \"IMG_0003.jpg\"");
+        // A completion list that opened takes the first Enter; the user
+        // closes it first.
+        if (QWidget* list = QApplication::activePopupWidget()) QTest::keyClick(list, Qt::Key_Escape);
+        QTest::keyClick(field, Qt::Key_Return);
+    });
+    answer.start();
+    // Should typing not end the dialog, the test fails instead of hanging.
+    QTimer::singleShot(20000, [] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) dialog->reject();
+    });
+    _supported_file_formats formats(FA_OPEN, FT_NONE);
+    const QStringList chosen = _file_dialog_seam::current().get_open_file_names_in(
+        nullptr, "Open File", dir.path(), formats.get_filter(true), formats.get_filter(FT_VAV));
+    EXPECT_EQ(chosen, (QStringList{dir.filePath("IMG_0004.vav"), dir.filePath("IMG_0003.jpg")}))
+        << chosen.join(", ").toStdString();
 }
 
 }  // namespace

@@ -14,7 +14,12 @@ QString savePathWithExtension(QWidget* parent, const QString& caption, const QSt
     const QString ending = QLatin1Char('.') + first.captured(1);
     if (chosen.endsWith(ending, Qt::CaseInsensitive)) return chosen;
 
-    const QString path = chosen + ending;
+    // A final dot ("photo.") ends a name without an extension: the
+    // extension takes the dot's place. A name of dots alone stays as typed.
+    const qsizetype nameStart = chosen.lastIndexOf(QLatin1Char('/')) + 1;
+    qsizetype end = chosen.size();
+    while (end > nameStart && chosen[end - 1] == QLatin1Char('.')) --end;
+    const QString path = (end > nameStart ? chosen.left(end) : chosen) + ending;
     if (!QFileInfo::exists(path)) return path;
     const QString question =
         QCoreApplication::translate("savePathWithExtension", "%1 already exists.\nDo you want to replace it?")

@@ -3,7 +3,8 @@
 // files it saves: a name typed without it ("Sepia tone") gets the extension
 // of the filter's first pattern ("Recipe files (*.recipe)" gives
 // "Sepia tone.recipe"), so that the file is listed again where such files
-// are looked for. A name that ends with it already is kept as it is. When
+// are looked for; a name typed with a final dot ("Sepia tone.") gets it in
+// place of the dot. A name that ends with it already is kept as it is. When
 // the name so made belongs to a file already, which the dialog did not ask
 // about, the user is asked before that file is replaced.
 //

@@ -185,9 +185,10 @@ TEST_F(MetaOutput, AFailedSaveLeavesTheTargetAsItWas) {
     {
         vov_test::ScopedTmpdir tmp(folder.path());
         vov_test::SmallFileLimit limit(64);
+        // The format's own "Can't write data" gives way to the system's reason.
         EXPECT_EQ(runtime_error_of(
                       [&] { vov::io::_output_driver().save_image(cmss, *img, params, ctl); }),
-                  "Can't write data");
+                  "Can't save file '" + target + "': File too large (temporary folder '" + folder.path() + "')");
     }
     EXPECT_EQ(vov_test::read_file(target), "old content");
     EXPECT_EQ(vov_test::entries_with_prefix(folder.path(), "zorl_"), std::vector<std::string>{});

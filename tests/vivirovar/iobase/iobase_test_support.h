@@ -14,6 +14,7 @@
 
 #include "support/files.h"
 #include "support/temp_folder.h"
+#include "vivirovar/iobase/write_failure.h"
 #include "vivirovar/utils/logger.h"
 #include "vivirovar/zorerror.h"
 
@@ -37,6 +38,43 @@ std::string runtime_error_of(F&& call) {
     }
     return "";
 }
+
+// A save the system refused: the message, and the error number of the
+// _write_failure (-1 for another runtime error, 0 when nothing was thrown).
+struct Refusal {
+    std::string message;
+    int error = 0;
+};
+
+template <class F>
+Refusal refusal_of(F&& call) {
+    try {
+        call();
+    } catch (const vov::io::_write_failure& e) {
+        return {e.what(), e.system_error()};
+    } catch (const vov::_brxerror_runtime& e) {
+        return {e.what(), -1};
+    }
+    return {};
+}
+
+// The permission bits of the file.
+inline unsigned mode_of(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? unsigned(st.st_mode & 07777) : ~0u;
+}
+
+// Sets the file-creation mask for the life of the object.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(old_); }
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+private:
+    mode_t old_;
+};
 
 // Entries of the folder whose names begin with the prefix.
 inline std::vector<std::string> entries_with_prefix(const std::string& folder,

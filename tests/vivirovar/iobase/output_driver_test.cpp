@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "iobase_test_support.h"
+#include "support/save_system_calls_double.h"
 #include "vivirovar/bitmap_image.h"
 #include "vivirovar/cmss/cms.h"
 #include "vivirovar/colorspace.h"
@@ -38,6 +39,11 @@ public:
             stream << " " << key << "=" << std::string(value.begin(), value.end());
         ctl.report_progress(0.5f);
         if (format_ == "failing") throw _brxerror_runtime("disk on fire", "", "toy", 1);
+        if (format_ == "checking") {
+            // Larger than any buffer: the writes reach the system.
+            stream << std::string(1 << 20, 'c');
+            if (!stream) throw _brxerror_runtime("Can't write to the output stream", "", "toy", 2);
+        }
         ctl.report_progress(1.0f);
     }
 
@@ -68,6 +74,7 @@ void register_toy_formats() {
         _common_driver::register_subdriver(id, new ToyOutputFactory("tiff", {"tif"}));
         _common_driver::register_subdriver(id, new ToyOutputFactory("jpeg", {"jpg", "jpe"}));
         _common_driver::register_subdriver(id, new ToyOutputFactory("failing", {}));
+        _common_driver::register_subdriver(id, new ToyOutputFactory("checking", {}));
         return true;
     }();
     static_cast<void>(registered);
@@ -192,7 +199,55 @@ void expect_replaced_through(const std::string& tmpdir, const char* message, con
 
 TEST(OutputDriver, MissingTemporaryFolderKeepsTheTarget) {
     TempFolder base;
-    expect_replaced_through(base.path() + "/missing", "Can't create temporary file", "old image");
+    const std::string folder = base.path() + "/missing";
+    register_toy_formats();
+    SaveFixture f;
+    ScopedTmpdir scoped(folder);
+    const std::string target = f.dest.path() + "/a.tif";
+    write_bytes(target, "old image");
+    _config_params params;
+    params.set_string("file", wide(target));
+    EXPECT_EQ(f.save(params),
+              "Can't save file '" + target + "': No such file or directory (temporary folder '" + folder + "')");
+    EXPECT_EQ(read_bytes(target), "old image");
+}
+
+// A format that gives up at a write the system refused (its temporary
+// folder is full) says only that it cannot write: the save says why, naming
+// the file; a format that fails for a reason of its own keeps its message.
+struct RefusedFormatCase {
+    const char* format;
+    const char* reason;  // null: the format's own message
+    int error;
+};
+
+const RefusedFormatCase kRefusedFormats[] = {
+    {"checking", "No space left on device", ENOSPC},
+    {"failing", nullptr, -1},
+};
+
+TEST(OutputDriver, FormatStoppedByARefusedWriteSaysWhy) {
+    register_toy_formats();
+    for (const auto& c : kRefusedFormats) {
+        SCOPED_TRACE(c.format);
+        SaveFixture f;
+        const std::string target = f.dest.path() + "/a.tif";
+        write_bytes(target, "old image");
+        SaveSystemCallsDouble full({{SaveSystemCallsDouble::Call::write, ENOSPC, f.tmp.path()}});
+        _config_params params;
+        params.set_string("file", wide(target));
+        params.set_string("format", wide(c.format));
+
+        const Refusal refusal = refusal_of(
+            [&] { _output_driver().save_image(f.cmss, *f.image, params, vov::g_task_controller_dummy); });
+
+        EXPECT_EQ(refusal.error, c.error);
+        EXPECT_EQ(refusal.message, c.reason ? "Can't save file '" + target + "': " + c.reason +
+                                                  " (temporary folder '" + f.tmp.path() + "')"
+                                            : std::string("disk on fire"));
+        EXPECT_EQ(read_bytes(target), "old image");
+        EXPECT_FALSE(f.temporary_files_left());
+    }
 }
 
 TEST(OutputDriver, TemporaryFolderOnAnotherFileSystemReplacesTheTarget) {

@@ -41,14 +41,23 @@ void _output_driver::save_image(const cmss::_cmss& cmss, image::_generic_image& 
 
     // The temporary file goes with its object on every failure, and the
     // output file object before it.
-    std::unique_ptr<_tmpofile> out(_tmpofile::create());
+    std::unique_ptr<_tmpofile> out(_tmpofile::create(file));
     {
         std::unique_ptr<_output_file_itf> writer(
             g_ofactories.create_named(format, image.get_meta(), original));
         const std::string name = writer->name();
         detail::log_driver_call("output", name, params);
         writer->set_parameters(params.subparams(name));
-        writer->save(image, *out, cmss, ctl);
+        try {
+            writer->save(image, *out, cmss, ctl);
+        } catch (const _brxerror_cancelled&) {
+            throw;
+        } catch (...) {
+            // A format stopped by a write the system refused says only that
+            // it could not write; the refusal says why.
+            out->throw_if_refused(file);
+            throw;
+        }
     }
     out->rename_to(file);
 }

@@ -12,7 +12,10 @@
 // be a format name or alias, matched exactly. "original" (a bool) asks the
 // format to keep the compression or data type of the file the image came
 // from. The format writes into a temporary file that replaces the target
-// only once it is complete: a failed save leaves the target as it was. Every
+// only once it is complete: a failed save leaves the target as it was; one
+// that the system refused (a full disk, a read-only folder, a full temporary
+// folder while the format writes) is a _write_failure whose text names the
+// file and the system's reason (tmpofile.h). Every
 // save writes one line to the library's log: "output (<format>)" and then
 // " <key> <value>" for each parameter in ascending key order.
 

@@ -5,8 +5,15 @@
 // stream on a new "zorl_" file in the temporary folder); only when that
 // succeeded does rename_to() make it the content of the target:
 //
-//   std::unique_ptr<_tmpofile> out(_tmpofile::create());
-//   format.save(image, *out, cmss, ctl);     // may fail: the target is untouched
+//   std::unique_ptr<_tmpofile> out(_tmpofile::create(target));
+//   try {
+//       format.save(image, *out, cmss, ctl);  // may fail: the target is untouched
+//   } catch (const _brxerror_cancelled&) {
+//       throw;
+//   } catch (...) {
+//       out->throw_if_refused(target);        // a full temporary folder says so
+//       throw;
+//   }
 //   out->rename_to(target);
 //
 // rename_to() checks that every byte reached the temporary file and flushes
@@ -26,17 +33,31 @@
 // Deleting the object without a successful rename_to() removes the
 // temporary file.
 //
+// Protection: the new content takes the permission bits and, where this
+// process may set it, the group of the file it replaces; a new target gets
+// the usual bits of a new file, 0666 less the file-creation mask. They are
+// set before the file takes the target's name. Until then the temporary
+// file and the copy beside the target are readable and writable by their
+// owner alone, so the content is never open to more people than the
+// target's.
+//
 // The temporary folder is the one named by TMPDIR, or /tmp when TMPDIR is
-// unset or empty. The file is created exclusively, with the permission bits
-// 0666 less the file-creation mask.
+// unset or empty. The file is created exclusively.
+//
+// Every failure that the system refused (a full disk, a read-only file
+// system, a folder that refuses the file) is a _write_failure carrying the
+// error number, whose text names the target and the system's reason:
+//   Can't save file '/photos/dusk.vav': No space left on device
+// and, when the refusal concerned the temporary folder, that folder too:
+//   Can't save file '/photos/dusk.vav': No space left on device (temporary folder '/tmp/')
+// The target keeps its previous content on every failure.
 
+#include <ostream>
 #include <string>
-
-#include "vivirovar/iobase/zorfstream.h"
 
 namespace vov::io {
 
-class _tmpofile : public _basic_zorofstream {
+class _tmpofile : public std::ostream {
 public:
     ~_tmpofile() override;
 
@@ -51,17 +72,24 @@ public:
     };
 
     // Makes the written content the content of the target. Meant to be
-    // called once; throws _brxerror_runtime on failure, leaving the target's
-    // previous content under its own name. Every write is checked whatever
-    // is flushed.
+    // called once; throws _brxerror_runtime on failure (a _write_failure
+    // when the system refused), leaving the target's previous content under
+    // its own name. Every write is checked whatever is flushed.
     virtual void rename_to(const std::wstring& target, _flush flush = _flush::to_disk) = 0;
 
-    // A new temporary file open for binary output, owned by the caller;
-    // _brxerror_runtime "Can't create temporary file" when none can be made.
-    static _tmpofile* create();
+    // For a writer that gave up with an error of its own: when the system
+    // refused a write into the temporary file (its folder is full, say),
+    // throws the _write_failure that names the target and the reason, which
+    // says more than a format's "can't write"; returns otherwise.
+    virtual void throw_if_refused(const std::wstring& target) const = 0;
+
+    // A new temporary file open for binary output, owned by the caller. When
+    // none can be made, throws the _write_failure that names `target`, the
+    // file the save is for, with the system's reason.
+    static _tmpofile* create(const std::wstring& target);
 
 protected:
-    _tmpofile() = default;
+    _tmpofile();
 };
 
 }  // namespace vov::io

@@ -175,6 +175,10 @@ TEST_F(SaveAs, ANameWithoutExtensionTakesTheChosenFiltersOne) {
         {FT_BMP, "nikon edited", "nikon edited.bmp", "", L"bmp"},
         {FT_JPEG, "v1.2/nikon edited", "v1.2/nikon edited.jpg", "JpegDialog", L"jpeg"},
         {FT_VAV, "nikon edited.tif", "nikon edited.tif", "TIFFDialog", L"tiff"},
+        // A final dot ends a name without an extension.
+        {FT_VAV, "nikon edited.", "nikon edited.vav", "vavSettingClass", L"vav"},
+        {FT_JPEG, "nikon edited..", "nikon edited.jpg", "JpegDialog", L"jpeg"},
+        {FT_TIFF, "v1.2/nikon edited.", "v1.2/nikon edited.tif", "TIFFDialog", L"tiff"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::string(c.typed) + " with " + filterOf(c.filter).toStdString());

@@ -36,6 +36,7 @@
 #include "ui/status_bar/q_push_button_status_bar.h"
 #include "ui/status_bar/u_status_bar.h"
 #include "ui/view/gl_scene.h"
+#include "ui/widgets/slider_dblclk.h"
 
 namespace {
 

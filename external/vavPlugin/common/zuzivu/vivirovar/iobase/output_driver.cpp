@@ -42,7 +42,7 @@ void _output_driver::save_image(const cmss::_cmss& cmss, image::_generic_image& 
 
     // The temporary file goes with its object on every failure, and the
     // output file object before it.
-    std::unique_ptr<_tmpofile> out(_tmpofile::create());
+    std::unique_ptr<_tmpofile> out(_tmpofile::create(file));
     {
         std::unique_ptr<_output_file_itf> writer(
             g_ofactories.create_named(format, image.get_meta(), original));
@@ -53,7 +53,16 @@ void _output_driver::save_image(const cmss::_cmss& cmss, image::_generic_image& 
                                .str() +
                            detail::format_options_text(options));
         writer->set_parameters(options);
-        writer->save(image, *out, cmss, ctl);
+        try {
+            writer->save(image, *out, cmss, ctl);
+        } catch (const _brxerror_cancelled&) {
+            throw;
+        } catch (...) {
+            // A format stopped by a write the system refused says only that
+            // it could not write; the refusal says why.
+            out->throw_if_refused(file);
+            throw;
+        }
     }
     // The plug-in saves only into a temporary file of its own, whose bytes
     // it copies into the host's file at once: flushing them to the disk on

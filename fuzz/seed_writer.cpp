@@ -17,7 +17,8 @@
 // bitmaps), openexr_input_fuzz (scanline and tiled files of several
 // compressions, with a preview), ciff_read_fuzz (CRW containers with nested
 // heaps), raw_input_fuzz (synthetic DNG files, those CRW containers and a
-// raw file found to crash LibRaw),
+// raw file found to crash LibRaw), raw_decoder_result_fuzz (what the camera
+// raw decoder program writes for such DNG files, run here),
 // internal_image_dump_fuzz (dumps), svrx_decoder_fuzz, vav_layout_fuzz and
 // ivrx_decoder_fuzz (Vav files and legacy codec data), transform_params_fuzz
 // (every transformation with its declared parameters),
@@ -68,6 +69,7 @@
 #include "vivirovar/internal_image.h"
 #include "vivirovar/internal_image_dump.h"
 #include "vivirovar/io/Vav_output.h"
+#include "vivirovar/io/raw_decoder_process.h"
 #include "vivirovar/meta/meta_adapter_binary.h"
 #include "vivirovar/meta/meta_adapter_float.h"
 #include "vivirovar/meta/meta_adapter_history.h"
@@ -531,6 +533,42 @@ void raw_seeds(const fs::path& folder) {
     fs::copy_file(crashing, folder / crashing.filename(), fs::copy_options::overwrite_existing);
 }
 
+// The result files the camera raw decoder program writes for synthetic DNG
+// files (a small one, the default one, one turned and with a 16-bit
+// thumbnail), each after the byte that chooses the reading: the metadata,
+// the picture on the standard path, the picture on the camera-RGB path.
+void raw_decoder_result_seeds(const fs::path& folder) {
+    using namespace vov::io::raw_input;
+    vov_test::_dng_shot small;
+    small.width = 8;
+    small.height = 6;
+    vov_test::_dng_shot turned;
+    turned.orientation = 6;
+    turned.thumb_bits = 16;
+    const struct {
+        const char* name;
+        std::string dng;
+    } kFiles[] = {{"small", vov_test::synthetic_dng(small)},
+                  {"default", vov_test::synthetic_dng({})},
+                  {"turned", vov_test::synthetic_dng(turned)}};
+    const struct {
+        const char* name;
+        char choice;
+        std::vector<std::string> args;
+    } kReadings[] = {{"meta", 0, {DECODER_META, "0"}},
+                     {"image", 1, {DECODER_IMAGE, "0", "0", "1"}},
+                     {"camera_rgb", 3, {DECODER_IMAGE, "0", "0", "0"}}};
+    for (const auto& file : kFiles)
+        for (const auto& reading : kReadings) {
+            std::istringstream in(file.dng);
+            const _decoder_input input(in);
+            const _decoder_output out = run_decoder(decoder_program(), reading.args, input, nullptr);
+            std::string bytes(1 + std::size_t(out.size()), reading.choice);
+            out.read(0, out.size(), bytes.data() + 1);
+            write_seed(folder / (std::string(file.name) + "_" + reading.name + ".result"), bytes);
+        }
+}
+
 // ---- texts --------------------------------------------------------------
 
 void base64_seeds(const fs::path& folder) {
@@ -767,6 +805,7 @@ int main(int argc, char** argv) {
         {"openexr_input_fuzz", openexr_seeds},
         {"ciff_read_fuzz", ciff_seeds},
         {"raw_input_fuzz", raw_seeds},
+        {"raw_decoder_result_fuzz", raw_decoder_result_seeds},
         {"internal_image_dump_fuzz", internal_image_dump_seeds},
         {"svrx_decoder_fuzz", [](const fs::path& f) { vav_seeds(f, false); }},
         {"vav_layout_fuzz", [](const fs::path& f) { vav_seeds(f, true); }},

@@ -4,7 +4,9 @@
 //   REV Arozezor -preset_merge <presets.xml> [folder]   merges presets, no window; exit 0 or -1
 //
 // AROZEZOR_SCREENSHOT=<file.png> makes the program save a picture of its
-// window once the start-up files are open, then quit (for the tests).
+// window once the start-up files are open, then quit (for the tests); the
+// error and warning messages of such a run go to standard error instead of
+// message boxes, which nobody would be there to close.
 
 #include <cstdio>
 #include <exception>
@@ -26,6 +28,7 @@
 #include "ui/application/display_check.h"
 #include "ui/application/editor_art.h"
 #include "ui/window/main_window.h"
+#include "ui/window/main_window_prompts.h"
 #include "ui/application/translator_path.h"
 
 namespace {
@@ -33,6 +36,15 @@ namespace {
 bool asksForPresetMerge(int argc, char** argv) {
     return argc > 2 && qstricmp(argv[1], "-preset_merge") == 0;
 }
+
+// The messages of a run that saves a picture of its window: "<title>:
+// <text>" on standard error.
+class printedMessages : public _main_window_prompts {
+public:
+    void tell(QWidget*, QMessageBox::Icon, const QString& title, const QString& text) const override {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
+    }
+};
 
 // Saves a picture of the window into the file, then ends the event loop
 // with 0, or 1 when the picture could not be written.
@@ -92,13 +104,16 @@ int main(int argc, char** argv) {
 
         auto window = std::make_unique<MainWindow>(nullptr);
         splash->finish(window.get());
+        const QString shot = qEnvironmentVariable("AROZEZOR_SCREENSHOT");
+        const printedMessages printed;
+        if (!shot.isEmpty()) _main_window_prompts::install(&printed);
         if (window->show(args)) {
             QObject::connect(app.get(), &Application::exportFinished, window.get(), &MainWindow::finishExport,
                              Qt::AutoConnection);
-            if (const QString shot = qEnvironmentVariable("AROZEZOR_SCREENSHOT"); !shot.isEmpty())
-                saveScreenshotAndQuit(window.get(), shot);
+            if (!shot.isEmpty()) saveScreenshotAndQuit(window.get(), shot);
             exitCode = QApplication::exec();
         }
+        _main_window_prompts::install(nullptr);
         window.reset();
         // The presets saved and the swap files closed behind the window are
         // done while the application and its file system access still stand.

@@ -18,6 +18,7 @@
 #include "vivirovar/utils/logger.h"
 #include "support/error_text.h"
 #include "support/found_files.h"
+#include "support/raw_decoder_stand_in.h"
 #include "support/recording_controller.h"
 #include "support/stand_in_frames.h"
 #include "support/synthetic_dng.h"
@@ -154,6 +155,21 @@ TEST_F(HdriMerge, AFrameTheRawDecoderCrashesOnStopsTheMerge) {
         "The camera raw decoder stopped on the file '" + crashing + "': killed by signal 6 (Aborted)";
     EXPECT_EQ(error, vov_test::what_of([&] { merge({dng("a.dng", 1.0 / 500), file, dng("c.dng", 1.0 / 30)}); }));
     EXPECT_EQ(error, vov_test::what_of([&] { vov::hdri::_merge_image frame(file, vov::g_task_controller_dummy); }));
+}
+
+// A raw decoder that cannot run (a file that is no program in its place)
+// says nothing of files of other formats: a bracket of JPEG frames merges on
+// the bitmap path. A bracket of raw files is refused with the decoder's
+// error, not as files of unknown format.
+TEST_F(HdriMerge, ARawDecoderThatCannotRunLeavesOtherFormatsToTheBitmapPath) {
+    const std::string not_executable = folder.path() + "/vov_raw_decoder";
+    std::ofstream(not_executable) << "not a program";
+    const auto decoder = vov_test::StandInDecoder::file(not_executable);
+    const auto hdr = merge({jpeg("a.jpg"), jpeg("b.jpg"), jpeg("c.jpg")});
+    ASSERT_TRUE(hdr);
+    EXPECT_EQ(0.f, tag(*hdr, vov::hdri::G_HDRI_MERGE_WB_E));
+    EXPECT_EQ("Can't start the camera raw decoder '" + not_executable + "': Permission denied",
+              vov_test::what_of([&] { merge(bracket()); }));
 }
 
 TEST_F(HdriMerge, CancellingNeverFallsBackAndProgressEndsAtOne) {

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -210,6 +212,70 @@ TEST_F(DecoderRun, AStoppedRunKillsTheProgram) {
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
         EXPECT_TRUE(no_child_left());
     }
+}
+
+// A program that lives on once its work is over is ended: one that said its
+// result was complete at once, and its result is used; one that closed its
+// progress pipe when it has not ended DECODER_END_LIMIT later, and refused.
+// (A program that closes the pipe by ending is judged by how it ended.)
+TEST_F(DecoderRun, AProgramThatLivesOnIsEnded) {
+    const _decoder_result record;
+    const std::string result = "printf '" + escaped(&record, 8) + "' >&4; head -c " +
+                               std::to_string(sizeof record - 8) + " /dev/zero >&4; ";
+    struct Case {
+        const char* name;
+        std::string script;
+        std::string what;
+    };
+    const Case kCases[] = {
+        {"complete, then asleep", result + "printf '" + escaped(DECODER_COMPLETE) + "' >&5; exec sleep 30",
+         "complete"},
+        {"its pipe closed, then asleep", "exec 5>&-; exec sleep 30",
+         "The camera raw decoder stopped on the file '" + path() + "': it closed its progress pipe and did not end"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const auto start = std::chrono::steady_clock::now();
+        std::string what = "complete";
+        try {
+            const _decoder_output out = run(c.script);
+            EXPECT_EQ(out.result().magic, _decoder_result::MAGIC);
+        } catch (const _decoder_failure& e) {
+            what = e.what();
+        }
+        EXPECT_EQ(what, c.what);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_TRUE(no_child_left());
+    }
+}
+
+// A stream whose bytes cannot all be read: its copy for the program fails
+// with the stream's error and leaves nothing of the copy mapped.
+TEST(DecoderInput, AStreamThatFailsWhileCopiedLeavesNoMapping) {
+    // 1000 bytes long, none of which can be read.
+    class Failing : public std::streambuf {
+    protected:
+        pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode) override {
+            at_ = (dir == std::ios_base::end ? 1000 : dir == std::ios_base::cur ? at_ : 0) + off;
+            return pos_type(at_);
+        }
+        pos_type seekpos(pos_type at, std::ios_base::openmode) override {
+            at_ = off_type(at);
+            return at;
+        }
+        int_type underflow() override { throw std::runtime_error("the disk went away"); }
+
+    private:
+        off_type at_ = 0;
+    };
+    Failing bytes;
+    std::istream in(&bytes);
+    in.exceptions(std::ios_base::badbit);
+    EXPECT_THROW(_decoder_input input(in), std::runtime_error);
+    std::ifstream maps("/proc/self/maps");
+    std::stringstream mapped;
+    mapped << maps.rdbuf();
+    EXPECT_EQ(mapped.str().find("vov-raw-input"), std::string::npos);
 }
 
 // A run nobody watches (the probe, the metadata) cannot be stopped by the

@@ -4,6 +4,7 @@
 #include "vivirovar/io/RAW_input.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <limits>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,9 @@
 #include "support/command.h"
 #include "support/error_text.h"
 #include "support/found_files.h"
+#include "support/raw_decoder_stand_in.h"
 #include "support/recording_controller.h"
+#include "support/resource_use.h"
 #include "support/synthetic_dng.h"
 #include "support/temp_folder.h"
 #include "vivirovar/cmss/cms.h"
@@ -438,6 +442,94 @@ TEST(RawCrash, AFileLibRawCrashesOnIsRefusedNamingIt) {
         } catch (const vov::_brxerror_runtime& e) {
             EXPECT_EQ(e.what(), route.what);
         }
+    }
+}
+
+// What the decoder program hands back is input from outside: a stand-in
+// that misbehaves as a program whose memory a file corrupted could is
+// refused within seconds, without taking memory for what it announces and
+// without leaving a program behind; a sound one that lingers after its
+// result is ended, and its result used.
+TEST(RawDecoderResult, AMisbehavingDecoderIsRefusedInSecondsAndMegabytes) {
+    vov::testing::init_color_model();
+    struct Case {
+        const char* mode;
+        bool picture;      // create_image, else create_meta
+        const char* how;   // how the decoder stopped; null: the file opens
+    };
+    const Case kCases[] = {
+        {"sound", false, nullptr},
+        {"sound", true, nullptr},
+        {"complete-then-sleeps", false, nullptr},
+        {"complete-then-sleeps", true, nullptr},
+        {"wrapping-thumbnail", false, "no complete result"},
+        {"flag-7", false, "a malformed result"},
+        {"closed-pipe-then-sleeps", false, "it closed its progress pipe and did not end"},
+        {"closed-pipe-then-sleeps", true, "it closed its progress pipe and did not end"},
+        {"picture-beyond-result", true, "no complete result"},
+        {"picture-size-disagrees", true, "a malformed result"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.mode) + (c.picture ? ", picture" : ", metadata"));
+        const vov_test::StandInDecoder decoder(c.mode);
+        std::istringstream in("raw bytes the stand-in never reads");
+        std::unique_ptr<vov::io::_input_file_itf> file(_input_raw_factory().create_file(in));
+        file->set_parameters({});
+        std::string what = "opened";
+        const auto start = std::chrono::steady_clock::now();
+        const auto use = vov_test::measure([&] {
+            try {
+                if (c.picture)
+                    delete file->create_image(vov::g_task_controller_dummy);
+                else
+                    delete file->create_meta();
+            } catch (const vov::io::_decoder_failure& e) {
+                what = e.what();
+            }
+        });
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_LT(use.peak_mib, 16.0);
+        EXPECT_EQ(what, c.how ? std::string("The camera raw decoder stopped: ") + c.how : "opened");
+        EXPECT_TRUE(vov_test::no_child_left());
+    }
+}
+
+// A file opened by content: a decoder that cannot run leaves a file of
+// another format to that format and refuses a camera raw file with its own
+// error, not as a file of unknown format; a decoder that died on the file
+// refuses it, whatever a later format would make of it.
+TEST(RawDecoderByContent, OnlyADecoderThatDiedOnTheFileRefusesIt) {
+    vov::testing::init_color_model();
+    vov::io::init();
+    vov_test::TempFolder folder;
+    const std::string not_executable = folder.path() + "/vov_raw_decoder";
+    std::ofstream(not_executable) << "not a program";
+    tiff_fixture::spec rgb;
+    rgb.strips = {std::string(4 * 3 * 3, '\x40')};
+    const std::string tiff = tiff_fixture::make(rgb);
+    const std::string dng = vov_test::synthetic_dng({});
+    const std::string cant_start = "Can't start the camera raw decoder '" + not_executable + "': Permission denied";
+    struct Case {
+        const char* name;
+        std::string decoder;  // empty: the stand-in that crashes
+        std::string bytes;
+        std::string opened;   // the format, or the error
+    };
+    const Case kCases[] = {
+        {"no runnable decoder, a TIFF", not_executable, tiff, "tiff"},
+        {"no runnable decoder, a DNG", not_executable, dng, cant_start},
+        {"no runnable decoder, no image", not_executable, "just text", "Input file is of unknown format"},
+        {"a decoder that crashes, a TIFF", "", tiff,
+         "The camera raw decoder stopped: killed by signal 9 (Killed)"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const auto decoder = c.decoder.empty() ? vov_test::StandInDecoder("crash") : vov_test::StandInDecoder::file(c.decoder);
+        std::istringstream in(c.bytes);
+        EXPECT_EQ(c.opened, vov_test::what_of([&] {
+                      const std::unique_ptr<vov::io::_input_file_itf> file(vov::io::g_ifactories.create_any(in));
+                      throw std::runtime_error(file->name());
+                  }));
     }
 }
 

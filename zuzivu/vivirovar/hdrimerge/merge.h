@@ -16,7 +16,10 @@
 // "  <file>" per file, and at the end "vov::hdri::HDRi_merge done, type raw"
 // (or "bitmap") with the result. Every failure after the raw path's loading,
 // and every failure of the bitmap path, reaches the caller unchanged; so
-// do cancellation and a file that made the raw decoder crash. An empty list is the raw path's _brxerror_logic
+// do cancellation, a file that made the raw decoder crash and a camera raw
+// file when the raw decoder cannot run (a raw decoder that cannot run is no
+// error of a JPEG or TIFF file, which the bitmap path merges). An empty
+// list is the raw path's _brxerror_logic
 // "Assertion '0 < m_sources.size()'".
 
 #include <list>

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -21,7 +22,9 @@
 #include "vivirovar/io/exif_tables.h"
 #include "vivirovar/io/raw_datastream.h"
 #include "vivirovar/io/raw_decoder_process.h"
+#include "vivirovar/io/raw_signature.h"
 #include "vivirovar/io/tiff_meta.h"
+#include "vivirovar/iobase/image_limits.h"
 #include "vivirovar/iobase/io_errors.h"
 #include "vivirovar/iobase/orientation.h"
 #include "vivirovar/iobase/thumbnail_image.h"
@@ -180,10 +183,20 @@ _input_file_itf* _input_raw_factory::create_file(std::istream& stream) const {
     // LibRaw measures files by their size; an empty or unmeasurable stream
     // holds no picture.
     if (data.size() <= 0) fail_libraw(kProbeLine, LIBRAW_FILE_UNSUPPORTED);
-    auto input = std::make_unique<_decoder_input>(stream);
-    const _decoder_output out = run_decoder(decoder_program(), {DECODER_PROBE}, *input, nullptr);
-    if (out.result().probe_code != LIBRAW_SUCCESS) fail_libraw(kProbeLine, out.result().probe_code);
-    return new _input_raw_file(stream, out.result().raw_count, std::move(input));
+    std::unique_ptr<_decoder_input> input;
+    std::optional<_decoder_output> out;
+    try {
+        input = std::make_unique<_decoder_input>(stream);
+        out.emplace(run_decoder(decoder_program(), {DECODER_PROBE}, *input, nullptr));
+    } catch (const _decoder_unavailable& e) {
+        // Without its decoder no file is read here. That is the error of a
+        // camera raw file; a file of another format is merely not this
+        // format's, and the same words say why.
+        if (camera_raw_signature(stream)) throw;
+        fail(kSource, kProbeLine, std::string(e.what()));
+    }
+    if (out->result().probe_code != LIBRAW_SUCCESS) fail_libraw(kProbeLine, out->result().probe_code);
+    return new _input_raw_file(stream, out->result().raw_count, std::move(input));
 }
 
 configuration::_config_node _input_raw_factory::get_schema() const {
@@ -228,22 +241,28 @@ image::_bitmap_image_meta* _input_raw_file::meta_of(const _decoder_output& out) 
     if (result.meta_code != LIBRAW_SUCCESS) fail_libraw(kMetaLine, result.meta_code);
     std::istream& stream = m_data->stream();
     auto d = std::make_unique<libraw_data_t>(result.data);
+    // LibRaw makes no picture without pixels.
+    if (d->sizes.iwidth == 0 || d->sizes.iheight == 0) out.refuse();
     // The decoder's pointers mean nothing here; the thumbnail's bytes came
     // with its result.
+    const bool has_thumbnail = result.thumbnail == DECODER_YES;
     std::string thumbnail_bytes;
-    if (result.thumbnail) {
+    if (has_thumbnail) {
         // Within the decoder's result before any memory is taken for it.
-        out.read(result.thumbnail_offset + d->thumbnail.tlength, 0, nullptr);
+        out.require(result.thumbnail_offset, d->thumbnail.tlength);
         thumbnail_bytes.resize(d->thumbnail.tlength);
         out.read(result.thumbnail_offset, thumbnail_bytes.size(), thumbnail_bytes.data());
     }
-    d->thumbnail.thumb = result.thumbnail ? thumbnail_bytes.data() : nullptr;
+    d->thumbnail.thumb = has_thumbnail ? thumbnail_bytes.data() : nullptr;
     std::unique_ptr<image::_bitmap_image_uint8> thumbnail;
     try {
+        // A preview is never larger than the sensor, nor than any picture
+        // the library opens.
         const std::uint64_t sensor = std::max(std::uint64_t(d->sizes.raw_width) * d->sizes.raw_height,
                                               std::uint64_t(d->sizes.iwidth) * d->sizes.iheight);
-        if (result.thumbnail)
-            thumbnail.reset(_extract_thumbnail(d->thumbnail, sensor, orientation_of_flip(d->sizes.flip)));
+        if (has_thumbnail)
+            thumbnail.reset(_extract_thumbnail(d->thumbnail, std::min(sensor, G_MAX_PIXELS),
+                                               orientation_of_flip(d->sizes.flip)));
     } catch (const _brxerror_runtime&) {
         // An unreadable thumbnail: the picture opens without one.
     } catch (const std::bad_alloc&) {
@@ -251,8 +270,9 @@ image::_bitmap_image_meta* _input_raw_file::meta_of(const _decoder_output& out) 
     }
     d->thumbnail.thumb = nullptr;
 
+    const bool rgb_camera = result.rgb_camera == DECODER_YES;
     auto meta = std::make_unique<image::_bitmap_image_meta>(int(d->sizes.iwidth), int(d->sizes.iheight),
-                                                            colorspace_of(*d, result.rgb_camera));
+                                                            colorspace_of(*d, rgb_camera));
     // A white level of 0 gives no reference brightness; colour management
     // then takes it from the data.
     if (d->color.maximum > 0)
@@ -271,7 +291,7 @@ image::_bitmap_image_meta* _input_raw_file::meta_of(const _decoder_output& out) 
     block.put_tag("Shot Order", image::_meta_tag_write_int::create_tag(int(d->other.shot_order)));
     block.put_tag("Description", text_tag(d->other.desc));
     block.put_tag("Artist", text_tag(d->other.artist));
-    if (camera_rgb(result.rgb_camera)) {
+    if (camera_rgb(rgb_camera)) {
         const color::_colorspace& cs = meta->get_colorspace();
         // Without a usable as-shot white the shot counts as daylight.
         const float* shot = usable(d->color.cam_mul) ? d->color.cam_mul : d->color.pre_mul;
@@ -329,41 +349,43 @@ image::_generic_image* _input_raw_file::create_image(_task_controller& controlle
         run_decoder(decoder_program(),
                     {DECODER_IMAGE, std::to_string(m_shot), m_camera_wb ? "1" : "0", m_standard ? "1" : "0"},
                     *m_input, &watch);
-    std::unique_ptr<image::_bitmap_image_meta> meta(meta_of(decoded));
-    const int width = meta->get_width();
-    const int height = meta->get_height();
+    return image_of(decoded);
+}
 
+image::_generic_image* _input_raw_file::image_of(const _decoder_output& decoded) {
+    std::unique_ptr<image::_bitmap_image_meta> meta(meta_of(decoded));
     const _decoder_result& result = decoded.result();
     if (result.image_code != LIBRAW_SUCCESS) fail_libraw(kDecodeLine, result.image_code);
-    if (!result.developed) fail_libraw(kDecodeLine, LIBRAW_UNSPECIFIED_ERROR);
+    if (result.developed != DECODER_YES) fail_libraw(kDecodeLine, LIBRAW_UNSPECIFIED_ERROR);
+
+    // LibRaw's picture has the size the metadata announces and three 16-bit
+    // samples a pixel, all of them in the result file: anything else is a
+    // result LibRaw did not make, refused before the raster is taken.
+    const libraw_processed_image_t& src = result.image;
+    const int width = meta->get_width();
+    const int height = meta->get_height();
+    const int channels = meta->get_colorspace().datacount();
+    if (src.type != LIBRAW_IMAGE_BITMAP || src.bits != 16 || src.colors != channels || src.width != width ||
+        src.height != height)
+        decoded.refuse();
+    const std::uint64_t bytes =
+        std::uint64_t(width) * std::uint64_t(height) * std::uint64_t(channels) * sizeof(unsigned short);
+    if (src.data_size != bytes) decoded.refuse();
+    decoded.require(result.image_offset, bytes);
 
     std::unique_ptr<image::_bitmap_image_common<unsigned short>> img;
-    if (result.undeveloped)
+    if (result.undeveloped == DECODER_YES)
         img.reset(new raw::_raw_image(meta.release()));
     else
         img.reset(new image::_bitmap_image_common<unsigned short>(meta.release()));
 
-    // LibRaw's picture has the size announced by the metadata and three
-    // 16-bit samples per pixel; anything else is copied where it overlaps
-    // and the rest left black.
-    const libraw_processed_image_t& src = result.image;
-    const int channels = img->get_meta().get_colorspace().datacount();
-    if (src.type != LIBRAW_IMAGE_BITMAP || src.bits != 16 || src.colors != channels)
-        fail_libraw(kDecodeLine, LIBRAW_UNSPECIFIED_ERROR);
+    // The rows are read on the pool, each straight into its place.
     unsigned short* raster = img->get_raster().data();
     const std::size_t row = std::size_t(width) * std::size_t(channels);
-    const std::size_t src_row = std::size_t(src.width) * std::size_t(channels);
-    const std::size_t copy = std::min(row, src_row);
-    const std::size_t available = std::size_t(src.data_size) / sizeof(unsigned short);
-    // The picture lies within the decoder's result; its rows are read on
-    // the pool, each straight into its place.
-    decoded.read(result.image_offset + src.data_size, 0, nullptr);
     threads::parallel_for_rows(g_task_controller_dummy, height, [&](int y) {
-        unsigned short* out = raster + std::size_t(y) * row;
-        const std::size_t start = std::size_t(y) * src_row;
-        const std::size_t n = y < int(src.height) && start < available ? std::min(copy, available - start) : 0;
-        if (n) decoded.read(result.image_offset + start * sizeof(unsigned short), n * sizeof(unsigned short), out);
-        std::fill(out + n, out + row, static_cast<unsigned short>(0));
+        const std::uint64_t start = std::uint64_t(y) * row;
+        decoded.read(result.image_offset + start * sizeof(unsigned short), row * sizeof(unsigned short),
+                     raster + start);
     });
     return img.release();
 }

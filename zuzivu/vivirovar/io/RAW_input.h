@@ -11,7 +11,14 @@
 // decoder program (raw_decoder_process.h), which reads the file the stream
 // reads (a copy of the bytes of a stream that is no file): a file on which
 // LibRaw crashes ends that program, and the operation throws
-// _decoder_failure, a _brxerror_runtime naming the file.
+// _decoder_failure, a _brxerror_runtime naming the file. What the program
+// hands back is checked before anything is taken on its word: a result
+// whose sizes, offsets or flags LibRaw could not have made is refused the
+// same way, before memory is taken for what it announces. A decoder
+// program that cannot be run at all (not installed, not startable, the
+// system short of descriptors or memory) is _decoder_unavailable for a
+// camera raw file; the probe of a file that is none (camera_raw_signature)
+// then fails as any other format's refusal, with the same text.
 //
 // Two decoding paths:
 //   standard ("libraw" true, or a camera whose colours are not red, green
@@ -128,11 +135,17 @@ public:
                                                           std::uint64_t max_pixels,
                                                           unsigned o = orientation::UPRIGHT);
 
+    // What create_meta and create_image make of the decoder program's
+    // output (run_decoder's, or a result file read back): the metadata, and
+    // the decoded picture with it. A result whose picture disagrees with its
+    // metadata, or that its file does not hold, is refused
+    // (_decoder_output::refuse, require) before the raster is allocated.
+    image::_bitmap_image_meta* meta_of(const _decoder_output& decoded);
+    image::_generic_image* image_of(const _decoder_output& decoded);
+
 private:
     // The camera-RGB path: "libraw" false and an RGB camera.
     bool camera_rgb(bool rgb_camera) const;
-    // The metadata of a run of the decoder program that read it.
-    image::_bitmap_image_meta* meta_of(const _decoder_output& decoded);
 
     std::unique_ptr<_istream_datastream> m_data;
     std::unique_ptr<_decoder_input> m_input;

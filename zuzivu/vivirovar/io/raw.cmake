@@ -10,7 +10,7 @@ if(NOT TARGET vov::libraw)
     INTERFACE_INCLUDE_DIRECTORIES ${LIBRAW_INCLUDE_DIR})
 endif()
 vov_driver(raw SOURCES RAW_input.cpp raw_datastream.cpp raw_datastream_logger.cpp raw_decoder_process.cpp
-  LIBRARIES vov::libraw)
+  raw_signature.cpp LIBRARIES vov::libraw)
 # LibRaw reads the files in a program of its own, which the driver starts for
 # each operation: a file that crashes LibRaw ends that program only.
 vov_driver_program(raw vov_raw_decoder

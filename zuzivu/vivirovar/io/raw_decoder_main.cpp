@@ -89,23 +89,23 @@ bool write_result(_raw_decoding& decoding, _result_file& file) {
     const auto record = std::make_unique<_decoder_result>(decoding.result());
     _decoder_result& result = *record;
     std::uint64_t end = sizeof(_decoder_result);
-    if (result.thumbnail) {
+    if (result.thumbnail == DECODER_YES) {
         result.thumbnail_offset = end;
         end += decoding.thumbnail().size();
     }
-    if (result.developed) {
+    if (result.developed == DECODER_YES) {
         result.image_offset = _result_file::picture_offset(decoding.thumbnail().size());
         end = result.image_offset + result.image.data_size;
     }
     char* bytes = file.map(end);
     if (!bytes) return false;
-    if (result.thumbnail)
+    if (result.thumbnail == DECODER_YES)
         std::memcpy(bytes + result.thumbnail_offset, decoding.thumbnail().data(), decoding.thumbnail().size());
-    if (result.developed) {
+    if (result.developed == DECODER_YES) {
         const int r = decoding.copy_picture(bytes + result.image_offset);
         if (r != 0) {
             result.image_code = r;
-            result.developed = false;
+            result.developed = DECODER_NO;
         }
     }
     std::memcpy(bytes, &result, sizeof result);

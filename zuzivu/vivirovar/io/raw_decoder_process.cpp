@@ -1,17 +1,23 @@
 #include "vivirovar/io/raw_decoder_process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
+#include <mutex>
 #include <system_error>
+#include <thread>
+#include <type_traits>
 #include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,22 +40,35 @@ constexpr const char* kStopped = "The camera raw decoder stopped: {0}";
 constexpr const char* kSignal = "killed by signal {0} ({1})";
 constexpr const char* kExitStatus = "exit status {0}";
 constexpr const char* kNoResult = "no complete result";
+constexpr const char* kMalformed = "a malformed result";
 constexpr const char* kNoAnswer = "no answer within {0} s";
+constexpr const char* kLivesOn = "it closed its progress pipe and did not end";
+// A decoder that could not be run.
 constexpr const char* kCantStart = "Can''t start the camera raw decoder ''{0}'': {1}";
+constexpr const char* kNotLoaded = "it could not be loaded (exit status {0})";
+constexpr const char* kNotInstalled = "the camera raw decoder is not installed beside the program";
 constexpr const char* kCantRun = "Can''t run the camera raw decoder: {0} failed: {1}";
 
-template <class M>
+// The exit status of a program that the system could not load (a missing
+// shared library); the decoder never ends with it itself.
+constexpr int kNotLoadedStatus = 127;
+
+template <class E, class M>
 [[noreturn]] void fail_decoder(int line, const M& message) {
-    brxthrowif_impl<_decoder_failure>(kSource, line, message);
+    brxthrowif_impl<E>(kSource, line, message);
 }
 
 [[noreturn]] void fail_system(const char* call, int error = errno) {
-    fail_decoder(__LINE__, utils::_mformat(tr(kCantRun)) % call % std::strerror(error));
+    fail_decoder<_decoder_unavailable>(__LINE__, utils::_mformat(tr(kCantRun)) % call % std::strerror(error));
+}
+
+[[noreturn]] void fail_start(const std::string& program, const std::string& why) {
+    fail_decoder<_decoder_unavailable>(__LINE__, utils::_mformat(tr(kCantStart)) % program % why);
 }
 
 [[noreturn]] void fail_run(const std::string& name, const std::string& how) {
-    if (name.empty()) fail_decoder(__LINE__, utils::_mformat(tr(kStopped)) % how);
-    fail_decoder(__LINE__, utils::_mformat(tr(kStoppedOnFile)) % name % how);
+    if (name.empty()) fail_decoder<_decoder_failure>(__LINE__, utils::_mformat(tr(kStopped)) % how);
+    fail_decoder<_decoder_failure>(__LINE__, utils::_mformat(tr(kStoppedOnFile)) % name % how);
 }
 
 // A descriptor, closed with the object.
@@ -69,6 +88,23 @@ public:
 
 private:
     int m_fd;
+};
+
+// A mapping of a file, unmapped with the object.
+class _mapping {
+public:
+    _mapping(int fd, std::size_t size)
+        : m_bytes(::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)), m_size(size) {
+        if (m_bytes == MAP_FAILED) fail_system("mmap");
+    }
+    ~_mapping() { ::munmap(m_bytes, m_size); }
+    _mapping(const _mapping&) = delete;
+    _mapping& operator=(const _mapping&) = delete;
+    char* bytes() const { return static_cast<char*>(m_bytes); }
+
+private:
+    void* m_bytes;
+    std::size_t m_size;
 };
 
 // Moves the descriptor above the program's own three, so that setting
@@ -120,73 +156,141 @@ int reap(pid_t pid) {
     return r < 0 ? -1 : status;
 }
 
+// A descriptor that turns readable once the process has ended; -1 where the
+// system gives none.
+int end_descriptor(pid_t pid) { return int(::syscall(SYS_pidfd_open, pid, 0)); }
+
 // A started program, killed and reaped with the object unless waited for or
-// handed on.
+// handed on. The program leads a process group of its own, which is ended
+// with it: nothing it may have started outlives it.
 class _child {
 public:
-    explicit _child(pid_t pid) : m_pid(pid) {}
+    explicit _child(pid_t pid) : m_pid(pid), m_ended(end_descriptor(pid)) {}
     ~_child() {
         if (m_pid < 0) return;
-        ::kill(m_pid, SIGKILL);
+        end();
         reap(m_pid);
     }
     _child(const _child&) = delete;
     _child& operator=(const _child&) = delete;
 
+    // Ends the program without waiting for it.
+    void end() const {
+        ::kill(-m_pid, SIGKILL);
+        ::kill(m_pid, SIGKILL);
+    }
     int wait() { return reap(std::exchange(m_pid, -1)); }
     pid_t release() { return std::exchange(m_pid, -1); }
-    // Kills the program and waits for its end.
+    // Ends the program and waits for it.
     void kill() {
-        ::kill(m_pid, SIGKILL);
+        end();
         wait();
     }
     void stop() {
         kill();
         brxcancel();
     }
+    // A descriptor that turns readable once the program has ended; -1 where
+    // the system gives none.
+    int ended_fd() const { return m_ended.get(); }
+
+    // Whether the program ends within `limit` (it is not reaped).
+    bool ends_within(std::chrono::milliseconds limit) const {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        if (m_ended.get() >= 0) {
+            for (;;) {
+                const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+                pollfd ended{m_ended.get(), POLLIN, 0};
+                const int n = ::poll(&ended, 1, int(std::max<std::int64_t>(left.count(), 0)));
+                if (n < 0 && errno == EINTR) continue;
+                if (n < 0) fail_system("poll");
+                return n > 0;
+            }
+        }
+        // Without the descriptor, a look every few milliseconds.
+        for (auto pause = std::chrono::milliseconds(1);; pause = std::min(pause * 2, std::chrono::milliseconds(50))) {
+            siginfo_t info{};
+            if (::waitid(P_PID, id_t(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == m_pid)
+                return true;
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= deadline) return false;
+            std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+        }
+    }
 
 private:
     pid_t m_pid;
+    _descriptor m_ended;
+};
+
+void check_spawn_call(const char* call, int error) {
+    if (error != 0) fail_system(call, error);
+}
+
+// The program's file actions, destroyed with the object.
+class _file_actions {
+public:
+    _file_actions() { check_spawn_call("posix_spawn_file_actions_init", ::posix_spawn_file_actions_init(&m_actions)); }
+    ~_file_actions() { ::posix_spawn_file_actions_destroy(&m_actions); }
+    _file_actions(const _file_actions&) = delete;
+    _file_actions& operator=(const _file_actions&) = delete;
+    posix_spawn_file_actions_t* get() { return &m_actions; }
+
+private:
+    posix_spawn_file_actions_t m_actions;
+};
+
+// The program's attributes, destroyed with the object.
+class _attributes {
+public:
+    _attributes() { check_spawn_call("posix_spawnattr_init", ::posix_spawnattr_init(&m_attributes)); }
+    ~_attributes() { ::posix_spawnattr_destroy(&m_attributes); }
+    _attributes(const _attributes&) = delete;
+    _attributes& operator=(const _attributes&) = delete;
+    posix_spawnattr_t* get() { return &m_attributes; }
+
+private:
+    posix_spawnattr_t m_attributes;
 };
 
 // The program's file actions and attributes: its three descriptors, every
-// other one closed, signals as a fresh program has them.
+// other one closed, signals as a fresh program has them, a process group
+// of its own.
 class _spawn_setup {
 public:
     _spawn_setup(int input, int result, int progress) {
-        posix_spawn_file_actions_init(&m_actions);
-        posix_spawnattr_init(&m_attributes);
-        posix_spawn_file_actions_adddup2(&m_actions, input, DECODER_INPUT_FD);
-        posix_spawn_file_actions_adddup2(&m_actions, result, DECODER_RESULT_FD);
-        posix_spawn_file_actions_adddup2(&m_actions, progress, DECODER_PROGRESS_FD);
-        posix_spawn_file_actions_addclosefrom_np(&m_actions, DECODER_PROGRESS_FD + 1);
+        check_spawn_call("posix_spawn_file_actions_adddup2",
+                         ::posix_spawn_file_actions_adddup2(m_actions.get(), input, DECODER_INPUT_FD));
+        check_spawn_call("posix_spawn_file_actions_adddup2",
+                         ::posix_spawn_file_actions_adddup2(m_actions.get(), result, DECODER_RESULT_FD));
+        check_spawn_call("posix_spawn_file_actions_adddup2",
+                         ::posix_spawn_file_actions_adddup2(m_actions.get(), progress, DECODER_PROGRESS_FD));
+        check_spawn_call("posix_spawn_file_actions_addclosefrom_np",
+                         ::posix_spawn_file_actions_addclosefrom_np(m_actions.get(), DECODER_PROGRESS_FD + 1));
         sigset_t none;
         sigset_t all;
         sigemptyset(&none);
         sigfillset(&all);
-        posix_spawnattr_setsigmask(&m_attributes, &none);
-        posix_spawnattr_setsigdefault(&m_attributes, &all);
-        posix_spawnattr_setflags(&m_attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        check_spawn_call("posix_spawnattr_setsigmask", ::posix_spawnattr_setsigmask(m_attributes.get(), &none));
+        check_spawn_call("posix_spawnattr_setsigdefault", ::posix_spawnattr_setsigdefault(m_attributes.get(), &all));
+        check_spawn_call("posix_spawnattr_setpgroup", ::posix_spawnattr_setpgroup(m_attributes.get(), 0));
+        check_spawn_call("posix_spawnattr_setflags",
+                         ::posix_spawnattr_setflags(m_attributes.get(),
+                                                    POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP));
     }
-    ~_spawn_setup() {
-        posix_spawnattr_destroy(&m_attributes);
-        posix_spawn_file_actions_destroy(&m_actions);
-    }
-    _spawn_setup(const _spawn_setup&) = delete;
-    _spawn_setup& operator=(const _spawn_setup&) = delete;
 
-    const posix_spawn_file_actions_t* actions() const { return &m_actions; }
-    const posix_spawnattr_t* attributes() const { return &m_attributes; }
+    const posix_spawn_file_actions_t* actions() { return m_actions.get(); }
+    const posix_spawnattr_t* attributes() { return m_attributes.get(); }
 
 private:
-    posix_spawn_file_actions_t m_actions;
-    posix_spawnattr_t m_attributes;
+    _file_actions m_actions;
+    _attributes m_attributes;
 };
 
 // Passes the program's progress records to the watch until the program
-// says its result is complete (true) or its end of the pipe closes, which
-// it does when it ends (false). Without a watch, a program that has not
-// ended within `limit` is killed, and the run fails naming the file.
+// says its result is complete (true), or closes its end of the pipe or ends
+// (false). Without a watch, a program that has not ended within `limit` is
+// killed, and the run fails naming the file.
 bool relay(int from_program, _child& child, _decoder_watch* watch, std::chrono::milliseconds limit,
            const std::string& name) {
     constexpr std::size_t kRecord = sizeof(_decoder_progress);
@@ -194,8 +298,9 @@ bool relay(int from_program, _child& child, _decoder_watch* watch, std::chrono::
     std::size_t filled = 0;
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
-        pollfd ready{from_program, POLLIN, 0};
-        const int n = ::poll(&ready, 1, DECODER_IDLE_MS);
+        // The end of the program too: what it started may hold the pipe on.
+        pollfd ready[2] = {{from_program, POLLIN, 0}, {child.ended_fd(), POLLIN, 0}};
+        const int n = ::poll(ready, child.ended_fd() >= 0 ? 2 : 1, DECODER_IDLE_MS);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) fail_system("poll");
         if (n == 0) {
@@ -207,6 +312,8 @@ bool relay(int from_program, _child& child, _decoder_watch* watch, std::chrono::
             }
             continue;
         }
+        // What the program wrote before it ended is read first.
+        if (ready[0].revents == 0) return false;
         const ssize_t got = ::read(from_program, pending + filled, sizeof pending - filled);
         if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (got < 0) fail_system("read");
@@ -224,15 +331,80 @@ bool relay(int from_program, _child& child, _decoder_watch* watch, std::chrono::
     }
 }
 
-std::string how_it_ended(int status) {
+// The run's end for a program that ended (status as waitpid gives it)
+// without saying its result was complete.
+[[noreturn]] void fail_ended(const std::string& program, const std::string& name, int status) {
     if (status != -1 && WIFSIGNALED(status)) {
         const int signal = WTERMSIG(status);
         const char* text = ::strsignal(signal);
-        return (utils::_mformat(tr(kSignal)) % signal % (text ? text : "?")).str();
+        fail_run(name, (utils::_mformat(tr(kSignal)) % signal % (text ? text : "?")).str());
     }
+    if (status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == kNotLoadedStatus)
+        fail_start(program, (utils::_mformat(tr(kNotLoaded)) % kNotLoadedStatus).str());
     if (status != -1 && WIFEXITED(status) && WEXITSTATUS(status) != 0)
-        return (utils::_mformat(tr(kExitStatus)) % WEXITSTATUS(status)).str();
-    return tr(kNoResult);
+        fail_run(name, (utils::_mformat(tr(kExitStatus)) % WEXITSTATUS(status)).str());
+    fail_run(name, tr(kNoResult));
+}
+
+// Whether the enumeration's bytes hold one of `values`; the field is read
+// as an integer, never loaded as the enumeration.
+template <class E>
+bool holds_one_of(const E& field, std::initializer_list<std::underlying_type_t<E>> values) {
+    std::underlying_type_t<E> value;
+    static_assert(sizeof value == sizeof field);
+    std::memcpy(&value, &field, sizeof value);
+    return std::find(values.begin(), values.end(), value) != values.end();
+}
+
+bool is_flag(std::uint8_t value) { return value == DECODER_NO || value == DECODER_YES; }
+
+// Whether every flag and enumeration of the record holds a value the
+// program writes there: LibRaw's thumbnail formats, and no image type or a
+// memory image's.
+bool well_formed(const _decoder_result& r) {
+    return is_flag(r.rgb_camera) && is_flag(r.thumbnail) && is_flag(r.developed) && is_flag(r.undeveloped) &&
+           holds_one_of(r.data.thumbnail.tformat,
+                        {LIBRAW_THUMBNAIL_UNKNOWN, LIBRAW_THUMBNAIL_JPEG, LIBRAW_THUMBNAIL_BITMAP,
+                         LIBRAW_THUMBNAIL_BITMAP16, LIBRAW_THUMBNAIL_LAYER, LIBRAW_THUMBNAIL_ROLLEI}) &&
+           holds_one_of(r.image.type, {0, LIBRAW_IMAGE_JPEG, LIBRAW_IMAGE_BITMAP});
+}
+
+// The program the tests put in the decoder's place, if any.
+struct _stand_in {
+    std::mutex lock;
+    std::string program;
+};
+
+_stand_in& stand_in() {
+    static _stand_in s;
+    return s;
+}
+
+// Whether the path lies in the folder (both absolute and canonical).
+bool lies_in(const std::filesystem::path& path, const std::filesystem::path& folder) {
+    auto p = path.begin();
+    for (auto f = folder.begin(); f != folder.end(); ++f, ++p)
+        if (p == path.end() || *p != *f) return false;
+    return true;
+}
+
+// The decoder program, or none (empty) and where it was looked for.
+struct _found {
+    std::string program;
+    std::string missing;
+};
+
+_found find_decoder() {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return {"", VOV_DRIVER_PROGRAM_NAME};
+    const std::filesystem::path beside = self.parent_path() / VOV_DRIVER_PROGRAM_NAME;
+    // Whatever lies beside the program is its decoder: one that cannot be
+    // run says why when it is started.
+    if (std::filesystem::exists(std::filesystem::symlink_status(beside, error))) return {beside.string(), ""};
+    const std::filesystem::path tree = std::filesystem::weakly_canonical(VOV_DRIVER_BUILD_TREE, error);
+    if (!error && lies_in(self, tree)) return {VOV_DRIVER_PROGRAM_PATH, ""};
+    return {"", beside.string()};
 }
 
 }  // namespace
@@ -252,11 +424,12 @@ _decoder_input::_decoder_input(std::istream& stream) : m_name(stream_name(stream
     stream.seekg(0);
     if (end > 0) {
         if (::ftruncate(fd.get(), off_t(end)) != 0) fail_system("ftruncate");
-        void* bytes = ::mmap(nullptr, std::size_t(end), PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
-        if (bytes == MAP_FAILED) fail_system("mmap");
-        stream.read(static_cast<char*>(bytes), std::streamsize(end));
-        const std::streamsize got = stream.gcount();
-        ::munmap(bytes, std::size_t(end));
+        std::streamsize got = 0;
+        {
+            const _mapping bytes(fd.get(), std::size_t(end));
+            stream.read(bytes.bytes(), std::streamsize(end));
+            got = stream.gcount();
+        }
         // A stream shorter than it measured hands on what it holds.
         if (got < end && ::ftruncate(fd.get(), off_t(got)) != 0) fail_system("ftruncate");
     }
@@ -267,11 +440,17 @@ _decoder_input::~_decoder_input() { ::close(m_fd); }
 
 // ---- output -------------------------------------------------------------------
 
-_decoder_output::_decoder_output(int fd, std::uint64_t size, std::string name)
-    : m_fd(fd), m_size(size), m_name(std::move(name)), m_result(std::make_unique<_decoder_result>()) {
+_decoder_output::_decoder_output(int fd, std::string name)
+    : m_fd(fd), m_name(std::move(name)), m_result(std::make_unique<_decoder_result>()) {
+    _descriptor closed_on_failure(fd);
+    struct stat written {};
+    if (::fstat(fd, &written) != 0) fail_system("fstat");
+    m_size = std::uint64_t(std::max<off_t>(written.st_size, 0));
     read(0, sizeof(_decoder_result), m_result.get());
     if (m_result->magic != _decoder_result::MAGIC || m_result->size != sizeof(_decoder_result))
         fail_run(m_name, tr(kNoResult));
+    if (!well_formed(*m_result)) refuse();
+    closed_on_failure.release();
 }
 
 _decoder_output::_decoder_output(_decoder_output&& other) noexcept
@@ -283,11 +462,16 @@ _decoder_output::_decoder_output(_decoder_output&& other) noexcept
 
 _decoder_output::~_decoder_output() {
     if (m_fd >= 0) ::close(m_fd);
+    // Ended already: the wait is for the system to tear it down.
     if (m_program >= 0) reap(m_program);
 }
 
+void _decoder_output::require(std::uint64_t offset, std::uint64_t length) const {
+    if (length > m_size || offset > m_size - length) fail_run(m_name, tr(kNoResult));
+}
+
 void _decoder_output::read(std::uint64_t offset, std::uint64_t length, void* into) const {
-    if (offset > m_size || length > m_size - offset) fail_run(m_name, tr(kNoResult));
+    require(offset, length);
     // The pages of the file go straight into the caller's memory: mapping
     // them first would cost more than the copy.
     char* to = static_cast<char*>(into);
@@ -301,6 +485,8 @@ void _decoder_output::read(std::uint64_t offset, std::uint64_t length, void* int
         length -= std::uint64_t(got);
     }
 }
+
+void _decoder_output::refuse() const { fail_run(m_name, tr(kMalformed)); }
 
 // ---- the run --------------------------------------------------------------------
 
@@ -320,36 +506,52 @@ _decoder_output run_decoder(const std::string& program, const std::vector<std::s
     argv.push_back(nullptr);
     pid_t pid = 0;
     {
-        const _spawn_setup setup(input.fd(), result.get(), to_program.get());
+        _spawn_setup setup(input.fd(), result.get(), to_program.get());
         const int error = ::posix_spawn(&pid, program.c_str(), setup.actions(), setup.attributes(), argv.data(), environ);
-        if (error != 0) fail_decoder(__LINE__, utils::_mformat(tr(kCantStart)) % program % std::strerror(error));
+        if (error != 0) fail_start(program, std::strerror(error));
     }
     _child child(pid);
     // Only the program writes: its end, once it ends, is the pipe's end.
     to_program.reset();
-    if (!relay(from_program.get(), child, watch, unwatched_limit, input.name())) fail_run(input.name(), how_it_ended(child.wait()));
-
-    struct stat written {};
-    if (::fstat(result.get(), &written) != 0) fail_system("fstat");
-    _decoder_output out(result.get(), std::uint64_t(written.st_size), input.name());
-    result.release();
-    // The program is ending: it is reaped with the output, after the caller
-    // has read what it needs.
+    if (!relay(from_program.get(), child, watch, unwatched_limit, input.name())) {
+        // A program ends by closing the pipe: one still there closed it and
+        // lives on.
+        if (!child.ends_within(DECODER_END_LIMIT)) {
+            child.kill();
+            fail_run(input.name(), tr(kLivesOn));
+        }
+        fail_ended(program, input.name(), child.wait());
+    }
+    // The result is complete: nothing is left for the program to do.
+    child.end();
+    _decoder_output out(result.release(), input.name());
+    // It is reaped with the output, after the caller has read what it needs,
+    // while the system tears it down.
     out.m_program = child.release();
     return out;
 }
 
-const std::string& decoder_program() {
-    static const std::string path = [] {
-        std::error_code error;
-        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-        if (!error) {
-            const std::filesystem::path beside = self.parent_path() / VOV_DRIVER_PROGRAM_NAME;
-            if (::access(beside.c_str(), X_OK) == 0) return beside.string();
-        }
-        return std::string(VOV_DRIVER_PROGRAM_PATH);
-    }();
-    return path;
+std::string decoder_program() {
+    {
+        _stand_in& s = stand_in();
+        const std::lock_guard<std::mutex> hold(s.lock);
+        if (!s.program.empty()) return s.program;
+    }
+    static const _found found = find_decoder();
+    if (found.program.empty()) fail_start(found.missing, tr(kNotInstalled));
+    return found.program;
+}
+
+_decoder_program_stand_in::_decoder_program_stand_in(std::string program) {
+    _stand_in& s = stand_in();
+    const std::lock_guard<std::mutex> hold(s.lock);
+    m_previous = std::exchange(s.program, std::move(program));
+}
+
+_decoder_program_stand_in::~_decoder_program_stand_in() {
+    _stand_in& s = stand_in();
+    const std::lock_guard<std::mutex> hold(s.lock);
+    s.program = std::move(m_previous);
 }
 
 }  // namespace vov::io::raw_input

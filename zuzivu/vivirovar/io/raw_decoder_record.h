@@ -18,11 +18,19 @@
 //                        LibRaw's progress handler.
 //
 // Once the result is complete it writes DECODER_COMPLETE to the pipe and
-// ends with 0 (the caller goes on while the system tears the process down).
+// ends with 0; the caller ends it then in any case (nothing is left for it
+// to do) and goes on while the system tears the process down.
 // It ends with DECODER_USAGE for arguments it does not know,
 // DECODER_NO_RESULT when it could not read the input or write the result,
 // DECODER_NO_MEMORY when it ran out of memory outside LibRaw. Both sides are
 // built from this header, so the record's layout is the same on both.
+//
+// A file can corrupt the program's memory: for the caller every byte of the
+// record is a byte from outside. The record therefore holds no bool (its
+// yes/no flags are bytes, DECODER_NO or DECODER_YES), and the caller reads
+// the two enumerations inside LibRaw's records (data.thumbnail.tformat,
+// image.type) as integers and compares them with the values they may hold
+// before anything loads them as enumerations.
 
 #include <cstdint>
 #include <type_traits>
@@ -54,6 +62,10 @@ struct _decoder_progress {
 // reports.
 inline constexpr _decoder_progress DECODER_COMPLETE{-1, 0, 0};
 
+// The two values of a yes/no flag of the record.
+inline constexpr std::uint8_t DECODER_NO = 0;
+inline constexpr std::uint8_t DECODER_YES = 1;
+
 static_assert(std::is_trivially_copyable_v<libraw_data_t>);
 
 // The record at the start of the result file. Offsets count from the start
@@ -75,8 +87,8 @@ struct _decoder_result {
     // blue, and whether a thumbnail was loaded: data.thumbnail.tlength bytes
     // at thumbnail_offset.
     std::int32_t meta_code = 0;
-    bool rgb_camera = false;
-    bool thumbnail = false;
+    std::uint8_t rgb_camera = DECODER_NO;
+    std::uint8_t thumbnail = DECODER_NO;
     libraw_data_t data{};
     std::uint64_t thumbnail_offset = 0;
 
@@ -86,8 +98,8 @@ struct _decoder_result {
     // path); the memory image's header, its data_size bytes at image_offset,
     // laid out as dcraw_make_mem_image lays them out.
     std::int32_t image_code = 0;
-    bool developed = false;
-    bool undeveloped = false;
+    std::uint8_t developed = DECODER_NO;
+    std::uint8_t undeveloped = DECODER_NO;
     libraw_processed_image_t image{};
     std::uint64_t image_offset = 0;
 };

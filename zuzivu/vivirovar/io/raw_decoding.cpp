@@ -160,10 +160,10 @@ void _raw_decoding::read_meta(int shot) {
     out.meta_code = r;
     if (r != LIBRAW_SUCCESS) return;
     out.data = raw.data();
-    out.rgb_camera = rgb_camera(out.data.idata);
+    out.rgb_camera = rgb_camera(out.data.idata) ? DECODER_YES : DECODER_NO;
     const libraw_thumbnail_t& t = raw.data().thumbnail;
-    out.thumbnail = loaded && t.thumb;
-    if (out.thumbnail) m_thumbnail.assign(t.thumb, t.tlength);
+    out.thumbnail = loaded && t.thumb ? DECODER_YES : DECODER_NO;
+    if (out.thumbnail == DECODER_YES) m_thumbnail.assign(t.thumb, t.tlength);
 }
 
 void _raw_decoding::develop(int shot, bool camera_wb, bool standard, int progress_fd) {
@@ -205,9 +205,9 @@ void _raw_decoding::develop(int shot, bool camera_wb, bool standard, int progres
     if (r == LIBRAW_SUCCESS && size > std::numeric_limits<unsigned>::max()) r = LIBRAW_TOO_BIG;
     _decoder_result& out = *m_result;
     out.image_code = r;
-    out.undeveloped = undeveloped;
-    out.developed = r == LIBRAW_SUCCESS;
-    if (!out.developed) return;
+    out.undeveloped = undeveloped ? DECODER_YES : DECODER_NO;
+    out.developed = r == LIBRAW_SUCCESS ? DECODER_YES : DECODER_NO;
+    if (out.developed != DECODER_YES) return;
     out.image.type = LIBRAW_IMAGE_BITMAP;
     out.image.width = static_cast<unsigned short>(width);
     out.image.height = static_cast<unsigned short>(height);

@@ -18,6 +18,8 @@ std::string get_input_driver_id() { return "input_driver"; }
 
 _decoder_failure::~_decoder_failure() = default;
 
+_decoder_unavailable::~_decoder_unavailable() = default;
+
 _input_file_itf::~_input_file_itf() = default;
 
 #ifdef VOV_PLUGIN_BUILD
@@ -45,9 +47,6 @@ configuration::_config_node _input_factories::get_schema() const {
 #endif
 
 _input_file_itf* _input_factories::create_any(std::istream& stream) const {
-    // A decoder that died on the content tells more than "unknown format",
-    // should no later format take the file.
-    std::exception_ptr died;
     for (const common_driver::_common_subdriver* member : pool()->members()) {
         // The pool holds input factories only; anything else cannot read.
         const auto* factory = dynamic_cast<const _input_factory_itf*>(member);
@@ -57,12 +56,12 @@ _input_file_itf* _input_factories::create_any(std::istream& stream) const {
         try {
             return factory->create_file(stream);
         } catch (const _decoder_failure&) {
-            if (!died) died = std::current_exception();
+            // The file's own error, whatever a later format would make of it.
+            throw;
         } catch (const std::exception&) {
             // Not this format: the next one gets the stream from the start.
         }
     }
-    if (died) std::rethrow_exception(died);
     fail(kSource, kUnknownFormatLine, tr("Input file is of unknown format"));
 }
 

@@ -12,7 +12,8 @@
 // reference to the stream: the stream must outlive it. g_ifactories opens a
 // stream with a named format or with the first registered format that
 // accepts the content. A format whose decoder runs apart from the library's
-// process (camera raw) reports a decoder that died on the content as
+// process (camera raw) reports a decoder that died on the content, or a
+// decoder it could not run for content only that decoder reads, as
 // _decoder_failure.
 //
 // The plug-in's build (VOV_PLUGIN_BUILD) shares the factories and the look-
@@ -38,14 +39,26 @@ class _generic_image_meta;
 
 namespace vov::io {
 
-// A decoder that could not be run, or that ended without a complete result
-// (a crash, an exit code other than 0): a _brxerror_runtime whose text names
-// the file where it has a name. It is the file's error, not a sign that the
-// file is of another format.
+// The file's error from a format whose decoder runs apart: the decoder ran
+// on the file and ended without a result it could have made (a crash, an
+// exit code other than 0, a malformed result, no answer in time), or a file
+// only that decoder reads met a decoder that could not be run at all
+// (_decoder_unavailable). A _brxerror_runtime whose text names the file
+// where it has a name. Such a file is refused, whatever another format
+// might make of it; a decoder that cannot run is no error of a file of
+// another format, whose probe fails as any format's refusal.
 class _decoder_failure : public _brxerror_runtime {
 public:
     using _brxerror_runtime::_brxerror_runtime;
     ~_decoder_failure() override;
+};
+
+// A decoder that could not be run: not installed, not startable, or a call
+// of the system it needed failed (no shared memory, no descriptors left).
+class _decoder_unavailable : public _decoder_failure {
+public:
+    using _decoder_failure::_decoder_failure;
+    ~_decoder_unavailable() override;
 };
 
 // The id of the input formats' pool: "input_driver".
@@ -98,9 +111,10 @@ public:
     configuration::_config_node get_schema() const;
 #endif
     // Opens the stream with the first format, in registration order, that
-    // accepts it; every attempt starts from a cleared stream at offset 0.
-    // When none does: the first _decoder_failure a format raised, else
-    // _brxerror_runtime "Input file is of unknown format".
+    // accepts it; every attempt starts from a cleared stream at offset 0. A
+    // _decoder_failure ends the search: it is the file's error. When no
+    // format accepts the stream: _brxerror_runtime "Input file is of unknown
+    // format".
     _input_file_itf* create_any(std::istream& stream) const;
     // Opens the stream, at its current position, with the format of that name
     // or alias; _brxerror_runtime "Illegal input format '<name>' specified"

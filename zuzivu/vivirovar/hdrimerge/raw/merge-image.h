@@ -62,7 +62,8 @@ public:
     // library's development, develops it with the raw processor and puts
     // the as-shot white into the frame's tags. Errors: "Can't open file
     // <name>", the raw input's (its _decoder_failure for a file that made
-    // the raw decoder crash, naming the file), "Can't read raster from file
+    // the raw decoder crash, naming the file, or for a camera raw file when
+    // the decoder cannot run), "Can't read raster from file
     // <name>", "File <name> is not RAW one", those of development and of the
     // EV. Progress: decoding 0 to 0.5, development 0.5 to 0.9 of ctl.
     _merge_image(const std::wstring& file, _task_controller& ctl);

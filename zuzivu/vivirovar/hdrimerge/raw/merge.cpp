@@ -65,7 +65,9 @@ _hdri_merge::_hdri_merge(const std::list<std::wstring>& files, _task_controller&
     } catch (const _brxerror_cancelled&) {
         throw;
     } catch (const io::_decoder_failure&) {
-        // The bitmap path would only run the raw decoder on the file again.
+        // A camera raw file the decoder crashed on or cannot read at all:
+        // the bitmap path would only run the decoder on it again, or take
+        // its embedded preview for the picture.
         throw;
     } catch (const std::exception&) {
         utils::logger::log(std::string("in HDRi merge: not all files are RAW, switch to old merge algorithm"));

@@ -7,8 +7,10 @@
 //
 // Every file is loaded without the raw library's development, developed,
 // given its EV and paged out. A failure while loading (other than
-// cancellation and a file that made the raw decoder crash, which propagate)
-// logs "in HDRi merge: not all files are RAW, switch to old merge algorithm"
+// cancellation and the raw input's _decoder_failure, which propagate: a
+// file that made the raw decoder crash, or a camera raw file met by a raw
+// decoder that cannot run, for which the bitmap path could only read the
+// embedded preview or fail the same way) logs "in HDRi merge: not all files are RAW, switch to old merge algorithm"
 // and gives null; otherwise "in HDRi merge: all files are
 // RAW, use new merge algorithm" is logged and the frames are sorted darkest
 // first. Of a leading run of frames with almost nothing near clipping

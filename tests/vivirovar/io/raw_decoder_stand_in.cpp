@@ -1,0 +1,124 @@
+// A stand-in for the camera raw decoder program, as a file whose memory
+// LibRaw's reading corrupted could make it behave: it takes the decoder's
+// arguments and descriptors (raw_decoder_record.h) and misbehaves as the
+// name it was started under says (the tests link it under that name):
+//
+//   sound                   a small picture, 4 x 4 pixels, done right
+//   wrapping-thumbnail      a 256 MiB thumbnail at an offset that wraps past
+//                           2^64 onto the record
+//   flag-7                  the thumbnail's yes/no flag holds 7
+//   complete-then-sleeps    says its (sound) result is complete, then sleeps
+//   closed-pipe-then-sleeps closes its progress pipe without a result, then
+//                           sleeps
+//   picture-beyond-result   announces an 8000 x 8000 picture its result
+//                           file does not hold
+//   picture-size-disagrees  a picture one column narrower than the metadata
+//   crash                   killed on every job, the probe too (SIGKILL:
+//                           no sanitizer's handler turns it into another)
+//
+// Every other job is answered soundly: the probe finds one shot.
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include "vivirovar/io/raw_decoder_record.h"
+
+namespace {
+
+using namespace vov::io::raw_input;
+
+constexpr int kSide = 4;
+constexpr unsigned kSleepSeconds = 30;
+
+void write_all(int fd, const void* bytes, std::size_t size, std::uint64_t offset) {
+    const char* from = static_cast<const char*>(bytes);
+    while (size > 0) {
+        const ssize_t put = ::pwrite(fd, from, size, off_t(offset));
+        if (put <= 0) ::_exit(DECODER_NO_RESULT);
+        from += put;
+        size -= std::size_t(put);
+        offset += std::uint64_t(put);
+    }
+}
+
+void complete() {
+    if (::write(DECODER_PROGRESS_FD, &DECODER_COMPLETE, sizeof DECODER_COMPLETE) != sizeof DECODER_COMPLETE)
+        ::_exit(DECODER_NO_RESULT);
+}
+
+// The metadata of a small XYZ picture without a thumbnail.
+void sound_meta(_decoder_result& r) {
+    r.data.sizes.raw_width = r.data.sizes.width = r.data.sizes.iwidth = kSide;
+    r.data.sizes.raw_height = r.data.sizes.height = r.data.sizes.iheight = kSide;
+    std::strcpy(r.data.idata.make, "Stand-in");
+    std::strcpy(r.data.idata.model, "Decoder");
+    r.data.idata.colors = 3;
+    r.data.color.maximum = 4095;
+    r.data.other.iso_speed = 100;
+    r.data.other.shutter = 0.01f;
+    r.data.other.aperture = 8;
+}
+
+// The header of a picture of `width` x `height` pixels after the record.
+void sound_picture(_decoder_result& r, int width, int height) {
+    r.developed = 1;
+    r.image.type = LIBRAW_IMAGE_BITMAP;
+    r.image.width = static_cast<unsigned short>(width);
+    r.image.height = static_cast<unsigned short>(height);
+    r.image.colors = 3;
+    r.image.bits = 16;
+    r.image.data_size = unsigned(width) * unsigned(height) * 3 * sizeof(std::uint16_t);
+    r.image_offset = (sizeof r + 15) / 16 * 16;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return DECODER_USAGE;
+    const std::string self = argv[0];
+    const std::string mode = self.substr(self.find_last_of('/') + 1);
+    const std::string job = argv[1];
+    if (mode == "crash") ::kill(::getpid(), SIGKILL);
+
+    _decoder_result r;
+    std::vector<std::uint16_t> samples;
+    if (job == DECODER_PROBE) {
+        r.raw_count = 1;
+    } else if (mode == "closed-pipe-then-sleeps") {
+        ::close(DECODER_PROGRESS_FD);
+        ::sleep(kSleepSeconds);
+        return 0;
+    } else {
+        sound_meta(r);
+        if (mode == "wrapping-thumbnail") {
+            r.thumbnail = 1;
+            r.data.thumbnail.tformat = LIBRAW_THUMBNAIL_JPEG;
+            r.data.thumbnail.tlength = 256u << 20;
+            // Offset and length add up to 16, just past the record's start.
+            r.thumbnail_offset = 0 - std::uint64_t(r.data.thumbnail.tlength) + 16;
+        } else if (mode == "flag-7") {
+            const std::uint8_t seven = 7;
+            std::memcpy(&r.thumbnail, &seven, 1);
+        }
+        if (job == DECODER_IMAGE) {
+            if (mode == "picture-beyond-result") {
+                r.data.sizes.iwidth = r.data.sizes.iheight = 8000;
+                sound_picture(r, 8000, 8000);
+            } else {
+                sound_picture(r, mode == "picture-size-disagrees" ? kSide - 1 : kSide, kSide);
+                samples.assign(r.image.data_size / sizeof(std::uint16_t), 0x1234);
+            }
+        }
+    }
+    write_all(DECODER_RESULT_FD, &r, sizeof r, 0);
+    if (!samples.empty())
+        write_all(DECODER_RESULT_FD, samples.data(), samples.size() * sizeof samples[0], r.image_offset);
+    complete();
+    if (mode == "complete-then-sleeps" && job != DECODER_PROBE) ::sleep(kSleepSeconds);
+    return 0;
+}

@@ -166,6 +166,48 @@ TEST_F(ImageView, HandToolDragsAndRightButtonOnlyReports) {
     EXPECT_EQ(scene->cursor().shape(), Qt::OpenHandCursor);
 }
 
+// A drag goes on as it began across the hand held on the space bar: let go
+// of the bar before the button, the drag scrolls to its end and the crop
+// rectangle stays; the bar pressed in the middle of a crop drag, the drag
+// scrolls from there on, without a jump, and the rectangle stays as drawn.
+TEST_F(ImageView, ADragGoesOnAsItBeganAcrossTheTemporaryHand) {
+    const auto image = makeDisplayImage(1000, 800, codedPixel);
+    show({600, 500});
+    open(*image, 1.0f);
+    scene->setTool(toolCropRectangle);
+    toolCrop* crop = scene->getCropTool();
+    crop->setCropArea(makeQuad(100, 100, 300, 200));
+    const cQuad drawn = *crop->getSelectedQuad();
+    const QPoint origin(scene->horizontalValue(), scene->verticalValue());
+    const auto scrolled = [&] { return QPoint(scene->horizontalValue(), scene->verticalValue()) - origin; };
+
+    scene->setTemporaryTool(toolHand);
+    pressAt({300, 200}, Qt::LeftButton);
+    moveTo({250, 170}, Qt::LeftButton);
+    EXPECT_EQ(scrolled(), QPoint(50, 30));
+    scene->restoreTool();
+    moveTo({200, 170}, Qt::LeftButton);
+    EXPECT_EQ(scrolled(), QPoint(100, 30)) << "the drag scrolls to its end";
+    EXPECT_EQ(*crop->getSelectedQuad(), drawn);
+    releaseAt({200, 170}, Qt::LeftButton);
+    EXPECT_EQ(scene->currentTool(), toolCropRectangle);
+    EXPECT_EQ(*crop->getSelectedQuad(), drawn);
+
+    // Inside the rectangle: a crop drag moves it by 20 pixels, then the bar.
+    pressAt({250, 170}, Qt::LeftButton);
+    moveTo({270, 170}, Qt::LeftButton);
+    const cQuad moved = *crop->getSelectedQuad();
+    EXPECT_EQ(moved.x(), drawn.x() + 20);
+    scene->setTemporaryTool(toolHand);
+    moveTo({240, 150}, Qt::LeftButton);
+    EXPECT_EQ(scrolled(), QPoint(130, 50)) << "from where the hand came";
+    EXPECT_EQ(*crop->getSelectedQuad(), moved);
+    releaseAt({240, 150}, Qt::LeftButton);
+    scene->restoreTool();
+    EXPECT_EQ(scene->currentTool(), toolCropRectangle);
+    EXPECT_EQ(*crop->getSelectedQuad(), moved);
+}
+
 TEST_F(ImageView, PipettesReportImagePixelsEvenOutsideTheImage) {
     const auto image = makeDisplayImage(300, 100, codedPixel);
     show({400, 300});

@@ -88,7 +88,6 @@ void glScene::activateTool(enumToolType tool, bool fresh) {
                                 QPoint(viewWidth(), viewHeight()), getScale());
         linkToolUpdates(m_freeRotate, m_freeRotateLinked);
         setMouseTracking(true);
-        update();
     } else if (tool == toolCropRectangle) {
         setDefaultCursor(pixmapCursor(kCropCursor));
         if (fresh) m_crop->resetTool();
@@ -104,8 +103,10 @@ void glScene::activateTool(enumToolType tool, bool fresh) {
         setScrollByCenter(verticalScrollBar(), true);
         linkToolUpdates(m_noise, m_noiseLinked);
         setMouseTracking(true);
-        update();
     }
+    // Each tool draws its own overlay, or none: the crop rectangle comes
+    // back with its tool, also when nothing else repaints.
+    update();
 }
 
 void glScene::setTemporaryTool(enumToolType tool) {

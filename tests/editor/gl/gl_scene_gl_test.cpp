@@ -189,9 +189,12 @@ TEST_F(ImageView, ADragGoesOnAsItBeganAcrossTheTemporaryHand) {
     moveTo({200, 170}, Qt::LeftButton);
     EXPECT_EQ(scrolled(), QPoint(100, 30)) << "the drag scrolls to its end";
     EXPECT_EQ(*crop->getSelectedQuad(), drawn);
+    QTest::qWait(50);  // the scrolled picture shown
+    QSignalSpy painted(scene, &QOpenGLWidget::frameSwapped);
     releaseAt({200, 170}, Qt::LeftButton);
     EXPECT_EQ(scene->currentTool(), toolCropRectangle);
     EXPECT_EQ(*crop->getSelectedQuad(), drawn);
+    EXPECT_TRUE(painted.wait(1000)) << "the rectangle is drawn again";
 
     // Inside the rectangle: a crop drag moves it by 20 pixels, then the bar.
     pressAt({250, 170}, Qt::LeftButton);

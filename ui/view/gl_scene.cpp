@@ -65,6 +65,7 @@ void glScene::linkToolUpdates(QObject* tool, bool& linked) {
 
 void glScene::setTool(enumToolType tool) {
     m_restoreAtDragEnd = false;
+    m_lent = false;
     activateTool(tool, true);
 }
 
@@ -116,6 +117,7 @@ void glScene::setTemporaryTool(enumToolType tool) {
         return;
     }
     setTool(tool);
+    m_lent = true;
     // The drag under way scrolls from here on, whatever it did before.
     if (tool == toolHand && m_leftHeld && !m_scrolling) startDrag(m_lastGlobal);
 }
@@ -129,6 +131,7 @@ void glScene::restoreTool() {
     }
     // Back from the hand held on the space bar: a crop rectangle drawn
     // before is still drawn and still the crop dialog's.
+    m_lent = false;
     activateTool(m_previousTool, false);
 }
 
@@ -164,7 +167,9 @@ void glScene::setDefaultCursor(Qt::CursorShape shape) {
 
 void glScene::on_paint(const QPoint& origin, const QPoint& offset, const QSize& viewSize,
                        float s) {
-    switch (m_tool) {
+    // A tool lent over another leaves it its overlay: the crop rectangle
+    // stays in sight while the hand scrolls.
+    switch (m_lent ? m_previousTool : m_tool) {
     case toolFreeRotateLine:
         m_freeRotate->on_paint(origin, offset, viewSize, s);
         break;
@@ -281,6 +286,7 @@ void glScene::mouseReleaseEvent(QMouseEvent* event) {
     m_scrolling = false;
     if (m_restoreAtDragEnd) {
         m_restoreAtDragEnd = false;
+        m_lent = false;
         activateTool(m_previousTool, false);
     }
 }

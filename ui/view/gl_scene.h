@@ -41,9 +41,10 @@ public:
     // Makes `tool` current, started afresh (the crop tool with no rectangle).
     void setTool(enumToolType tool);
     // `tool` until restoreTool(), which returns to the tool before it as it
-    // was left (a crop rectangle is kept). A drag goes on as it began: the
-    // hand lent in the middle of another tool's drag scrolls from there on,
-    // and the tool comes back at the end of a drag that scrolls.
+    // was left (a crop rectangle is kept, and stays drawn meanwhile). A drag
+    // goes on as it began: the hand lent in the middle of another tool's
+    // drag scrolls from there on, and the tool comes back at the end of a
+    // drag that scrolls.
     void setTemporaryTool(enumToolType tool);
     void restoreTool();
     enumToolType currentTool() const { return m_tool; }
@@ -111,6 +112,8 @@ private:
     // it and goes at its end.
     bool m_scrolling = false;
     bool m_restoreAtDragEnd = false;
+    // The current tool is lent over the previous one (setTemporaryTool).
+    bool m_lent = false;
     bool m_cropLinked = false;
     bool m_noiseLinked = false;
     bool m_freeRotateLinked = false;

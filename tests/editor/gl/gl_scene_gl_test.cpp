@@ -270,17 +270,22 @@ TEST_F(ImageView, CropToolShadesTheImageOutsideItsSelection) {
     open(*image, 1.0f);
     scene->setTool(toolCropRectangle);
     scene->getCropTool()->setCropArea(makeQuad(50, 20, 100, 50));
-    const QImage shot = grab();
-    // the image lands at (50, 100) in the view
-    EXPECT_EQ(at(shot, 50 + 100, 100 + 40), codedPixel(100, 40));
-    for (const QPoint p : {QPoint(10, 10), QPoint(250, 90), QPoint(120, 80)}) {
-        SCOPED_TRACE(testing::Message() << p.x() << "," << p.y());
-        const rgb seen = at(shot, 50 + p.x(), 100 + p.y());
-        const rgb plain = codedPixel(p.x(), p.y());
-        for (int k = 0; k < 3; ++k) EXPECT_NEAR(seen[k], plain[k] * 0.65, 1.5) << k;
+    // The rectangle stays in sight while the hand is lent over the tool.
+    for (const bool lent : {false, true}) {
+        SCOPED_TRACE(lent ? "the hand lent" : "the crop tool");
+        if (lent) scene->setTemporaryTool(toolHand);
+        const QImage shot = grab();
+        // the image lands at (50, 100) in the view
+        EXPECT_EQ(at(shot, 50 + 100, 100 + 40), codedPixel(100, 40));
+        for (const QPoint p : {QPoint(10, 10), QPoint(250, 90), QPoint(120, 80)}) {
+            SCOPED_TRACE(testing::Message() << p.x() << "," << p.y());
+            const rgb seen = at(shot, 50 + p.x(), 100 + p.y());
+            const rgb plain = codedPixel(p.x(), p.y());
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(seen[k], plain[k] * 0.65, 1.5) << k;
+        }
+        // outside the image nothing is drawn
+        EXPECT_EQ(at(shot, 20, 20), (rgb{0, 0, 0}));
     }
-    // outside the image nothing is drawn
-    EXPECT_EQ(at(shot, 20, 20), (rgb{0, 0, 0}));
 }
 
 TEST_F(ImageView, NoiseToolCentresItsSquareOnActivation) {

@@ -53,16 +53,22 @@ bool windowKeyFilter::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool windowKeyFilter::spaceKey(QObject* receiver, QKeyEvent* event) {
-    if (event->type() == QEvent::KeyRelease) {
+    const bool release = event->type() == QEvent::KeyRelease;
+    // A repeat's release finds the bar still down, and its press comes at
+    // the same time, though Qt may call neither a repeat.
+    if (release && !event->isAutoRepeat() && event->timestamp() != m_lastRelease.time)
+        m_lastRelease = {event->timestamp(), m_actions.keyStillDown && m_actions.keyStillDown(*event)};
+    const bool repeat = event->isAutoRepeat() || (m_lastRelease.held && event->timestamp() == m_lastRelease.time);
+    if (release) {
         if (!m_lending) return false;
-        if (!event->isAutoRepeat()) endHand();
+        if (!repeat) endHand();
         return true;
     }
     if (m_lending) {
-        if (event->isAutoRepeat()) return true;  // the bar held: its repeats
+        if (repeat) return true;  // the bar held: its repeats
         endHand();  // a new press: the last one's release went elsewhere
     }
-    if (event->isAutoRepeat() || !lendsHand(receiver)) return false;
+    if (repeat || !lendsHand(receiver)) return false;
     m_lending = true;
     if (m_actions.spacePressed) m_actions.spacePressed();
     return true;

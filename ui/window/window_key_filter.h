@@ -6,9 +6,10 @@
 // With the pointer over the view (where a drag would reach it), the space
 // bar lends the hand wherever the keyboard is in the editor's windows: the
 // focused button, check box, combo box or item view of a dialog beside the
-// photo is not operated by it. A text or number field that takes typed text
-// keeps its space there too, and an open popup (a menu, a drop-down or
-// completion list) keeps its own handling of the keys.
+// photo is not operated by it. Only a field that takes typed text (a text or
+// number field, a spin box, an editable combo box) keeps its space, and an
+// open popup (a menu, a drop-down or completion list) keeps its own handling
+// of the keys.
 //
 // With the pointer elsewhere the space bar belongs first to the widget with
 // the keyboard focus, as anywhere in Qt: a text field types it, a button or
@@ -20,10 +21,12 @@
 //
 // A space that lends the hand is swallowed, and so are its auto-repeats and
 // its release, wherever the pointer and the focus are by then; the release
-// gives the tool back. The hand also ends at a new press (the last release
-// went elsewhere) and as soon as the keyboard leaves the program, whose
-// release this program never sees. The keyboard moving between the editor's
-// own windows (a click on the photo activates the main window) keeps it.
+// gives the tool back. A repeat is known as one also where Qt takes it for a
+// release and a new press (held_key.h). The hand also ends at a new press
+// (the last release went elsewhere) and as soon as the keyboard leaves the
+// program, whose release this program never sees. The keyboard moving
+// between the editor's own windows (a click on the photo activates the main
+// window) keeps it.
 //
 //   auto* keys = new windowKeyFilter(
 //       {[this] { m_scene->setTemporaryTool(toolHand); },
@@ -36,6 +39,8 @@
 #include <functional>
 
 #include <QObject>
+
+#include "ui/window/held_key.h"
 
 class QKeyEvent;
 class QWindow;
@@ -51,6 +56,8 @@ public:
         // Whether a mouse press at the pointer would reach the view; none:
         // never.
         std::function<bool()> pointerOverView;
+        // Whether the key of a release is still down on the keyboard.
+        std::function<bool(const QKeyEvent&)> keyStillDown = ::keyStillDown;
     };
 
     windowKeyFilter(Actions actions, QObject* parent);
@@ -68,4 +75,10 @@ private:
     Actions m_actions;
     // The space bar is held with the hand lent (its press was swallowed).
     bool m_lending = false;
+    // The last release of the bar not called a repeat: its time, and
+    // whether the bar was still down then (a repeat after all).
+    struct {
+        quint64 time = 0;
+        bool held = false;
+    } m_lastRelease;
 };

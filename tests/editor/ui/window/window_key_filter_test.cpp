@@ -165,4 +165,49 @@ TEST(WindowKeyFilter, OverTheViewTheHandComesBeforeTheFocusedControl) {
     qApp->removeEventFilter(keys);
 }
 
+// A repeat of the held bar that comes as a release, with the bar still down,
+// and a press at the same time (Qt calls them repeats only when both have
+// come in): over the view the hand goes on; where the focused control took
+// the bar, no hand is lent by the press.
+TEST(WindowKeyFilter, ARepeatTakenForAReleaseAndAPressChangesNothing) {
+    std::string log;
+    bool overView = true;
+    bool down = false;
+    QObject owner;
+    windowKeyFilter keys({[&] { log += "hand "; }, [&] { log += "restore "; }, {}, [&] { return overView; },
+                          [&](const QKeyEvent&) { return down; }},
+                         &owner);
+    QWidget form;
+    auto* button = new QPushButton("Cancel", &form);
+    const auto space = [&](QEvent::Type type, quint64 time) {
+        QKeyEvent event(type, Qt::Key_Space, Qt::NoModifier, " ");
+        event.setTimestamp(time);
+        return keys.eventFilter(button, &event);
+    };
+    struct Step {
+        QEvent::Type type;
+        quint64 time;
+        bool down, overView, swallowed;
+        const char* log;
+    };
+    const Step kSteps[] = {
+        {QEvent::KeyPress, 100, true, true, true, "hand "},
+        {QEvent::KeyRelease, 700, true, true, true, "hand "},  // still down: a repeat
+        {QEvent::KeyPress, 700, true, true, true, "hand "},
+        {QEvent::KeyRelease, 900, false, true, true, "hand restore "},
+        // Taken by the button with the pointer elsewhere, then over the view.
+        {QEvent::KeyPress, 1000, true, false, false, "hand restore "},
+        {QEvent::KeyRelease, 1600, true, true, false, "hand restore "},
+        {QEvent::KeyPress, 1600, true, true, false, "hand restore "},
+        {QEvent::KeyRelease, 1800, false, true, false, "hand restore "},
+    };
+    for (const Step& s : kSteps) {
+        SCOPED_TRACE(std::to_string(s.time) + (s.type == QEvent::KeyPress ? " press" : " release"));
+        down = s.down;
+        overView = s.overView;
+        EXPECT_EQ(space(s.type, s.time), s.swallowed);
+        EXPECT_EQ(log, s.log);
+    }
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 #include <cmath>
 
 #include <QApplication>
+#include <QCursor>
+#include <QDialog>
 #include <QMouseEvent>
 #include <QSignalSpy>
 
@@ -209,6 +211,40 @@ TEST_F(ImageView, ADragGoesOnAsItBeganAcrossTheTemporaryHand) {
     scene->restoreTool();
     EXPECT_EQ(scene->currentTool(), toolCropRectangle);
     EXPECT_EQ(*crop->getSelectedQuad(), moved);
+}
+
+// The view is under the pointer only where a press there would reach it:
+// over it, with no window in front of it and no modal window blocking it.
+TEST_F(ImageView, IsUnderThePointerOnlyWhereAPressReachesIt) {
+    const auto image = makeDisplayImage(300, 100, codedPixel);
+    show({400, 300});
+    open(*image, 1.0f);
+    const auto pointAt = [](QPoint global) {
+        QCursor::setPos(global);
+        return QTest::qWaitFor([global] { return QCursor::pos() == global; });
+    };
+    const QPoint middle = scene->mapToGlobal(scene->rect().center());
+    ASSERT_TRUE(pointAt(middle));
+    EXPECT_TRUE(scene->underPointer());
+    ASSERT_TRUE(pointAt(host->mapToGlobal(QPoint(host->width() + 50, 10))));
+    EXPECT_FALSE(scene->underPointer()) << "beside the view";
+    ASSERT_TRUE(pointAt(middle));
+
+    QWidget front;
+    front.setGeometry(QRect(middle - QPoint(20, 20), QSize(40, 40)));
+    front.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&front));
+    EXPECT_FALSE(scene->underPointer()) << "a window in front";
+    front.hide();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return scene->underPointer(); }));
+
+    QDialog question(host.get());
+    question.setGeometry(QRect(host->mapToGlobal(QPoint(host->width() + 20, 0)), QSize(100, 60)));
+    question.open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&question));
+    EXPECT_FALSE(scene->underPointer()) << "a modal window elsewhere";
+    question.close();
+    EXPECT_TRUE(scene->underPointer());
 }
 
 TEST_F(ImageView, PipettesReportImagePixelsEvenOutsideTheImage) {

@@ -8,7 +8,6 @@
 #include <QCheckBox>
 #include <QCursor>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -290,10 +289,10 @@ TEST_F(SpaceBarScreen, AMenuClosedWithEscapeIsNotReopenedOverThePhoto) {
     EXPECT_TRUE(dlg->isVisible());
 }
 
-// Where the space bar is not the hand's with the pointer over the photo: a
-// field that takes text gets it, and a modal window that blocks the view
-// keeps it for its focused button.
-TEST_F(SpaceBarScreen, OverThePhotoATextFieldAndAModalWindowKeepTheBar) {
+// With the pointer over the photo a field that takes text keeps the space
+// bar. (A modal window that blocks the view keeps it too: the view is not
+// under the pointer then, ImageView.IsUnderThePointerOnlyWhereAPressReachesIt.)
+TEST_F(SpaceBarScreen, OverThePhotoATextFieldKeepsTheBar) {
     struct Case {
         const char* name;
         const char* operation;
@@ -309,35 +308,21 @@ TEST_F(SpaceBarScreen, OverThePhotoATextFieldAndAModalWindowKeepTheBar) {
                  if (!field && edit->isVisible() && edit->isEnabled()) field = edit;
              return fieldControl(field);
          }},
-        {"a question's button", "Crop",
-         [this](operationBaseDlg&) {
-             auto* box = new QMessageBox(QMessageBox::Question, "Question", "Crop it?",
-                                         QMessageBox::Yes | QMessageBox::No, window.get());
-             box->setAttribute(Qt::WA_DeleteOnClose);
-             box->open();
-             box->move(window->geometry().topLeft());
-             EXPECT_TRUE(QTest::qWaitForWindowExposed(box));
-             box->activateWindow();
-             EXPECT_TRUE(QTest::qWaitFor([box] { return QGuiApplication::focusWindow() == box->windowHandle(); }));
-             auto* no = box->button(QMessageBox::No);
-             const QPointer<QMessageBox> open(box);
-             return Control{no, [open] { return open.isNull() || !open->isVisible(); }};
-         }},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         const QPointer<operationBaseDlg> dlg = openDialog(c.operation);
         ASSERT_FALSE(dlg.isNull());
+        window->setCurrentPipetteTool(toolCropRectangle, true);
         const Control control = c.find(*dlg);
         ASSERT_NE(control.widget, nullptr);
         focus(control.widget);
-        const enumToolType tool = view()->currentTool();
         pointAt(photoPoint());
         space(true);
-        EXPECT_EQ(view()->currentTool(), tool) << "no hand";
+        EXPECT_EQ(view()->currentTool(), toolCropRectangle) << "no hand";
         space(false);
         EXPECT_TRUE(control.acted());
-        EXPECT_EQ(view()->currentTool(), tool);
+        EXPECT_EQ(view()->currentTool(), toolCropRectangle);
         if (dlg) dlg->close();
         QTest::qWait(100);  // the dialog goes
     }

@@ -63,7 +63,11 @@ void glScene::linkToolUpdates(QObject* tool, bool& linked) {
     linked = true;
 }
 
-void glScene::setTool(enumToolType tool) { activateTool(tool, true); }
+void glScene::setTool(enumToolType tool) {
+    m_restoreAtDragEnd = false;
+    m_lent = false;
+    activateTool(tool, true);
+}
 
 void glScene::activateTool(enumToolType tool, bool fresh) {
     m_previousTool = m_tool;
@@ -85,7 +89,6 @@ void glScene::activateTool(enumToolType tool, bool fresh) {
                                 QPoint(viewWidth(), viewHeight()), getScale());
         linkToolUpdates(m_freeRotate, m_freeRotateLinked);
         setMouseTracking(true);
-        update();
     } else if (tool == toolCropRectangle) {
         setDefaultCursor(pixmapCursor(kCropCursor));
         if (fresh) m_crop->resetTool();
@@ -101,18 +104,42 @@ void glScene::activateTool(enumToolType tool, bool fresh) {
         setScrollByCenter(verticalScrollBar(), true);
         linkToolUpdates(m_noise, m_noiseLinked);
         setMouseTracking(true);
-        update();
     }
+    // Each tool draws its own overlay, or none: the crop rectangle comes
+    // back with its tool, also when nothing else repaints.
+    update();
 }
 
 void glScene::setTemporaryTool(enumToolType tool) {
+    if (m_restoreAtDragEnd && m_tool == tool) {
+        // Lent again before the drag that kept it ended.
+        m_restoreAtDragEnd = false;
+        return;
+    }
     setTool(tool);
+    m_lent = true;
+    // The drag under way scrolls from here on, whatever it did before.
+    if (tool == toolHand && m_leftHeld && !m_scrolling) startDrag(m_lastGlobal);
 }
 
 void glScene::restoreTool() {
+    // A drag that scrolls stays one to its end: the tool comes back then,
+    // and no other tool takes the rest of the drag.
+    if (m_scrolling && m_tool == toolHand) {
+        m_restoreAtDragEnd = true;
+        return;
+    }
     // Back from the hand held on the space bar: a crop rectangle drawn
     // before is still drawn and still the crop dialog's.
+    m_lent = false;
     activateTool(m_previousTool, false);
+}
+
+bool glScene::underPointer() const {
+    if (!isVisible()) return false;
+    if (const QWidget* modal = QApplication::activeModalWidget(); modal && !modal->isAncestorOf(this)) return false;
+    const QWidget* at = QApplication::widgetAt(QCursor::pos());
+    return at && (at == this || isAncestorOf(at));
 }
 
 void glScene::updateImage() {
@@ -140,7 +167,9 @@ void glScene::setDefaultCursor(Qt::CursorShape shape) {
 
 void glScene::on_paint(const QPoint& origin, const QPoint& offset, const QSize& viewSize,
                        float s) {
-    switch (m_tool) {
+    // A tool lent over another leaves it its overlay: the crop rectangle
+    // stays in sight while the hand scrolls.
+    switch (m_lent ? m_previousTool : m_tool) {
     case toolFreeRotateLine:
         m_freeRotate->on_paint(origin, offset, viewSize, s);
         break;
@@ -156,16 +185,23 @@ void glScene::on_paint(const QPoint& origin, const QPoint& offset, const QSize& 
 }
 
 void glScene::startDrag(QMouseEvent* event) {
+    startDrag(event->globalPosition().toPoint());
+    event->accept();
+}
+
+void glScene::startDrag(const QPoint& globalPos) {
     QWidget::setCursor(Qt::ClosedHandCursor);
-    m_dragStart = event->globalPosition().toPoint();
+    m_dragStart = globalPos;
     m_dragScrollV = verticalValue();
     m_dragScrollH = horizontalValue();
-    event->accept();
+    m_scrolling = true;
 }
 
 void glScene::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton)
         emit mouseRightButtonClick(event->globalPosition().toPoint());
+    m_leftHeld = event->buttons() & Qt::LeftButton;
+    m_lastGlobal = event->globalPosition().toPoint();
     const QPoint px = getPixelCoord(event->position().toPoint());
     switch (m_tool) {
     case toolHand:
@@ -192,10 +228,13 @@ void glScene::mousePressEvent(QMouseEvent* event) {
 
 void glScene::mouseMoveEvent(QMouseEvent* event) {
     QPoint px = getPixelCoord(event->position().toPoint());
+    // A drag scrolls only from where it began scrolling.
     const bool leftHeld = event->buttons() & Qt::LeftButton;
+    const bool scrolls = leftHeld && m_scrolling;
+    m_lastGlobal = event->globalPosition().toPoint();
     switch (m_tool) {
     case toolHand:
-        if (leftHeld) {
+        if (scrolls) {
             moveImage(event->globalPosition().toPoint());
             event->accept();
         }
@@ -209,7 +248,7 @@ void glScene::mouseMoveEvent(QMouseEvent* event) {
     case toolNoiseSquare:
         if (m_noise->isInQuad()) {
             m_noise->mouseMoveQuard(event, px);
-        } else if (leftHeld) {
+        } else if (scrolls) {
             moveImage(event->globalPosition().toPoint());
             event->accept();
             update();
@@ -241,6 +280,14 @@ void glScene::mouseReleaseEvent(QMouseEvent* event) {
         break;
     default:
         break;
+    }
+    if (event->buttons() & Qt::LeftButton) return;
+    m_leftHeld = false;
+    m_scrolling = false;
+    if (m_restoreAtDragEnd) {
+        m_restoreAtDragEnd = false;
+        m_lent = false;
+        activateTool(m_previousTool, false);
     }
 }
 

@@ -41,10 +41,18 @@ public:
     // Makes `tool` current, started afresh (the crop tool with no rectangle).
     void setTool(enumToolType tool);
     // `tool` until restoreTool(), which returns to the tool before it as it
-    // was left (a crop rectangle is kept).
+    // was left (a crop rectangle is kept, and stays drawn meanwhile). A drag
+    // goes on as it began: the hand lent in the middle of another tool's
+    // drag scrolls from there on, and the tool comes back at the end of a
+    // drag that scrolls.
     void setTemporaryTool(enumToolType tool);
     void restoreTool();
     enumToolType currentTool() const { return m_tool; }
+
+    // Whether a mouse press at the pointer would reach the view: it is
+    // shown, the pointer is over it with no window in front of it, and no
+    // modal window blocks it.
+    bool underPointer() const;
 
     toolCrop* getCropTool() const { return m_crop; }
     toolNoise* getNoiseTool() const { return m_noise; }
@@ -87,6 +95,8 @@ private:
     // setTool(); unless `fresh`, the crop tool keeps its rectangle.
     void activateTool(enumToolType tool, bool fresh);
     void startDrag(QMouseEvent* event);
+    // Scrolls by the drag from `globalPos` on.
+    void startDrag(const QPoint& globalPos);
     void linkToolUpdates(QObject* tool, bool& linked);
 
     enumToolType m_tool = toolHand;
@@ -95,6 +105,15 @@ private:
     toolNoise* m_noise = nullptr;
     toolFreeRotate* m_freeRotate = nullptr;
     QCursor m_defaultCursor;
+    // The left button is held on the view, last seen at this global position.
+    bool m_leftHeld = false;
+    QPoint m_lastGlobal;
+    // A left-button drag scrolls the image; the temporary tool ended during
+    // it and goes at its end.
+    bool m_scrolling = false;
+    bool m_restoreAtDragEnd = false;
+    // The current tool is lent over the previous one (setTemporaryTool).
+    bool m_lent = false;
     bool m_cropLinked = false;
     bool m_noiseLinked = false;
     bool m_freeRotateLinked = false;

@@ -113,7 +113,8 @@ MainWindow::MainWindow(QWidget* parent)
     m_chrome->showUndoRedoTips(m_document->undoManager());
     m_keys = new windowKeyFilter({[this] { m_view->setTemporaryTool(toolHand); },
                                   [this] { m_view->restoreTool(); },
-                                  [this] { setFullScreen(false); }},
+                                  [this] { setFullScreen(false); },
+                                  [this] { return m_view->underPointer(); }},
                                  this);
     qApp->installEventFilter(m_keys);
 }

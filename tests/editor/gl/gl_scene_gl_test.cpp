@@ -1,6 +1,8 @@
 #include <cmath>
 
 #include <QApplication>
+#include <QCursor>
+#include <QDialog>
 #include <QMouseEvent>
 #include <QSignalSpy>
 
@@ -166,6 +168,85 @@ TEST_F(ImageView, HandToolDragsAndRightButtonOnlyReports) {
     EXPECT_EQ(scene->cursor().shape(), Qt::OpenHandCursor);
 }
 
+// A drag goes on as it began across the hand held on the space bar: let go
+// of the bar before the button, the drag scrolls to its end and the crop
+// rectangle stays; the bar pressed in the middle of a crop drag, the drag
+// scrolls from there on, without a jump, and the rectangle stays as drawn.
+TEST_F(ImageView, ADragGoesOnAsItBeganAcrossTheTemporaryHand) {
+    const auto image = makeDisplayImage(1000, 800, codedPixel);
+    show({600, 500});
+    open(*image, 1.0f);
+    scene->setTool(toolCropRectangle);
+    toolCrop* crop = scene->getCropTool();
+    crop->setCropArea(makeQuad(100, 100, 300, 200));
+    const cQuad drawn = *crop->getSelectedQuad();
+    const QPoint origin(scene->horizontalValue(), scene->verticalValue());
+    const auto scrolled = [&] { return QPoint(scene->horizontalValue(), scene->verticalValue()) - origin; };
+
+    scene->setTemporaryTool(toolHand);
+    pressAt({300, 200}, Qt::LeftButton);
+    moveTo({250, 170}, Qt::LeftButton);
+    EXPECT_EQ(scrolled(), QPoint(50, 30));
+    scene->restoreTool();
+    moveTo({200, 170}, Qt::LeftButton);
+    EXPECT_EQ(scrolled(), QPoint(100, 30)) << "the drag scrolls to its end";
+    EXPECT_EQ(*crop->getSelectedQuad(), drawn);
+    QTest::qWait(50);  // the scrolled picture shown
+    QSignalSpy painted(scene, &QOpenGLWidget::frameSwapped);
+    releaseAt({200, 170}, Qt::LeftButton);
+    EXPECT_EQ(scene->currentTool(), toolCropRectangle);
+    EXPECT_EQ(*crop->getSelectedQuad(), drawn);
+    EXPECT_TRUE(painted.wait(1000)) << "the rectangle is drawn again";
+
+    // Inside the rectangle: a crop drag moves it by 20 pixels, then the bar.
+    pressAt({250, 170}, Qt::LeftButton);
+    moveTo({270, 170}, Qt::LeftButton);
+    const cQuad moved = *crop->getSelectedQuad();
+    EXPECT_EQ(moved.x(), drawn.x() + 20);
+    scene->setTemporaryTool(toolHand);
+    moveTo({240, 150}, Qt::LeftButton);
+    EXPECT_EQ(scrolled(), QPoint(130, 50)) << "from where the hand came";
+    EXPECT_EQ(*crop->getSelectedQuad(), moved);
+    releaseAt({240, 150}, Qt::LeftButton);
+    scene->restoreTool();
+    EXPECT_EQ(scene->currentTool(), toolCropRectangle);
+    EXPECT_EQ(*crop->getSelectedQuad(), moved);
+}
+
+// The view is under the pointer only where a press there would reach it:
+// over it, with no window in front of it and no modal window blocking it.
+TEST_F(ImageView, IsUnderThePointerOnlyWhereAPressReachesIt) {
+    const auto image = makeDisplayImage(300, 100, codedPixel);
+    show({400, 300});
+    open(*image, 1.0f);
+    const auto pointAt = [](QPoint global) {
+        QCursor::setPos(global);
+        return QTest::qWaitFor([global] { return QCursor::pos() == global; });
+    };
+    const QPoint middle = scene->mapToGlobal(scene->rect().center());
+    ASSERT_TRUE(pointAt(middle));
+    EXPECT_TRUE(scene->underPointer());
+    ASSERT_TRUE(pointAt(host->mapToGlobal(QPoint(host->width() + 50, 10))));
+    EXPECT_FALSE(scene->underPointer()) << "beside the view";
+    ASSERT_TRUE(pointAt(middle));
+
+    QWidget front;
+    front.setGeometry(QRect(middle - QPoint(20, 20), QSize(40, 40)));
+    front.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&front));
+    EXPECT_FALSE(scene->underPointer()) << "a window in front";
+    front.hide();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return scene->underPointer(); }));
+
+    QDialog question(host.get());
+    question.setGeometry(QRect(host->mapToGlobal(QPoint(host->width() + 20, 0)), QSize(100, 60)));
+    question.open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&question));
+    EXPECT_FALSE(scene->underPointer()) << "a modal window elsewhere";
+    question.close();
+    EXPECT_TRUE(scene->underPointer());
+}
+
 TEST_F(ImageView, PipettesReportImagePixelsEvenOutsideTheImage) {
     const auto image = makeDisplayImage(300, 100, codedPixel);
     show({400, 300});
@@ -225,17 +306,22 @@ TEST_F(ImageView, CropToolShadesTheImageOutsideItsSelection) {
     open(*image, 1.0f);
     scene->setTool(toolCropRectangle);
     scene->getCropTool()->setCropArea(makeQuad(50, 20, 100, 50));
-    const QImage shot = grab();
-    // the image lands at (50, 100) in the view
-    EXPECT_EQ(at(shot, 50 + 100, 100 + 40), codedPixel(100, 40));
-    for (const QPoint p : {QPoint(10, 10), QPoint(250, 90), QPoint(120, 80)}) {
-        SCOPED_TRACE(testing::Message() << p.x() << "," << p.y());
-        const rgb seen = at(shot, 50 + p.x(), 100 + p.y());
-        const rgb plain = codedPixel(p.x(), p.y());
-        for (int k = 0; k < 3; ++k) EXPECT_NEAR(seen[k], plain[k] * 0.65, 1.5) << k;
+    // The rectangle stays in sight while the hand is lent over the tool.
+    for (const bool lent : {false, true}) {
+        SCOPED_TRACE(lent ? "the hand lent" : "the crop tool");
+        if (lent) scene->setTemporaryTool(toolHand);
+        const QImage shot = grab();
+        // the image lands at (50, 100) in the view
+        EXPECT_EQ(at(shot, 50 + 100, 100 + 40), codedPixel(100, 40));
+        for (const QPoint p : {QPoint(10, 10), QPoint(250, 90), QPoint(120, 80)}) {
+            SCOPED_TRACE(testing::Message() << p.x() << "," << p.y());
+            const rgb seen = at(shot, 50 + p.x(), 100 + p.y());
+            const rgb plain = codedPixel(p.x(), p.y());
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(seen[k], plain[k] * 0.65, 1.5) << k;
+        }
+        // outside the image nothing is drawn
+        EXPECT_EQ(at(shot, 20, 20), (rgb{0, 0, 0}));
     }
-    // outside the image nothing is drawn
-    EXPECT_EQ(at(shot, 20, 20), (rgb{0, 0, 0}));
 }
 
 TEST_F(ImageView, NoiseToolCentresItsSquareOnActivation) {

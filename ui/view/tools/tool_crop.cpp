@@ -44,6 +44,10 @@ void toolCrop::setEnable(bool on) {
 
 void toolCrop::setClickPoint(const QPoint& p) {
     m_clickPoint = p;
+    // The drag's first move counts from its press: no hover move may have
+    // come since the tool came back (after the hand held on the space bar
+    // scrolled the image under a pointer that stayed put).
+    m_lastPoint = p;
 }
 
 bool toolCrop::onLeftQuadBorder(int px, int py) const {

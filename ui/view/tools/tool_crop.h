@@ -22,6 +22,7 @@ public:
     void setDefaultCursor(const QCursor& cursor);
     // A disabled tool ignores hover and drag moves.
     void setEnable(bool on);
+    // Where a press begins a drag.
     void setClickPoint(const QPoint& p);
 
     // Hit test of the selection's edges (7 image pixels either side) and

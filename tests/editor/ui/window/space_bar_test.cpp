@@ -1,8 +1,9 @@
-// The space bar in the real main window: typed where text is entered it is
-// text, with the view's tool untouched; a focused button, check box, combo
-// box or item view is operated by it; where no widget uses it, it lends the
-// view the scrolling hand for as long as it is held, or until the keyboard
-// goes to another window.
+// The space bar in the real main window, with the pointer away from the
+// photo (the window is not shown here; space_bar_screen_test.cpp has the
+// pointer over it): typed where text is entered it is text, with the view's
+// tool untouched; a focused button, check box, combo box or item view is
+// operated by it; where no widget uses it, it lends the view the scrolling
+// hand for as long as it is held, or until the keyboard leaves the program.
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -287,18 +288,21 @@ TEST_F(SpaceBar, ElsewhereLendsTheHandWhileHeld) {
     EXPECT_TRUE(dlg->isVisible());
 }
 
-// The keyboard goes to another window while the bar is held over the view,
-// and the release goes with it (here a dialog; another program's window
-// alike): the hand ends then, and the next space typed into a field is the
-// field's.
-TEST_F(SpaceBar, EndsWhenTheKeyboardGoesToAnotherWindow) {
+// The keyboard goes to another of the editor's windows while the bar is
+// held (as a click on the photo activates the main window): the hand stays
+// until the release, which comes there and is swallowed; the next space
+// typed into a field is the field's.
+TEST_F(SpaceBar, StaysWhileTheKeyboardMovesBetweenTheEditorsWindows) {
     QTest::keyPress(window->view(), Qt::Key_Space);
     ASSERT_EQ(tool(), toolHand);
 
     QDialog other(window.get());
     auto* field = new QLineEdit(&other);
     giveKeyboard(field);
+    EXPECT_EQ(tool(), toolHand);
+    QTest::keyRelease(keysOf(field), Qt::Key_Space);
     EXPECT_EQ(tool(), toolCropRectangle);
+    EXPECT_TRUE(field->text().isEmpty());
     QTest::keyClick(keysOf(field), Qt::Key_Space);
     EXPECT_EQ(field->text(), " ");
     EXPECT_EQ(tool(), toolCropRectangle);

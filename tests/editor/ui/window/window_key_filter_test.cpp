@@ -1,14 +1,40 @@
+#include <functional>
 #include <string>
 #include <utility>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "ui/window/window_key_filter.h"
 
 namespace {
+
+// Calls `seen` for each space bar event that reaches the widget itself.
+class spy : public QObject {
+public:
+    spy(QWidget* widget, std::function<void()> seen) : QObject(widget), m_widget(widget), m_seen(std::move(seen)) {
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+        if (watched == m_widget && key && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) m_seen();
+        return false;
+    }
+
+private:
+    QWidget* m_widget;
+    std::function<void()> m_seen;
+};
 
 TEST(WindowKeyFilter, SpaceHoldsTheTemporaryToolAndEscapeLeavesFullScreen) {
     std::string log;
@@ -70,6 +96,118 @@ TEST(WindowKeyFilter, SpaceHoldsTheTemporaryToolAndEscapeLeavesFullScreen) {
         EXPECT_EQ(log, std::string(f.log) + "hand restore ");
     }
     qApp->removeEventFilter(keys);
+}
+
+// With the pointer over the view the space bar lends the hand whatever
+// widget has the keyboard, and that widget never sees it, unless the widget
+// takes typed text or a popup is open; with the pointer elsewhere the widget
+// takes it.
+TEST(WindowKeyFilter, OverTheViewTheHandComesBeforeTheFocusedControl) {
+    std::string log;
+    bool overView = true;
+    QObject owner;
+    auto* keys = new windowKeyFilter(
+        {[&] { log += "hand "; }, [&] { log += "restore "; }, {}, [&] { return overView; }}, &owner);
+    qApp->installEventFilter(keys);
+
+    struct Case {
+        const char* name;
+        std::function<QWidget*(QWidget& form)> make;
+        bool typesText;
+    };
+    const Case kCases[] = {
+        {"a button", [](QWidget& f) { return new QPushButton("OK", &f); }, false},
+        {"a check box", [](QWidget& f) { return new QCheckBox("Preview", &f); }, false},
+        {"a tool button", [](QWidget& f) { return new QToolButton(&f); }, false},
+        {"a combo box", [](QWidget& f) { return new QComboBox(&f); }, false},
+        {"a list", [](QWidget& f) { return new QListWidget(&f); }, false},
+        {"a line edit", [](QWidget& f) { return new QLineEdit(&f); }, true},
+        {"a spin box", [](QWidget& f) { return new QSpinBox(&f); }, true},
+        {"an editable combo box",
+         [](QWidget& f) {
+             auto* combo = new QComboBox(&f);
+             combo->setEditable(true);
+             return combo;
+         },
+         true},
+        {"a text edit", [](QWidget& f) { return new QPlainTextEdit(&f); }, true},
+    };
+    for (const Case& c : kCases) {
+        for (const bool over : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (over ? " over the view" : " elsewhere"));
+            overView = over;
+            log.clear();
+            QWidget form;
+            QWidget* widget = c.make(form);
+            int seen = 0;
+            spy counter(widget, [&seen] { ++seen; });
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+            QApplication::sendEvent(widget, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ");
+            QApplication::sendEvent(widget, &release);
+            const bool lent = over && !c.typesText;
+            EXPECT_EQ(log, lent ? "hand restore " : "");
+            EXPECT_EQ(seen, lent ? 0 : 2) << "the widget's own space";
+        }
+    }
+
+    // An open popup keeps the keys.
+    overView = true;
+    log.clear();
+    QMenu menu;
+    menu.addAction("Default");
+    menu.popup(QPoint(0, 0));
+    ASSERT_EQ(QApplication::activePopupWidget(), &menu);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+    EXPECT_FALSE(keys->eventFilter(&menu, &press));
+    EXPECT_EQ(log, "");
+    menu.close();
+    qApp->removeEventFilter(keys);
+}
+
+// A repeat of the held bar that comes as a release, with the bar still down,
+// and a press at the same time (Qt calls them repeats only when both have
+// come in): over the view the hand goes on; where the focused control took
+// the bar, no hand is lent by the press.
+TEST(WindowKeyFilter, ARepeatTakenForAReleaseAndAPressChangesNothing) {
+    std::string log;
+    bool overView = true;
+    bool down = false;
+    QObject owner;
+    windowKeyFilter keys({[&] { log += "hand "; }, [&] { log += "restore "; }, {}, [&] { return overView; },
+                          [&](const QKeyEvent&) { return down; }},
+                         &owner);
+    QWidget form;
+    auto* button = new QPushButton("Cancel", &form);
+    const auto space = [&](QEvent::Type type, quint64 time) {
+        QKeyEvent event(type, Qt::Key_Space, Qt::NoModifier, " ");
+        event.setTimestamp(time);
+        return keys.eventFilter(button, &event);
+    };
+    struct Step {
+        QEvent::Type type;
+        quint64 time;
+        bool down, overView, swallowed;
+        const char* log;
+    };
+    const Step kSteps[] = {
+        {QEvent::KeyPress, 100, true, true, true, "hand "},
+        {QEvent::KeyRelease, 700, true, true, true, "hand "},  // still down: a repeat
+        {QEvent::KeyPress, 700, true, true, true, "hand "},
+        {QEvent::KeyRelease, 900, false, true, true, "hand restore "},
+        // Taken by the button with the pointer elsewhere, then over the view.
+        {QEvent::KeyPress, 1000, true, false, false, "hand restore "},
+        {QEvent::KeyRelease, 1600, true, true, false, "hand restore "},
+        {QEvent::KeyPress, 1600, true, true, false, "hand restore "},
+        {QEvent::KeyRelease, 1800, false, true, false, "hand restore "},
+    };
+    for (const Step& s : kSteps) {
+        SCOPED_TRACE(std::to_string(s.time) + (s.type == QEvent::KeyPress ? " press" : " release"));
+        down = s.down;
+        overView = s.overView;
+        EXPECT_EQ(space(s.type, s.time), s.swallowed);
+        EXPECT_EQ(log, s.log);
+    }
 }
 
 }  // namespace

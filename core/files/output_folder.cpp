@@ -9,6 +9,23 @@ namespace {
 
 QString tr(const char* text) { return QCoreApplication::translate("outputFolder", text); }
 
+// Why `folder` cannot be named as an output folder at all; empty when it can.
+QString namingProblem(const QString& folder) {
+    if (folder.isEmpty()) return tr("No output folder is given.");
+    if (QDir::isRelativePath(folder))
+        return tr("The output folder '%1' is not a full path: begin it with '/', or with '~' for your home "
+                  "folder.")
+            .arg(QDir::toNativeSeparators(folder));
+    return QString();
+}
+
+// Why no file can be made in the existing `folder`; empty when one can.
+QString probeProblem(const QString& folder) {
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".write-check-XXXXXX")));
+    if (!probe.open()) return tr("The output folder '%1' is not writable.").arg(QDir::toNativeSeparators(folder));
+    return QString();
+}
+
 }  // namespace
 
 QString typedOutputFolder(const QString& text) {
@@ -18,15 +35,17 @@ QString typedOutputFolder(const QString& text) {
 }
 
 QString outputFolderProblem(const QString& folder) {
-    if (folder.isEmpty()) return tr("No output folder is given.");
-    const QString shown = QDir::toNativeSeparators(folder);
-    if (QDir::isRelativePath(folder))
-        return tr("The output folder '%1' is not a full path: begin it with '/', or with '~' for your home "
-                  "folder.")
-            .arg(shown);
+    const QString naming = namingProblem(folder);
+    if (!naming.isEmpty()) return naming;
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
-        return tr("The output folder '%1' cannot be created.").arg(shown);
-    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".write-check-XXXXXX")));
-    if (!probe.open()) return tr("The output folder '%1' is not writable.").arg(shown);
-    return QString();
+        return tr("The output folder '%1' cannot be created.").arg(QDir::toNativeSeparators(folder));
+    return probeProblem(folder);
+}
+
+QString outputFolderWriteProblem(const QString& folder) {
+    const QString naming = namingProblem(folder);
+    if (!naming.isEmpty()) return naming;
+    if (!QFileInfo(folder).isDir())
+        return tr("The output folder '%1' is missing.").arg(QDir::toNativeSeparators(folder));
+    return probeProblem(folder);
 }

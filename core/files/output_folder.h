@@ -11,6 +11,12 @@
 //   const QString problem = outputFolderProblem(folder);
 //   if (!problem.isEmpty()) tell(problem);   // "The output folder '...' is not writable."
 //
+// Once results are being written, the folder is only tried, never made:
+// a folder that has gone meanwhile (a drive unplugged) would be made again
+// on the disk below its mount point.
+//
+//   if (!outputFolderWriteProblem(folder).isEmpty()) ...   // missing or refusing files
+//
 // The texts are translated in the context "outputFolder".
 
 #include <QString>
@@ -22,3 +28,7 @@ QString typedOutputFolder(const QString& text);
 // Empty when files can be written into `folder` (made when missing);
 // otherwise the reason, for the user.
 QString outputFolderProblem(const QString& folder);
+
+// Empty when `folder` exists and files can be written into it, as it
+// stands; otherwise the reason, for the user. Never makes the folder.
+QString outputFolderWriteProblem(const QString& folder);

@@ -1,5 +1,7 @@
 #include "core/facade/progress_reporter.h"
 
+#include <algorithm>
+
 #include "vivirovar/zorerror.h"
 
 _progress_reporter* _progress_reporter::m_this = nullptr;
@@ -27,6 +29,8 @@ void _progress_reporter::reset() {
     m_current_percent = 0.0f;
     m_accumulated_percent = 0.0f;
     m_last_percent = 0;
+    const std::lock_guard<std::mutex> hold(m_shares_mutex);
+    m_finished_shares = 0.0;
 }
 
 bool _progress_reporter::set_task_count(int n) {
@@ -67,4 +71,17 @@ void _progress_reporter::report_progress(float fraction) {
         emit report_progress(percent);
     }
     if (percent == 100) emit task_complete();
+}
+
+void _progress_reporter::add_finished_shares(double shares) {
+    if (m_abort) vov::brxcancel();
+    const std::lock_guard<std::mutex> hold(m_shares_mutex);
+    m_finished_shares = std::min(m_finished_shares + std::max(shares, 0.0), double(m_task_count));
+    // 99.995 and above count as 100, as for report_progress.
+    const int percent = int(m_finished_shares * 100.0 / double(m_task_count) + 0.01);
+    if (percent > m_last_percent) {
+        m_last_percent = percent;
+        emit report_progress(percent);
+        if (percent == 100) emit task_complete();
+    }
 }

@@ -12,10 +12,17 @@
 // then throws the library's cancellation error, which unwinds the library
 // call. The flags are atomic: the GUI thread sets them while the worker
 // thread reads them.
+//
+// Work that runs several library calls side by side (the files of a batch)
+// cannot say which one share is current; it adds the shares it has finished
+// instead, from any thread:
+//
+//   reporter->add_finished_shares(0.25);   // a quarter of one share more
 
 #include <QObject>
 
 #include <atomic>
+#include <mutex>
 
 #include "vivirovar/task_controller.h"
 
@@ -49,8 +56,13 @@ public:
     void clear_abort();
 
     // The finished fraction (0..1) of the current share. Throws the library's
-    // cancellation error once aborted.
+    // cancellation error once aborted. One thread at a time.
     void report_progress(float fraction) override;
+    // Adds `shares` finished shares (a part of one allowed) to the run; the
+    // whole never passes the task count. Safe from several threads at once,
+    // the percentages emitted rising in order. Throws the library's
+    // cancellation error once aborted.
+    void add_finished_shares(double shares);
 
 signals:
     void report_progress(int percent);
@@ -65,4 +77,7 @@ private:
     int m_last_percent = 0;
     float m_current_percent = 0.0f;
     float m_accumulated_percent = 0.0f;
+    // Guards the sum of add_finished_shares and the emission it leads to.
+    std::mutex m_shares_mutex;
+    double m_finished_shares = 0.0;
 };

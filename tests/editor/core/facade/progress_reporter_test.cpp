@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "core/facade/progress_reporter.h"
@@ -131,6 +134,37 @@ TEST_F(ProgressReporter, TaskKeepsNoErrorAfterACancel) {
     cancelled.setError("Cancelled by user");
     EXPECT_FALSE(cancelled.hasError());
     EXPECT_EQ(cancelled.getError(), "");
+}
+
+// Files of a batch finish shares on several threads at once: the bar sees
+// rising percentages, in order, up to 100 once, never past the task count.
+TEST_F(ProgressReporter, SharesFinishedOnSeveralThreadsRiseInOrderToTheEnd) {
+    _progress_reporter reporter;
+    reporter.set_task_count(40);
+    std::vector<int> seen;  // emitted under the reporter's lock
+    int completes = 0;
+    QObject::connect(
+        &reporter, qOverload<int>(&_progress_reporter::report_progress), &reporter,
+        [&seen](int percent) { seen.push_back(percent); }, Qt::DirectConnection);
+    QObject::connect(
+        &reporter, &_progress_reporter::task_complete, &reporter, [&completes] { ++completes; },
+        Qt::DirectConnection);
+    std::vector<std::thread> files;
+    for (int t = 0; t < 8; ++t)
+        files.emplace_back([&reporter] {
+            // Five shares each, in tenths, then more than is left.
+            for (int i = 0; i < 50; ++i) reporter.add_finished_shares(0.1);
+            reporter.add_finished_shares(3.0);
+        });
+    for (auto& file : files) file.join();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end()) << "a percentage twice";
+    EXPECT_EQ(seen.back(), 100);
+    EXPECT_EQ(completes, 1);
+
+    reporter.abort();
+    EXPECT_THROW(reporter.add_finished_shares(0.5), vov::_brxerror_cancelled);
 }
 
 }  // namespace

@@ -22,6 +22,8 @@
 
 #include <atomic>
 
+#include "core/facade/worker_stack.h"
+
 class QWidget;
 class _progress_task;
 class modalRunner;
@@ -31,7 +33,7 @@ class _progress_reporter_dialog : public QThread {
     Q_OBJECT
 
 public:
-    static constexpr unsigned WORKER_STACK_SIZE = 32u << 20;
+    static constexpr unsigned WORKER_STACK_SIZE = kWorkerStackSize;
     // How often the bar takes the worker's progress while a task runs.
     static constexpr int BAR_REFRESH_MS = 30;
 

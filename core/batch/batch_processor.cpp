@@ -1,25 +1,43 @@
 #include "core/batch/batch_processor.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSet>
+#include <QThread>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
 
+#include "core/batch/batch_file_progress.h"
+#include "core/batch/batch_output_writer.h"
+#include "core/batch/batch_parallelism.h"
 #include "core/facade/doraravovoz.h"
-#include "core/files/output_folder.h"
 #include "core/facade/progress_reporter.h"
-#include "core/recipes/recipe_operation.h"
+#include "core/facade/worker_stack.h"
+#include "core/files/output_folder.h"
 #include "core/files/supported_file_formats.h"
+#include "core/recipes/recipe_operation.h"
 #include "vivirovar/cmss/cms.h"
 #include "vivirovar/internal_image.h"
 #include "vivirovar/iobase/input_driver.h"
-#include "vivirovar/iobase/output_driver.h"
+#include "vivirovar/iobase/write_failure.h"
 #include "vivirovar/zorerror.h"
 
 namespace {
 
 using vov::configuration::_config_params;
+
+QString tr(const char* text) { return QCoreApplication::translate("_batch_processor", text); }
 
 // The files' own paths, symbolic links resolved; a missing file has none.
 QSet<QString> canonicalPaths(const QStringList& files) {
@@ -31,46 +49,367 @@ QSet<QString> canonicalPaths(const QStringList& files) {
     return paths;
 }
 
-void processFile(const QString& source, const QString& recipePath, const _config_params& output) {
-    _progress_reporter* const reporter = _progress_reporter::get();
+// Why a write the system refused with `systemError` stops the whole run
+// (every further file would be refused alike), the library's text
+// `message` after it; empty for a refusal that concerns one file only.
+QString stopReason(int systemError, const QString& message) {
+    switch (systemError) {
+    case ENOSPC:
+        return tr("No space is left on the drive: the batch stopped. %1").arg(message);
+    case EDQUOT:
+        return tr("The disk quota is used up: the batch stopped. %1").arg(message);
+    case EROFS:
+        return tr("The drive has become read-only: the batch stopped. %1").arg(message);
+    default:
+        return QString();
+    }
+}
+
+QString folderGone(const QString& folder) {
+    return tr("The output folder '%1' is gone (its drive disconnected, or the folder removed): the batch "
+              "stopped.")
+        .arg(QDir::toNativeSeparators(folder));
+}
+
+QString notProcessed() { return tr("Not processed: the batch stopped."); }
+
+// How one file's processing ended on its worker.
+struct fileEnd {
+    enum kind { written, failed, cancelled };
+    kind what = cancelled;
+    QString message;
+    // The errno of a write the system refused, else 0.
+    int systemError = 0;
+    // The failure came from the save.
+    bool inSave = false;
+};
+
+// Loads `source`, applies the recipe fitted to its size and saves the
+// result as `output` says; `loaded` learns the image's pixels as soon as
+// it is read, `saving` is set when the save begins.
+void processFile(const QString& source, const QString& recipePath, const _config_params& output,
+                 _batch_file_progress& progress, const std::function<void(qint64)>& loaded, bool& saving) {
     _config_params input;
     input.set_string("file", source.toStdWString());
     const vov::cmss::_cmss cms(true);
     _doraravovoz* const lib = _doraravovoz::instance();
-    const std::unique_ptr<vov::image::_internal_image> image(
-        lib->getInputDriver()->create_image(*reporter, cms, input));
+    progress.beginShare(0);
+    const std::unique_ptr<vov::image::_internal_image> image(lib->getInputDriver()->create_image(progress, cms, input));
+    loaded(qint64(image->get_width()) * image->get_height());
 
     recipeOperation recipe;
     recipe.setParams(nullptr, image->get_width(), image->get_height(), recipePath);
+    const QList<_operation_lib> steps = recipe.get_operations().get_operation_list();
+    progress.setShares(int(steps.size()) + 2);
     const auto* driver = lib->getTransformDriver();
-    for (const _operation_lib& step : recipe.get_operations().get_operation_list())
-        driver->run(step.get_name_driver(), *image, step.get_parameters(), *reporter);
+    int share = 1;
+    for (const _operation_lib& step : steps) {
+        progress.beginShare(share++);
+        driver->run(step.get_name_driver(), *image, step.get_parameters(), progress);
+    }
 
-    vov::io::_output_driver().save_image(cms, *image, output, *reporter);
+    progress.beginShare(share);
+    saving = true;
+    _batch_output_writer::current().save(cms, *image, output, progress);
 }
 
-// autonumering with the canonical paths of the names a batch must not write
-// over: its sources, found once, and what it has written so far.
-QString outputPath(const QString& source, const QString& format, const QString& outputFolder, bool autoNumber,
-                   const QSet<QString>& inputs, const QSet<QString>& written) {
-    _doraravovoz::instance();  // registers the drivers that the format table lists
-    QDir folder(outputFolder);
-    if (!folder.exists()) QDir().mkpath(outputFolder);
-    const QString ext = _supported_file_formats(FA_SAVE, FT_NONE).get_ext(format);
-    const QString base = QFileInfo(source).baseName();
+// Runs processFile and tells how it ended; never throws.
+fileEnd runFile(const QString& source, const QString& recipePath, const _config_params& output,
+                _batch_file_progress& progress, const std::function<void(qint64)>& loaded) {
+    fileEnd end;
+    bool saving = false;
+    try {
+        processFile(source, recipePath, output, progress, loaded, saving);
+        end.what = fileEnd::written;
+    } catch (const vov::_brxerror_cancelled&) {
+        end.what = fileEnd::cancelled;
+    } catch (const vov::io::_write_failure& e) {
+        end.what = fileEnd::failed;
+        end.message = QString::fromUtf8(e.what());
+        end.systemError = e.system_error();
+    } catch (const std::exception& e) {
+        end.what = fileEnd::failed;
+        end.message = QString::fromUtf8(e.what());
+    } catch (...) {
+        // Nothing may leave a worker thread; the file's record says it failed.
+        end.what = fileEnd::failed;
+        end.message = tr("Unknown error");
+    }
+    end.inSave = saving && end.what == fileEnd::failed;
+    progress.finish();
+    return end;
+}
 
-    const auto ownFile = [&](const QString& path) {
-        const QString canonical = QFileInfo(path).canonicalFilePath();
-        return inputs.contains(canonical) || written.contains(canonical);
-    };
+// The output name autonumering gives, decided with what may not be known
+// yet: `taken(path)` answers whether the name is one the batch must not
+// write over (one of its own files, or with `autoNumber` any existing one),
+// `exists(path)` whether a file has the name; either may answer nothing
+// while a file in flight may still take that name, and then so does this.
+std::optional<QString> decideName(const QString& source, const QString& ext, const QDir& folder,
+                                  const std::function<std::optional<bool>(const QString&)>& taken,
+                                  const std::function<std::optional<bool>(const QString&)>& exists) {
+    const QString base = QFileInfo(source).baseName();
     QString path = folder.absoluteFilePath(QString("%1.%2").arg(base, ext));
-    if (!ownFile(path) && !(autoNumber && QFileInfo::exists(path))) return path;
+    const std::optional<bool> plainTaken = taken(path);
+    if (!plainTaken) return std::nullopt;
+    if (!*plainTaken) return path;
     // Once numbered, an existing name is never replaced.
     for (qint64 n = 0;; ++n) {
         path = folder.absoluteFilePath(QString("%1 - %2.%3").arg(base, QString::number(n), ext));
-        if (!QFileInfo::exists(path)) return path;
+        const std::optional<bool> there = exists(path);
+        if (!there) return std::nullopt;
+        if (!*there) return path;
     }
 }
+
+QString extensionOf(const _config_params& save) {
+    _doraravovoz::instance();  // registers the drivers that the format table lists
+    const QString format = QString::fromStdWString(save.get_string("format"));
+    return _supported_file_formats(FA_SAVE, FT_NONE).get_ext(format);
+}
+
+// One call of processBatch: the files handed out to workers in source
+// order, their ends gathered, the records kept per file.
+class fileRun {
+public:
+    fileRun(const QStringList& files, const QString& recipePath, const QString& outputFolder, bool autoNumber,
+            const _config_params& save, int maxInFlight, QSet<QString>& written, int& writtenCount)
+        : m_files(files),
+          m_recipePath(recipePath),
+          m_outputFolder(outputFolder),
+          m_folder(outputFolder),
+          m_autoNumber(autoNumber),
+          m_save(save),
+          m_maxInFlight(maxInFlight),
+          m_threads(_batch_parallelism::poolThreads()),
+          m_budget(_batch_parallelism::memoryBudget()),
+          m_inputs(canonicalPaths(files)),
+          m_written(written),
+          m_writtenCount(writtenCount),
+          m_records(files.size()),
+          m_done(files.size(), false) {}
+
+    ~fileRun() {
+        // Only after an error of the run itself are workers still running:
+        // they end at their next report.
+        m_stopAt.store(-1);
+        while (!m_inFlight.empty()) gatherEnded(true);
+    }
+
+    // Runs every file; true when at least one was begun.
+    bool run() {
+        _progress_reporter* const reporter = _progress_reporter::get();
+        while (true) {
+            gatherEnded(false);
+            const bool more = m_next < m_files.size() && !reporter->is_aborted() && !stopped();
+            if (!more && m_inFlight.empty()) break;
+            if (more && int(m_inFlight.size()) < limit()) {
+                if (begin(m_next)) continue;
+                if (m_inFlight.empty()) continue;  // a record, or the run stopped
+            }
+            gatherEnded(true);
+        }
+        return m_begun;
+    }
+
+    // Appends the records in source order.
+    void appendRecords(QList<_batch_processor::errorBatchProcessor>& errors) const {
+        const int stop = m_stopAt.load();
+        for (qsizetype i = 0; i < m_files.size(); ++i) {
+            if (stop != INT_MAX && i == stop)
+                errors.append({m_files[i], m_stopReason});
+            else if (stop != INT_MAX && i > stop && !m_done[i])
+                errors.append({m_files[i], notProcessed()});
+            else if (m_records[i])
+                errors.append({m_files[i], *m_records[i]});
+        }
+    }
+
+    bool stopped() const { return m_stopAt.load() != INT_MAX; }
+
+private:
+    struct inFlight {
+        QString target;
+        std::unique_ptr<_batch_file_progress> progress;
+        std::unique_ptr<QThread> thread;
+        fileEnd end;
+    };
+
+    int limit() const {
+        if (m_maxInFlight > 0) return m_maxInFlight;
+        std::lock_guard<std::mutex> hold(m_mutex);
+        return _batch_parallelism::filesInFlight(m_largestPixels, m_threads, m_budget);
+    }
+
+    // Stops the run at file `index` for `reason`; the earliest stop counts.
+    void stopAt(int index, const QString& reason) {
+        if (index >= m_stopAt.load()) return;
+        m_stopAt.store(index);
+        m_stopReason = reason;
+    }
+
+    // Checks the folder, names file `index` and hands it to a worker. True
+    // when it was handed out or given its record (the next file is then
+    // due); false when it must wait for a file in flight, or the run
+    // stopped.
+    bool begin(qsizetype index) {
+        const QString& source = m_files[index];
+        // Asked before each file: the folder may go while the batch runs,
+        // and it is never made again here.
+        if (!QFileInfo(m_outputFolder).isDir()) {
+            stopAt(int(index), folderGone(m_outputFolder));
+            return false;
+        }
+        const QString folderProblem = outputFolderWriteProblem(m_outputFolder);
+        if (!folderProblem.isEmpty()) {
+            m_records[index] = folderProblem;
+            ++m_next;
+            return true;
+        }
+
+        _config_params output = m_save;
+        QString target;
+        try {
+            if (!m_ext) m_ext = extensionOf(m_save);
+            const std::optional<QString> name = decideName(
+                source, *m_ext, m_folder, [this](const QString& path) { return taken(path); },
+                [this](const QString& path) { return exists(path); });
+            if (!name) return false;
+            target = *name;
+            output.set_string("file", target.toStdWString());
+        } catch (const vov::_brxerror& e) {
+            // This file cannot be named (no format); the next one may be.
+            m_records[index] = QString::fromUtf8(e.what());
+            ++m_next;
+            return true;
+        }
+
+        m_begun = true;
+        auto file = std::make_unique<inFlight>();
+        file->target = target;
+        const int at = int(index);
+        file->progress = std::make_unique<_batch_file_progress>(
+            *_progress_reporter::get(), [this, at] { return at > m_stopAt.load(std::memory_order_relaxed); });
+        inFlight* const running = file.get();
+        file->thread.reset(QThread::create([this, running, at, source, output] {
+            running->end = runFile(source, m_recipePath, output, *running->progress, [this](qint64 pixels) {
+                const std::lock_guard<std::mutex> hold(m_mutex);
+                m_largestPixels = std::max(m_largestPixels, pixels);
+                m_changed.notify_all();
+            });
+            const std::lock_guard<std::mutex> hold(m_mutex);
+            m_ended.push_back(at);
+            m_changed.notify_all();
+        }));
+        file->thread->setStackSize(kWorkerStackSize);
+        m_inFlight.emplace(at, std::move(file));
+        m_inFlight.at(at)->thread->start();
+        ++m_next;
+        return true;
+    }
+
+    // Takes the ends of the files whose workers have finished; with `wait`
+    // waits until something has changed first (a file ended, or one in
+    // flight told its size).
+    void gatherEnded(bool wait) {
+        std::deque<int> ended;
+        {
+            std::unique_lock<std::mutex> hold(m_mutex);
+            if (wait && m_ended.empty() && !m_inFlight.empty()) {
+                const qint64 pixels = m_largestPixels;
+                m_changed.wait(hold, [&] { return !m_ended.empty() || m_largestPixels != pixels; });
+            }
+            ended.swap(m_ended);
+        }
+        for (const int index : ended) finish(index);
+    }
+
+    void finish(int index) {
+        const auto found = m_inFlight.find(index);
+        if (found == m_inFlight.end()) return;
+        std::unique_ptr<inFlight> file = std::move(found->second);
+        m_inFlight.erase(found);
+        file->thread->wait();
+        const fileEnd& end = file->end;
+        switch (end.what) {
+        case fileEnd::written: {
+            m_done[index] = true;
+            ++m_writtenCount;
+            // A file the driver did not leave at the target has no path.
+            const QString written = QFileInfo(file->target).canonicalFilePath();
+            if (!written.isEmpty()) m_written.insert(written);
+            break;
+        }
+        case fileEnd::failed: {
+            const QString reason = stopReason(end.systemError, end.message);
+            if (!reason.isEmpty())
+                stopAt(index, reason);
+            else if (end.inSave && !QFileInfo(m_outputFolder).isDir())
+                stopAt(index, folderGone(m_outputFolder));
+            else
+                m_records[index] = end.message;
+            break;
+        }
+        case fileEnd::cancelled:
+            // The user stopped the batch, or the run stopped before this
+            // file: no record of its own.
+            break;
+        }
+    }
+
+    // Whether a file of the run may not be written over at `path`; nothing
+    // while a file in flight may take that name.
+    std::optional<bool> taken(const QString& path) const {
+        if (inFlightAt(path)) return std::nullopt;
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        if (m_inputs.contains(canonical) || m_written.contains(canonical)) return true;
+        return m_autoNumber && QFileInfo::exists(path);
+    }
+
+    std::optional<bool> exists(const QString& path) const {
+        if (inFlightAt(path)) return std::nullopt;
+        return QFileInfo::exists(path);
+    }
+
+    // Whether a file in flight writes to `path`, with case ignored: a drive
+    // that ignores case takes both names for one file.
+    bool inFlightAt(const QString& path) const {
+        for (const auto& [index, file] : m_inFlight)
+            if (file->target.compare(path, Qt::CaseInsensitive) == 0) return true;
+        return false;
+    }
+
+    const QStringList& m_files;
+    const QString& m_recipePath;
+    const QString m_outputFolder;
+    const QDir m_folder;
+    const bool m_autoNumber;
+    const _config_params& m_save;
+    const int m_maxInFlight;
+    const int m_threads;
+    const qint64 m_budget;
+    const QSet<QString> m_inputs;
+    QSet<QString>& m_written;
+    int& m_writtenCount;
+
+    std::optional<QString> m_ext;
+    std::vector<std::optional<QString>> m_records;
+    // Per file: written.
+    std::vector<bool> m_done;
+    qsizetype m_next = 0;
+    bool m_begun = false;
+    std::map<int, std::unique_ptr<inFlight>> m_inFlight;
+    // The first file of the stop, INT_MAX while the run goes on; a file in
+    // flight after it ends at its next report.
+    std::atomic<int> m_stopAt{INT_MAX};
+    QString m_stopReason;
+
+    // Guards what the workers tell: the files that ended, the largest image.
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<int> m_ended;
+    qint64 m_largestPixels = 0;
+};
 
 }  // namespace
 
@@ -78,50 +417,27 @@ _batch_processor* _batch_processor::create() { return new _batch_processor(); }
 
 QString _batch_processor::autonumering(const QString& source, const QString& format, const QString& outputFolder,
                                        bool autoNumber, const QStringList& sources) {
-    return outputPath(source, format, outputFolder, autoNumber, canonicalPaths(sources), {});
+    _config_params save;
+    save.set_string("format", format.toStdWString());
+    const QSet<QString> inputs = canonicalPaths(sources);
+    const auto taken = [&](const QString& path) -> std::optional<bool> {
+        return inputs.contains(QFileInfo(path).canonicalFilePath()) || (autoNumber && QFileInfo::exists(path));
+    };
+    const auto exists = [](const QString& path) -> std::optional<bool> { return QFileInfo::exists(path); };
+    return *decideName(source, extensionOf(save), QDir(outputFolder), taken, exists);
 }
 
 bool _batch_processor::processBatch(const QStringList& files, const QString& recipePath,
                                     const QString& outputFolder, bool autoNumber, const _config_params& save,
                                     QList<errorBatchProcessor>& errors) {
-    _progress_reporter* const reporter = _progress_reporter::get();
-    const QSet<QString> inputs = canonicalPaths(files);
-    bool begun = false;
-    for (const QString& source : files) {
-        if (reporter->is_aborted()) break;
-
-        // Asked before each file: the folder may go while the batch runs.
-        const QString folderProblem = outputFolderProblem(outputFolder);
-        if (!folderProblem.isEmpty()) {
-            errors.append({source, folderProblem});
-            continue;
-        }
-
-        _config_params output = save;
-        QString target;
-        try {
-            const QString format = QString::fromStdWString(save.get_string("format"));
-            target = outputPath(source, format, outputFolder, autoNumber, inputs, m_written);
-            output.set_string("file", target.toStdWString());
-        } catch (const vov::_brxerror_cancelled&) {
-            break;
-        } catch (const vov::_brxerror& e) {
-            // This file cannot be named (no format); the next one may be.
-            errors.append({source, QString::fromUtf8(e.what())});
-            continue;
-        }
-
-        begun = true;
-        try {
-            processFile(source, recipePath, output);
-            // A file the driver did not leave at the target has no path.
-            const QString written = QFileInfo(target).canonicalFilePath();
-            if (!written.isEmpty()) m_written.insert(written);
-        } catch (const vov::_brxerror_cancelled&) {
-            // The user stopped the batch: no record; the next round stops.
-        } catch (const std::exception& e) {
-            errors.append({source, QString::fromUtf8(e.what())});
-        }
+    if (m_stopped) {
+        for (const QString& source : files) errors.append({source, notProcessed()});
+        return false;
     }
+    _doraravovoz::instance();  // the library, before any worker reaches it
+    fileRun run(files, recipePath, outputFolder, autoNumber, save, m_maxInFlight, m_written, m_writtenCount);
+    const bool begun = run.run();
+    m_stopped = run.stopped();
+    run.appendRecords(errors);
     return begun;
 }

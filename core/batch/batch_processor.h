@@ -8,16 +8,40 @@
 //
 // Each image is loaded (its format judged by content), the recipe is read
 // anew and fitted to its size, its steps run in order, and the result is
-// saved through the output driver's temporary file, so a failed save leaves
-// an existing target as it was. Every image is freed before the next one is
-// loaded. Progress and cancellation go through the progress singleton, whose
-// task count the caller sets: one share for the load, one per step and one
-// for the save of every image.
+// saved through the output driver's temporary file (_batch_output_writer),
+// so a failed save leaves an existing target as it was.
+//
+// Several images are processed side by side, each on a worker thread of its
+// own, as many as the library's pool has threads and memory allows
+// (_batch_parallelism); every image in flight holds its own images until
+// it is saved. What a run writes does not depend on how many images overlap:
+// names are decided one image at a time in source order, each as it would
+// be when the images before it had all ended (a name that an image still in
+// flight may take waits for that image's end), and the records come in
+// source order. Progress goes to the progress singleton as finished shares
+// (_batch_file_progress), whose task count the caller sets: one share for
+// the load, one per step and one for the save of every image. Cancel ends
+// every image in flight at its next progress report, without a record and
+// without an output; no further image is begun.
+//
+// The output folder is made ready before the run starts (the batch dialog
+// asks about a missing one); the processor never makes it. A folder that
+// is missing when an image is about to start, or after a save failed, has
+// gone (a drive disconnected, a folder removed), and the run stops: one
+// record says why, and each later image that was not written gets a record
+// saying it was not processed. A write the system refused for want of
+// space (ENOSPC, EDQUOT) or because the drive became read-only (EROFS)
+// stops the run the same way, as every further image would fail alike; a
+// refusal that concerns one file only gives that file's record and the
+// batch goes on. A folder that exists but takes no file gives each image
+// a record without processing it.
 //
 // One processor serves one batch run, all its recipes alike, and never
 // writes over a file it has written itself: a name it has already written
 // gets the numbered form, as a name of one of its sources does, so two
-// recipes over the same images give two files per image.
+// recipes over the same images give two files per image. Once the run has
+// stopped, later calls give each of their images the record "not
+// processed".
 
 #include <QList>
 #include <QSet>
@@ -47,26 +71,37 @@ public:
     static _batch_processor* create();
     virtual ~_batch_processor() = default;
 
-    // Processes `files` in order, the save parameters' "format" naming the
-    // output driver; appends one record {source, message} per failed file
-    // and never clears `errors`. A file is not begun while the output folder
-    // cannot be made or written to: its record says so. A cancelled file
-    // ends the call without a record and without an output. True when at
-    // least one file was begun. A format the save table does not know is
-    // std::runtime_error "Unsupported file type", which leaves the call.
+    // Processes `files`, the save parameters' "format" naming the output
+    // driver; appends one record {source, message} per failed file, in
+    // source order, and never clears `errors`. A file is not begun while
+    // the output folder cannot be written to: its record says so. A
+    // cancelled file ends without a record and without an output. True
+    // when at least one file was begun. A format the save table does not
+    // know is std::runtime_error "Unsupported file type", which leaves the
+    // call.
     bool processBatch(const QStringList& files, const QString& recipePath, const QString& outputFolder,
                       bool autoNumber, const vov::configuration::_config_params& save,
                       QList<errorBatchProcessor>& errors);
 
     // The absolute path of the output of `source` in `format` inside
-    // `outputFolder` (made with its parents when missing): the source's name
-    // up to its first '.', then the format's extension ("photo.tiff"). With
-    // `autoNumber` a name that exists goes to the first free of
-    // "photo - 0.tiff", "photo - 1.tiff", ...; without it an existing file is
-    // replaced. A name that is one of `sources` is always numbered, so a
-    // batch never writes over its own input.
+    // `outputFolder` (which is not made): the source's name up to its first
+    // '.', then the format's extension ("photo.tiff"). With `autoNumber` a
+    // name that exists goes to the first free of "photo - 0.tiff",
+    // "photo - 1.tiff", ...; without it an existing file is replaced. A
+    // name that is one of `sources` is always numbered, so a batch never
+    // writes over its own input.
     static QString autonumering(const QString& source, const QString& format, const QString& outputFolder,
                                 bool autoNumber, const QStringList& sources = QStringList());
+
+    // The results this run has written so far.
+    int writtenCount() const { return m_writtenCount; }
+    // True once the run has stopped (a full drive, a folder gone).
+    bool stopped() const { return m_stopped; }
+
+    // At most `files` images side by side (1: one after another); 0, the
+    // default, chooses from the pool's threads and the memory an image
+    // needs.
+    void setMaxFilesInFlight(int files) { m_maxInFlight = files; }
 
 protected:
     _batch_processor() = default;
@@ -74,4 +109,7 @@ protected:
 private:
     // The files this processor has written, by their own paths.
     QSet<QString> m_written;
+    int m_writtenCount = 0;
+    bool m_stopped = false;
+    int m_maxInFlight = 0;
 };

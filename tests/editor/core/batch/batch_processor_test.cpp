@@ -1,5 +1,7 @@
 // The batch processor: output names, the files it writes, and what it
-// records when a file fails or the user stops the batch.
+// records when a file fails, the user stops the batch, the drive fills or
+// the output folder goes; that files processed side by side give the same
+// files as one after another, and how many go side by side.
 
 #include <QDir>
 #include <QFile>
@@ -8,13 +10,22 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
+
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
+#include "core/batch/batch_output_writer.h"
+#include "core/batch/batch_parallelism.h"
 #include "core/batch/batch_processor.h"
 #include "core/facade/doraravovoz.h"
 #include "core/document/historic_image.h"
@@ -27,6 +38,7 @@
 #include "editor/support/unusable_folders.h"
 #include "vivirovar/cmss/cms.h"
 #include "vivirovar/iobase/input_driver.h"
+#include "vivirovar/iobase/write_failure.h"
 
 namespace {
 
@@ -45,6 +57,8 @@ protected:
         _doraravovoz::instance();  // the drivers the pictures are written with
         _progress_reporter::release();
         QDir().mkpath(in());
+        // Made ready before a run, as the batch dialog does.
+        QDir().mkpath(out());
         recipe = dir.filePath("turn.recipe");
         vov::image::_recipe(QVector<QString>{"Rotate CW"}).writefile(recipe);
     }
@@ -66,8 +80,9 @@ protected:
         return save;
     }
     bool process(const QStringList& files, Errors& errors, const char* format = "tiff", bool numbered = false,
-                 const QString& folder = QString()) {
+                 const QString& folder = QString(), int inFlight = 0) {
         const std::unique_ptr<_batch_processor> processor(_batch_processor::create());
+        processor->setMaxFilesInFlight(inFlight);
         _progress_reporter::get()->reset();
         _progress_reporter::get()->set_task_count(int(files.size()) * 3);
         return processor->processBatch(files, recipe, folder.isEmpty() ? out() : folder, numbered, saveAs(format),
@@ -79,7 +94,6 @@ protected:
 };
 
 TEST_F(BatchProcessor, NamesTheOutputAfterTheSourceAndTheFormat) {
-    QDir().mkpath(out());
     QFile(QDir(out()).filePath("photo.tiff")).open(QIODevice::WriteOnly);
     struct Case {
         const char* what;
@@ -104,10 +118,12 @@ TEST_F(BatchProcessor, NamesTheOutputAfterTheSourceAndTheFormat) {
     }
 }
 
-TEST_F(BatchProcessor, MakesAMissingOutputFolderWithItsParents) {
+// The folder is made ready before a run; naming never makes it (one that
+// has gone would be made again where its drive was).
+TEST_F(BatchProcessor, NamesInAMissingFolderWithoutMakingIt) {
     const QString folder = dir.filePath("a/b/c");
     EXPECT_EQ(_batch_processor::autonumering("x.tif", "tiff", folder, false), folder + "/x.tiff");
-    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("a")));
 }
 
 TEST_F(BatchProcessor, NeverWritesOverOneOfItsOwnSources) {
@@ -131,7 +147,7 @@ TEST_F(BatchProcessor, AnEmptyListDoesNothing) {
     Errors errors{{"kept", "from before"}};
     EXPECT_FALSE(process({}, errors));
     EXPECT_EQ(errors.size(), 1);
-    EXPECT_FALSE(QFileInfo::exists(out()));
+    EXPECT_TRUE(QDir(out()).isEmpty());
 }
 
 TEST_F(BatchProcessor, AppliesTheRecipeToEachFileAndWritesIt) {
@@ -176,16 +192,13 @@ TEST_F(BatchProcessor, ARunNeverWritesOverWhatItWrote) {
 
 TEST_F(BatchProcessor, AnOutputFolderThatTakesNoFileGivesARecordPerFile) {
     const QStringList files{picture("a.tif", 8, 4), picture("b.tif", 8, 4)};
-    for (const auto& c : vov_test::unusableFolders(dir)) {
-        SCOPED_TRACE(c.what);
-        Errors errors;
-        EXPECT_FALSE(process(files, errors, "tiff", false, c.path)) << "no file begun";
-        ASSERT_EQ(errors.size(), 2);
-        const QString expected = QString(c.problem).arg(c.path);
-        for (int i = 0; i < 2; ++i) {
-            EXPECT_EQ(errors[i].file, files[i]);
-            EXPECT_EQ(errors[i].message, expected);
-        }
+    const QString readOnly = vov_test::readOnlyFolder(dir);
+    Errors errors;
+    EXPECT_FALSE(process(files, errors, "tiff", false, readOnly)) << "no file begun";
+    ASSERT_EQ(errors.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(errors[i].file, files[i]);
+        EXPECT_EQ(errors[i].message, QString("The output folder '%1' is not writable.").arg(readOnly));
     }
 }
 
@@ -240,6 +253,7 @@ TEST_F(BatchProcessor, CancelDuringTheThirdFileKeepsTheFirstTwoAndTouchesNoMore)
                      Qt::DirectConnection);
     Errors errors;
     const std::unique_ptr<_batch_processor> processor(_batch_processor::create());
+    processor->setMaxFilesInFlight(1);  // one file after another
     reporter->reset();
     reporter->set_task_count(15);
     EXPECT_TRUE(processor->processBatch(files, recipe, out(), false, saveAs("tiff"), errors));
@@ -313,6 +327,308 @@ TEST_F(BatchProcessor, WritesWhatTheEditorWritesForTheSameRecipe) {
     ASSERT_TRUE(run.waitForFinished(60000));
     EXPECT_EQ(QString::fromLocal8Bit(run.readAllStandardError()).trimmed(), "0");
     EXPECT_EQ(vov_test::image_size(saved), QSize(48, 32));
+}
+
+// ---- a full drive, a folder gone, files side by side ------------------------
+
+// The output driver, except that the save of one result (by its base name)
+// is refused as the system refuses a write, with `systemError`; `before`
+// and `after` act around each save.
+struct refusingWriter : _batch_output_writer {
+    QString refused;
+    int systemError = 0;
+    std::function<void(const QString& target)> before;
+    std::function<void(const QString& target)> after;
+    mutable std::atomic<int> saves{0};
+
+    void save(const vov::cmss::_cmss& cms, vov::image::_internal_image& image, const _config_params& output,
+              vov::_task_controller& ctl) const override {
+        const QString target = QString::fromStdWString(output.get_string("file"));
+        ++saves;
+        if (before) before(target);
+        if (QFileInfo(target).baseName() == refused)
+            throw vov::io::_write_failure(
+                "Can't save file '" + target.toStdString() + "': " + std::strerror(systemError), "", __FILE__,
+                __LINE__, systemError);
+        _batch_output_writer::save(cms, image, output, ctl);
+        if (after) after(target);
+    }
+};
+
+const QString kNotProcessed = "Not processed: the batch stopped.";
+
+class BatchProcessorStops : public BatchProcessor {
+protected:
+    void SetUp() override {
+        BatchProcessor::SetUp();
+        _batch_output_writer::install(&writer);
+    }
+    void TearDown() override {
+        _batch_output_writer::install(nullptr);
+        BatchProcessor::TearDown();
+    }
+    // Pictures a.tif, b.tif, ... of `count` files.
+    QStringList pictures(int count) {
+        QStringList files;
+        for (int i = 0; i < count; ++i) files << picture(QString(QChar('a' + i)) + ".tif", 16, 8);
+        return files;
+    }
+    // The base names of the results in the output folder.
+    QStringList results() const {
+        QStringList names;
+        for (const QString& name : QDir(out()).entryList(QDir::Files, QDir::Name)) names << QFileInfo(name).baseName();
+        return names;
+    }
+    // Runs `jobs` on one processor (one batch run), one file after another
+    // when `inFlight` is 1.
+    Errors run(const std::vector<QStringList>& jobs, int inFlight, int* written = nullptr) {
+        const std::unique_ptr<_batch_processor> processor(_batch_processor::create());
+        processor->setMaxFilesInFlight(inFlight);
+        _progress_reporter::get()->reset();
+        _progress_reporter::get()->set_task_count(30);
+        Errors errors;
+        for (const QStringList& files : jobs)
+            processor->processBatch(files, recipe, out(), false, saveAs("tiff"), errors);
+        if (written) *written = processor->writtenCount();
+        return errors;
+    }
+
+    refusingWriter writer;
+};
+
+// A write refused for want of space, or because the drive went read-only,
+// would be refused for every further file: the run stops at once with one
+// record that says why, and each file after it, in later jobs of the run
+// too, is listed as not processed without being processed for nothing. A
+// refusal of one file only is that file's record.
+TEST_F(BatchProcessorStops, AWriteRefusedForTheWholeDriveStopsTheRun) {
+    const QStringList files = pictures(5);
+    struct Case {
+        int error;
+        const char* reason;  // empty: the file's own record, the run goes on
+    };
+    const Case cases[] = {
+        {ENOSPC, "No space is left on the drive: the batch stopped. "},
+        {EDQUOT, "The disk quota is used up: the batch stopped. "},
+        {EROFS, "The drive has become read-only: the batch stopped. "},
+        {EACCES, ""},
+        {EPERM, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::strerror(c.error));
+        QDir(out()).removeRecursively();
+        QDir().mkpath(out());
+        writer.refused = "c";
+        writer.systemError = c.error;
+        writer.saves = 0;
+        int written = 0;
+        const Errors errors = run({files.mid(0, 4), files.mid(4)}, 1, &written);
+        const QString library = QString("Can't save file '%1': %2")
+                                    .arg(QDir(out()).absoluteFilePath("c.tiff"), std::strerror(c.error));
+        if (*c.reason) {
+            ASSERT_EQ(errors.size(), 3);
+            EXPECT_EQ(errors[0].file, files[2]);
+            EXPECT_EQ(errors[0].message, c.reason + library);
+            EXPECT_EQ(errors[1].file, files[3]);
+            EXPECT_EQ(errors[1].message, kNotProcessed);
+            EXPECT_EQ(errors[2].file, files[4]);
+            EXPECT_EQ(errors[2].message, kNotProcessed);
+            EXPECT_EQ(results(), (QStringList{"a", "b"}));
+            EXPECT_EQ(writer.saves.load(), 3);
+            EXPECT_EQ(written, 2);
+        } else {
+            ASSERT_EQ(errors.size(), 1);
+            EXPECT_EQ(errors[0].file, files[2]);
+            EXPECT_EQ(errors[0].message, library);
+            EXPECT_EQ(results(), (QStringList{"a", "b", "d", "e"}));
+            EXPECT_EQ(written, 4);
+        }
+    }
+}
+
+// Files side by side: the files in flight after the one the drive refused
+// end without a result (or had already written theirs); the report is the
+// same one record and the rest not processed.
+TEST_F(BatchProcessorStops, AFullDriveStopsTheFilesInFlightToo) {
+    const QStringList files = pictures(8);
+    writer.refused = "c";
+    writer.systemError = ENOSPC;
+    int written = 0;
+    const Errors errors = run({files}, 4, &written);
+    ASSERT_FALSE(errors.isEmpty());
+    EXPECT_EQ(errors[0].file, files[2]);
+    EXPECT_TRUE(errors[0].message.startsWith("No space is left on the drive: the batch stopped. "));
+    EXPECT_EQ(results().mid(0, 2), (QStringList{"a", "b"}));
+    EXPECT_EQ(results().size(), written);
+    // Every later file either wrote its result or is listed as not processed.
+    for (int i = 3; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i].toStdString());
+        const bool listed = std::any_of(errors.begin(), errors.end(), [&](const auto& e) {
+            return e.file == files[i] && e.message == kNotProcessed;
+        });
+        EXPECT_NE(listed, results().contains(QFileInfo(files[i]).baseName()));
+    }
+    EXPECT_EQ(errors.size(), 1 + (files.size() - 3) - (written - 2));
+}
+
+// The output folder removed while the batch runs (a drive unplugged): it is
+// never made again where its drive was; the run stops with one record that
+// says so, and the files after it are listed as not processed.
+TEST_F(BatchProcessorStops, AnOutputFolderRemovedMidRunStopsTheRun) {
+    const QStringList files = pictures(4);
+    // The folder goes at once, as an unplugged drive's does, also while
+    // other files are written into it.
+    int unplugged = 0;
+    const auto removeFolder = [this, &unplugged](const char* base) {
+        return [this, base, &unplugged](const QString& target) {
+            if (QFileInfo(target).baseName() == base) {
+                ASSERT_TRUE(QDir().rename(out(), dir.filePath(QString("unplugged-%1").arg(unplugged++))));
+            }
+        };
+    };
+    struct Case {
+        const char* what;
+        std::function<void(const QString&)> before, after;
+        int saves;
+    };
+    const Case cases[] = {
+        {"between two files", nullptr, removeFolder("b"), 2},
+        {"while a file is saved", removeFolder("c"), nullptr, 3},
+    };
+    const QString gone = QString("The output folder '%1' is gone (its drive disconnected, or the folder removed): "
+                                 "the batch stopped.")
+                             .arg(out());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir().mkpath(out());
+        writer.before = c.before;
+        writer.after = c.after;
+        writer.saves = 0;
+        int written = 0;
+        const Errors errors = run({files.mid(0, 3), files.mid(3)}, 1, &written);
+        EXPECT_FALSE(QFileInfo::exists(out())) << "made again";
+        ASSERT_EQ(errors.size(), 2);
+        EXPECT_EQ(errors[0].file, files[2]);
+        EXPECT_EQ(errors[0].message, gone);
+        EXPECT_EQ(errors[1].file, files[3]);
+        EXPECT_EQ(errors[1].message, kNotProcessed);
+        EXPECT_EQ(writer.saves.load(), c.saves);
+        EXPECT_EQ(written, 2);
+    }
+
+    // Side by side, the same: the folder stays gone, one record says so.
+    QDir().mkpath(out());
+    writer.before = nullptr;
+    writer.after = removeFolder("b");
+    const Errors errors = run({pictures(8)}, 4);
+    EXPECT_FALSE(QFileInfo::exists(out())) << "made again";
+    EXPECT_EQ(std::count_if(errors.begin(), errors.end(), [&](const auto& e) { return e.message == gone; }), 1);
+    for (const auto& e : errors) EXPECT_TRUE(e.message == gone || e.message == kNotProcessed) << e.message.toStdString();
+}
+
+// Files processed side by side give the files one after another gives: the
+// same names, numbered in source order (also where an earlier file of the
+// same name fails, or a source's own name is another's numbered one), the
+// same bytes and the same records in the same order.
+TEST_F(BatchProcessorStops, SideBySideWritesWhatOneAfterAnotherWrites) {
+    const QString broken = QDir(in()).filePath("x.broken.tif");
+    {
+        QFile file(broken);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("II*\0 not a picture", 18);
+    }
+    const QStringList files{picture("x.tif", 32, 24), broken,
+                            picture("x.vav", 20, 10, "vav"), picture("x - 0.tif", 12, 8),
+                            picture("y.tif", 24, 16), picture("x.jpeg", 16, 12, "jpeg"),
+                            picture("x.v2.tif", 8, 8), picture("z.tif", 40, 30)};
+    // Every save waits a little, so that the files in flight overlap.
+    writer.before = [](const QString&) { std::this_thread::sleep_for(std::chrono::milliseconds(30)); };
+    for (bool numbered : {false, true}) {
+        SCOPED_TRACE(numbered ? "numbered" : "not numbered");
+        std::map<int, Errors> errors;
+        std::map<int, QString> folders;
+        for (int inFlight : {1, 4}) {
+            const QString folder = dir.filePath(QString("out-%1-%2").arg(numbered).arg(inFlight));
+            QDir().mkpath(folder);
+            // Files of other origins already there.
+            for (const char* name : {"x.tiff", "y - 0.tiff"}) {
+                QFile file(QDir(folder).filePath(name));
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write("old");
+            }
+            const std::unique_ptr<_batch_processor> processor(_batch_processor::create());
+            processor->setMaxFilesInFlight(inFlight);
+            _progress_reporter::get()->reset();
+            processor->processBatch(files, recipe, folder, numbered, saveAs("tiff"), errors[inFlight]);
+            processor->processBatch(files.mid(4), recipe, folder, numbered, saveAs("tiff"), errors[inFlight]);
+            folders[inFlight] = folder;
+        }
+        const QStringList names = QDir(folders[1]).entryList(QDir::Files, QDir::Name);
+        ASSERT_EQ(QDir(folders[4]).entryList(QDir::Files, QDir::Name), names);
+        EXPECT_GE(names.size(), 12);
+        for (const QString& name : names)
+            EXPECT_EQ(bytesOf(QDir(folders[4]).filePath(name)), bytesOf(QDir(folders[1]).filePath(name)))
+                << name.toStdString();
+        ASSERT_EQ(errors[4].size(), errors[1].size());
+        ASSERT_EQ(errors[1].size(), 1);
+        EXPECT_EQ(errors[1][0].file, broken);
+        for (int i = 0; i < errors[1].size(); ++i) {
+            EXPECT_EQ(errors[4][i].file, errors[1][i].file);
+            EXPECT_EQ(errors[4][i].message, errors[1][i].message);
+        }
+    }
+}
+
+// Cancel with files in flight: each ends at its next report without a
+// result or a record, and no further file is begun.
+TEST_F(BatchProcessorStops, CancelEndsEveryFileInFlight) {
+    const QStringList files = pictures(8);
+    writer.before = [](const QString& target) {
+        if (QFileInfo(target).baseName() == "c") _progress_reporter::get()->abort();
+    };
+    int written = 0;
+    const Errors errors = run({files}, 4, &written);
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_FALSE(results().contains("c"));
+    EXPECT_EQ(results().size(), written);
+    EXPECT_LE(writer.saves.load(), 6) << "a file begun after the cancel";
+}
+
+
+// ---- how many files side by side ------------------------------------------
+
+// Bounded by the pool's threads and by the memory the files' images need
+// together.
+TEST(BatchParallelism, AsManyFilesAsThreadsWhileTheirImagesFit) {
+    constexpr qint64 kMiB = qint64(1) << 20;
+    constexpr qint64 k12Mpix = 4000 * 3000;
+    struct Case {
+        const char* what;
+        qint64 pixels;
+        int threads;
+        qint64 budget;
+        int expected;
+    };
+    const Case cases[] = {
+        {"no size known yet: one", 0, 8, 1536 * kMiB, 1},
+        {"small images: one per thread", 640 * 480, 6, 1536 * kMiB, 6},
+        {"12 megapixels in 1.5 GiB", k12Mpix, 6, 1536 * kMiB, int(1536 * kMiB / (k12Mpix * 40))},
+        {"12 megapixels, little memory: still one", k12Mpix, 6, 64 * kMiB, 1},
+        {"a pool of one thread", 640 * 480, 1, 1536 * kMiB, 1},
+        {"no thread known: one", 640 * 480, 0, 1536 * kMiB, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(_batch_parallelism::filesInFlight(c.pixels, c.threads, c.budget), c.expected);
+    }
+    EXPECT_EQ(_batch_parallelism::bytesPerFile(k12Mpix), k12Mpix * _batch_parallelism::kBytesPerPixel);
+}
+
+TEST(BatchParallelism, TheBudgetIsBoundedAndThePoolHasThreads) {
+    const qint64 budget = _batch_parallelism::memoryBudget();
+    EXPECT_GT(budget, 0);
+    EXPECT_LE(budget, _batch_parallelism::kMaxBudget);
+    EXPECT_GE(_batch_parallelism::poolThreads(), 1);
 }
 
 }  // namespace

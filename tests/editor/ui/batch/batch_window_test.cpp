@@ -316,6 +316,7 @@ TEST_F(BatchWindow, AFileThatCrashesTheRawLibraryIsOneRowOfTheReport) {
     prompts.batch_accepted = true;
     batchProcessingDlg::batchItem item;
     item.outputFolder = dir.filePath("out");
+    QDir().mkpath(item.outputFolder);
     item.recipePath = turn;
     item.images = {QDir(photos).filePath("a.jpg"), crash, QDir(photos).filePath("b.jpg")};
     prompts.batch_items = {item};

@@ -740,6 +740,7 @@ TEST_F(MainWindowDialogs, BatchMergeAndBatchReportAndLeaveTheDocument) {
     prompts.batch_accepted = true;
     batchProcessingDlg::batchItem item;
     item.outputFolder = dir.filePath("batch");
+    QDir().mkpath(item.outputFolder);  // as the batch dialog makes it ready
     item.recipePath = recipe;
     item.images = {window->currentFileName()};
     prompts.batch_items = {item};

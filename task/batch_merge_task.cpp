@@ -10,6 +10,7 @@
 
 #include "core/files/output_folder.h"
 #include "core/merge/batch_merge_processor.h"
+#include "vivirovar/zorerror.h"
 #include "zuzivu/throwif.h"
 
 namespace {
@@ -30,7 +31,16 @@ QList<_batch_processor::errorBatchProcessor> batchMergeTask::getErrors() const {
 
 bool batchMergeTask::hasError() const { return !m_errors.isEmpty(); }
 
+int batchMergeTask::plannedCount() const {
+    const QList<_operation_lib> op_list = m_operation.get_operation_list();
+    if (op_list.size() != 1) return 0;
+    const void* files = op_list.front().get_parameters().get_pointer("files", nullptr);
+    const auto* groups = static_cast<const QList<QList<QFileInfo>>*>(files);
+    return groups ? int(groups->size()) : 0;
+}
+
 void batchMergeTask::run() {
+    m_written = 0;
     QString output_folder;
     try {
         const std::unique_ptr<batchMergeProcessor> processor(batchMergeProcessor::create());
@@ -63,6 +73,10 @@ void batchMergeTask::run() {
             const QString path = getOutputFilePath(output_folder, name);
             try {
                 processor->processBatch((*groups)[i], path, m_operation);
+                ++m_written;
+            } catch (const vov::_brxerror_cancelled&) {
+                // The user stopped the merge: no record, no further group.
+                break;
             } catch (const std::exception& e) {
                 m_errors.append({path, QString::fromUtf8(e.what())});
             }

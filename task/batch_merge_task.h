@@ -12,7 +12,9 @@
 // operation that is not one "mergetohdr" step, missing parameters) gives one
 // record too, so a run never ends as complete with nothing written.
 // Outputs never replace an existing file: "scene.hdr" becomes "scene(1).hdr",
-// then "scene(2).hdr" (getOutputFilePath).
+// then "scene(2).hdr" (getOutputFilePath). Cancel ends the group being
+// merged without a record and merges no further group; the task then
+// tells how many of its groups it wrote.
 
 #include <QList>
 #include <QString>
@@ -32,6 +34,10 @@ public:
     // points at stay the caller's.
     void setParams(const mergeHDROperation& op);
     QList<_batch_processor::errorBatchProcessor> getErrors() const;
+    // The results the run was to write: one per group.
+    int plannedCount() const;
+    // The results it wrote.
+    int writtenCount() const { return m_written; }
 
     // Neither clears the error list nor uses the error text.
     void run() override;
@@ -46,4 +52,5 @@ public:
 private:
     QList<_batch_processor::errorBatchProcessor> m_errors;
     mergeHDROperation m_operation;
+    int m_written = 0;
 };

@@ -23,6 +23,12 @@ QList<_batch_processor::errorBatchProcessor> batchProcessingTask::getErrors() co
 
 bool batchProcessingTask::hasError() const { return !m_errors.isEmpty(); }
 
+int batchProcessingTask::plannedCount() const {
+    qsizetype images = 0;
+    for (const auto& item : m_items) images += item.images.size();
+    return int(std::min<qsizetype>(images, std::numeric_limits<int>::max()));
+}
+
 void batchProcessingTask::run() {
     const _batch_recipe_service& recipes = _batch_recipe_service::current();
     // Why each job's recipe cannot run; empty for one that can.
@@ -38,14 +44,15 @@ void batchProcessingTask::run() {
     }
 
     QString recipe;  // the recipe of the job at hand, named by a failure
+    // One processor for every job, so that no job writes over another's
+    // results.
+    const std::unique_ptr<_batch_processor> processor(_batch_processor::create());
+    m_written = 0;
     try {
         _progress_reporter* const reporter = _progress_reporter::get();
         reporter->reset();
         reporter->set_task_count(int(std::min<qint64>(total, std::numeric_limits<int>::max())));
 
-        // One processor for every job, so that no job writes over another's
-        // results.
-        const std::unique_ptr<_batch_processor> processor(_batch_processor::create());
         for (qsizetype i = 0; i < m_items.size(); ++i) {
             const auto& item = m_items[i];
             if (!unusable[i].isEmpty()) {
@@ -59,4 +66,5 @@ void batchProcessingTask::run() {
     } catch (const std::exception& e) {
         m_errors.append({recipe, QString::fromUtf8(e.what())});
     }
+    m_written = processor->writtenCount();
 }

@@ -14,7 +14,12 @@
 // the other jobs run. An image that fails gives one record and the batch
 // goes on. A failure that ends a job records that job's recipe and skips
 // the remaining jobs. No job writes over a file that an earlier job of the
-// run wrote: such a name gets the numbered form.
+// run wrote: such a name gets the numbered form. A run that stopped (a full
+// drive, an output folder gone) gives each image of the later jobs a
+// record saying it was not processed.
+//
+// Afterwards, also after a cancel, the task tells how many results it was
+// to write (one per image of every job) and how many it wrote.
 
 #include <QList>
 
@@ -31,6 +36,10 @@ public:
 
     void setParams(const vov::configuration::_config_params& save, const QList<_batch_processor::batchItem>& items);
     QList<_batch_processor::errorBatchProcessor> getErrors() const;
+    // The results the run was to write: one per image of every job.
+    int plannedCount() const;
+    // The results it wrote.
+    int writtenCount() const { return m_written; }
 
     // Neither clears the error list nor uses the error text.
     void run() override;
@@ -41,4 +50,5 @@ private:
     vov::configuration::_config_params m_save;
     QList<_batch_processor::batchItem> m_items;
     QList<_batch_processor::errorBatchProcessor> m_errors;
+    int m_written = 0;
 };

@@ -1,6 +1,9 @@
 // Batch processing: the progress shares sized from the recipes, the jobs run
 // in order, and the records of failed recipes, jobs and images.
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -10,7 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "core/batch/batch_output_writer.h"
+#include "editor/support/cancelling_writer.h"
 #include "core/batch/batch_recipe_service.h"
+#include "core/facade/doraravovoz.h"
+#include "core/recipes/recipe.h"
+#include "editor/support/saved_images.h"
 #include "core/facade/progress_reporter.h"
 #include "task/batch_processing_task.h"
 
@@ -139,6 +147,62 @@ TEST_F(BatchProcessingTask, TheStandardProcessorRecordsEachImageItCannotRead) {
     EXPECT_EQ(errors[0].file, QString("/in/0.tif"));
     EXPECT_EQ(errors[1].file, QString("/in/1.tif"));
     EXPECT_FALSE(errors[0].message.isEmpty());
+}
+
+// After a run, cancelled or not, the task tells how many results it wrote
+// of how many, and keeps the failures met until then.
+TEST_F(BatchProcessingTask, TellsTheResultsWrittenOfThosePlannedAndTheFailuresBeforeACancel) {
+    _batch_recipe_service::install(nullptr);
+    _doraravovoz::instance();  // the drivers the pictures are written with
+    QTemporaryDir dir;
+    const QString recipe = dir.filePath("turn.recipe");
+    vov::image::_recipe(QVector<QString>{"Rotate CW"}).writefile(recipe);
+    const QString out = dir.filePath("out");
+    QDir().mkpath(out);
+    QStringList images{dir.filePath("missing.tif")};
+    for (const char* name : {"a", "b", "c", "d"}) {
+        const QString path = dir.filePath(QString(name) + ".tif");
+        vov_test::save_image(*vov_test::ramp_internal(16, 8), path.toStdString(), "tiff");
+        images << path;
+    }
+    _batch_processor::batchItem item;
+    item.outputFolder = out;
+    item.recipePath = recipe;
+    item.images = images;
+
+    struct Case {
+        const char* what;
+        const char* cancelAt;
+    };
+    const Case cases[] = {{"to the end", ""}, {"cancelled at c", "c"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(out).removeRecursively();
+        QDir().mkpath(out);
+        vov_test::cancellingWriter writer;
+        writer.at = c.cancelAt;
+        _batch_output_writer::install(&writer);
+        batchProcessingTask task;
+        task.setParams(save, {item, item});
+        task.run();
+        _batch_output_writer::install(nullptr);
+
+        const int results = int(QDir(out).entryList(QDir::Files).size());
+        EXPECT_EQ(task.plannedCount(), 10);
+        EXPECT_EQ(task.writtenCount(), results);
+        const Errors errors = task.getErrors();
+        ASSERT_FALSE(errors.isEmpty());
+        EXPECT_EQ(errors[0].file, images[0]);
+        if (*c.cancelAt) {
+            EXPECT_TRUE(_progress_reporter::get()->is_aborted());
+            EXPECT_EQ(errors.size(), 1);
+            EXPECT_LT(results, 4);
+            EXPECT_FALSE(QFileInfo::exists(QDir(out).filePath("c.tiff")));
+        } else {
+            EXPECT_EQ(errors.size(), 2) << "the missing file, once per job";
+            EXPECT_EQ(results, 8);
+        }
+    }
 }
 
 }  // namespace

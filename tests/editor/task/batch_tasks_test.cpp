@@ -221,6 +221,7 @@ TEST_F(BatchTasks, BatchMergeWritesOneFilePerGroupBesideExistingOnes) {
         task.run();
         for (const auto& e : task.getErrors())
             ADD_FAILURE() << e.file.toStdString() << ": " << e.message.toStdString();
+        EXPECT_EQ(task.writtenCount(), 1);
 
         // The files that were there are untouched.
         EXPECT_EQ(fs::file_size(fs::path(out.path()) / "scene.vav"), 1u);
@@ -296,7 +297,9 @@ TEST_F(BatchTasks, ADngBracketMergesFromItsRawData) {
     EXPECT_NE(std::memcmp(merged[0]->channele().data(), merged[1]->channele().data(), bytes), 0);
 }
 
-TEST_F(BatchTasks, ACancelledBatchMergeRecordsEveryRemainingGroupAndWritesNothing) {
+// A cancel is no failure: the group being merged ends without a record and
+// no further group is begun; the report tells what was written.
+TEST_F(BatchTasks, ACancelledBatchMergeRecordsNothingAndWritesNothing) {
     _doraravovoz::instance();
     const QList<QFileInfo> bracket = write_bracket(root());
     const fs::path out = root() / "out";
@@ -312,9 +315,11 @@ TEST_F(BatchTasks, ACancelledBatchMergeRecordsEveryRemainingGroupAndWritesNothin
     QObject::disconnect(cancel);
 
     EXPECT_TRUE(reporter->is_aborted());
-    EXPECT_EQ(task.getErrors().size(), 3);
+    EXPECT_TRUE(task.getErrors().isEmpty());
     EXPECT_TRUE(task.getError().isEmpty());
     EXPECT_TRUE(fs::is_empty(out));
+    EXPECT_EQ(task.writtenCount(), 0);
+    EXPECT_EQ(task.plannedCount(), 3);
 }
 
 }  // namespace

@@ -16,3 +16,5 @@ batchProcessingError::batchProcessingError(QWidget* parent,
 }
 
 batchProcessingError::~batchProcessingError() = default;
+
+void batchProcessingError::setSummary(const QString& text) { m_ui->labelSummary->setText(text); }

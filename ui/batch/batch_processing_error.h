@@ -7,7 +7,8 @@
 // column shows its whole text as its tool tip too, and the window (with a
 // size grip and a maximise button) and the columns can be resized. The
 // caller runs it modally and may give it its own title ("Merge to HDR
-// report").
+// report") and a summary beside the OK button ("Cancelled: 12 of 120
+// results were written.").
 
 #include <QDialog>
 #include <QList>
@@ -25,6 +26,9 @@ class batchProcessingError : public QDialog {
 public:
     batchProcessingError(QWidget* parent, const QList<_batch_processor::errorBatchProcessor>& errors);
     ~batchProcessingError() override;
+
+    // The line beside the OK button; empty by default.
+    void setSummary(const QString& text);
 
 private:
     std::unique_ptr<Ui::batchProcessingError> m_ui;

@@ -2,7 +2,9 @@
 // The editor's batch front ends: batch processing (the items and save
 // settings asked through the prompts) and a batch merge to HDR. Each runs
 // its task behind the progress dialog, cancellable, then tells that it is
-// done or reports the files that failed.
+// done or reports the files that failed, with how many results were
+// written of how many. A cancelled run says so in one report, with the
+// failures so far (a message alone when there were none).
 //
 //   batchRuns batches(window, [&](task, label) { <show the task with progress> },
 //                     [&](icon, title, text) { messageBox(icon, title, text); });
@@ -32,9 +34,14 @@ public:
     void merge(const mergeHDROperation& op);
 
 private:
-    // True when the task ended with errors for the caller to report, else
-    // `doneText` is told under "Information" (unless the user cancelled).
+    // True when the task ended with errors or was cancelled, for the caller
+    // to report; else `doneText` is told under "Information".
     bool run(_progress_task& task, const QString& label, const QString& doneText);
+    // The report of a run that `run` returned true for: its failures under
+    // `title` (empty: the report's own) with the results written, or the
+    // results written alone after a cancel without failures.
+    template <class Task>
+    void report(const Task& task, const QString& title) const;
 
     QWidget& m_parent;
     shower m_show;

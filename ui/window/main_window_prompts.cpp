@@ -103,10 +103,11 @@ bool _main_window_prompts::batch(QWidget* parent, QList<batchProcessingDlg::batc
     return true;
 }
 
-void _main_window_prompts::report(QWidget* parent, const QString& title,
+void _main_window_prompts::report(QWidget* parent, const QString& title, const QString& summary,
                                   const QList<_batch_processor::errorBatchProcessor>& errors) const {
     batchProcessingError dialog(parent, errors);
     if (!title.isEmpty()) dialog.setWindowTitle(title);
+    dialog.setSummary(summary);
     dialog.exec();
 }
 

@@ -57,9 +57,9 @@ public:
     // recent ones); true with the jobs and the save parameters when accepted.
     virtual bool batch(QWidget* parent, QList<batchProcessingDlg::batchItem>& items,
                        vov::configuration::_config_params& save) const;
-    // The report of a batch's failures, one row per file; an empty title
-    // keeps the report's own.
-    virtual void report(QWidget* parent, const QString& title,
+    // The report of a batch's failures, one row per file, with `summary`
+    // beside its OK button; an empty title keeps the report's own.
+    virtual void report(QWidget* parent, const QString& title, const QString& summary,
                         const QList<_batch_processor::errorBatchProcessor>& errors) const;
     // The presets manager, modal.
     virtual void presets(QWidget* parent) const;

@@ -47,6 +47,7 @@ struct recordingPrompts : promptRecorder {
     struct reportRecord {
         QString title;
         QList<_batch_processor::errorBatchProcessor> errors;
+        QString summary;
     };
     mutable std::vector<reportRecord> reports;
     mutable int presets_shown = 0;
@@ -63,9 +64,9 @@ struct recordingPrompts : promptRecorder {
         save.set_string("format", L"vav");
         return batch_accepted;
     }
-    void report(QWidget*, const QString& title,
+    void report(QWidget*, const QString& title, const QString& summary,
                 const QList<_batch_processor::errorBatchProcessor>& errors) const override {
-        reports.push_back({title, errors});
+        reports.push_back({title, errors, summary});
     }
     void presets(QWidget*) const override { ++presets_shown; }
     void about(QWidget*, urlOpener&) const override { ++abouts; }

@@ -1,11 +1,13 @@
 // The batch report: one row per failure, file and message in the order they
-// came, texts of any script intact; one OK button; long texts wrapped in
-// their rows with the whole text as the tip; translated title and headers.
+// came, texts of any script intact; one OK button with the summary beside
+// it; long texts wrapped in their rows with the whole text as the tip;
+// translated title and headers.
 
 #include "ui/batch/batch_processing_error.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTranslator>
@@ -160,6 +162,26 @@ TEST(BatchProcessingError, RussianReachesTitleAndHeaders) {
         EXPECT_EQ(list->headerItem()->text(1), QStringLiteral("Сообщение об ошибке"));
     }
     QCoreApplication::removeTranslator(&translator);
+}
+
+// The summary (a cancel, the results written) stands on the OK button's
+// row, to its left; without one the row is the OK button alone.
+TEST(BatchProcessingError, TheSummaryStandsBesideTheOkButton) {
+    batchProcessingError dialog(nullptr, {{"/photos/a.jpg", "Unsupported file type"}});
+    const QString text = "Cancelled: 12 of 120 results were written.";
+    dialog.setSummary(text);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QLabel* shown = nullptr;
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+        if (label->text() == text && label->isVisible()) shown = label;
+    ASSERT_NE(shown, nullptr);
+    auto* ok = dialog.findChild<QPushButton*>("pushButtonOk");
+    const QRect summary(shown->mapTo(&dialog, QPoint()), shown->size());
+    const QRect button(ok->mapTo(&dialog, QPoint()), ok->size());
+    EXPECT_LT(summary.right(), button.left());
+    EXPECT_TRUE(summary.center().y() >= button.top() && summary.center().y() <= button.bottom());
+    EXPECT_GT(summary.top(), listOf(dialog)->geometry().bottom());
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // Pictures of the batch processing dialog with two recipes holding images,
-// the recipe creation dialog over both histories, the Recipe menu open and
-// the question about a removed output folder, drawn under Xvfb and saved as
-// PNG files in the build folder for a look by eye; each must show drawn
-// widgets.
+// the recipe creation dialog over both histories, the Recipe menu open, the
+// question about a removed output folder and the batch report after a
+// cancel and after a full drive, drawn under Xvfb and saved as PNG files in
+// the build folder for a look by eye; each must show drawn widgets.
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -26,6 +26,7 @@
 #include "core/recipes/recipe.h"
 #include "editor/support/window_picture.h"
 #include "ui/batch/batch_processing_dlg.h"
+#include "ui/batch/batch_processing_error.h"
 #include "ui/batch/batch_processing_options.h"
 #include "ui/files/file_dialog_seam.h"
 #include "ui/dialogs/query_types.h"
@@ -140,6 +141,26 @@ TEST(BatchRecipeScreenshotEnv, TheQuestionAboutARemovedOutputFolder) {
     EXPECT_TRUE(options.folderForRun(nullptr).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(removed));
     QSettings().clear();
+}
+
+// The batch report after a cancel, and after a full drive stopped the batch.
+TEST(BatchRecipeScreenshotEnv, TheReportAfterACancelAndAfterAFullDrive) {
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run under Xvfb with the xcb platform";
+    {
+        batchProcessingError report(
+            nullptr, {{"/home/anna/Pictures/2026-03-14/IMG_0411.JPG",
+                       "Input file '/home/anna/Pictures/2026-03-14/IMG_0411.JPG' can't be opened"}});
+        report.setSummary("Cancelled: 12 of 120 results were written.");
+        vov_test::saveWindowPicture(report, "batch_report_cancelled");
+    }
+    const QString stopped = "No space is left on the drive: the batch stopped. Can't save file "
+                            "'/media/anna/USB/results/DSC_1003.jpeg': No space left on device";
+    const QString notProcessed = "Not processed: the batch stopped.";
+    batchProcessingError report(nullptr, {{"/media/anna/USB/night/DSC_1003.tif", stopped},
+                                          {"/media/anna/USB/night/DSC_1004.tif", notProcessed},
+                                          {"/media/anna/USB/night/DSC_1005.tif", notProcessed}});
+    report.setSummary("2 of 5 results were written.");
+    vov_test::saveWindowPicture(report, "batch_report_full_drive");
 }
 
 }  // namespace

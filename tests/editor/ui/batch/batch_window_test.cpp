@@ -1,8 +1,8 @@
 // File > Batch Processing from the real main window, through the real batch
 // dialog and its output options: where the results go, that one run never
 // writes over its own results, and what the user is told when the output
-// folder cannot take them, a recipe cannot be read or an image cannot be
-// used.
+// folder cannot take them, a recipe cannot be read, an image cannot be
+// used or the user cancels.
 
 #include <QDir>
 #include <QFile>
@@ -16,10 +16,14 @@
 
 #include <gtest/gtest.h>
 
+#include "core/batch/batch_output_writer.h"
+#include "editor/support/cancelling_writer.h"
 #include "core/facade/doraravovoz.h"
+#include "core/merge/merge_hdr_operation.h"
 #include "core/recipes/recipe.h"
 #include "core/recipes/recipe_folder.h"
 #include "editor/support/main_window_fixture.h"
+#include "editor/support/merge_brackets.h"
 #include "editor/support/oversize_recipe.h"
 #include "editor/support/saved_images.h"
 #include "editor/support/unusable_folders.h"
@@ -328,6 +332,81 @@ TEST_F(BatchWindow, AFileThatCrashesTheRawLibraryIsOneRowOfTheReport) {
     EXPECT_EQ(errors[0].message,
               "The camera raw decoder stopped on the file '" + crash + "': killed by signal 6 (Aborted)");
     EXPECT_EQ(filesIn(item.outputFolder), (QStringList{"a.vav", "b.vav"}));
+}
+
+
+// Cancel after an image failed: one report says the batch was cancelled,
+// how many results were written of how many, and lists the failure; a
+// cancel without failures says the same in a message.
+TEST_F(BatchWindow, ACancelledBatchTellsWhatItWroteAndTheFailuresSoFar) {
+    const QString broken = QDir(photos).filePath("broken.jpg");
+    vov_test::putFile(broken, "not a photograph");
+    _main_window_prompts::install(&prompts);
+    prompts.batch_accepted = true;
+    vov_test::cancellingWriter writer;
+    writer.at = "b";
+    _batch_output_writer::install(&writer);
+    struct Case {
+        const char* what;
+        QStringList images;
+        bool failure;
+    };
+    const QStringList photographs{QDir(photos).filePath("a.jpg"), QDir(photos).filePath("b.jpg"),
+                                  QDir(photos).filePath("c.jpg")};
+    const Case cases[] = {
+        {"after a failure", QStringList{broken} + photographs, true},
+        {"without a failure", photographs, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString out = typedRoot.filePath(QString("out-%1").arg(c.failure));
+        QDir().mkpath(out);
+        batchProcessingDlg::batchItem item;
+        item.outputFolder = out;
+        item.recipePath = turn;
+        item.images = c.images;
+        prompts.batch_items = {item};
+        prompts.clear();
+        prompts.reports.clear();
+        window->batchProcessing();
+
+        const int written = int(filesIn(out).size());
+        EXPECT_LT(written, 3);
+        const QString summary =
+            QString("Cancelled: %1 of %2 results were written.").arg(written).arg(c.images.size());
+        if (c.failure) {
+            EXPECT_TRUE(prompts.messages.empty());
+            ASSERT_EQ(prompts.reports.size(), 1u);
+            EXPECT_EQ(prompts.reports[0].summary, summary);
+            ASSERT_EQ(prompts.reports[0].errors.size(), 1);
+            EXPECT_EQ(prompts.reports[0].errors[0].file, broken);
+        } else {
+            EXPECT_TRUE(prompts.reports.empty());
+            EXPECT_EQ(prompts.told(), std::vector<QString>{"1 Information: " + summary});
+        }
+    }
+    _batch_output_writer::install(nullptr);
+}
+
+// A batch merge run by the same window behaves alike after a cancel.
+TEST_F(BatchWindow, ACancelledBatchMergeTellsWhatItWrote) {
+    _main_window_prompts::install(&prompts);
+    const QString out = typedRoot.filePath("merged");
+    QDir().mkpath(out);
+    mergeHDROperation op;
+    op.m_batch = true;
+    op.m_output_folder = out;
+    op.m_save_configuration.set_string("format", L"vav");
+    const QList<QFileInfo> bracket = vov_test::write_jpeg_bracket(photos.toStdString());
+    op.m_groups = {bracket, bracket};
+    op.m_output_names = {"first", "second"};
+    op._convert_params();
+    const auto cancel = vov_test::cancel_at_first_percentage();
+    window->mergeImage(op);
+    QObject::disconnect(cancel);
+    EXPECT_TRUE(prompts.reports.empty());
+    EXPECT_EQ(prompts.told(), std::vector<QString>{"1 Information: Cancelled: 0 of 2 results were written."});
+    EXPECT_TRUE(filesIn(out).isEmpty());
 }
 
 }  // namespace

@@ -17,13 +17,14 @@
 struct _batch_parallelism {
     // What one file's processing holds at its peak, per pixel: the internal
     // image, the decoded or encoded picture beside it and the work planes
-    // of a recipe's steps.
-    static constexpr qint64 kBytesPerPixel = 40;
+    // of a recipe's steps (measured: about 20 with the Fast recipe, 27 with
+    // the High-Quality one, on 12-megapixel JPEG files written as JPEG).
+    static constexpr qint64 kBytesPerPixel = 32;
     // The most memory the files in flight take together, however much the
     // system has: more files than this take would not add speed on a
     // desktop machine, and the open document and the rest of the desktop
     // keep theirs.
-    static constexpr qint64 kMaxBudget = qint64(1536) << 20;
+    static constexpr qint64 kMaxBudget = qint64(2048) << 20;
 
     // The files of `largestPixels` pixels each (the largest file seen so
     // far; 0 when none is known yet, which allows one) that fit in

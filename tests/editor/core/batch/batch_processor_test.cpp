@@ -612,7 +612,7 @@ TEST(BatchParallelism, AsManyFilesAsThreadsWhileTheirImagesFit) {
     const Case cases[] = {
         {"no size known yet: one", 0, 8, 1536 * kMiB, 1},
         {"small images: one per thread", 640 * 480, 6, 1536 * kMiB, 6},
-        {"12 megapixels in 1.5 GiB", k12Mpix, 6, 1536 * kMiB, int(1536 * kMiB / (k12Mpix * 40))},
+        {"12 megapixels in 1.5 GiB: four", k12Mpix, 6, 1536 * kMiB, 4},
         {"12 megapixels, little memory: still one", k12Mpix, 6, 64 * kMiB, 1},
         {"a pool of one thread", 640 * 480, 1, 1536 * kMiB, 1},
         {"no thread known: one", 640 * 480, 0, 1536 * kMiB, 1},

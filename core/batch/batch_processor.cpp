@@ -49,6 +49,10 @@ QSet<QString> canonicalPaths(const QStringList& files) {
     return paths;
 }
 
+// Whether the system refused a write for want of space: the files in
+// flight beside it may have taken what one file alone would find.
+bool outOfSpace(int systemError) { return systemError == ENOSPC || systemError == EDQUOT; }
+
 // Why a write the system refused with `systemError` stops the whole run
 // (every further file would be refused alike), the library's text
 // `message` after it; empty for a refusal that concerns one file only.
@@ -201,14 +205,26 @@ public:
         _progress_reporter* const reporter = _progress_reporter::get();
         while (true) {
             gatherEnded(false);
-            const bool more = m_next < m_files.size() && !reporter->is_aborted() && !stopped();
+            const bool going = !reporter->is_aborted() && !stopped();
+            const bool retry = going && !m_retries.empty();
+            const bool more = going && (retry || m_next < m_files.size());
             if (!more && m_inFlight.empty()) break;
-            if (more && int(m_inFlight.size()) < limit()) {
+            if (retry) {
+                // Alone, once the files in flight have ended.
+                if (m_inFlight.empty()) {
+                    std::unique_ptr<inFlight> file = std::move(m_retries.front());
+                    m_retries.pop_front();
+                    retryAlone(std::move(file));
+                    continue;
+                }
+            } else if (more && int(m_inFlight.size()) < limit()) {
                 if (begin(m_next)) continue;
                 if (m_inFlight.empty()) continue;  // a record, or the run stopped
             }
             gatherEnded(true);
         }
+        // Cancelled before they were tried again: they failed all the same.
+        for (const auto& file : m_retries) m_records[file->index] = file->end.message;
         return m_begun;
     }
 
@@ -228,14 +244,20 @@ public:
     bool stopped() const { return m_stopAt.load() != INT_MAX; }
 
 private:
+    // A file handed to a worker: where it goes, and how it ended.
     struct inFlight {
+        int index = 0;
         QString target;
+        _config_params output;
         std::unique_ptr<_batch_file_progress> progress;
+        // Another file was in flight at some time while this one was.
+        bool overlapped = false;
         std::unique_ptr<QThread> thread;
         fileEnd end;
     };
 
     int limit() const {
+        if (m_alone) return 1;
         if (m_maxInFlight > 0) return m_maxInFlight;
         std::lock_guard<std::mutex> hold(m_mutex);
         return _batch_parallelism::filesInFlight(m_largestPixels, m_threads, m_budget);
@@ -284,28 +306,50 @@ private:
             return true;
         }
 
-        m_begun = true;
         auto file = std::make_unique<inFlight>();
+        file->index = int(index);
         file->target = target;
-        const int at = int(index);
+        file->output = output;
+        const int at = file->index;
         file->progress = std::make_unique<_batch_file_progress>(
             *_progress_reporter::get(), [this, at] { return at > m_stopAt.load(std::memory_order_relaxed); });
+        launch(std::move(file));
+        ++m_next;
+        return true;
+    }
+
+    // Hands a file refused for want of space beside others to a worker
+    // again, alone, with the name it had.
+    void retryAlone(std::unique_ptr<inFlight> file) {
+        if (!QFileInfo(m_outputFolder).isDir()) {
+            stopAt(file->index, folderGone(m_outputFolder));
+            return;
+        }
+        file->end = fileEnd();
+        file->overlapped = false;
+        launch(std::move(file));
+    }
+
+    void launch(std::unique_ptr<inFlight> file) {
+        m_begun = true;
+        file->overlapped = !m_inFlight.empty();
+        for (auto& [index, other] : m_inFlight) other->overlapped = true;
         inFlight* const running = file.get();
-        file->thread.reset(QThread::create([this, running, at, source, output] {
-            running->end = runFile(source, m_recipePath, output, *running->progress, [this](qint64 pixels) {
+        const QString source = m_files[file->index];
+        file->thread.reset(QThread::create([this, running, source] {
+            running->end = runFile(source, m_recipePath, running->output, *running->progress, [this](qint64 pixels) {
                 const std::lock_guard<std::mutex> hold(m_mutex);
                 m_largestPixels = std::max(m_largestPixels, pixels);
                 m_changed.notify_all();
             });
             const std::lock_guard<std::mutex> hold(m_mutex);
-            m_ended.push_back(at);
+            m_ended.push_back(running->index);
             m_changed.notify_all();
         }));
         file->thread->setStackSize(kWorkerStackSize);
-        m_inFlight.emplace(at, std::move(file));
-        m_inFlight.at(at)->thread->start();
-        ++m_next;
-        return true;
+        const int index = file->index;
+        m_inFlight.emplace(index, std::move(file));
+        m_inFlight.at(index)->thread->start();
     }
 
     // Takes the ends of the files whose workers have finished; with `wait`
@@ -342,7 +386,15 @@ private:
         }
         case fileEnd::failed: {
             const QString reason = stopReason(end.systemError, end.message);
-            if (!reason.isEmpty())
+            if (outOfSpace(end.systemError) && file->overlapped) {
+                // The files beside it held space of their own: it is tried
+                // again alone, and from now on one file at a time, as the
+                // drive is close to full. Refused alone, it stops the run.
+                m_alone = true;
+                const auto later = std::find_if(m_retries.begin(), m_retries.end(),
+                                                [index](const auto& r) { return r->index > index; });
+                m_retries.insert(later, std::move(file));
+            } else if (!reason.isEmpty())
                 stopAt(index, reason);
             else if (end.inSave && !QFileInfo(m_outputFolder).isDir())
                 stopAt(index, folderGone(m_outputFolder));
@@ -399,6 +451,11 @@ private:
     qsizetype m_next = 0;
     bool m_begun = false;
     std::map<int, std::unique_ptr<inFlight>> m_inFlight;
+    // Files refused for want of space while others were in flight, in
+    // source order, to be tried again alone before any further file.
+    std::deque<std::unique_ptr<inFlight>> m_retries;
+    // One file at a time from now on: the drive is close to full.
+    bool m_alone = false;
     // The first file of the stop, INT_MAX while the run goes on; a file in
     // flight after it ends at its next report.
     std::atomic<int> m_stopAt{INT_MAX};

@@ -31,10 +31,13 @@
 // record says why, and each later image that was not written gets a record
 // saying it was not processed. A write the system refused for want of
 // space (ENOSPC, EDQUOT) or because the drive became read-only (EROFS)
-// stops the run the same way, as every further image would fail alike; a
-// refusal that concerns one file only gives that file's record and the
-// batch goes on. A folder that exists but takes no file gives each image
-// a record without processing it.
+// stops the run the same way, as every further image would fail alike; an
+// image refused space while others were being written beside it is first
+// processed again alone, and the rest of the call takes one image at a
+// time, so that a nearly full drive takes the results one after another
+// would give it. A refusal that concerns one file only gives that file's
+// record and the batch goes on. A folder that exists but takes no file
+// gives each image a record without processing it.
 //
 // One processor serves one batch run, all its recipes alike, and never
 // writes over a file it has written itself: a name it has already written

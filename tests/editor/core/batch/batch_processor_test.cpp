@@ -16,9 +16,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -471,6 +473,41 @@ TEST_F(BatchProcessorStops, AFullDriveStopsTheFilesInFlightToo) {
     EXPECT_EQ(errors.size(), 1 + (files.size() - 3) - (written - 2));
 }
 
+// Beside other files, a file may find no space that it would find alone
+// (their results take space while they are written): it is processed
+// again alone, and the rest of the run goes one file at a time, so the
+// drive takes as many results as one after another would give it.
+TEST_F(BatchProcessorStops, AFileRefusedSpaceBesideOthersIsTriedAgainAlone) {
+    const QStringList files = pictures(8);
+    std::mutex mutex;
+    std::condition_variable changed;
+    int active = 0, mostFromTheRetry = 0, triesOfC = 0;
+    writer.before = [&](const QString& target) {
+        std::unique_lock<std::mutex> hold(mutex);
+        ++active;
+        changed.notify_all();
+        if (QFileInfo(target).baseName() == "c" && ++triesOfC == 1) {
+            // Refused while another file is saved beside it.
+            changed.wait_for(hold, std::chrono::seconds(5), [&] { return active > 1; });
+            --active;
+            throw vov::io::_write_failure("Can't save file: No space left on device", "", __FILE__, __LINE__,
+                                          ENOSPC);
+        }
+        if (triesOfC > 1) mostFromTheRetry = std::max(mostFromTheRetry, active);
+    };
+    writer.after = [&](const QString&) {
+        const std::lock_guard<std::mutex> hold(mutex);
+        --active;
+    };
+    int written = 0;
+    const Errors errors = run({files}, 4, &written);
+    for (const auto& e : errors) ADD_FAILURE() << e.file.toStdString() << ": " << e.message.toStdString();
+    EXPECT_EQ(written, 8);
+    EXPECT_EQ(results(), (QStringList{"a", "b", "c", "d", "e", "f", "g", "h"}));
+    EXPECT_EQ(triesOfC, 2);
+    EXPECT_EQ(mostFromTheRetry, 1) << "files side by side after the drive was found nearly full";
+}
+
 // The output folder removed while the batch runs (a drive unplugged): it is
 // never made again where its drive was; the run stops with one record that
 // says so, and the files after it are listed as not processed.
@@ -523,7 +560,8 @@ TEST_F(BatchProcessorStops, AnOutputFolderRemovedMidRunStopsTheRun) {
     const Errors errors = run({pictures(8)}, 4);
     EXPECT_FALSE(QFileInfo::exists(out())) << "made again";
     EXPECT_EQ(std::count_if(errors.begin(), errors.end(), [&](const auto& e) { return e.message == gone; }), 1);
-    for (const auto& e : errors) EXPECT_TRUE(e.message == gone || e.message == kNotProcessed) << e.message.toStdString();
+    for (const auto& e : errors)
+        EXPECT_TRUE(e.message == gone || e.message == kNotProcessed) << e.message.toStdString();
 }
 
 // Files processed side by side give the files one after another gives: the

@@ -282,8 +282,16 @@ private:
             stopAt(int(index), folderGone(m_outputFolder));
             return false;
         }
-        const QString folderProblem = outputFolderWriteProblem(m_outputFolder);
+        int refusal = 0;
+        const QString folderProblem = outputFolderWriteProblem(m_outputFolder, &refusal);
         if (!folderProblem.isEmpty()) {
+            // A drive that went read-only, or is full, stops the run; a
+            // folder that refuses this user is said for each file.
+            const QString reason = stopReason(refusal, folderProblem);
+            if (!reason.isEmpty()) {
+                stopAt(int(index), reason);
+                return false;
+            }
             m_records[index] = folderProblem;
             ++m_next;
             return true;

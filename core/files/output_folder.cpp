@@ -3,7 +3,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QFile>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -19,10 +25,17 @@ QString namingProblem(const QString& folder) {
     return QString();
 }
 
-// Why no file can be made in the existing `folder`; empty when one can.
-QString probeProblem(const QString& folder) {
-    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".write-check-XXXXXX")));
-    if (!probe.open()) return tr("The output folder '%1' is not writable.").arg(QDir::toNativeSeparators(folder));
+// Why no file can be made in the existing `folder`, with the system's
+// error number in `systemError` when given; empty when one can.
+QString probeProblem(const QString& folder, int* systemError) {
+    QByteArray name = QFile::encodeName(QDir(folder).filePath(QStringLiteral(".write-check-XXXXXX")));
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) {
+        if (systemError) *systemError = errno;
+        return tr("The output folder '%1' is not writable.").arg(QDir::toNativeSeparators(folder));
+    }
+    ::close(fd);
+    ::unlink(name.constData());
     return QString();
 }
 
@@ -39,13 +52,13 @@ QString outputFolderProblem(const QString& folder) {
     if (!naming.isEmpty()) return naming;
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
         return tr("The output folder '%1' cannot be created.").arg(QDir::toNativeSeparators(folder));
-    return probeProblem(folder);
+    return probeProblem(folder, nullptr);
 }
 
-QString outputFolderWriteProblem(const QString& folder) {
+QString outputFolderWriteProblem(const QString& folder, int* systemError) {
     const QString naming = namingProblem(folder);
     if (!naming.isEmpty()) return naming;
     if (!QFileInfo(folder).isDir())
         return tr("The output folder '%1' is missing.").arg(QDir::toNativeSeparators(folder));
-    return probeProblem(folder);
+    return probeProblem(folder, systemError);
 }

@@ -30,5 +30,7 @@ QString typedOutputFolder(const QString& text);
 QString outputFolderProblem(const QString& folder);
 
 // Empty when `folder` exists and files can be written into it, as it
-// stands; otherwise the reason, for the user. Never makes the folder.
-QString outputFolderWriteProblem(const QString& folder);
+// stands; otherwise the reason, for the user, and in `systemError`, when
+// given, the system's error number of a refused file (EROFS: the drive has
+// become read-only), else it is left as it was. Never makes the folder.
+QString outputFolderWriteProblem(const QString& folder, int* systemError = nullptr);

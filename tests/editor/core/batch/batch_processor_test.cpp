@@ -3,6 +3,8 @@
 // the output folder goes; that files processed side by side give the same
 // files as one after another, and how many go side by side.
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -381,16 +383,18 @@ protected:
         for (const QString& name : QDir(out()).entryList(QDir::Files, QDir::Name)) names << QFileInfo(name).baseName();
         return names;
     }
-    // Runs `jobs` on one processor (one batch run), one file after another
-    // when `inFlight` is 1.
-    Errors run(const std::vector<QStringList>& jobs, int inFlight, int* written = nullptr) {
+    // Runs `jobs` on one processor (one batch run) into `folder` (the
+    // output folder when empty), one file after another when `inFlight` is
+    // 1.
+    Errors run(const std::vector<QStringList>& jobs, int inFlight, int* written = nullptr,
+               const QString& folder = QString()) {
         const std::unique_ptr<_batch_processor> processor(_batch_processor::create());
         processor->setMaxFilesInFlight(inFlight);
         _progress_reporter::get()->reset();
         _progress_reporter::get()->set_task_count(30);
         Errors errors;
         for (const QStringList& files : jobs)
-            processor->processBatch(files, recipe, out(), false, saveAs("tiff"), errors);
+            processor->processBatch(files, recipe, folder.isEmpty() ? out() : folder, false, saveAs("tiff"), errors);
         if (written) *written = processor->writtenCount();
         return errors;
     }
@@ -506,6 +510,40 @@ TEST_F(BatchProcessorStops, AFileRefusedSpaceBesideOthersIsTriedAgainAlone) {
     EXPECT_EQ(results(), (QStringList{"a", "b", "c", "d", "e", "f", "g", "h"}));
     EXPECT_EQ(triesOfC, 2);
     EXPECT_EQ(mostFromTheRetry, 1) << "files side by side after the drive was found nearly full";
+}
+
+// A drive that goes read-only while the batch runs (a failing memory card)
+// refuses every further file: the run stops with one record that says so.
+// The drive is a small file system of the test's own.
+TEST_F(BatchProcessorStops, ADriveThatWentReadOnlyStopsTheRun) {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a file system of the test's own needs the super-user";
+    const QString card = dir.filePath("card");
+    ASSERT_TRUE(QDir().mkpath(card));
+    if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=8m", "tmpfs", card}) != 0)
+        GTEST_SKIP() << "this system lets the test mount no file system";
+    struct unmounted {
+        QString at;
+        ~unmounted() { QProcess::execute("umount", {"-l", at}); }
+    } unmount{card};
+    const QString folder = QDir(card).filePath("results");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    writer.after = [&card](const QString& target) {
+        if (QFileInfo(target).baseName() == "b") {
+            ASSERT_EQ(QProcess::execute("mount", {"-o", "remount,ro", card}), 0);
+        }
+    };
+    const QStringList files = pictures(4);
+    int written = 0;
+    const Errors errors = run({files}, 1, &written, folder);
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_EQ(errors[0].file, files[2]);
+    EXPECT_EQ(errors[0].message, QString("The drive has become read-only: the batch stopped. The output folder '%1' "
+                                         "is not writable.")
+                                     .arg(folder));
+    EXPECT_EQ(errors[1].file, files[3]);
+    EXPECT_EQ(errors[1].message, kNotProcessed);
+    EXPECT_EQ(written, 2);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2);
 }
 
 // The output folder removed while the batch runs (a drive unplugged): it is

@@ -114,7 +114,8 @@ TEST_F(RefusedSave, TheMessageNamesTheFileAndTheReason) {
 
 // The batch's report shows the library's message for each file it could
 // not save, here into a file system that turned read-only after the batch
-// found its output folder writable.
+// found its output folder writable (which stops the batch: no further
+// file could be saved there).
 TEST_F(RefusedSave, TheBatchReportSaysWhy) {
     const QString photo = jpeg("photo.jpg");
     const QString recipe = dir.filePath("turn.recipe");
@@ -137,7 +138,8 @@ TEST_F(RefusedSave, TheBatchReportSaysWhy) {
     ASSERT_EQ(prompts.reports[0].errors.size(), 1);
     EXPECT_EQ(prompts.reports[0].errors[0].file, photo);
     EXPECT_EQ(prompts.reports[0].errors[0].message.toStdString(),
-              "Can't save file '" + QDir(folder).filePath("photo.vav").toStdString() + "': Read-only file system");
+              "The drive has become read-only: the batch stopped. Can't save file '" +
+                  QDir(folder).filePath("photo.vav").toStdString() + "': Read-only file system");
 }
 
 // The error box as the window shows it, with the longest of these

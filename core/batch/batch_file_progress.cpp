@@ -22,7 +22,8 @@ void _batch_file_progress::beginShare(int share) {
 void _batch_file_progress::report_progress(float fraction) {
     if (m_reporter.is_aborted() || (m_mustEnd && m_mustEnd())) vov::brxcancel();
     const std::lock_guard<std::mutex> hold(m_mutex);
-    handOver(m_share + std::clamp(double(fraction), 0.0, 1.0));
+    const double position = m_share + std::clamp(double(fraction), 0.0, 1.0);
+    if (position - m_handed >= kHandOverStep) handOver(position);
 }
 
 void _batch_file_progress::finish() noexcept {

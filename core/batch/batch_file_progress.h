@@ -25,6 +25,10 @@ class _batch_file_progress : public vov::_task_controller {
 public:
     // Until setShares() the file counts as kDefaultShares shares.
     static constexpr int kDefaultShares = 3;
+    // The least progress handed to the reporter at once, in shares: the
+    // reporter is shared by every file in flight, and the library reports
+    // once per row.
+    static constexpr double kHandOverStep = 0.01;
 
     // `mustEnd` answers, at each report, whether the file must end although
     // the user has not cancelled.

@@ -371,10 +371,10 @@ protected:
         _batch_output_writer::install(nullptr);
         BatchProcessor::TearDown();
     }
-    // Pictures a.tif, b.tif, ... of `count` files.
-    QStringList pictures(int count) {
+    // Pictures a.tif, b.tif, ... of `count` files, w x h each.
+    QStringList pictures(int count, int w = 16, int h = 8) {
         QStringList files;
-        for (int i = 0; i < count; ++i) files << picture(QString(QChar('a' + i)) + ".tif", 16, 8);
+        for (int i = 0; i < count; ++i) files << picture(QString(QChar('a' + i)) + ".tif", w, h);
         return files;
     }
     // The base names of the results in the output folder.
@@ -512,24 +512,31 @@ TEST_F(BatchProcessorStops, AFileRefusedSpaceBesideOthersIsTriedAgainAlone) {
     EXPECT_EQ(mostFromTheRetry, 1) << "files side by side after the drive was found nearly full";
 }
 
+// A small file system of the test's own at `at`, unmounted at the end;
+// mounted() is false where the test may mount none (not the super-user, or
+// a system that refuses).
+struct smallDrive {
+    QString at;
+    bool mounted = false;
+    smallDrive(const QString& folder, const char* size) : at(folder) {
+        if (geteuid() != 0 || !QDir().mkpath(at)) return;
+        mounted = QProcess::execute("mount", {"-t", "tmpfs", "-o", QString("size=%1").arg(size), "tmpfs", at}) == 0;
+    }
+    ~smallDrive() {
+        if (mounted) QProcess::execute("umount", {"-l", at});
+    }
+};
+
 // A drive that goes read-only while the batch runs (a failing memory card)
 // refuses every further file: the run stops with one record that says so.
-// The drive is a small file system of the test's own.
 TEST_F(BatchProcessorStops, ADriveThatWentReadOnlyStopsTheRun) {
-    if (geteuid() != 0) GTEST_SKIP() << "mounting a file system of the test's own needs the super-user";
-    const QString card = dir.filePath("card");
-    ASSERT_TRUE(QDir().mkpath(card));
-    if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=8m", "tmpfs", card}) != 0)
-        GTEST_SKIP() << "this system lets the test mount no file system";
-    struct unmounted {
-        QString at;
-        ~unmounted() { QProcess::execute("umount", {"-l", at}); }
-    } unmount{card};
-    const QString folder = QDir(card).filePath("results");
+    const smallDrive card(dir.filePath("card"), "8m");
+    if (!card.mounted) GTEST_SKIP() << "mounting a file system of the test's own needs the super-user";
+    const QString folder = QDir(card.at).filePath("results");
     ASSERT_TRUE(QDir().mkpath(folder));
     writer.after = [&card](const QString& target) {
         if (QFileInfo(target).baseName() == "b") {
-            ASSERT_EQ(QProcess::execute("mount", {"-o", "remount,ro", card}), 0);
+            ASSERT_EQ(QProcess::execute("mount", {"-o", "remount,ro", card.at}), 0);
         }
     };
     const QStringList files = pictures(4);
@@ -544,6 +551,53 @@ TEST_F(BatchProcessorStops, ADriveThatWentReadOnlyStopsTheRun) {
     EXPECT_EQ(errors[1].message, kNotProcessed);
     EXPECT_EQ(written, 2);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2);
+}
+
+// A real drive that fills up: room for two results and a half. The run
+// stops at the first result that finds no room, one after another and side
+// by side alike: two results, whole; one record with the system's reason,
+// the rest not processed; no partial file left beside them.
+TEST_F(BatchProcessorStops, ADriveThatFillsUpStopsTheRun) {
+    const QStringList files = pictures(6, 256, 192);
+    // The size of one result, written where there is room.
+    Errors none;
+    ASSERT_TRUE(process({files[0]}, none));
+    ASSERT_TRUE(none.isEmpty());
+    const qint64 result = QFileInfo(QDir(out()).filePath("a.tiff")).size();
+    ASSERT_GT(result, 0);
+
+    for (const int inFlight : {1, 4}) {
+        SCOPED_TRACE(inFlight == 1 ? "one after another" : "side by side");
+        const smallDrive card(dir.filePath(QString("card-%1").arg(inFlight)), "4m");
+        if (!card.mounted) GTEST_SKIP() << "mounting a file system of the test's own needs the super-user";
+        const QString folder = QDir(card.at).filePath("results");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        // What else the drive holds, leaving room for two results and a half.
+        {
+            QFile filler(QDir(card.at).filePath("filler"));
+            ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+            const qint64 room = qint64(4) << 20;
+            ASSERT_TRUE(filler.write(QByteArray(int(room - 5 * result / 2 - 16384), 'x')) > 0);
+        }
+        int written = 0;
+        const Errors errors = run({files}, inFlight, &written, folder);
+
+        const QStringList left = QDir(folder).entryList(QDir::Files, QDir::Name);
+        EXPECT_EQ(written, 2);
+        ASSERT_EQ(left.size(), 2) << left.join(", ").toStdString();
+        for (const QString& name : left) {
+            EXPECT_EQ(QFileInfo(QDir(folder).filePath(name)).size(), result) << name.toStdString();
+            EXPECT_EQ(vov_test::image_size(QDir(folder).filePath(name)), QSize(192, 256)) << name.toStdString();
+        }
+        ASSERT_EQ(errors.size(), files.size() - 2);
+        const QString stopped = errors[0].message;
+        EXPECT_TRUE(stopped.startsWith("No space is left on the drive: the batch stopped. Can't save file '" +
+                                       folder + "/"))
+            << stopped.toStdString();
+        EXPECT_TRUE(stopped.endsWith("': No space left on device")) << stopped.toStdString();
+        for (qsizetype i = 1; i < errors.size(); ++i) EXPECT_EQ(errors[i].message, kNotProcessed);
+        if (inFlight == 1) EXPECT_EQ(left, (QStringList{"a.tiff", "b.tiff"}));
+    }
 }
 
 // The output folder removed while the batch runs (a drive unplugged): it is

@@ -30,14 +30,14 @@ inline QString leakSuppressionsFile() {
     return file.fileName();
 }
 
-// Runs the editor with the arguments in `env` (the test's own environment,
-// HOME included, unless changed) and waits up to `timeoutMs`.
-inline ProgramRun runEditor(const QStringList& args, QProcessEnvironment env = QProcessEnvironment::systemEnvironment(),
-                            int timeoutMs = 120000) {
+// Runs `program` (the editor's real program, here or where a test laid it
+// out) with `args` in `env` and waits up to `timeoutMs`.
+inline ProgramRun runProgram(const QString& program, const QStringList& args, QProcessEnvironment env,
+                             int timeoutMs) {
     env.insert("LSAN_OPTIONS", "suppressions=" + leakSuppressionsFile());
     QProcess process;
     process.setProcessEnvironment(env);
-    process.start(QStringLiteral(VOV_EDITOR_PROGRAM), args);
+    process.start(program, args);
     ProgramRun run;
     if (!process.waitForStarted(30000)) return run;
     if (!process.waitForFinished(timeoutMs)) {
@@ -48,6 +48,14 @@ inline ProgramRun runEditor(const QStringList& args, QProcessEnvironment env = Q
     run.errors = QString::fromLocal8Bit(process.readAllStandardError());
     if (process.exitStatus() == QProcess::NormalExit) run.exitCode = process.exitCode();
     return run;
+}
+
+// Runs the editor built beside the tests with the arguments in `env` (the
+// test's own environment, HOME included, unless changed) and waits up to
+// `timeoutMs`.
+inline ProgramRun runEditor(const QStringList& args, QProcessEnvironment env = QProcessEnvironment::systemEnvironment(),
+                            int timeoutMs = 120000) {
+    return runProgram(QStringLiteral(VOV_EDITOR_PROGRAM), args, std::move(env), timeoutMs);
 }
 
 }  // namespace editor_test

@@ -153,6 +153,19 @@ protected:
         window->setModifiedFlag(true, false);
     }
 
+    // A document of a file of its own with an edit to save: photo.jpg
+    // saved as photo.vav, then edited.
+    void openSavedPhoto() {
+        prompts.answer = QMessageBox::No;
+        window->closeImage();
+        window->openImage(jpeg("photo.jpg"), vov::ui::common_types::WB_DEFAULT);
+        files.answer = dir.filePath("photo.vav");
+        files.filter_answer.clear();
+        ASSERT_TRUE(window->saveAs());
+        applyOperation();
+        prompts.clear();
+    }
+
     QTemporaryDir dir;
     recordingPrompts prompts;
     recordingSaveDialog files;

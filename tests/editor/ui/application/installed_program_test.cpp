@@ -25,20 +25,7 @@ editor_test::ProgramRun runInstalled(const QString& program, const QStringList& 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("AROZEZOR_SCREENSHOT", picture);
     env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
-    env.insert("LSAN_OPTIONS", "suppressions=" + editor_test::leakSuppressionsFile());
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(program, files);
-    editor_test::ProgramRun run;
-    if (!process.waitForStarted(30000)) return run;
-    if (!process.waitForFinished(240000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.errors = QString::fromLocal8Bit(process.readAllStandardError());
-    if (process.exitStatus() == QProcess::NormalExit) run.exitCode = process.exitCode();
-    return run;
+    return editor_test::runProgram(program, files, env, 240000);
 }
 
 }  // namespace

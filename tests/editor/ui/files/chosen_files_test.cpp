@@ -119,7 +119,7 @@ TEST_F(ChosenFiles, TheBatchsImageDialogTakesTheNamesItsFilterHides) {
         QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
         if (model->rootPath() != dir.path() || model->rowCount(model->index(dir.path())) == 0) loaded.wait(5000);
         dialog->activateWindow();
-        QTest::qWaitForWindowActive(dialog);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
         auto* field = dialog->findChild<QLineEdit*>("fileNameEdit");
         ASSERT_NE(field, nullptr);
         field->setFocus();

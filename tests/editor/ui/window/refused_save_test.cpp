@@ -44,19 +44,7 @@ std::string temporaryFolder() {
     return folder;
 }
 
-class RefusedSave : public MainWindowTest {
-protected:
-    // photo.jpg saved as photo.vav, then edited.
-    void openSavedPhoto() {
-        prompts.answer = QMessageBox::No;
-        window->closeImage();
-        window->openImage(jpeg("photo.jpg"), vov::ui::common_types::WB_DEFAULT);
-        files.answer = dir.filePath("photo.vav");
-        ASSERT_TRUE(window->saveAs());
-        applyOperation();
-        prompts.clear();
-    }
-};
+class RefusedSave : public MainWindowTest {};
 
 TEST_F(RefusedSave, TheMessageNamesTheFileAndTheReason) {
     const std::string photo = dir.filePath("photo.vav").toStdString();

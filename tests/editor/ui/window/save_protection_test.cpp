@@ -27,20 +27,7 @@ QByteArray contentOf(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-class SaveProtection : public MainWindowTest {
-protected:
-    // photo.jpg saved as photo.vav, then edited.
-    void openSavedPhoto() {
-        prompts.answer = QMessageBox::No;
-        window->closeImage();
-        window->openImage(jpeg("photo.jpg"), vov::ui::common_types::WB_DEFAULT);
-        files.answer = dir.filePath("photo.vav");
-        files.filter_answer.clear();
-        ASSERT_TRUE(window->saveAs());
-        applyOperation();
-        prompts.clear();
-    }
-};
+class SaveProtection : public MainWindowTest {};
 
 TEST_F(SaveProtection, ASaveKeepsTheBitsOfTheFileItReplaces) {
     enum class how { save, saveAsChosen, saveAsTyped };

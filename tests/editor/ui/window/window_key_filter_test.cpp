@@ -40,7 +40,7 @@ TEST(WindowKeyFilter, SpaceHoldsTheTemporaryToolAndEscapeLeavesFullScreen) {
     std::string log;
     QObject owner;
     auto* keys = new windowKeyFilter({[&] { log += "hand "; }, [&] { log += "restore "; },
-                                      [&] { log += "leave "; }},
+                                      [&] { log += "leave "; }, nullptr},
                                      &owner);
     qApp->installEventFilter(keys);
     QWidget field;  // a window of the application, where no widget uses the space bar

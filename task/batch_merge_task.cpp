@@ -8,8 +8,10 @@
 #include <memory>
 #include <stdexcept>
 
+#include "core/batch/batch_stop.h"
 #include "core/files/output_folder.h"
 #include "core/merge/batch_merge_processor.h"
+#include "vivirovar/iobase/write_failure.h"
 #include "vivirovar/zorerror.h"
 #include "zuzivu/throwif.h"
 
@@ -68,15 +70,38 @@ void batchMergeTask::run() {
         const QString problem = outputFolderProblem(output_folder);
         if (!problem.isEmpty()) throw std::runtime_error(problem.toStdString());
 
-        for (qsizetype i = 0; i < groups->size(); ++i) {
+        const auto pathOf = [&](qsizetype i) {
             const QString name = QString("%1.%2").arg(i < names.size() ? names[i] : QString(), format);
-            const QString path = getOutputFilePath(output_folder, name);
+            return getOutputFilePath(output_folder, name);
+        };
+        // The run stops at scene `at` for `reason`: no later scene is merged.
+        const auto stopAt = [&](qsizetype at, const QString& reason) {
+            m_errors.append({pathOf(at), reason});
+            for (qsizetype i = at + 1; i < groups->size(); ++i) m_errors.append({pathOf(i), batchNotProcessed()});
+        };
+        for (qsizetype i = 0; i < groups->size(); ++i) {
+            // Asked before each scene: the folder may go while the run goes
+            // on, and it is never made again here.
+            if (!QFileInfo(output_folder).isDir()) {
+                stopAt(i, batchFolderGone(output_folder));
+                break;
+            }
+            const QString path = pathOf(i);
             try {
                 processor->processBatch((*groups)[i], path, m_operation);
                 ++m_written;
             } catch (const vov::_brxerror_cancelled&) {
                 // The user stopped the merge: no record, no further group.
                 break;
+            } catch (const vov::io::_write_failure& e) {
+                // A full drive, or one gone read-only, would refuse every
+                // further scene after its merging.
+                const QString reason = batchStopReason(e.system_error(), QString::fromUtf8(e.what()));
+                if (!reason.isEmpty() || !QFileInfo(output_folder).isDir()) {
+                    stopAt(i, reason.isEmpty() ? batchFolderGone(output_folder) : reason);
+                    break;
+                }
+                m_errors.append({path, QString::fromUtf8(e.what())});
             } catch (const std::exception& e) {
                 m_errors.append({path, QString::fromUtf8(e.what())});
             }

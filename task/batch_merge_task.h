@@ -8,7 +8,10 @@
 //   if (task.hasError() && !cancelled) show(task.getErrors());
 //
 // A group that fails gives one record (its output path, the error's text)
-// and the next group is merged. A failure before the groups are reached (an
+// and the next group is merged. A drive that is full or has become
+// read-only, or an output folder that has gone while the run went on,
+// stops the run instead: one record says why, each later group gets the
+// record "not processed", and the folder is never made again. A failure before the groups are reached (an
 // operation that is not one "mergetohdr" step, missing parameters) gives one
 // record too, so a run never ends as complete with nothing written.
 // Outputs never replace an existing file: "scene.hdr" becomes "scene(1).hdr",

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <climits>
 #include <condition_variable>
 #include <deque>
@@ -21,6 +20,7 @@
 #include "core/batch/batch_file_progress.h"
 #include "core/batch/batch_output_writer.h"
 #include "core/batch/batch_parallelism.h"
+#include "core/batch/batch_stop.h"
 #include "core/facade/doraravovoz.h"
 #include "core/facade/progress_reporter.h"
 #include "core/facade/worker_stack.h"
@@ -48,34 +48,6 @@ QSet<QString> canonicalPaths(const QStringList& files) {
     }
     return paths;
 }
-
-// Whether the system refused a write for want of space: the files in
-// flight beside it may have taken what one file alone would find.
-bool outOfSpace(int systemError) { return systemError == ENOSPC || systemError == EDQUOT; }
-
-// Why a write the system refused with `systemError` stops the whole run
-// (every further file would be refused alike), the library's text
-// `message` after it; empty for a refusal that concerns one file only.
-QString stopReason(int systemError, const QString& message) {
-    switch (systemError) {
-    case ENOSPC:
-        return tr("No space is left on the drive: the batch stopped. %1").arg(message);
-    case EDQUOT:
-        return tr("The disk quota is used up: the batch stopped. %1").arg(message);
-    case EROFS:
-        return tr("The drive has become read-only: the batch stopped. %1").arg(message);
-    default:
-        return QString();
-    }
-}
-
-QString folderGone(const QString& folder) {
-    return tr("The output folder '%1' is gone (its drive disconnected, or the folder removed): the batch "
-              "stopped.")
-        .arg(QDir::toNativeSeparators(folder));
-}
-
-QString notProcessed() { return tr("Not processed: the batch stopped."); }
 
 // How one file's processing ended on its worker.
 struct fileEnd {
@@ -235,7 +207,7 @@ public:
             if (stop != INT_MAX && i == stop)
                 errors.append({m_files[i], m_stopReason});
             else if (stop != INT_MAX && i > stop && !m_done[i])
-                errors.append({m_files[i], notProcessed()});
+                errors.append({m_files[i], batchNotProcessed()});
             else if (m_records[i])
                 errors.append({m_files[i], *m_records[i]});
         }
@@ -279,7 +251,7 @@ private:
         // Asked before each file: the folder may go while the batch runs,
         // and it is never made again here.
         if (!QFileInfo(m_outputFolder).isDir()) {
-            stopAt(int(index), folderGone(m_outputFolder));
+            stopAt(int(index), batchFolderGone(m_outputFolder));
             return false;
         }
         int refusal = 0;
@@ -287,7 +259,7 @@ private:
         if (!folderProblem.isEmpty()) {
             // A drive that went read-only, or is full, stops the run; a
             // folder that refuses this user is said for each file.
-            const QString reason = stopReason(refusal, folderProblem);
+            const QString reason = batchStopReason(refusal, folderProblem);
             if (!reason.isEmpty()) {
                 stopAt(int(index), reason);
                 return false;
@@ -330,7 +302,7 @@ private:
     // again, alone, with the name it had.
     void retryAlone(std::unique_ptr<inFlight> file) {
         if (!QFileInfo(m_outputFolder).isDir()) {
-            stopAt(file->index, folderGone(m_outputFolder));
+            stopAt(file->index, batchFolderGone(m_outputFolder));
             return;
         }
         file->end = fileEnd();
@@ -393,8 +365,8 @@ private:
             break;
         }
         case fileEnd::failed: {
-            const QString reason = stopReason(end.systemError, end.message);
-            if (outOfSpace(end.systemError) && file->overlapped) {
+            const QString reason = batchStopReason(end.systemError, end.message);
+            if (batchOutOfSpace(end.systemError) && file->overlapped) {
                 // The files beside it held space of their own: it is tried
                 // again alone, and from now on one file at a time, as the
                 // drive is close to full. Refused alone, it stops the run.
@@ -405,7 +377,7 @@ private:
             } else if (!reason.isEmpty())
                 stopAt(index, reason);
             else if (end.inSave && !QFileInfo(m_outputFolder).isDir())
-                stopAt(index, folderGone(m_outputFolder));
+                stopAt(index, batchFolderGone(m_outputFolder));
             else
                 m_records[index] = end.message;
             break;
@@ -496,7 +468,7 @@ bool _batch_processor::processBatch(const QStringList& files, const QString& rec
                                     const QString& outputFolder, bool autoNumber, const _config_params& save,
                                     QList<errorBatchProcessor>& errors) {
     if (m_stopped) {
-        for (const QString& source : files) errors.append({source, notProcessed()});
+        for (const QString& source : files) errors.append({source, batchNotProcessed()});
         return false;
     }
     _doraravovoz::instance();  // the library, before any worker reaches it

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "core/facade/progress_reporter.h"
 #include "editor/support/editing_fixture.h"
 #include "editor/support/merge_brackets.h"
+#include "editor/support/small_drive.h"
 #include "support/temp_folder.h"
 #include "task/batch_merge_task.h"
 #include "task/find_images_task.h"
@@ -320,6 +322,78 @@ TEST_F(BatchTasks, ACancelledBatchMergeRecordsNothingAndWritesNothing) {
     EXPECT_TRUE(fs::is_empty(out));
     EXPECT_EQ(task.writtenCount(), 0);
     EXPECT_EQ(task.plannedCount(), 3);
+}
+
+// A drive that fills up, or an output folder that goes while the run goes
+// on (a drive unplugged): the run stops at that scene with one record that
+// says why, merges no further scene and lists the rest as not processed;
+// the folder is never made again.
+TEST_F(BatchTasks, ABatchMergeStopsOnAFullDriveOrAFolderGone) {
+    _doraravovoz::instance();
+    const QList<QFileInfo> bracket = write_bracket(root());
+    // Scenes "first", "second" and "third" into `out`.
+    const auto request = [&](const fs::path& out) {
+        mergeHDROperation op = bracket_request(out, bracket, 3, 0, L"vav");
+        op.m_output_names = {"first", "second", "third"};
+        op._convert_params();
+        return op;
+    };
+    const std::string notProcessed = "Not processed: the batch stopped.";
+
+    {
+        SCOPED_TRACE("the folder gone while the second scene is merged");
+        const fs::path out = root() / "card";
+        fs::create_directories(out);
+        const mergeHDROperation op = request(out);
+        // Each scene is a third of the bar.
+        const auto unplug = QObject::connect(_progress_reporter::get(),
+                                             qOverload<int>(&_progress_reporter::report_progress), [&](int percent) {
+                                                 if (percent >= 40 && fs::exists(out))
+                                                     fs::rename(out, root() / "unplugged");
+                                             });
+        batchMergeTask task;
+        task.setParams(op);
+        task.run();
+        QObject::disconnect(unplug);
+        EXPECT_FALSE(fs::exists(out)) << "made again";
+        EXPECT_TRUE(fs::exists(root() / "unplugged" / "first.vav"));
+        EXPECT_EQ(task.writtenCount(), 1);
+        const auto errors = task.getErrors();
+        ASSERT_EQ(errors.size(), 2);
+        EXPECT_EQ(errors[0].file, q(out / "second.vav"));
+        EXPECT_EQ(errors[0].message.toStdString(), "The output folder '" + out.string() +
+                                                       "' is gone (its drive disconnected, or the folder removed): "
+                                                       "the batch stopped.");
+        EXPECT_EQ(errors[1].file, q(out / "third.vav"));
+        EXPECT_EQ(errors[1].message.toStdString(), notProcessed);
+    }
+    {
+        SCOPED_TRACE("a full drive");
+        const vov_test::smallDrive card(q(root() / "full"), "1m");
+        if (!card.mounted) GTEST_SKIP() << vov_test::smallDrive::kWhyNot;
+        const fs::path out = root() / "full" / "merged";
+        fs::create_directories(out);
+        ASSERT_TRUE(card.fill());
+        _progress_reporter::get()->reset();
+        int scenesBegun = 0;
+        const auto count = QObject::connect(_progress_reporter::get(),
+                                            qOverload<int>(&_progress_reporter::report_progress),
+                                            [&](int percent) { scenesBegun = std::max(scenesBegun, 1 + percent / 34); });
+        const mergeHDROperation op = request(out);
+        batchMergeTask task;
+        task.setParams(op);
+        task.run();
+        QObject::disconnect(count);
+        EXPECT_EQ(task.writtenCount(), 0);
+        EXPECT_TRUE(fs::is_empty(out));
+        EXPECT_EQ(scenesBegun, 1) << "scenes merged for nothing";
+        const auto errors = task.getErrors();
+        ASSERT_EQ(errors.size(), 3);
+        EXPECT_EQ(errors[0].file, q(out / "first.vav"));
+        EXPECT_EQ(errors[0].message.toStdString(), "No space is left on the drive: the batch stopped. Can't save file '" +
+                                                       (out / "first.vav").string() + "': No space left on device");
+        for (int i = 1; i < 3; ++i) EXPECT_EQ(errors[i].message.toStdString(), notProcessed);
+    }
 }
 
 }  // namespace

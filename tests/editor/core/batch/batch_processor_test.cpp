@@ -3,8 +3,6 @@
 // the output folder goes; that files processed side by side give the same
 // files as one after another, and how many go side by side.
 
-#include <unistd.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -39,6 +37,7 @@
 #include "core/facade/progress_reporter.h"
 #include "core/recipes/recipe.h"
 #include "editor/support/saved_images.h"
+#include "editor/support/small_drive.h"
 #include "editor/support/unusable_folders.h"
 #include "vivirovar/cmss/cms.h"
 #include "vivirovar/iobase/input_driver.h"
@@ -512,26 +511,11 @@ TEST_F(BatchProcessorStops, AFileRefusedSpaceBesideOthersIsTriedAgainAlone) {
     EXPECT_EQ(mostFromTheRetry, 1) << "files side by side after the drive was found nearly full";
 }
 
-// A small file system of the test's own at `at`, unmounted at the end;
-// mounted() is false where the test may mount none (not the super-user, or
-// a system that refuses).
-struct smallDrive {
-    QString at;
-    bool mounted = false;
-    smallDrive(const QString& folder, const char* size) : at(folder) {
-        if (geteuid() != 0 || !QDir().mkpath(at)) return;
-        mounted = QProcess::execute("mount", {"-t", "tmpfs", "-o", QString("size=%1").arg(size), "tmpfs", at}) == 0;
-    }
-    ~smallDrive() {
-        if (mounted) QProcess::execute("umount", {"-l", at});
-    }
-};
-
 // A drive that goes read-only while the batch runs (a failing memory card)
 // refuses every further file: the run stops with one record that says so.
 TEST_F(BatchProcessorStops, ADriveThatWentReadOnlyStopsTheRun) {
-    const smallDrive card(dir.filePath("card"), "8m");
-    if (!card.mounted) GTEST_SKIP() << "mounting a file system of the test's own needs the super-user";
+    const vov_test::smallDrive card(dir.filePath("card"), "8m");
+    if (!card.mounted) GTEST_SKIP() << vov_test::smallDrive::kWhyNot;
     const QString folder = QDir(card.at).filePath("results");
     ASSERT_TRUE(QDir().mkpath(folder));
     writer.after = [&card](const QString& target) {
@@ -568,8 +552,8 @@ TEST_F(BatchProcessorStops, ADriveThatFillsUpStopsTheRun) {
 
     for (const int inFlight : {1, 4}) {
         SCOPED_TRACE(inFlight == 1 ? "one after another" : "side by side");
-        const smallDrive card(dir.filePath(QString("card-%1").arg(inFlight)), "4m");
-        if (!card.mounted) GTEST_SKIP() << "mounting a file system of the test's own needs the super-user";
+        const vov_test::smallDrive card(dir.filePath(QString("card-%1").arg(inFlight)), "4m");
+        if (!card.mounted) GTEST_SKIP() << vov_test::smallDrive::kWhyNot;
         const QString folder = QDir(card.at).filePath("results");
         ASSERT_TRUE(QDir().mkpath(folder));
         // What else the drive holds, leaving room for two results and a half.
@@ -596,7 +580,9 @@ TEST_F(BatchProcessorStops, ADriveThatFillsUpStopsTheRun) {
             << stopped.toStdString();
         EXPECT_TRUE(stopped.endsWith("': No space left on device")) << stopped.toStdString();
         for (qsizetype i = 1; i < errors.size(); ++i) EXPECT_EQ(errors[i].message, kNotProcessed);
-        if (inFlight == 1) EXPECT_EQ(left, (QStringList{"a.tiff", "b.tiff"}));
+        if (inFlight == 1) {
+            EXPECT_EQ(left, (QStringList{"a.tiff", "b.tiff"}));
+        }
     }
 }
 

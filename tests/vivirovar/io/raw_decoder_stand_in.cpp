@@ -4,8 +4,10 @@
 // name it was started under says (the tests link it under that name):
 //
 //   sound                   a small picture, 4 x 4 pixels, done right
-//   wrapping-thumbnail      a 256 MiB thumbnail at an offset that wraps past
-//                           2^64 onto the record
+//   wrapping-thumbnail      a 256 MiB thumbnail of a 64-megapixel sensor at
+//                           an offset that wraps past 2^64 onto the record
+//   sparse-thumbnail        a 1 GiB thumbnail of a 4 x 4 sensor, in a result
+//                           file grown to hold it without writing a byte
 //   flag-7                  the thumbnail's yes/no flag holds 7
 //   complete-then-sleeps    says its (sound) result is complete, then sleeps
 //   closed-pipe-then-sleeps closes its progress pipe without a result, then
@@ -96,11 +98,20 @@ int main(int argc, char** argv) {
     } else {
         sound_meta(r);
         if (mode == "wrapping-thumbnail") {
+            // A sensor that a preview of that size may come from.
+            r.data.sizes.raw_width = r.data.sizes.raw_height = 8000;
             r.thumbnail = 1;
             r.data.thumbnail.tformat = LIBRAW_THUMBNAIL_JPEG;
             r.data.thumbnail.tlength = 256u << 20;
             // Offset and length add up to 16, just past the record's start.
             r.thumbnail_offset = 0 - std::uint64_t(r.data.thumbnail.tlength) + 16;
+        } else if (mode == "sparse-thumbnail") {
+            constexpr std::uint64_t kGiB = std::uint64_t(1) << 30;
+            if (::ftruncate(DECODER_RESULT_FD, off_t(kGiB)) != 0) ::_exit(DECODER_NO_RESULT);
+            r.thumbnail = 1;
+            r.data.thumbnail.tformat = LIBRAW_THUMBNAIL_JPEG;
+            r.thumbnail_offset = 4096;
+            r.data.thumbnail.tlength = unsigned(kGiB - r.thumbnail_offset);
         } else if (mode == "flag-7") {
             const std::uint8_t seven = 7;
             std::memcpy(&r.thumbnail, &seven, 1);

@@ -463,6 +463,7 @@ TEST(RawDecoderResult, AMisbehavingDecoderIsRefusedInSecondsAndMegabytes) {
         {"complete-then-sleeps", false, nullptr},
         {"complete-then-sleeps", true, nullptr},
         {"wrapping-thumbnail", false, "no complete result"},
+        {"sparse-thumbnail", false, nullptr},
         {"flag-7", false, "a malformed result"},
         {"closed-pipe-then-sleeps", false, "it closed its progress pipe and did not end"},
         {"closed-pipe-then-sleeps", true, "it closed its progress pipe and did not end"},

@@ -243,9 +243,18 @@ image::_bitmap_image_meta* _input_raw_file::meta_of(const _decoder_output& out) 
     auto d = std::make_unique<libraw_data_t>(result.data);
     // LibRaw makes no picture without pixels.
     if (d->sizes.iwidth == 0 || d->sizes.iheight == 0) out.refuse();
+    // A preview is never larger than the sensor, nor than any picture the
+    // library opens; whatever its coding, its bytes are no more than three
+    // 16-bit samples a pixel. One that claims more (the result file may be
+    // as large as the decoder made it, holding nothing) is left out, as an
+    // unreadable one is.
+    const std::uint64_t sensor = std::max(std::uint64_t(d->sizes.raw_width) * d->sizes.raw_height,
+                                          std::uint64_t(d->sizes.iwidth) * d->sizes.iheight);
+    const std::uint64_t preview_pixels = std::min(sensor, G_MAX_PIXELS);
+    const bool has_thumbnail = result.thumbnail == DECODER_YES &&
+                               std::uint64_t(d->thumbnail.tlength) <= preview_pixels * 3 * sizeof(std::uint16_t);
     // The decoder's pointers mean nothing here; the thumbnail's bytes came
     // with its result.
-    const bool has_thumbnail = result.thumbnail == DECODER_YES;
     std::string thumbnail_bytes;
     if (has_thumbnail) {
         // Within the decoder's result before any memory is taken for it.
@@ -256,13 +265,8 @@ image::_bitmap_image_meta* _input_raw_file::meta_of(const _decoder_output& out) 
     d->thumbnail.thumb = has_thumbnail ? thumbnail_bytes.data() : nullptr;
     std::unique_ptr<image::_bitmap_image_uint8> thumbnail;
     try {
-        // A preview is never larger than the sensor, nor than any picture
-        // the library opens.
-        const std::uint64_t sensor = std::max(std::uint64_t(d->sizes.raw_width) * d->sizes.raw_height,
-                                              std::uint64_t(d->sizes.iwidth) * d->sizes.iheight);
         if (has_thumbnail)
-            thumbnail.reset(_extract_thumbnail(d->thumbnail, std::min(sensor, G_MAX_PIXELS),
-                                               orientation_of_flip(d->sizes.flip)));
+            thumbnail.reset(_extract_thumbnail(d->thumbnail, preview_pixels, orientation_of_flip(d->sizes.flip)));
     } catch (const _brxerror_runtime&) {
         // An unreadable thumbnail: the picture opens without one.
     } catch (const std::bad_alloc&) {

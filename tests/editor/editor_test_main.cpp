@@ -12,6 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__) && __has_include(<sanitizer/lsan_interface.h>)
+#include <sanitizer/lsan_interface.h>
+#define VOV_LEAK_CHECK_IN_MAIN 1
+#endif
+
 #include "ui/application/application.h"
 
 // Process-wide allocations of Qt's platform plug-ins, fontconfig and D-Bus,
@@ -57,5 +62,13 @@ int main(int argc, char** argv) {
     }
     std::error_code ignored;
     std::filesystem::remove_all(home, ignored);
+#ifdef VOV_LEAK_CHECK_IN_MAIN
+    // The leak check runs here, while the library's pool threads and the GL
+    // driver's sleep, rather than at exit, when they are being torn down
+    // beside it: the checker's tracer may then crash on a thread that is
+    // ending, and fail a run whose tests all passed. The check at exit is
+    // then skipped.
+    __lsan_do_leak_check();
+#endif
     return status;
 }

@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #if defined(__SANITIZE_ADDRESS__) && __has_include(<sanitizer/lsan_interface.h>)
+#include <new>
 #include <sanitizer/lsan_interface.h>
+#include <tbb/global_control.h>
 #define VOV_LEAK_CHECK_IN_MAIN 1
 #endif
 
@@ -53,6 +55,9 @@ int main(int argc, char** argv) {
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
     ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+#ifdef VOV_LEAK_CHECK_IN_MAIN
+    tbb::task_scheduler_handle pool{tbb::attach{}};
+#endif
 
     int status = 0;
     {
@@ -63,11 +68,12 @@ int main(int argc, char** argv) {
     std::error_code ignored;
     std::filesystem::remove_all(home, ignored);
 #ifdef VOV_LEAK_CHECK_IN_MAIN
-    // The leak check runs here, while the library's pool threads and the GL
-    // driver's sleep, rather than at exit, when they are being torn down
-    // beside it: the checker's tracer may then crash on a thread that is
-    // ending, and fail a run whose tests all passed. The check at exit is
-    // then skipped.
+    // The leak check runs here, once the library's pool has ended its
+    // threads (Qt's ended with the application), rather than at exit, when
+    // threads are torn down beside it: the checker's tracer may then crash
+    // on a thread that is ending, and fail a run whose tests all passed. The
+    // check at exit is then skipped.
+    (void)tbb::finalize(pool, std::nothrow);
     __lsan_do_leak_check();
 #endif
     return status;

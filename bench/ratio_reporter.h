@@ -63,13 +63,19 @@ private:
     std::map<std::string, double> m_mpix;
 };
 
-// Runs the registered benchmarks with the report above.
-inline int run_with_ratios(int argc, char** argv, RatioReporter& reporter) {
+// Runs the registered benchmarks with `reporter`, a report of the
+// program's own (the one above, or one that compares its runs otherwise).
+inline int run_with_report(int argc, char** argv, benchmark::BenchmarkReporter& reporter) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
+}
+
+// Runs the registered benchmarks with the report above.
+inline int run_with_ratios(int argc, char** argv, RatioReporter& reporter) {
+    return run_with_report(argc, argv, reporter);
 }
 
 }  // namespace vov_bench

@@ -29,6 +29,7 @@
 #include "core/facade/doraravovoz.h"
 #include "core/merge/merge_hdr_operation.h"
 #include "process_memory.h"
+#include "ratio_reporter.h"
 #include "task/batch_merge_task.h"
 
 namespace {
@@ -158,10 +159,6 @@ private:
 int main(int argc, char** argv) {
     ::setenv("OPENCV_IO_ENABLE_OPENEXR", "1", 0);  // OpenCV writes OpenEXR only when asked to
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     Reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return vov_bench::run_with_report(argc, argv, reporter);
 }

@@ -15,8 +15,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -42,6 +40,8 @@
 #include "core/recipes/recipe_translator.h"
 #include "core/recipes/recipe.h"
 #include "process_memory.h"
+#include "ratio_reporter.h"
+#include "support/resource_use.h"
 
 namespace {
 
@@ -94,12 +94,6 @@ const Sources& sources() {
     return s;
 }
 
-double cpuSeconds() {
-    rusage use{};
-    getrusage(RUSAGE_SELF, &use);
-    return double(use.ru_utime.tv_sec + use.ru_stime.tv_sec) + 1e-6 * double(use.ru_utime.tv_usec + use.ru_stime.tv_usec);
-}
-
 // The output folders of the last run of each kind, by files in flight (1
 // for one after another, 0 for the processor's own choice).
 std::map<int, std::unique_ptr<QTemporaryDir>> g_outputs;
@@ -122,16 +116,15 @@ void BatchFast120(benchmark::State& state) {
         reporter->reset();
         reporter->set_task_count((s.steps + 2) * kFiles);
         QList<_batch_processor::errorBatchProcessor> errors;
-        vov_bench::reset_peak_rss();
-        const double cpu = cpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         state.ResumeTiming();
 
-        processor->processBatch(s.files, s.recipe, out->path(), false, save, errors);
+        const auto use =
+            vov_test::measure([&] { processor->processBatch(s.files, s.recipe, out->path(), false, save, errors); });
 
         state.PauseTiming();
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        cores = (cpuSeconds() - cpu) / wall;
+        cores = use.cpu_seconds / wall;
         peak = vov_bench::peak_rss_MiB();
         if (!errors.isEmpty()) state.SkipWithError(errors[0].message.toStdString().c_str());
         g_outputs[inFlight] = std::move(out);
@@ -189,11 +182,8 @@ private:
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     Reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    const int status = vov_bench::run_with_report(argc, argv, reporter);
     g_outputs.clear();
-    return 0;
+    return status;
 }

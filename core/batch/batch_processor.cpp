@@ -138,9 +138,8 @@ std::optional<QString> decideName(const QString& source, const QString& ext, con
     }
 }
 
-QString extensionOf(const _config_params& save) {
+QString extensionOf(const QString& format) {
     _doraravovoz::instance();  // registers the drivers that the format table lists
-    const QString format = QString::fromStdWString(save.get_string("format"));
     return _supported_file_formats(FA_SAVE, FT_NONE).get_ext(format);
 }
 
@@ -272,7 +271,7 @@ private:
         _config_params output = m_save;
         QString target;
         try {
-            if (!m_ext) m_ext = extensionOf(m_save);
+            if (!m_ext) m_ext = extensionOf(QString::fromStdWString(m_save.get_string("format")));
             const std::optional<QString> name = decideName(
                 source, *m_ext, m_folder, [this](const QString& path) { return taken(path); },
                 [this](const QString& path) { return exists(path); });
@@ -454,14 +453,12 @@ _batch_processor* _batch_processor::create() { return new _batch_processor(); }
 
 QString _batch_processor::autonumering(const QString& source, const QString& format, const QString& outputFolder,
                                        bool autoNumber, const QStringList& sources) {
-    _config_params save;
-    save.set_string("format", format.toStdWString());
     const QSet<QString> inputs = canonicalPaths(sources);
     const auto taken = [&](const QString& path) -> std::optional<bool> {
         return inputs.contains(QFileInfo(path).canonicalFilePath()) || (autoNumber && QFileInfo::exists(path));
     };
     const auto exists = [](const QString& path) -> std::optional<bool> { return QFileInfo::exists(path); };
-    return *decideName(source, extensionOf(save), QDir(outputFolder), taken, exists);
+    return *decideName(source, extensionOf(format), QDir(outputFolder), taken, exists);
 }
 
 bool _batch_processor::processBatch(const QStringList& files, const QString& recipePath,

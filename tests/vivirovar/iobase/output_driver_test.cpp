@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -183,8 +184,11 @@ TEST(OutputDriver, SchemaHoldsEveryFormatAndTheDriversKeys) {
 }
 
 // Saves a 3x2 TIFF over an old target with TMPDIR naming `tmpdir`; the
-// save gives `message`, and the target then holds `content`.
-void expect_replaced_through(const std::string& tmpdir, const char* message, const char* content) {
+// save gives the message `message(target)` (empty: none), and the target
+// then holds `content`.
+void expect_replaced_through(const std::string& tmpdir,
+                             const std::function<std::string(const std::string& target)>& message,
+                             const char* content) {
     register_toy_formats();
     SaveFixture f;
     ScopedTmpdir scoped(tmpdir);
@@ -192,7 +196,7 @@ void expect_replaced_through(const std::string& tmpdir, const char* message, con
     write_bytes(target, "old image");
     _config_params params;
     params.set_string("file", wide(target));
-    EXPECT_EQ(f.save(params), message);
+    EXPECT_EQ(f.save(params), message(target));
     EXPECT_EQ(read_bytes(target), std::string(content));
     EXPECT_FALSE(exists(target + ".bak0"));
 }
@@ -200,16 +204,12 @@ void expect_replaced_through(const std::string& tmpdir, const char* message, con
 TEST(OutputDriver, MissingTemporaryFolderKeepsTheTarget) {
     TempFolder base;
     const std::string folder = base.path() + "/missing";
-    register_toy_formats();
-    SaveFixture f;
-    ScopedTmpdir scoped(folder);
-    const std::string target = f.dest.path() + "/a.tif";
-    write_bytes(target, "old image");
-    _config_params params;
-    params.set_string("file", wide(target));
-    EXPECT_EQ(f.save(params),
-              "Can't save file '" + target + "': No such file or directory (temporary folder '" + folder + "')");
-    EXPECT_EQ(read_bytes(target), "old image");
+    expect_replaced_through(
+        folder,
+        [&](const std::string& target) {
+            return "Can't save file '" + target + "': No such file or directory (temporary folder '" + folder + "')";
+        },
+        "old image");
 }
 
 // A format that gives up at a write the system refused (its temporary
@@ -253,7 +253,7 @@ TEST(OutputDriver, FormatStoppedByARefusedWriteSaysWhy) {
 TEST(OutputDriver, TemporaryFolderOnAnotherFileSystemReplacesTheTarget) {
     OtherDeviceFolder shm;
     if (shm.path().empty()) GTEST_SKIP() << "/dev/shm is not another file system here";
-    expect_replaced_through(shm.path(), "", "tiff 3x2");
+    expect_replaced_through(shm.path(), [](const std::string&) { return std::string(); }, "tiff 3x2");
     EXPECT_TRUE(entries_with_prefix(shm.path(), "zorl_").empty());
 }
 

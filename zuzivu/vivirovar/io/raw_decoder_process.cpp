@@ -227,31 +227,24 @@ void check_spawn_call(const char* call, int error) {
     if (error != 0) fail_system(call, error);
 }
 
-// The program's file actions, destroyed with the object.
-class _file_actions {
+// One of the spawn's set-up objects (file actions, attributes), made by
+// `init` and destroyed by `destroy` with the object.
+template <class T, int (*init)(T*), int (*destroy)(T*)>
+class _spawn_object {
 public:
-    _file_actions() { check_spawn_call("posix_spawn_file_actions_init", ::posix_spawn_file_actions_init(&m_actions)); }
-    ~_file_actions() { ::posix_spawn_file_actions_destroy(&m_actions); }
-    _file_actions(const _file_actions&) = delete;
-    _file_actions& operator=(const _file_actions&) = delete;
-    posix_spawn_file_actions_t* get() { return &m_actions; }
+    explicit _spawn_object(const char* init_name) { check_spawn_call(init_name, init(&m_object)); }
+    ~_spawn_object() { destroy(&m_object); }
+    _spawn_object(const _spawn_object&) = delete;
+    _spawn_object& operator=(const _spawn_object&) = delete;
+    T* get() { return &m_object; }
 
 private:
-    posix_spawn_file_actions_t m_actions;
+    T m_object;
 };
 
-// The program's attributes, destroyed with the object.
-class _attributes {
-public:
-    _attributes() { check_spawn_call("posix_spawnattr_init", ::posix_spawnattr_init(&m_attributes)); }
-    ~_attributes() { ::posix_spawnattr_destroy(&m_attributes); }
-    _attributes(const _attributes&) = delete;
-    _attributes& operator=(const _attributes&) = delete;
-    posix_spawnattr_t* get() { return &m_attributes; }
-
-private:
-    posix_spawnattr_t m_attributes;
-};
+using _file_actions = _spawn_object<posix_spawn_file_actions_t, ::posix_spawn_file_actions_init,
+                                    ::posix_spawn_file_actions_destroy>;
+using _attributes = _spawn_object<posix_spawnattr_t, ::posix_spawnattr_init, ::posix_spawnattr_destroy>;
 
 // The program's file actions and attributes: its three descriptors, every
 // other one closed, signals as a fresh program has them, a process group
@@ -283,8 +276,8 @@ public:
     const posix_spawnattr_t* attributes() { return m_attributes.get(); }
 
 private:
-    _file_actions m_actions;
-    _attributes m_attributes;
+    _file_actions m_actions{"posix_spawn_file_actions_init"};
+    _attributes m_attributes{"posix_spawnattr_init"};
 };
 
 // Passes the program's progress records to the watch until the program

@@ -48,16 +48,8 @@ void _output_driver::save_image(const cmss::_cmss& cmss, image::_generic_image& 
         const std::string name = writer->name();
         detail::log_driver_call("output", name, params);
         writer->set_parameters(params.subparams(name));
-        try {
-            writer->save(image, *out, cmss, ctl);
-        } catch (const _brxerror_cancelled&) {
-            throw;
-        } catch (...) {
-            // A format stopped by a write the system refused says only that
-            // it could not write; the refusal says why.
-            out->throw_if_refused(file);
-            throw;
-        }
+        // A format stopped by a write the system refused says why.
+        out->fill(file, [&] { writer->save(image, *out, cmss, ctl); });
     }
     out->rename_to(file);
 }

@@ -6,14 +6,7 @@
 // succeeded does rename_to() make it the content of the target:
 //
 //   std::unique_ptr<_tmpofile> out(_tmpofile::create(target));
-//   try {
-//       format.save(image, *out, cmss, ctl);  // may fail: the target is untouched
-//   } catch (const _brxerror_cancelled&) {
-//       throw;
-//   } catch (...) {
-//       out->throw_if_refused(target);        // a full temporary folder says so
-//       throw;
-//   }
+//   out->fill(target, [&] { format.save(image, *out, cmss, ctl); });  // may fail: the target is untouched
 //   out->rename_to(target);
 //
 // rename_to() checks that every byte reached the temporary file and flushes
@@ -55,6 +48,8 @@
 #include <ostream>
 #include <string>
 
+#include "vivirovar/zorerror.h"
+
 namespace vov::io {
 
 class _tmpofile : public std::ostream {
@@ -82,6 +77,23 @@ public:
     // throws the _write_failure that names the target and the reason, which
     // says more than a format's "can't write"; returns otherwise.
     virtual void throw_if_refused(const std::wstring& target) const = 0;
+
+    // Runs `write`, which writes the whole content into this stream (a
+    // format's save). When it fails after the system refused a write (a
+    // format says only that it could not write), the failure is the
+    // refusal's _write_failure naming `target`; cancellation and every
+    // other failure pass unchanged.
+    template <class Write>
+    void fill(const std::wstring& target, Write&& write) {
+        try {
+            write();
+        } catch (const _brxerror_cancelled&) {
+            throw;
+        } catch (...) {
+            throw_if_refused(target);
+            throw;
+        }
+    }
 
     // A new temporary file open for binary output, owned by the caller. When
     // none can be made, throws the _write_failure that names `target`, the

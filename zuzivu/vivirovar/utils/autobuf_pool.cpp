@@ -11,6 +11,7 @@
 
 #include "vivirovar/utils/block_passes.h"
 #include "vivirovar/utils/buffer_source.h"
+#include "vivirovar/utils/system_memory.h"
 #include "zuzivu/utils/autobuf.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -40,30 +41,6 @@ std::size_t rounded(std::size_t bytes) {
     const std::size_t units = (std::max<std::size_t>(bytes, 1) + unit - 1) / unit;
     if (units > (SIZE_MAX - unit) / unit) throw std::bad_alloc();
     return units * unit;
-}
-
-std::size_t physical_memory() {
-    const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || page <= 0) return 0;
-    return std::size_t(pages) * std::size_t(page);
-}
-
-// "MemAvailable" of /proc/meminfo in bytes; SIZE_MAX when it cannot be read
-// (then nothing counts as pressure).
-std::size_t available_memory() {
-    std::FILE* f = std::fopen("/proc/meminfo", "re");
-    if (!f) return SIZE_MAX;
-    char line[256];
-    std::size_t found = SIZE_MAX;
-    while (std::fgets(line, sizeof line, f)) {
-        unsigned long long kib = 0;
-        if (std::sscanf(line, "MemAvailable: %llu kB", &kib) == 1) {
-            found = std::size_t(kib) * 1024;
-            break;
-        }
-    }
-    std::fclose(f);
-    return found;
 }
 
 // A new mapping of size bytes (a multiple of G_POOL_ALIGNMENT) on a

@@ -53,16 +53,8 @@ void _output_driver::save_image(const cmss::_cmss& cmss, image::_generic_image& 
                                .str() +
                            detail::format_options_text(options));
         writer->set_parameters(options);
-        try {
-            writer->save(image, *out, cmss, ctl);
-        } catch (const _brxerror_cancelled&) {
-            throw;
-        } catch (...) {
-            // A format stopped by a write the system refused says only that
-            // it could not write; the refusal says why.
-            out->throw_if_refused(file);
-            throw;
-        }
+        // A format stopped by a write the system refused says why.
+        out->fill(file, [&] { writer->save(image, *out, cmss, ctl); });
     }
     // The plug-in saves only into a temporary file of its own, whose bytes
     // it copies into the host's file at once: flushing them to the disk on

@@ -12,7 +12,16 @@ endif()
 
 add_compile_options(-ffp-contract=off -Wall -Wextra)
 
-if(VOV_SANITIZE)
+# VOV_SANITIZE=ON builds with AddressSanitizer and UBSan; VOV_SANITIZE=thread
+# with ThreadSanitizer instead (the two cannot share a process). Either way
+# the faster settings of a sanitized build apply (cmake/build_speed.cmake).
+# A ThreadSanitizer build needs a oneTBB built with it as well (scripts/tsan):
+# the system's is not instrumented, and its own synchronisation reads as
+# races.
+if(VOV_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(VOV_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined)

@@ -1,8 +1,12 @@
 #include "vivirovar/common_driver.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <latch>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -126,6 +130,51 @@ TEST(DriverRegistry, UnknownPoolIsEmptyAndSharedByFrontEnds) {
     const _common_driver base;
     EXPECT_EQ(base.driver_id(), "");
     EXPECT_EQ(base.pool(), front_end("").pool());
+}
+
+// A front end that counts how often it is asked for its id, and takes its
+// time to answer, so that other threads arrive meanwhile.
+class slow_front_end : public _common_driver {
+public:
+    explicit slow_front_end(std::string id) : id_(std::move(id)) {}
+    std::string driver_id() const override {
+        ++asked_;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return id_;
+    }
+    int asked() const { return asked_; }
+
+private:
+    std::string id_;
+    mutable std::atomic<int> asked_{0};
+};
+
+// The batch's workers begin their images together on the editor's shared
+// front ends: the first pool() of each happens on several threads at once,
+// and pools of new ids are added to the registry meanwhile.
+TEST(DriverRegistry, FreshFrontEndReachedFromThreadsAtOnce) {
+    constexpr int kThreads = 8;
+    const slow_front_end shared("test_threads_pool");
+    std::vector<const _common_pool*> found(kThreads, nullptr);
+    std::vector<const _common_pool*> own(kThreads, nullptr);
+    std::latch start(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            start.arrive_and_wait();
+            found[t] = shared.pool();
+            own[t] = front_end("test_threads_pool_" + std::to_string(t)).pool();
+        });
+    for (std::thread& thread : threads) thread.join();
+
+    EXPECT_EQ(shared.asked(), 1);
+    const _common_pool* pool = front_end("test_threads_pool").pool();
+    for (int t = 0; t < kThreads; ++t) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(found[t], pool);
+        EXPECT_EQ(own[t], front_end("test_threads_pool_" + std::to_string(t)).pool());
+        EXPECT_NE(own[t], pool);
+    }
 }
 
 // A schema that cannot be built: the candidate is deleted, the error passes.

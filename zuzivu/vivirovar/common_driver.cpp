@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 
 #include "vivirovar/intl/gettext.h"
@@ -17,13 +18,20 @@ constexpr int kConflictLine = 181;
 
 using pool_map = std::map<std::string, _common_pool*>;
 
-// Plain pointer, zero before the first use: constant-initialised, so it is
-// valid whatever the order in which other units' static objects are built.
+// Plain pointer, zero before the first use, and its lock: both constant-
+// initialised, so they are valid whatever the order in which other units'
+// static objects are built. Front ends on several threads look pools up
+// at once, and the first look-up of an id adds its pool.
 pool_map* _pools = nullptr;
+std::mutex _pools_mutex;
 
 void destroy_pools() {
-    pool_map* pools = _pools;
-    _pools = nullptr;
+    pool_map* pools = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(_pools_mutex);
+        pools = _pools;
+        _pools = nullptr;
+    }
     if (!pools) return;
     for (auto& entry : *pools) {
         delete entry.second;
@@ -33,6 +41,7 @@ void destroy_pools() {
 }
 
 _common_pool* _get_pool(const std::string& id) {
+    const std::lock_guard<std::mutex> lock(_pools_mutex);
     if (!_pools) {
         _pools = new pool_map;
         // Registered when the map comes into being, so the clean-up runs
@@ -108,12 +117,19 @@ void _common_pool::register_subdriver(_common_subdriver* subdriver) {
 
 _common_driver::_common_driver() = default;
 
+_common_driver::_common_driver(const _common_driver&) : _common_driver() {}
+
+// The id is the class's, not the object's: both sides keep their own.
+_common_driver& _common_driver::operator=(const _common_driver&) { return *this; }
+
 std::string _common_driver::driver_id() const { return std::string(); }
 
 _common_driver::~_common_driver() = default;
 
 _common_pool* _common_driver::pool() const {
-    if (id_.empty()) id_ = driver_id();
+    // Written once, before any thread reads it: call_once publishes the id
+    // to every caller that returns from it.
+    std::call_once(id_taken_, [this] { id_ = driver_id(); });
     return _get_pool(id_);
 }
 

@@ -18,8 +18,11 @@
 // alias already taken) is deleted at once; accepted members live until the
 // process exits, when they are deleted pool by pool in ascending id order
 // and, within a pool, in registration order. Registration is meant for the
-// library's start-up on one thread; afterwards pools are only read.
+// library's start-up on one thread; afterwards pools are only read. Finding
+// a pool is safe from any number of threads at once, also for a front end
+// that none of them has used yet (its id and its pool are then made once).
 
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -77,16 +80,22 @@ private:
 class _common_driver {
 public:
     _common_driver();
+    // A copy reads its id from driver_id() again on its first pool().
+    _common_driver(const _common_driver&);
+    _common_driver& operator=(const _common_driver&);
     virtual std::string driver_id() const;
     virtual ~_common_driver();
 
-    // This front end's pool, created when needed; never null.
+    // This front end's pool, created when needed; never null. The first call
+    // takes the id from driver_id() and keeps it; threads that call at once
+    // wait for that one to finish.
     _common_pool* pool() const;
 
     // Hands an owned subdriver to the pool of the id (created when needed).
     static void register_subdriver(const std::string& pool_id, _common_subdriver* subdriver);
 
 private:
+    mutable std::once_flag id_taken_;
     mutable std::string id_;
 };
 

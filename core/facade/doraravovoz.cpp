@@ -1,8 +1,10 @@
 #include "core/facade/doraravovoz.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <memory>
+#include <mutex>
 
 #include <QFileInfo>
 
@@ -23,7 +25,12 @@
 
 namespace {
 
+// The facade, and its address for the threads that find it made: a batch's
+// workers reach instance() side by side, and the first of them may be the
+// one that makes it. Made and destroyed under the lock only.
 std::unique_ptr<_doraravovoz> g_instance;
+std::atomic<_doraravovoz*> g_published{nullptr};
+std::mutex g_instance_mutex;
 
 // The named transformations live in their pool until the process ends; a
 // second registration would clash, so a facade made again after release()
@@ -38,16 +45,23 @@ void register_transformations_once() {
 }  // namespace
 
 _doraravovoz* _doraravovoz::instance() {
+    if (_doraravovoz* made = g_published.load(std::memory_order_acquire)) return made;
+    const std::lock_guard<std::mutex> lock(g_instance_mutex);
     if (!g_instance) {
         vov::init();
         vov::io::init();
         register_transformations_once();
         g_instance.reset(new _doraravovoz());
+        g_published.store(g_instance.get(), std::memory_order_release);
     }
     return g_instance.get();
 }
 
-void _doraravovoz::release() { g_instance.reset(); }
+void _doraravovoz::release() {
+    const std::lock_guard<std::mutex> lock(g_instance_mutex);
+    g_published.store(nullptr, std::memory_order_release);
+    g_instance.reset();
+}
 
 _doraravovoz::_doraravovoz()
     : m_input_node("input", "input call", {}), m_transform_node("transform", "transform call", {}) {}

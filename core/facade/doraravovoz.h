@@ -42,10 +42,12 @@ struct _VavMinMax {
 
 class _doraravovoz {
 public:
-    // The facade, made (and the library started) on the first call. A
-    // failure leaves no facade and passes to the caller.
+    // The facade, made (and the library started) on the first call, once
+    // when several threads call at once. A failure leaves no facade and
+    // passes to the caller.
     static _doraravovoz* instance();
-    // Destroys the facade; the next instance() makes a new one.
+    // Destroys the facade; the next instance() makes a new one. Only while
+    // no other thread uses the facade.
     static void release();
 
     virtual ~_doraravovoz();

@@ -5,7 +5,10 @@
 #include <cfloat>
 #include <cmath>
 #include <filesystem>
+#include <latch>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include <QSettings>
 #include <gtest/gtest.h>
@@ -53,6 +56,36 @@ TEST_F(Doraravovoz, IsMadeOnceAndAgainAfterRelease) {
                                                     vov::g_task_controller_dummy);
               }),
               "Transformation not found");
+}
+
+// A batch's workers begin their images together, and the first of them may
+// find no facade yet (after a release()): it is made once, and each worker
+// runs a transformation through the fresh transform driver at the same time.
+TEST_F(Doraravovoz, IsMadeOnceForThreadsThatAskAtOnce) {
+    _doraravovoz::release();
+    constexpr int kThreads = 6;
+    std::vector<_doraravovoz*> seen(kThreads, nullptr);
+    std::vector<std::string> errors(kThreads);
+    std::latch start(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            start.arrive_and_wait();
+            errors[t] = vov_test::what_of([&] {
+                seen[t] = _doraravovoz::instance();
+                _internal_image image(new _internal_image_meta(4, 3, 0.5f));
+                seen[t]->getTransformDriver()->run("brightness", image,
+                                                   vov::configuration::_config_params(),
+                                                   vov::g_task_controller_dummy);
+            });
+        });
+    for (std::thread& thread : threads) thread.join();
+
+    for (int t = 0; t < kThreads; ++t) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(errors[t], "no error");
+        EXPECT_EQ(seen[t], _doraravovoz::instance());
+    }
 }
 
 TEST_F(Doraravovoz, GetFillsOnlyTheOutParametersGiven) {

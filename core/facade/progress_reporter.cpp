@@ -4,20 +4,33 @@
 
 #include "vivirovar/zorerror.h"
 
-_progress_reporter* _progress_reporter::m_this = nullptr;
+std::atomic<_progress_reporter*> _progress_reporter::m_this{nullptr};
+
+namespace {
+
+// Held while the singleton is made or destroyed.
+std::mutex g_singleton_mutex;
+
+}  // namespace
 
 _progress_reporter::_progress_reporter() = default;
 
 _progress_reporter::~_progress_reporter() = default;
 
 _progress_reporter* _progress_reporter::get() {
-    if (!m_this) m_this = new _progress_reporter;
-    return m_this;
+    if (_progress_reporter* made = m_this.load(std::memory_order_acquire)) return made;
+    const std::lock_guard<std::mutex> hold(g_singleton_mutex);
+    _progress_reporter* made = m_this.load(std::memory_order_relaxed);
+    if (!made) {
+        made = new _progress_reporter;
+        m_this.store(made, std::memory_order_release);
+    }
+    return made;
 }
 
 void _progress_reporter::release() {
-    delete m_this;
-    m_this = nullptr;
+    const std::lock_guard<std::mutex> hold(g_singleton_mutex);
+    delete m_this.exchange(nullptr, std::memory_order_acq_rel);
 }
 
 void _progress_reporter::report_task_complete() { emit get()->task_complete(); }

@@ -33,9 +33,11 @@ public:
     _progress_reporter();
     ~_progress_reporter() override;
 
-    // The singleton, created on first use; it lives until release().
+    // The singleton, created on first use (once, when several threads ask
+    // at once); it lives until release().
     static _progress_reporter* get();
-    // Deletes the singleton; a later get() makes a fresh one.
+    // Deletes the singleton; a later get() makes a fresh one. Only while no
+    // other thread uses it.
     static void release();
     // Makes the singleton emit task_complete().
     static void report_task_complete();
@@ -69,7 +71,7 @@ signals:
     void task_complete();
 
 private:
-    static _progress_reporter* m_this;
+    static std::atomic<_progress_reporter*> m_this;
 
     std::atomic<bool> m_abort{false};
     float m_last_fraction = 0.0f;

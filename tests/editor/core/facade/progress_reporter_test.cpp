@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <latch>
 #include <thread>
 #include <vector>
 
@@ -115,6 +116,22 @@ TEST_F(ProgressReporter, SingletonLivesUntilRelease) {
     first->abort();
     _progress_reporter::release();
     EXPECT_FALSE(_progress_reporter::get()->is_aborted());
+}
+
+// Work that begins on several threads at once may be the first to ask for
+// the singleton: one is made, and every thread gets it.
+TEST_F(ProgressReporter, SingletonIsMadeOnceForThreadsThatAskAtOnce) {
+    constexpr int kThreads = 8;
+    std::vector<_progress_reporter*> seen(kThreads, nullptr);
+    std::latch start(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            start.arrive_and_wait();
+            seen[t] = _progress_reporter::get();
+        });
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(seen[t], _progress_reporter::get()) << t;
 }
 
 class recordingTask : public _progress_task {

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "iobase_test_support.h"
@@ -168,6 +171,42 @@ TEST(OutputDriver, FormatNoneWritesNothing) {
     EXPECT_EQ(f.save(params), "");
     EXPECT_FALSE(exists(target));
     EXPECT_TRUE(f.tmp.entries().empty());
+}
+
+// A result written for later takes no name until it is given one, the one
+// it was written for or another, and is new from that moment; dropped
+// without a name it leaves nothing. The format "none" writes nothing.
+TEST(OutputDriver, AWrittenResultTakesItsNameOnlyWhenNamed) {
+    register_toy_formats();
+    SaveFixture f;
+    const std::string target = f.dest.path() + "/a.tif", other = f.dest.path() + "/b.tif";
+    write_bytes(target, "old image");
+    _config_params params;
+    params.set_string("file", wide(target));
+    {
+        const std::unique_ptr<_tmpofile> dropped =
+            _output_driver().write_image(f.cmss, *f.image, params, vov::g_task_controller_dummy);
+        ASSERT_NE(dropped, nullptr);
+        EXPECT_TRUE(f.temporary_files_left());
+    }
+    EXPECT_FALSE(f.temporary_files_left());
+    EXPECT_EQ(read_bytes(target), "old image");
+
+    const std::unique_ptr<_tmpofile> written =
+        _output_driver().write_image(f.cmss, *f.image, params, vov::g_task_controller_dummy);
+    ASSERT_NE(written, nullptr);
+    EXPECT_EQ(read_bytes(target), "old image");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto named = std::filesystem::file_time_type::clock::now();
+    written->rename_to(wide(other));
+    EXPECT_EQ(read_bytes(other), "tiff 3x2");
+    EXPECT_EQ(read_bytes(target), "old image");
+    EXPECT_GE(std::filesystem::last_write_time(other), named - std::chrono::milliseconds(15))
+        << "the time of its writing, not of its naming";
+    EXPECT_FALSE(f.temporary_files_left());
+
+    params.set_string("format", L"none");
+    EXPECT_EQ(_output_driver().write_image(f.cmss, *f.image, params, vov::g_task_controller_dummy), nullptr);
 }
 
 TEST(OutputDriver, SchemaHoldsEveryFormatAndTheDriversKeys) {

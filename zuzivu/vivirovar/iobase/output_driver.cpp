@@ -6,7 +6,6 @@
 #include "vivirovar/iobase/driver_log.h"
 #include "vivirovar/iobase/guess_format.h"
 #include "vivirovar/iobase/io_errors.h"
-#include "vivirovar/iobase/tmpofile.h"
 #include "vivirovar/utils/charconv.h"
 
 namespace vov::io {
@@ -33,9 +32,16 @@ configuration::_config_node _output_driver::get_schema() const {
 void _output_driver::save_image(const cmss::_cmss& cmss, image::_generic_image& image,
                                 const configuration::_config_params& params,
                                 _task_controller& ctl) const {
+    const std::unique_ptr<_tmpofile> out = write_image(cmss, image, params, ctl);
+    if (out) out->rename_to(params.get_string("file"));
+}
+
+std::unique_ptr<_tmpofile> _output_driver::write_image(const cmss::_cmss& cmss, image::_generic_image& image,
+                                                       const configuration::_config_params& params,
+                                                       _task_controller& ctl) const {
     const std::wstring file = params.get_string("file");
     std::string format = utils::_charconv::wcs2utf8(params.get_string("format", G_FORMAT_DEFAULT));
-    if (format == "none") return;
+    if (format == "none") return nullptr;
     if (format == "auto") format = _guess_format(file).format();
     const bool original = G_ORIGINAL.get(params);
 
@@ -51,7 +57,7 @@ void _output_driver::save_image(const cmss::_cmss& cmss, image::_generic_image& 
         // A format stopped by a write the system refused says why.
         out->fill(file, [&] { writer->save(image, *out, cmss, ctl); });
     }
-    out->rename_to(file);
+    return out;
 }
 
 }  // namespace vov::io

@@ -400,7 +400,14 @@ void _tmpofile_impl::rename_to(const std::wstring& target, _flush flush) {
     const bool to_disk = flush == _flush::to_disk;
     const bool written = !fail() && !bad();
     int error = buffer_.flush_buffered();
-    if (error == 0) protect(buffer_.fd(), protection);
+    if (error == 0) {
+        protect(buffer_.fd(), protection);
+        // The content is new from the moment it takes the target's name,
+        // which may come well after it was written (results named in an
+        // order of their own). Not checked: a file system that keeps its
+        // own times keeps the time of the last write.
+        (void)::futimens(buffer_.fd(), nullptr);
+    }
     if (error == 0 && to_disk && _save_system_calls::current().fsync(buffer_.fd()) != 0) error = errno;
     const int closed = buffer_.close();
     if (error == 0) error = closed;

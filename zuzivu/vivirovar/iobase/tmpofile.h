@@ -26,6 +26,9 @@
 // Deleting the object without a successful rename_to() removes the
 // temporary file.
 //
+// The content's modification time is the moment rename_to() was called, not
+// that of its last write.
+//
 // Protection: the new content takes the permission bits and, where this
 // process may set it, the group of the file it replaces; a new target gets
 // the usual bits of a new file, 0666 less the file-creation mask. They are

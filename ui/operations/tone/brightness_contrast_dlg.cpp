@@ -40,8 +40,6 @@ constexpr double kGrayPoint = 0.18;
 // Below this the values count as unchanged.
 constexpr double kUnchanged = 1.1920928955078125e-07;
 
-constexpr const char* kContext = "brightnessContrastDlg";
-
 QString evText(double ev) { return QString("%1 EV").arg(ev, 0, 'f', 2); }
 
 }  // namespace
@@ -270,7 +268,7 @@ void brightnessContrastDlg::sliderReduceHaloArtifactPreview() {
     if (m_haloBox->isChecked()) preview();
 }
 
-void brightnessContrastDlg::updateSliderReduceHaloArtifactTooltip() { updateHaloSliderTooltip(*m_haloSlider, kContext); }
+void brightnessContrastDlg::updateSliderReduceHaloArtifactTooltip() { updateHaloSliderTooltip(*m_haloSlider); }
 
 bool brightnessContrastDlg::isDefault() const {
     return std::fabs(m_contrast - 1) < kUnchanged && std::fabs(m_brightness) < kUnchanged &&

@@ -14,12 +14,12 @@ sliderDblclk* makeHaloSlider(QWidget* parent) {
     return slider;
 }
 
-void updateHaloSliderTooltip(sliderDblclk& slider, const char* context) {
-    static const char* const kNames[] = {QT_TRANSLATE_NOOP("brightnessContrastDlg", "Fast"),
-                                         QT_TRANSLATE_NOOP("brightnessContrastDlg", "Optimal"),
-                                         QT_TRANSLATE_NOOP("brightnessContrastDlg", "Quality (slow)")};
+void updateHaloSliderTooltip(sliderDblclk& slider) {
+    static const char* const kNames[] = {QT_TRANSLATE_NOOP("haloSlider", "Fast"),
+                                         QT_TRANSLATE_NOOP("haloSlider", "Optimal"),
+                                         QT_TRANSLATE_NOOP("haloSlider", "Quality (slow)")};
     const int value = slider.value();
     slider.setToolTip(value >= kHaloFast && value <= kHaloQuality
-                          ? QCoreApplication::translate(context, kNames[value - kHaloFast])
+                          ? QCoreApplication::translate("haloSlider", kNames[value - kHaloFast])
                           : QString());
 }

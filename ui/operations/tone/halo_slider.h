@@ -12,5 +12,5 @@ inline constexpr int kHaloQuality = 3;
 // A horizontal slider of 1 to 3 at 1, named "haloSlider".
 sliderDblclk* makeHaloSlider(QWidget* parent);
 // "Fast", "Optimal" or "Quality (slow)" for the slider's value (translated
-// in the dialog's context); empty otherwise.
-void updateHaloSliderTooltip(sliderDblclk& slider, const char* context);
+// in the context "haloSlider", the same in every dialog); empty otherwise.
+void updateHaloSliderTooltip(sliderDblclk& slider);

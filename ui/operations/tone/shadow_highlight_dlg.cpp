@@ -35,7 +35,6 @@ constexpr float kDefaultMidtone = -2.f;
 constexpr int kDefaultMidtonePosition = 48;
 constexpr int kRadiusDefaultPosition = 7;
 
-constexpr const char* kContext = "shadowHighlightDlg";
 }  // namespace
 
 shadowHighlightDlg::shadowHighlightDlg(QWidget* parent)
@@ -221,7 +220,7 @@ void shadowHighlightDlg::sliderReduceHaloArtifactPreview() {
     if (m_haloBox->isChecked()) preview();
 }
 
-void shadowHighlightDlg::updateSliderReduceHaloArtifactTooltip() { updateHaloSliderTooltip(*m_haloSlider, kContext); }
+void shadowHighlightDlg::updateSliderReduceHaloArtifactTooltip() { updateHaloSliderTooltip(*m_haloSlider); }
 
 bool shadowHighlightDlg::checkRanges() {
     return m_midtoneEdit->valid() && m_highlightEdit->valid() && m_shadowEdit->valid() && m_radiusEdit->valid();

@@ -581,6 +581,28 @@
         <source>Would you like to cancel and close the image?</source>
         <translation>Отменить и закрыть изображение?</translation>
     </message>
+    <message>
+        <source>Cancelled: %1 of %2 results were written.</source>
+        <translation>Отменено: записано результатов — %1 из %2.</translation>
+    </message>
+    <message>
+        <source>%1 of %2 results were written.</source>
+        <translation>Записано результатов — %1 из %2.</translation>
+    </message>
+    <message>
+        <source>The merged images are in &apos;%1&apos;.</source>
+        <translation>Объединённые изображения находятся в папке «%1».</translation>
+    </message>
+    <message>
+        <source>The type of file to save cannot be told from the name &quot;%1&quot;.
+End the name with one of %2.</source>
+        <translation>По имени «%1» нельзя определить тип сохраняемого файла.
+Имя должно оканчиваться одним из расширений: %2.</translation>
+    </message>
+    <message>
+        <source>Can&apos;t open the file &quot;%1&quot;:</source>
+        <translation>Невозможно открыть файл «%1»:</translation>
+    </message>
 </context>
 <context>
     <name>MergeHDRDlg</name>
@@ -668,6 +690,10 @@
         <source>Warning</source>
         <translation>Предупреждение</translation>
     </message>
+    <message>
+        <source>These files were not found, so none of the chosen files was added:</source>
+        <translation>Эти файлы не найдены, поэтому ни один из выбранных файлов не добавлен:</translation>
+    </message>
 </context>
 <context>
     <name>MergeSettings</name>
@@ -710,6 +736,10 @@
         <source>Select output folder</source>
         <translation>Выберите папку для результатов</translation>
     </message>
+    <message>
+        <source>Merge to HDR</source>
+        <translation>Объединение в HDR</translation>
+    </message>
 </context>
 <context>
     <name>Metadata</name>
@@ -743,6 +773,30 @@
     <message>
         <source>px</source>
         <translation>пикс</translation>
+    </message>
+    <message>
+        <source>1.0</source>
+        <translation>1.0</translation>
+    </message>
+    <message>
+        <source>5.0</source>
+        <translation>5.0</translation>
+    </message>
+    <message>
+        <source>0.5</source>
+        <translation>0.5</translation>
+    </message>
+    <message>
+        <source>32.0</source>
+        <translation>32.0</translation>
+    </message>
+    <message>
+        <source>2.0</source>
+        <translation>2.0</translation>
+    </message>
+    <message>
+        <source>128.0</source>
+        <translation>128.0</translation>
     </message>
 </context>
 <context>
@@ -809,6 +863,41 @@
     <message>
         <source>n/a</source>
         <translation>н/д</translation>
+    </message>
+    <message>
+        <source>Open presets file</source>
+        <translation>Открыть файл предустановок</translation>
+    </message>
+    <message>
+        <source>Save presets file</source>
+        <translation>Сохранить файл предустановок</translation>
+    </message>
+    <message>
+        <source>Preset files (*.xml);;All Files (*.*)</source>
+        <translation>Файлы предустановок (*.xml);;Все файлы (*.*)</translation>
+    </message>
+</context>
+<context>
+    <name>QPresetMenu</name>
+    <message>
+        <source>Add preset</source>
+        <translation>Добавить предустановку</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>По умолчанию</translation>
+    </message>
+    <message>
+        <source>Recent</source>
+        <translation>Последние</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Предупреждение</translation>
+    </message>
+    <message>
+        <source>Preset named %1 already exists</source>
+        <translation>Предустановка с именем %1 уже существует</translation>
     </message>
 </context>
 <context>
@@ -886,6 +975,13 @@ HDR-изображение</translation>
     </message>
 </context>
 <context>
+    <name>TitleBar</name>
+    <message>
+        <source>REV Arozezor</source>
+        <translation>REV Arozezor</translation>
+    </message>
+</context>
+<context>
     <name>UStatusBar</name>
     <message>
         <source>Choose Color Profile</source>
@@ -942,6 +1038,17 @@ HDR-изображение</translation>
     <message>
         <source>Can&apos;t use this ICC profile</source>
         <translation>Невозможно использовать этот ICC-профиль</translation>
+    </message>
+</context>
+<context>
+    <name>_batch_processor</name>
+    <message>
+        <source>Out of memory</source>
+        <translation>Недостаточно памяти</translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>Неизвестная ошибка</translation>
     </message>
 </context>
 <context>
@@ -1086,6 +1193,25 @@ that came with it.</source>
     </message>
 </context>
 <context>
+    <name>addPresetDialog</name>
+    <message>
+        <source>Add preset</source>
+        <translation>Добавить предустановку</translation>
+    </message>
+    <message>
+        <source>Please type name</source>
+        <translation>Введите имя</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>ОК</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+</context>
+<context>
     <name>batchProcessingDlg</name>
     <message>
         <source>Batch Processing</source>
@@ -1197,6 +1323,53 @@ that came with it.</source>
         <source>Select output folder</source>
         <translation>Выберите папку вывода</translation>
     </message>
+    <message>
+        <source>Batch Processing</source>
+        <translation>Пакетная обработка</translation>
+    </message>
+    <message>
+        <source>The output folder &apos;%1&apos; is missing: it may be on a drive that is not connected, or it was removed.
+
+Make it again, or write the results into &apos;%2&apos;?</source>
+        <translation>Папка вывода «%1» отсутствует: возможно, она на неподключённом диске или была удалена.
+
+Создать её заново или записать результаты в «%2»?</translation>
+    </message>
+    <message>
+        <source>Make It Again</source>
+        <translation>Создать заново</translation>
+    </message>
+    <message>
+        <source>Use the Default Folder</source>
+        <translation>Использовать папку по умолчанию</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Предупреждение</translation>
+    </message>
+</context>
+<context>
+    <name>batchStop</name>
+    <message>
+        <source>No space is left on the drive: the batch stopped. %1</source>
+        <translation>На диске не осталось места: пакетная обработка остановлена. %1</translation>
+    </message>
+    <message>
+        <source>The disk quota is used up: the batch stopped. %1</source>
+        <translation>Дисковая квота исчерпана: пакетная обработка остановлена. %1</translation>
+    </message>
+    <message>
+        <source>The drive has become read-only: the batch stopped. %1</source>
+        <translation>Диск стал доступен только для чтения: пакетная обработка остановлена. %1</translation>
+    </message>
+    <message>
+        <source>The output folder &apos;%1&apos; is gone (its drive disconnected, or the folder removed): the batch stopped.</source>
+        <translation>Папка вывода «%1» пропала (её диск отключён или папка удалена): пакетная обработка остановлена.</translation>
+    </message>
+    <message>
+        <source>Not processed: the batch stopped.</source>
+        <translation>Не обработано: пакетная обработка остановлена.</translation>
+    </message>
 </context>
 <context>
     <name>brightnessContrastDlg</name>
@@ -1235,18 +1408,6 @@ that came with it.</source>
     <message>
         <source>N/A</source>
         <translation>Н/Д</translation>
-    </message>
-    <message>
-        <source>Fast</source>
-        <translation>Быстро</translation>
-    </message>
-    <message>
-        <source>Optimal</source>
-        <translation>Оптимально</translation>
-    </message>
-    <message>
-        <source>Quality (slow)</source>
-        <translation>Качественно (медленно)</translation>
     </message>
     <message>
         <source>Reduce halo artifact</source>
@@ -1411,6 +1572,15 @@ that came with it.</source>
     </message>
 </context>
 <context>
+    <name>editValidator</name>
+    <message>
+        <source>Min %1
+Max %2</source>
+        <translation>Мин. %1
+Макс. %2</translation>
+    </message>
+</context>
+<context>
     <name>folderDialogClass</name>
     <message>
         <source>Add folder</source>
@@ -1453,6 +1623,21 @@ that came with it.</source>
     </message>
 </context>
 <context>
+    <name>haloSlider</name>
+    <message>
+        <source>Fast</source>
+        <translation>Быстро</translation>
+    </message>
+    <message>
+        <source>Optimal</source>
+        <translation>Оптимально</translation>
+    </message>
+    <message>
+        <source>Quality (slow)</source>
+        <translation>Качественно (медленно)</translation>
+    </message>
+</context>
+<context>
     <name>jpegSettingDlg</name>
     <message>
         <source>Small size</source>
@@ -1465,6 +1650,60 @@ that came with it.</source>
     <message>
         <source>Good quality</source>
         <translation>Хорошее качество</translation>
+    </message>
+</context>
+<context>
+    <name>operationBaseDlg</name>
+    <message>
+        <source>Presets</source>
+        <translation>Предустановки</translation>
+    </message>
+    <message>
+        <source>&amp;Preview</source>
+        <translation>&amp;Предпросмотр</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Отмена</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;ОК</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Сбросить</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Incorrect input</source>
+        <translation>Неверное значение</translation>
+    </message>
+</context>
+<context>
+    <name>outputFolder</name>
+    <message>
+        <source>No output folder is given.</source>
+        <translation>Папка вывода не указана.</translation>
+    </message>
+    <message>
+        <source>The output folder &apos;%1&apos; is not a full path: begin it with &apos;/&apos;, or with &apos;~&apos; for your home folder.</source>
+        <translation>Путь к папке вывода «%1» не полный: начните его с «/» или с «~» для домашней папки.</translation>
+    </message>
+    <message>
+        <source>The output folder &apos;%1&apos; is not writable.</source>
+        <translation>Запись в папку вывода «%1» невозможна.</translation>
+    </message>
+    <message>
+        <source>The output folder &apos;%1&apos; cannot be created.</source>
+        <translation>Невозможно создать папку вывода «%1».</translation>
+    </message>
+    <message>
+        <source>The output folder &apos;%1&apos; is missing.</source>
+        <translation>Папка вывода «%1» отсутствует.</translation>
     </message>
 </context>
 <context>
@@ -1535,6 +1774,10 @@ that came with it.</source>
         <source>Width:</source>
         <translation>Ширина:</translation>
     </message>
+    <message>
+        <source>px</source>
+        <translation>пикс</translation>
+    </message>
 </context>
 <context>
     <name>saturationDlg</name>
@@ -1572,6 +1815,15 @@ that came with it.</source>
     </message>
 </context>
 <context>
+    <name>savePathWithExtension</name>
+    <message>
+        <source>%1 already exists.
+Do you want to replace it?</source>
+        <translation>Файл «%1» уже существует.
+Заменить его?</translation>
+    </message>
+</context>
+<context>
     <name>selectWbType</name>
     <message>
         <source>Select White Balance Mode</source>
@@ -1601,18 +1853,6 @@ that came with it.</source>
 Midtone point must be greater than %1</source>
         <translation>Точка средних тонов слишком низка для этого изображения
 Точка средних тонов должна быть больше %1</translation>
-    </message>
-    <message>
-        <source>Fast</source>
-        <translation>Быстро</translation>
-    </message>
-    <message>
-        <source>Optimal</source>
-        <translation>Оптимально</translation>
-    </message>
-    <message>
-        <source>Quality (slow)</source>
-        <translation>Качественно (медленно)</translation>
     </message>
     <message>
         <source>Reduce halo artifact</source>
@@ -1681,6 +1921,21 @@ Midtone point must be greater than %1</source>
     <message>
         <source>Target Color</source>
         <translation>Целевой цвет</translation>
+    </message>
+</context>
+<context>
+    <name>urlOpener</name>
+    <message>
+        <source>No program could be started to show the file &quot;%1&quot;.</source>
+        <translation>Не удалось запустить программу для просмотра файла «%1».</translation>
+    </message>
+    <message>
+        <source>No web browser could be started to open the address %1.</source>
+        <translation>Не удалось запустить веб-браузер, чтобы открыть адрес %1.</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Предупреждение</translation>
     </message>
 </context>
 <context>

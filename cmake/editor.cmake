@@ -105,6 +105,22 @@ add_custom_command(OUTPUT ${VOV_EDITOR_QM_DIR}/qrc_translations.cpp
   VERBATIM)
 set_source_files_properties(${VOV_EDITOR_QM_DIR}/qrc_translations.cpp PROPERTIES
   SKIP_AUTOMOC ON SKIP_AUTOUIC ON SKIP_AUTORCC ON)
+# Every text of the sources that Qt's lupdate finds has a finished
+# translation there: the test build checks it (ctest editor.translation_complete),
+# and `cmake --build <build> --target update_translation` adds the sources'
+# new texts to ru_RU.ts, unfinished, and drops those no source has any more
+# (tests/editor/translation_check.cpp).
+find_program(VOV_LUPDATE lupdate HINTS /usr/lib/qt6/bin ${QT6_INSTALL_PREFIX}/bin NO_CACHE REQUIRED)
+add_executable(arozezor_translation_check EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/tests/editor/translation_check.cpp)
+target_link_libraries(arozezor_translation_check PRIVATE Qt6::Core)
+add_custom_target(update_translation
+  COMMAND arozezor_translation_check --update ${VOV_LUPDATE} ${PROJECT_SOURCE_DIR} ${VOV_EDITOR_TS}
+  VERBATIM)
+if(VOV_BUILD_TESTS)
+  set_target_properties(arozezor_translation_check PROPERTIES EXCLUDE_FROM_ALL OFF)
+  add_test(NAME editor.translation_complete
+    COMMAND arozezor_translation_check ${VOV_LUPDATE} ${PROJECT_SOURCE_DIR} ${VOV_EDITOR_TS})
+endif()
 
 add_library(arozezor STATIC ${VOV_EDITOR_SOURCES} ${VOV_EDITOR_HEADERS} ${VOV_EDITOR_FORMS}
   ${VOV_EDITOR_RESOURCES} ${VOV_EDITOR_QM_DIR}/qrc_translations.cpp)

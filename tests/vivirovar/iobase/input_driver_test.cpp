@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <set>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "iobase_test_support.h"
+#include "input_size_printing.h"
 #include "support/recording_controller.h"
 #include "vivirovar/bitmap_image.h"
 #include "vivirovar/cmss/cms.h"
@@ -108,6 +110,7 @@ std::unique_ptr<ToyFile> open(const _config_params& params, std::istream& stream
 }
 
 using vov_test::runtime_error_of;
+using vov_test::wide;
 
 struct ChoiceCase {
     const char* name;
@@ -239,6 +242,9 @@ public:
         ctl.report_progress(1.f);
         return img;
     }
+    vov::image::_generic_image_meta* create_meta() override {
+        return new vov::image::_bitmap_image_meta(4, 3, vov::color::_colorspace_sRGB::create(true));
+    }
 };
 
 class ToyImageFactory : public _common_subdriver, public _input_factory_itf {
@@ -324,6 +330,80 @@ TEST_F(InputDriverImage, OpensTheNamedFile) {
                   _input_driver().create_image(vov::g_task_controller_dummy, cmss, params_of({}));
               }),
               "Parameter file was not set");
+}
+
+// An opened file states its picture's size, by default the size of its
+// metadata, and decodes as the file named does.
+TEST_F(InputDriverImage, OpensTheNamedFileAndDecodesItLater) {
+    vov_test::TempFolder folder;
+    struct Case {
+        const char* content;
+        _image_size size;
+    };
+    // The toy "raw" files have no metadata to tell.
+    for (const Case& c : {Case{"IMGI", {4, 3}}, Case{"BMP8", {4, 3}}, Case{"RAW!", {}}}) {
+        SCOPED_TRACE(c.content);
+        const std::string path = folder.path() + "/image.toy";
+        vov_test::write_bytes(path, c.content);
+        const std::unique_ptr<_input_opened> opened = _input_driver().open_image(params_of({{"file", wide(path).c_str()}}));
+        EXPECT_EQ(opened->size(), c.size);
+        EXPECT_EQ(opened->sensor_size(), _image_size{});
+    }
+
+    vov_test::write_bytes(folder.path() + "/image.toy", "IMGI");
+    const std::unique_ptr<_input_opened> opened =
+        _input_driver().open_image(params_of({{"file", wide(folder.path() + "/image.toy").c_str()}}));
+    Progress progress;
+    const std::unique_ptr<vov::image::_internal_image> img(_input_driver().create_image(progress, cmss, *opened));
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->get_B0(), 10.f);
+    EXPECT_EQ(progress.reports, (std::vector<float>{0.25f, 0.5f, 1.f}));
+}
+
+// Opening a file fails as loading it does, with the same message and place.
+TEST_F(InputDriverImage, OpeningFailsAsLoadingDoes) {
+    vov_test::TempFolder folder;
+    const std::string file = folder.path() + "/image.toy";
+    vov_test::write_bytes(file, "IMGI");
+    const std::string empty = folder.path() + "/empty.toy";
+    vov_test::write_bytes(empty, "");
+    struct Case {
+        const char* name;
+        _config_params params;
+        std::string what;
+        const char* where;  // null: not compared
+    };
+    const Case kCases[] = {
+        {"no such file", params_of({{"file", wide(file + ".missing").c_str()}}),
+         "Input file '" + file + ".missing' can't be opened", "zuzivu/vivirovar/iobase/input_driver, 78"},
+        {"below a file", params_of({{"file", wide(file + "/inner").c_str()}}),
+         "Input file '" + file + "/inner' can't be opened", "zuzivu/vivirovar/iobase/input_driver, 78"},
+        {"a folder", params_of({{"file", wide(folder.path()).c_str()}}), "Input file is of unknown format", nullptr},
+        {"an empty file", params_of({{"file", wide(empty).c_str()}}), "Input file is of unknown format", nullptr},
+        {"a format that refuses it", params_of({{"file", wide(file).c_str()}, {"format", L"toya"}}), "not toya",
+         nullptr},
+        {"no file named", params_of({{"format", L"auto"}}), "Parameter file was not set", nullptr},
+    };
+    const auto error_of = [](const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const _brxerror_runtime& e) {
+            return std::make_pair(std::string(e.what()), std::string(e.where()));
+        }
+        return std::make_pair(std::string("no error"), std::string());
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const auto opening = error_of([&] { _input_driver().open_image(c.params); });
+        const auto loading = error_of([&] {
+            delete _input_driver().create_image(vov::g_task_controller_dummy, cmss, c.params);
+        });
+        EXPECT_EQ(opening.first, c.what);
+        if (c.where) {
+            EXPECT_EQ(opening.second, c.where);
+        }
+        EXPECT_EQ(loading, opening);
+    }
 }
 
 }  // namespace

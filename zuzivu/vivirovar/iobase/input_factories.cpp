@@ -1,7 +1,9 @@
 #include "vivirovar/iobase/input_factories.h"
 
 #include <exception>
+#include <memory>
 
+#include "vivirovar/generic_meta.h"
 #include "vivirovar/iobase/io_errors.h"
 
 namespace vov::io {
@@ -21,6 +23,16 @@ _decoder_failure::~_decoder_failure() = default;
 _decoder_unavailable::~_decoder_unavailable() = default;
 
 _input_file_itf::~_input_file_itf() = default;
+
+_image_size _input_file_itf::image_size() {
+    const std::unique_ptr<image::_generic_image_meta> meta(create_meta());
+    if (!meta) return {};
+    const int width = meta->get_width(), height = meta->get_height();
+    if (width <= 0 || height <= 0) return {};
+    return {width, height};
+}
+
+_image_size _input_file_itf::sensor_size() { return {}; }
 
 #ifdef VOV_PLUGIN_BUILD
 image::_generic_image* _input_file_itf::create_image() {

@@ -64,6 +64,13 @@ public:
 // The id of the input formats' pool: "input_driver".
 std::string get_input_driver_id();
 
+// A picture's width and height in pixels; {0, 0} where it is not known.
+struct _image_size {
+    int width = 0;
+    int height = 0;
+    bool operator==(const _image_size&) const = default;
+};
+
 // One opened input file.
 class _input_file_itf {
 public:
@@ -84,6 +91,18 @@ public:
     virtual image::_generic_image* create_image(_task_controller& ctl) = 0;
     // The file's metadata without the pixels; owned by the caller.
     virtual image::_generic_image_meta* create_meta() = 0;
+    // The picture's width and height as create_image will make them
+    // (upright, as create_meta states them), read without decoding pixels:
+    // from the header the factory already read where it can. {0, 0} when
+    // the format cannot tell without decoding. The default takes them from
+    // create_meta ({0, 0} for a size that is not positive), so every format
+    // answers; a format whose metadata costs more than its header overrides
+    // it.
+    virtual _image_size image_size();
+    // The sensor's width and height of a camera raw file, as its decoder
+    // reads the file (the memory the decoder takes goes by it); {0, 0} for
+    // every other format (the default) and when unknown.
+    virtual _image_size sensor_size();
 };
 
 // The factory of one input format.

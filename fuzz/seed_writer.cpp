@@ -535,8 +535,9 @@ void raw_seeds(const fs::path& folder) {
 
 // The result files the camera raw decoder program writes for synthetic DNG
 // files (a small one, the default one, one turned and with a 16-bit
-// thumbnail), each after the byte that chooses the reading: the metadata,
-// the picture on the standard path, the picture on the camera-RGB path.
+// thumbnail), each after the byte that chooses the reading: the probe, the
+// metadata, the picture on the standard path, the picture on the camera-RGB
+// path.
 void raw_decoder_result_seeds(const fs::path& folder) {
     using namespace vov::io::raw_input;
     vov_test::_dng_shot small;
@@ -555,7 +556,8 @@ void raw_decoder_result_seeds(const fs::path& folder) {
         const char* name;
         char choice;
         std::vector<std::string> args;
-    } kReadings[] = {{"meta", 0, {DECODER_META, "0"}},
+    } kReadings[] = {{"probe", 4, {DECODER_PROBE}},
+                     {"meta", 0, {DECODER_META, "0"}},
                      {"image", 1, {DECODER_IMAGE, "0", "0", "1"}},
                      {"camera_rgb", 3, {DECODER_IMAGE, "0", "0", "0"}}};
     for (const auto& file : kFiles)

@@ -6,12 +6,15 @@
 //
 //   const vov_test::StandInDecoder decoder("flag-7");
 //   file->create_meta();                       // the stand-in answers
+//   decoder.jobs();                            // {"probe", "meta 0"}
 //
 // and whether the test process has a child left, reaped or not.
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include <sys/wait.h>
 
@@ -28,6 +31,14 @@ public:
     static StandInDecoder file(const std::string& program) { return StandInDecoder(program, false); }
 
     const std::string& program() const { return program_; }
+
+    // The stand-in's runs so far, each its arguments as one line.
+    std::vector<std::string> jobs() const {
+        std::vector<std::string> lines;
+        std::ifstream in(folder_.path() + "/jobs");
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
 
 private:
     StandInDecoder(const std::string& name, bool stand_in)

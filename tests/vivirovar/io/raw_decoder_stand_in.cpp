@@ -3,10 +3,11 @@
 // arguments and descriptors (raw_decoder_record.h) and misbehaves as the
 // name it was started under says (the tests link it under that name):
 //
-//   sound                   a small picture, 4 x 4 pixels, done right
+//   sound                   a small picture, 6 x 4 pixels of an 8 x 6
+//                           sensor, done right
 //   wrapping-thumbnail      a 256 MiB thumbnail of a 64-megapixel sensor at
 //                           an offset that wraps past 2^64 onto the record
-//   sparse-thumbnail        a 1 GiB thumbnail of a 4 x 4 sensor, in a result
+//   sparse-thumbnail        a 1 GiB thumbnail of the small sensor, in a result
 //                           file grown to hold it without writing a byte
 //   flag-7                  the thumbnail's yes/no flag holds 7
 //   complete-then-sleeps    says its (sound) result is complete, then sleeps
@@ -17,14 +18,27 @@
 //   picture-size-disagrees  a picture one column narrower than the metadata
 //   crash                   killed on every job, the probe too (SIGKILL:
 //                           no sanitizer's handler turns it into another)
+//   two-shots               the probe finds two shots; shot 1's picture
+//                           and sensor stand on end (4 x 6, 6 x 8)
+//   sizes-unknown           the probe records no sizes (0 x 0)
+//   size-negative           the probe records a picture -6 pixels wide
+//   size-one-sided          the probe records a picture 6 x 0 pixels
+//   picture-beyond-limit    the probe records a picture of 65536 x 65536
+//                           pixels (2^32: 0 in 32-bit arithmetic)
+//   sensor-beyond-limit     the probe records a sensor of 16385 x 16384
+//                           pixels, just past the library's limit
 //
-// Every other job is answered soundly: the probe finds one shot.
+// Every other job is answered soundly: the probe finds one shot and the
+// sound sizes. Each run adds its arguments, as one line, to the file
+// "jobs" in the folder it was started from.
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -34,7 +48,10 @@ namespace {
 
 using namespace vov::io::raw_input;
 
-constexpr int kSide = 4;
+constexpr int kWidth = 6;
+constexpr int kHeight = 4;
+// The sensor's border around the picture.
+constexpr int kBorder = 2;
 constexpr unsigned kSleepSeconds = 30;
 
 void write_all(int fd, const void* bytes, std::size_t size, std::uint64_t offset) {
@@ -53,10 +70,44 @@ void complete() {
         ::_exit(DECODER_NO_RESULT);
 }
 
+// Adds the run's arguments to the file "jobs" beside the program's name.
+void log_job(int argc, char** argv) {
+    const std::string self = argv[0];
+    const std::size_t slash = self.find_last_of('/');
+    if (slash == std::string::npos) return;
+    std::string line;
+    for (int k = 1; k < argc; ++k) line += (k > 1 ? " " : "") + std::string(argv[k]);
+    line += '\n';
+    const int fd = ::open((self.substr(0, slash) + "/jobs").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) ::_exit(DECODER_NO_RESULT);
+    if (::write(fd, line.data(), line.size()) != ssize_t(line.size())) ::_exit(DECODER_NO_RESULT);
+    ::close(fd);
+}
+
+// The probe of the shot, as the mode answers it.
+void probe(_decoder_result& r, const std::string& mode, int shot) {
+    r.raw_count = mode == "two-shots" ? 2 : 1;
+    if (mode == "sizes-unknown") return;
+    const bool on_end = mode == "two-shots" && shot == 1;
+    r.picture_width = on_end ? kHeight : kWidth;
+    r.picture_height = on_end ? kWidth : kHeight;
+    r.sensor_width = r.picture_width + kBorder;
+    r.sensor_height = r.picture_height + kBorder;
+    if (mode == "size-negative") r.picture_width = -kWidth;
+    if (mode == "size-one-sided") r.picture_height = 0;
+    if (mode == "picture-beyond-limit") r.picture_width = r.picture_height = 65536;
+    if (mode == "sensor-beyond-limit") {
+        r.sensor_width = 16385;
+        r.sensor_height = 16384;
+    }
+}
+
 // The metadata of a small XYZ picture without a thumbnail.
 void sound_meta(_decoder_result& r) {
-    r.data.sizes.raw_width = r.data.sizes.width = r.data.sizes.iwidth = kSide;
-    r.data.sizes.raw_height = r.data.sizes.height = r.data.sizes.iheight = kSide;
+    r.data.sizes.width = r.data.sizes.iwidth = kWidth;
+    r.data.sizes.height = r.data.sizes.iheight = kHeight;
+    r.data.sizes.raw_width = kWidth + kBorder;
+    r.data.sizes.raw_height = kHeight + kBorder;
     std::strcpy(r.data.idata.make, "Stand-in");
     std::strcpy(r.data.idata.model, "Decoder");
     r.data.idata.colors = 3;
@@ -85,12 +136,13 @@ int main(int argc, char** argv) {
     const std::string self = argv[0];
     const std::string mode = self.substr(self.find_last_of('/') + 1);
     const std::string job = argv[1];
+    log_job(argc, argv);
     if (mode == "crash") ::kill(::getpid(), SIGKILL);
 
     _decoder_result r;
     std::vector<std::uint16_t> samples;
     if (job == DECODER_PROBE) {
-        r.raw_count = 1;
+        probe(r, mode, argc > 2 ? std::atoi(argv[2]) : 0);
     } else if (mode == "closed-pipe-then-sleeps") {
         ::close(DECODER_PROGRESS_FD);
         ::sleep(kSleepSeconds);
@@ -121,7 +173,7 @@ int main(int argc, char** argv) {
                 r.data.sizes.iwidth = r.data.sizes.iheight = 8000;
                 sound_picture(r, 8000, 8000);
             } else {
-                sound_picture(r, mode == "picture-size-disagrees" ? kSide - 1 : kSide, kSide);
+                sound_picture(r, mode == "picture-size-disagrees" ? kWidth - 1 : kWidth, kHeight);
                 samples.assign(r.image.data_size / sizeof(std::uint16_t), 0x1234);
             }
         }

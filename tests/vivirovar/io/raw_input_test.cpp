@@ -39,6 +39,7 @@
 #include "vivirovar/io/raw_datastream_logger.h"
 #include "vivirovar/io/tiff_fixtures.h"
 #include "vivirovar/iobase/input_driver.h"
+#include "vivirovar/iobase/input_size_printing.h"
 #include "vivirovar/iobase/zorfstream.h"
 #include "vivirovar/meta/meta_adapter_float.h"
 #include "vivirovar/meta/meta_adapter_int.h"
@@ -493,6 +494,89 @@ TEST(RawDecoderResult, AMisbehavingDecoderIsRefusedInSecondsAndMegabytes) {
         EXPECT_EQ(what, c.how ? std::string("The camera raw decoder stopped: ") + c.how : "opened");
         EXPECT_TRUE(vov_test::no_child_left());
     }
+}
+
+// An opened camera raw file states its picture's and its sensor's size from
+// the probe that opened it, without a further run for the first shot (and
+// with one probe of its own for another), and decodes without one more.
+// Sizes that LibRaw could not have made are a malformed result; sizes the
+// probe could not tell are unknown, and the file opens all the same.
+TEST(RawProbe, StatesTheSizesOfTheShotWithoutTheMetadataJob) {
+    vov::testing::init_color_model();
+    vov::io::init();
+    vov_test::TempFolder folder;
+    const std::string path = folder.path() + "/shot.nef";
+    std::ofstream(path) << "raw bytes the stand-in never reads";
+    struct Case {
+        const char* mode;
+        int shot;
+        vov::io::_image_size picture, sensor;
+        std::vector<std::string> jobs;  // the decoder's runs to open the file
+        const char* how;                // how the decoder stopped; null: it opens
+    };
+    const std::vector<std::string> probe{"probe"};
+    const Case kCases[] = {
+        {"sound", 0, {6, 4}, {8, 6}, probe, nullptr},
+        {"two-shots", 1, {4, 6}, {6, 8}, {"probe", "probe 1"}, nullptr},
+        {"sizes-unknown", 0, {}, {}, probe, nullptr},
+        {"size-negative", 0, {}, {}, probe, "a malformed result"},
+        {"size-one-sided", 0, {}, {}, probe, "a malformed result"},
+        {"picture-beyond-limit", 0, {}, {}, probe, "a malformed result"},
+        {"sensor-beyond-limit", 0, {}, {}, probe, "a malformed result"},
+    };
+    const vov::io::_input_driver driver;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.mode);
+        const vov_test::StandInDecoder decoder(c.mode);
+        vov::configuration::_config_params named;
+        named.set_string("file", std::wstring(path.begin(), path.end()));
+        named.set_string("format", L"raw");
+        named.set_int("raw.shot", c.shot);
+        std::unique_ptr<vov::io::_input_opened> opened;
+        const std::string what = vov_test::what_of([&] { opened = driver.open_image(named); });
+        EXPECT_EQ(decoder.jobs(), c.jobs);
+        if (c.how) {
+            EXPECT_EQ(what, "The camera raw decoder stopped on the file '" + path + "': " + c.how);
+            continue;
+        }
+        ASSERT_EQ(what, "no error");
+        EXPECT_EQ(opened->size(), c.picture);
+        EXPECT_EQ(opened->sensor_size(), c.sensor);
+        // Asked again, the sizes are the ones the probes read.
+        EXPECT_EQ(opened->file().image_size(), c.picture);
+        EXPECT_EQ(decoder.jobs(), c.jobs);
+    }
+
+    // The picture decodes at the size the probe stated, in one run more.
+    const vov_test::StandInDecoder decoder("sound");
+    vov::configuration::_config_params named;
+    named.set_string("file", std::wstring(path.begin(), path.end()));
+    const std::unique_ptr<vov::io::_input_opened> opened = driver.open_image(named);
+    const std::unique_ptr<vov::image::_internal_image> image(
+        driver.create_image(vov::g_task_controller_dummy, vov::cmss::_cmss(true), *opened));
+    EXPECT_EQ((vov::io::_image_size{image->get_width(), image->get_height()}), opened->size());
+    EXPECT_EQ(decoder.jobs(), (std::vector<std::string>{"probe", "image 0 0 1"}));
+    EXPECT_TRUE(vov_test::no_child_left());
+}
+
+// The decoder program's probe of a named shot reads what the probe of the
+// first one reads; a shot that is no number is no job it knows.
+TEST(RawProbe, TheProbeOfAShotIsTheProbe) {
+    const std::string dng = vov_test::synthetic_dng({});
+    std::istringstream in(dng);
+    const _decoder_input input(in);
+    const _decoder_output first = run_decoder(decoder_program(), {DECODER_PROBE}, input, nullptr);
+    const _decoder_output named = run_decoder(decoder_program(), {DECODER_PROBE, "0"}, input, nullptr);
+    for (const _decoder_output* out : {&first, &named}) {
+        EXPECT_EQ(out->result().probe_code, 0);
+        EXPECT_EQ(out->result().raw_count, 1);
+        EXPECT_EQ(out->result().picture_width, 64);
+        EXPECT_EQ(out->result().picture_height, 48);
+        EXPECT_EQ(out->result().sensor_width, 64);
+        EXPECT_EQ(out->result().sensor_height, 48);
+    }
+    EXPECT_EQ(vov_test::what_of([&] { run_decoder(decoder_program(), {DECODER_PROBE, "x"}, input, nullptr); }),
+              "The camera raw decoder stopped: exit status 2");
 }
 
 // A file opened by content: a decoder that cannot run leaves a file of

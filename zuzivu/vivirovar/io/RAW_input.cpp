@@ -196,7 +196,7 @@ _input_file_itf* _input_raw_factory::create_file(std::istream& stream) const {
         fail(kSource, kProbeLine, std::string(e.what()));
     }
     if (out->result().probe_code != LIBRAW_SUCCESS) fail_libraw(kProbeLine, out->result().probe_code);
-    return new _input_raw_file(stream, out->result().raw_count, std::move(input));
+    return new _input_raw_file(stream, out->result().raw_count, std::move(input), _input_raw_file::sizes_of(*out));
 }
 
 configuration::_config_node _input_raw_factory::get_schema() const {
@@ -210,8 +210,12 @@ configuration::_config_node _input_raw_factory::get_schema() const {
 
 // ---- file ---------------------------------------------------------------------
 
-_input_raw_file::_input_raw_file(std::istream& stream, int raw_count, std::unique_ptr<_decoder_input> input)
-    : m_data(std::make_unique<_istream_datastream>(stream)), m_input(std::move(input)), m_raw_count(raw_count) {}
+_input_raw_file::_input_raw_file(std::istream& stream, int raw_count, std::unique_ptr<_decoder_input> input,
+                                 _raw_sizes sizes)
+    : m_data(std::make_unique<_istream_datastream>(stream)),
+      m_input(std::move(input)),
+      m_raw_count(raw_count),
+      m_sizes(sizes) {}
 
 _input_raw_file::~_input_raw_file() = default;
 
@@ -229,6 +233,32 @@ void _input_raw_file::set_parameters(const configuration::_config_params& params
 }
 
 bool _input_raw_file::camera_rgb(bool rgb_camera) const { return !m_standard && rgb_camera; }
+
+_raw_sizes _input_raw_file::sizes_of(const _decoder_output& probed) {
+    const _decoder_result& r = probed.result();
+    const auto checked = [&](std::int32_t width, std::int32_t height) -> _image_size {
+        if (width == 0 && height == 0) return {};
+        if (width <= 0 || height <= 0 || image_too_large(std::uint64_t(width), std::uint64_t(height)))
+            probed.refuse();
+        return {int(width), int(height)};
+    };
+    return {checked(r.picture_width, r.picture_height), checked(r.sensor_width, r.sensor_height)};
+}
+
+const _raw_sizes& _input_raw_file::sizes() {
+    if (m_sizes_shot != m_shot) {
+        const _decoder_output out =
+            run_decoder(decoder_program(), {DECODER_PROBE, std::to_string(m_shot)}, *m_input, nullptr);
+        if (out.result().probe_code != LIBRAW_SUCCESS) fail_libraw(kProbeLine, out.result().probe_code);
+        m_sizes = sizes_of(out);
+        m_sizes_shot = m_shot;
+    }
+    return m_sizes;
+}
+
+_image_size _input_raw_file::image_size() { return sizes().picture; }
+
+_image_size _input_raw_file::sensor_size() { return sizes().sensor; }
 
 image::_generic_image_meta* _input_raw_file::create_meta() {
     const _decoder_output out =

@@ -6,8 +6,11 @@
 //   std::unique_ptr<_generic_image> img(f->create_image(ctl));
 //
 // Opening is the probe: a stream that LibRaw does not identify (or an empty
-// one) throws _brxerror_runtime with LibRaw's text. Every operation parses
-// the stream again with a LibRaw object of its own, from offset 0, in the
+// one) throws _brxerror_runtime with LibRaw's text. The probe also reads the
+// sizes of the first shot, the picture's and the sensor's, which image_size
+// and sensor_size give without a further run (another shot is probed when
+// they are asked for, and refused likewise). Every operation parses the
+// stream again with a LibRaw object of its own, from offset 0, in the
 // decoder program (raw_decoder_process.h), which reads the file the stream
 // reads (a copy of the bytes of a stream that is no file): a file on which
 // LibRaw crashes ends that program, and the operation throws
@@ -98,11 +101,20 @@ public:
     configuration::_config_node get_schema() const override;
 };
 
+// The sizes a probe read for a shot: the picture's as create_meta and
+// create_image give it, and the sensor's.
+struct _raw_sizes {
+    _image_size picture;
+    _image_size sensor;
+};
+
 class _input_raw_file : public _input_file_itf {
 public:
     // Use the factory; `raw_count` is the number of shots LibRaw found in
-    // the input, the stream's bytes for the decoder program.
-    _input_raw_file(std::istream& stream, int raw_count, std::unique_ptr<_decoder_input> input);
+    // the input, the stream's bytes for the decoder program, `sizes` those
+    // of shot 0.
+    _input_raw_file(std::istream& stream, int raw_count, std::unique_ptr<_decoder_input> input,
+                    _raw_sizes sizes = {});
     ~_input_raw_file() override;
 
     std::string name() const override;
@@ -112,6 +124,11 @@ public:
     // A raw::_raw_image on the camera-RGB path, else a 16-bit bitmap.
     image::_generic_image* create_image(_task_controller& controller) override;
     image::_generic_image_meta* create_meta() override;
+    // The shot's picture and sensor sizes from its probe: shot 0's from the
+    // factory's, another's from a probe run the first time they are asked
+    // for.
+    _image_size image_size() override;
+    _image_size sensor_size() override;
 
     // LibRaw's progress handler, called with each record of the decoder
     // program; data is the _task_controller. Reports (k + iteration /
@@ -142,10 +159,16 @@ public:
     // (_decoder_output::refuse, require) before the raster is allocated.
     image::_bitmap_image_meta* meta_of(const _decoder_output& decoded);
     image::_generic_image* image_of(const _decoder_output& decoded);
+    // The sizes a probe's output records, checked: each side not negative,
+    // both sides 0 (unknown) or both positive, at most G_MAX_PIXELS pixels;
+    // anything else is a result LibRaw did not make (_decoder_output::refuse).
+    static _raw_sizes sizes_of(const _decoder_output& probed);
 
 private:
     // The camera-RGB path: "libraw" false and an RGB camera.
     bool camera_rgb(bool rgb_camera) const;
+    // The sizes of the shot chosen now.
+    const _raw_sizes& sizes();
 
     std::unique_ptr<_istream_datastream> m_data;
     std::unique_ptr<_decoder_input> m_input;
@@ -153,6 +176,9 @@ private:
     int m_raw_count = 0;
     bool m_camera_wb = RAW_CAM_WB.default_value;
     bool m_standard = RAW_LIBRAW.default_value;
+    // The sizes of shot m_sizes_shot.
+    _raw_sizes m_sizes;
+    int m_sizes_shot = 0;
 };
 
 }  // namespace vov::io::raw_input

@@ -118,7 +118,7 @@ int run(int argc, char** argv) {
     const int shot = argument(argc, argv, 2);
     const int camera_wb = argument(argc, argv, 3);
     const int standard = argument(argc, argv, 4);
-    const bool known = job == DECODER_PROBE ? argc == 2
+    const bool known = job == DECODER_PROBE ? argc == 2 || (argc == 3 && shot >= 0)
                        : job == DECODER_META ? argc == 3 && shot >= 0
                        : job == DECODER_IMAGE && argc == 5 && shot >= 0 && camera_wb >= 0 && camera_wb <= 1 &&
                              standard >= 0 && standard <= 1;
@@ -139,7 +139,7 @@ int run(int argc, char** argv) {
     _raw_decoding decoding(data);
     _result_file file;
     if (job == DECODER_PROBE) {
-        decoding.probe();
+        decoding.probe(argc == 3 ? shot : 0);
     } else {
         decoding.read_meta(shot);
         if (job == DECODER_IMAGE && decoding.result().meta_code == 0) {

@@ -3,7 +3,8 @@
 // on a file runs in that program, one run per operation, so that a file that
 // crashes LibRaw ends the program and not the caller:
 //
-//   vov_raw_decoder probe                                  create_file
+//   vov_raw_decoder probe [<shot>]                         create_file (shot 0),
+//                                                          image_size of another shot
 //   vov_raw_decoder meta <shot>                            create_meta
 //   vov_raw_decoder image <shot> <camwb 0|1> <libraw 0|1>  create_image
 //
@@ -76,9 +77,17 @@ struct _decoder_result {
     std::uint32_t magic = MAGIC;
     std::uint32_t size = sizeof(_decoder_result);
 
-    // The probe: open_datastream's code and the count of shots it found.
+    // The probe: open_datastream's code and the count of shots it found;
+    // for the shot it was asked for, the picture's size as the metadata
+    // gives it (iwidth x iheight after adjust_sizes_info_only: shrunk,
+    // stretched and turned as LibRaw develops it) and the sensor's
+    // (raw_width x raw_height), each 0 x 0 where LibRaw could not tell.
     std::int32_t probe_code = 0;
     std::int32_t raw_count = 0;
+    std::int32_t picture_width = 0;
+    std::int32_t picture_height = 0;
+    std::int32_t sensor_width = 0;
+    std::int32_t sensor_height = 0;
 
     // The metadata: the first code other than 0 of open_datastream,
     // adjust_sizes_info_only and unpack_thumb (a missing thumbnail counts

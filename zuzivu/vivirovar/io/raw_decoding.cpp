@@ -133,11 +133,21 @@ _raw_decoding::_raw_decoding(_istream_datastream& data)
 
 _raw_decoding::~_raw_decoding() = default;
 
-void _raw_decoding::probe() {
+void _raw_decoding::probe(int shot) {
     rewind(m_data);
     _libraw raw;
-    m_result->probe_code = raw->open_datastream(&m_data);
-    m_result->raw_count = int(raw.data().idata.raw_count);
+    raw.data().params.shot_select = unsigned(shot);
+    _decoder_result& out = *m_result;
+    out.probe_code = raw->open_datastream(&m_data);
+    out.raw_count = int(raw.data().idata.raw_count);
+    if (out.probe_code != LIBRAW_SUCCESS) return;
+    const libraw_image_sizes_t& sizes = raw.data().sizes;
+    out.sensor_width = sizes.raw_width;
+    out.sensor_height = sizes.raw_height;
+    // The sizes read_meta hands on, by the same steps.
+    if (raw->adjust_sizes_info_only() != LIBRAW_SUCCESS) return;
+    out.picture_width = sizes.iwidth;
+    out.picture_height = sizes.iheight;
 }
 
 void _raw_decoding::read_meta(int shot) {

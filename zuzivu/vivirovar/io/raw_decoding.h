@@ -4,6 +4,7 @@
 // its own over the data stream, from offset 0.
 //
 //   _raw_decoding decoding(data);
+//   decoding.probe(shot);                // or:
 //   decoding.read_meta(shot);
 //   decoding.develop(shot, camera_wb, standard, DECODER_PROGRESS_FD);
 //   decoding.copy_picture(samples);      // result().image.data_size bytes
@@ -29,8 +30,9 @@ public:
     _raw_decoding(const _raw_decoding&) = delete;
     _raw_decoding& operator=(const _raw_decoding&) = delete;
 
-    // The probe: open_datastream.
-    void probe();
+    // The probe of a shot: open_datastream, and the sizes of the picture
+    // (adjust_sizes_info_only) and of the sensor.
+    void probe(int shot);
     // The shot's metadata and thumbnail. Only JPEG and 8-bit RGB thumbnails
     // are loaded, and only those LibRaw loads within its own buffers.
     void read_meta(int shot);

@@ -112,6 +112,8 @@ void _input_bmp_file::set_parameters(const configuration::_config_params&) {
 
 image::_generic_image_meta* _input_bmp_file::create_meta() { return new _bmp_meta(info_); }
 
+_image_size _input_bmp_file::image_size() { return {info_.width, info_.height}; }
+
 image::_generic_image* _input_bmp_file::create_image(_task_controller& ctl) {
     std::unique_ptr<_input_bmp_image> image(new _input_bmp_image(new _bmp_meta(info_)));
     const int width = info_.width, height = info_.height;

@@ -73,6 +73,8 @@ public:
     void set_parameters(const configuration::_config_params& params) override;
     image::_generic_image* create_image(_task_controller& ctl) override;
     image::_generic_image_meta* create_meta() override;
+    // From the info header read at opening.
+    _image_size image_size() override;
 
     const _bmp_fileinfo& info() const { return info_; }
     _bmp_fileinfo& info() { return info_; }

@@ -377,6 +377,11 @@ image::_generic_image_meta* _input_jpeg_file::create_meta() {
     return new _input_jpeg_meta(reader_.get());
 }
 
+_image_size _input_jpeg_file::image_size() {
+    const orientation::_size upright = decoder_.upright();
+    return {upright.width, upright.height};
+}
+
 image::_generic_image* _input_jpeg_file::create_image(_task_controller& ctl) {
     std::unique_ptr<_input_jpeg_meta> owned(static_cast<_input_jpeg_meta*>(create_meta()));
     _input_jpeg_meta* const meta = owned.get();

@@ -187,6 +187,12 @@ public:
     // The first call starts decoding; a picture larger than G_MAX_PIXELS is
     // refused first. The picture is turned upright by the EXIF Orientation.
     image::_generic_image_meta* create_meta() override;
+    // The upright size from the frame header and the EXIF Orientation read
+    // at opening; decoding does not start (create_meta's first call starts
+    // it, which takes memory in proportion to the picture and decodes the
+    // EXIF thumbnail). A picture larger than G_MAX_PIXELS has its size all
+    // the same: create_meta and create_image refuse it.
+    _image_size image_size() override;
     // The EXIF Orientation the picture is turned upright by (1: none).
     unsigned orientation() const { return decoder_.orientation(); }
     // The pixels the header declares, known before anything is decoded.

@@ -293,6 +293,8 @@ void _input_openexr_file::set_parameters(const configuration::_config_params&) {
 
 image::_generic_image_meta* _input_openexr_file::create_meta() { return new _openexr_meta(*exr_); }
 
+_image_size _input_openexr_file::image_size() { return {exr_->width, exr_->height}; }
+
 image::_generic_image* _input_openexr_file::create_image(_task_controller& ctl) {
     const _exr_file& f = *exr_;
     std::unique_ptr<_input_openexr_image> image(

@@ -49,6 +49,9 @@ public:
     void set_parameters(const configuration::_config_params& params) override;
     image::_generic_image* create_image(_task_controller& ctl) override;
     image::_generic_image_meta* create_meta() override;
+    // The data window of the header read at opening (create_meta would
+    // also turn the preview into a thumbnail).
+    _image_size image_size() override;
 
 private:
     std::istream& stream_;

@@ -277,6 +277,8 @@ void _input_radpic_file::set_parameters(const configuration::_config_params& par
 
 image::_generic_image_meta* _input_radpic_file::create_meta() { return new _radpic_meta(info_, srgb_); }
 
+_image_size _input_radpic_file::image_size() { return {info_.width(), info_.height()}; }
+
 image::_generic_image* _input_radpic_file::create_image(_task_controller& ctl) {
     const std::size_t S = info_.first, L = info_.second;
     stream_.clear();

@@ -119,6 +119,8 @@ public:
     void set_parameters(const configuration::_config_params& params) override;
     image::_generic_image* create_image(_task_controller& ctl) override;
     image::_generic_image_meta* create_meta() override;
+    // From the resolution line read at opening.
+    _image_size image_size() override;
 
 private:
     std::istream& stream_;

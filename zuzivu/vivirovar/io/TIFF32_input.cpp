@@ -402,6 +402,11 @@ void _input_tiff32_file::set_parameters(const configuration::_config_params&) {
 
 image::_generic_image_meta* _input_tiff32_file::create_meta() { return new _input_tiff32_meta(decompressor_); }
 
+_image_size _input_tiff32_file::image_size() {
+    const orientation::_size upright = decompressor_.upright();
+    return {upright.width, upright.height};
+}
+
 image::_generic_image* _input_tiff32_file::create_image(_task_controller& ctl) {
     // The strips' byte counts say before anything is allocated whether the
     // file can hold the image.

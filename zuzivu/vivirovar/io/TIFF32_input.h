@@ -147,6 +147,8 @@ public:
     // The whole image, decoded; the stream may go afterwards.
     image::_generic_image* create_image(_task_controller& ctl) override;
     image::_generic_image_meta* create_meta() override;
+    // The upright size, from the image directory read at opening.
+    _image_size image_size() override;
 
 private:
     _tiff32_decompressor decompressor_;

@@ -313,6 +313,12 @@ void _input_vav_file::set_parameters(const configuration::_config_params&) {
 
 image::_generic_image_meta* _input_vav_file::create_meta() { return new _input_vav_meta(m_file); }
 
+_image_size _input_vav_file::image_size() {
+    const iVav::metalayer& m = m_file.get_compressed_data().m_metalayer;
+    if (m.width <= 0 || m.height <= 0) return {};
+    return {m.width, m.height};
+}
+
 std::unique_ptr<iVav::_decompressor_itf> _input_vav_file::make_decompressor(
     const iVav::metalayer& metalayer) {
     if (metalayer.is_ivrx()) return std::make_unique<iVav::_ivrx_decompressor>();

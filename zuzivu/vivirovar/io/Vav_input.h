@@ -150,6 +150,9 @@ public:
     image::_generic_image* create_image(_task_controller& ctl) override;
     // A new _input_vav_meta; reads no block.
     image::_generic_image_meta* create_meta() override;
+    // The metalayer's size, read at opening; the metadata would parse the
+    // stored metadata XML and copy the thumbnail.
+    _image_size image_size() override;
 
     // The decoder for the file's codec data (legacy iVav or sVav).
     static std::unique_ptr<iVav::_decompressor_itf> make_decompressor(

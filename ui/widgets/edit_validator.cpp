@@ -11,6 +11,9 @@ editValidator::~editValidator() = default;
 void editValidator::linkToOwner() {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFixedWidth(50);
+    // Numbers only, also where typing is not filtered: the space bar over
+    // the photo lends the hand past such a field (window_key_filter.h).
+    setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     connect(this, &QLineEdit::textChanged, this, &editValidator::textEdited);
     QObject* owner = parent();
     if (!owner) return;

@@ -8,7 +8,8 @@
 //
 // A bare editValidator has no range validator and never changes its flag;
 // editValidatorDouble and editValidatorInt give it one. Numbers are read and
-// written in the C locale whatever the user's locale is.
+// written in the C locale whatever the user's locale is. The field tells
+// input methods that it takes numbers only.
 
 #include <QLineEdit>
 #include <QPointer>

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QInputMethodQueryEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QValidator>
 #include <QWidget>
 #include <QWindow>
 
@@ -17,15 +19,48 @@ bool unusedOnItsWindow(QObject* receiver) {
     return widget && widget->isWindow() && widget->windowType() != Qt::Popup;
 }
 
-// Whether the widget takes typed text now: an enabled, writable line edit,
-// number field, spin box, editable combo box, text edit ... Each of them
-// enables input methods while it takes text (a read-only line edit keeps
-// answering the input method, for its selection, but no longer enables it).
-bool takesText(QWidget* widget) {
+// The line edit that types a widget's keys: the widget itself, or the edit
+// inside a spin box or an editable combo box, which hands its focus to the
+// widget around it.
+const QLineEdit* typingEdit(QWidget* widget) {
+    if (const auto* edit = qobject_cast<QLineEdit*>(widget)) return edit;
+    for (const QLineEdit* edit : widget->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly))
+        if (edit->focusProxy() == widget) return edit;
+    return nullptr;
+}
+
+// Whether a space typed into the edit would change its text, as the edit
+// itself decides: it takes the place of the selection or goes in at the
+// cursor, if there is room, and the validator may refuse it (a number) or
+// drop it again (a spin box trims its text).
+bool editTypesSpace(const QLineEdit& edit) {
+    QString text = edit.text();
+    int at = edit.hasSelectedText() ? edit.selectionStart() : edit.cursorPosition();
+    text.remove(at, edit.selectionLength());
+    if (text.size() >= edit.maxLength()) return false;
+    text.insert(at++, u' ');
+    const QValidator* validator = edit.validator();
+    if (validator && validator->validate(text, at) == QValidator::Invalid) return false;
+    return text != edit.text();
+}
+
+// Whether the widget would type a space now: an enabled, writable line edit,
+// editable combo box or text edit takes it, unless it is a number field or a
+// spin box, which refuses it or drops it. Each of them enables input methods
+// while it takes text (a read-only line edit keeps answering the input
+// method, for its selection, but no longer enables it); a field without a
+// validator that tells the input method it takes numbers only is a number
+// field too.
+bool typesSpace(QWidget* widget) {
     if (!widget || !widget->isEnabled() || !widget->testAttribute(Qt::WA_InputMethodEnabled)) return false;
-    QInputMethodQueryEvent query(Qt::ImEnabled);
+    QInputMethodQueryEvent query(Qt::ImEnabled | Qt::ImHints);
     QCoreApplication::sendEvent(widget, &query);
-    return query.value(Qt::ImEnabled).toBool();
+    if (!query.value(Qt::ImEnabled).toBool()) return false;
+    const QLineEdit* edit = typingEdit(widget);
+    if (edit && edit->validator()) return editTypesSpace(*edit);
+    const auto hints = Qt::InputMethodHints(query.value(Qt::ImHints).toInt());
+    if (hints & (Qt::ImhDigitsOnly | Qt::ImhFormattedNumbersOnly)) return false;
+    return !edit || editTypesSpace(*edit);
 }
 
 // The widget a key delivered to `receiver` is for: a window (the platform's
@@ -77,7 +112,7 @@ bool windowKeyFilter::spaceKey(QObject* receiver, QKeyEvent* event) {
 bool windowKeyFilter::lendsHand(QObject* receiver) const {
     // The keys of an open popup are its own.
     if (QApplication::activePopupWidget()) return false;
-    if (m_actions.pointerOverView && m_actions.pointerOverView() && !takesText(keyTarget(receiver))) return true;
+    if (m_actions.pointerOverView && m_actions.pointerOverView() && !typesSpace(keyTarget(receiver))) return true;
     return unusedOnItsWindow(receiver);
 }
 

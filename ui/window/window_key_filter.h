@@ -6,10 +6,13 @@
 // With the pointer over the view (where a drag would reach it), the space
 // bar lends the hand wherever the keyboard is in the editor's windows: the
 // focused button, check box, combo box or item view of a dialog beside the
-// photo is not operated by it. Only a field that takes typed text (a text or
-// number field, a spin box, an editable combo box) keeps its space, and an
-// open popup (a menu, a drop-down or completion list) keeps its own handling
-// of the keys.
+// photo is not operated by it. Only a field that would type the space (a
+// text field, a text edit, an editable combo box taking free text) keeps it,
+// and an open popup (a menu, a drop-down or completion list) keeps its own
+// handling of the keys. A field that would refuse the space or drop it again
+// (a number field, a spin box: as its validator says, or, without one, as it
+// tells the input method) lends the hand as a button does, and does not see
+// the space.
 //
 // With the pointer elsewhere the space bar belongs first to the widget with
 // the keyboard focus, as anywhere in Qt: a text field types it, a button or

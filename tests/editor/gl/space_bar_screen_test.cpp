@@ -1,8 +1,9 @@
 // The space bar over the photograph in the shown main window under Xvfb,
 // with an operation dialog beside it that has the keyboard: with the pointer
 // over the photo the bar lends the scrolling hand and a drag scrolls, while
-// the dialog's focused control is left alone; a field that takes text keeps
-// its space; with the pointer elsewhere the focused control takes it.
+// the dialog's focused control is left alone, a number field as a button; a
+// field that types text keeps its space; with the pointer elsewhere the
+// focused control takes it.
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,10 +23,12 @@
 
 #include "editor/gl/quad_fixture.h"
 #include "editor/support/main_window_fixture.h"
+#include "ui/operations/geometry/crop_dlg.h"
 #include "ui/operations/operation_base_dlg.h"
 #include "ui/view/c_quad.h"
 #include "ui/view/gl_scene.h"
 #include "ui/view/tools/tool_crop.h"
+#include "ui/widgets/edit_validator_int.h"
 #include "ui/window/window_actions.h"
 
 namespace {
@@ -146,21 +149,21 @@ public:
         return false;
     }
     bool both() const { return m_events == 2; }
+    bool reached() const { return m_events > 0; }
 
 private:
     QWidget* m_widget;
     int m_events = 0;
 };
 
-// A field whose keys the space bar's reach (its validator may refuse the
-// space itself).
+// A field that acted: the space bar reached it, or its text changed.
 Control fieldControl(QLineEdit* field) {
     if (!field) return {nullptr, {}};
     auto* seen = new spaceSeen(field);
-    return Control{field, [seen] { return seen->both(); }};
+    return Control{field, [seen, field, text = field->text()] { return seen->reached() || field->text() != text; }};
 }
 
-TEST_F(SpaceBarScreen, OverThePhotoTheHandIsLentWhileADialogButtonHasTheKeyboard) {
+TEST_F(SpaceBarScreen, OverThePhotoTheHandIsLentWhileADialogControlHasTheKeyboard) {
     struct Case {
         const char* name;
         std::function<Control(operationBaseDlg&)> find;
@@ -183,6 +186,9 @@ TEST_F(SpaceBarScreen, OverThePhotoTheHandIsLentWhileADialogButtonHasTheKeyboard
              auto clicks = std::make_shared<QSignalSpy>(cancel, &QPushButton::clicked);
              return Control{cancel, [clicks] { return clicks->count() > 0; }};
          }},
+        // A number field would refuse the space.
+        {"the brightness field",
+         [](operationBaseDlg& d) { return fieldControl(d.findChild<QLineEdit*>("brightnessEdit")); }},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -257,6 +263,58 @@ TEST_F(SpaceBarScreen, InCropTheDragScrollsAndTheRectangleStays) {
     EXPECT_TRUE(dlg->isVisible());
 }
 
+// In Crop, with the Height field focused (a number field, which refuses a
+// space), the bar over the photo lends the hand: the drag scrolls, the
+// rectangle and the field's value stay; the field keeps its focus, and
+// digits typed into it afterwards size the rectangle.
+TEST_F(SpaceBarScreen, InCropTheHeightFieldLendsTheHandAndKeepsItsValue) {
+    const QPointer<operationBaseDlg> dlg = openDialog("Crop");
+    ASSERT_FALSE(dlg.isNull());
+    auto* cropDialog = qobject_cast<cropDlg*>(dlg.data());
+    ASSERT_NE(cropDialog, nullptr);
+    const QPoint at = photoPoint();
+    pointAt(at);
+    // A rectangle drawn before, under the pointer: a crop drag would move it.
+    const QPoint pixel = view()->getPixelCoord(view()->mapFromGlobal(at));
+    toolCrop* crop = view()->getCropTool();
+    crop->setCropArea(editor_test::makeQuad(pixel.x() - 150, pixel.y() - 100, 300, 200));
+    cropDialog->changingQuadArea(crop->getSelectedQuad());
+    const cQuad drawn = *crop->getSelectedQuad();
+    QLineEdit* height = cropDialog->heightEdit();
+    ASSERT_EQ(height->text(), "200");
+    focus(height);
+    height->setCursorPosition(1);
+    const spaceSeen* seen = new spaceSeen(height);
+
+    space(true);
+    EXPECT_EQ(view()->currentTool(), toolHand);
+    activateMainWindow();
+    const QPoint before = scroll();
+    mouse(QEvent::MouseButtonPress, at);
+    mouse(QEvent::MouseMove, at + QPoint(-50, -30));
+    mouse(QEvent::MouseButtonRelease, at + QPoint(-50, -30));
+    EXPECT_EQ(scroll(), before + QPoint(50, 30)) << "the drag scrolls";
+    space(false);
+    QTest::qWait(150);
+
+    EXPECT_EQ(view()->currentTool(), toolCropRectangle);
+    EXPECT_EQ(*crop->getSelectedQuad(), drawn);
+    EXPECT_EQ(height->text(), "200");
+    EXPECT_FALSE(seen->reached()) << "the field never saw the bar";
+    ASSERT_FALSE(dlg.isNull());
+    EXPECT_EQ(dlg->focusWidget(), height);
+
+    // Back in the dialog, digits go to the field.
+    dlg->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == dlg->windowHandle(); }));
+    ASSERT_TRUE(height->hasFocus());
+    QTest::keyClick(dlg->windowHandle(), Qt::Key_A, Qt::ControlModifier);
+    for (const char digit : {'1', '5', '0'}) QTest::keyClick(dlg->windowHandle(), digit);
+    EXPECT_EQ(height->text(), "150");
+    EXPECT_EQ(crop->getSelectedQuad()->height(), 150);
+    EXPECT_EQ(popups, 0);
+}
+
 // The Presets menu, opened by the space bar with the pointer on the dialog
 // and closed with Escape, is not opened again by the space bar over the
 // photo; the dialog stays.
@@ -289,43 +347,24 @@ TEST_F(SpaceBarScreen, AMenuClosedWithEscapeIsNotReopenedOverThePhoto) {
     EXPECT_TRUE(dlg->isVisible());
 }
 
-// With the pointer over the photo a field that takes text keeps the space
-// bar. (A modal window that blocks the view keeps it too: the view is not
-// under the pointer then, ImageView.IsUnderThePointerOnlyWhereAPressReachesIt.)
+// With the pointer over the photo a field that types text (a name, here
+// one of the test's own in the Crop dialog) keeps the space bar. (A modal
+// window that blocks the view keeps it too: the view is not under the
+// pointer then, ImageView.IsUnderThePointerOnlyWhereAPressReachesIt.)
 TEST_F(SpaceBarScreen, OverThePhotoATextFieldKeepsTheBar) {
-    struct Case {
-        const char* name;
-        const char* operation;
-        std::function<Control(operationBaseDlg&)> find;
-    };
-    const Case kCases[] = {
-        {"the brightness field", "Brightness/Contrast",
-         [](operationBaseDlg& d) { return fieldControl(d.findChild<QLineEdit*>("brightnessEdit")); }},
-        {"the crop width field", "Crop",
-         [](operationBaseDlg& d) {
-             QLineEdit* field = nullptr;
-             for (QLineEdit* edit : d.findChildren<QLineEdit*>())
-                 if (!field && edit->isVisible() && edit->isEnabled()) field = edit;
-             return fieldControl(field);
-         }},
-    };
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.name);
-        const QPointer<operationBaseDlg> dlg = openDialog(c.operation);
-        ASSERT_FALSE(dlg.isNull());
-        window->setCurrentPipetteTool(toolCropRectangle, true);
-        const Control control = c.find(*dlg);
-        ASSERT_NE(control.widget, nullptr);
-        focus(control.widget);
-        pointAt(photoPoint());
-        space(true);
-        EXPECT_EQ(view()->currentTool(), toolCropRectangle) << "no hand";
-        space(false);
-        EXPECT_TRUE(control.acted());
-        EXPECT_EQ(view()->currentTool(), toolCropRectangle);
-        if (dlg) dlg->close();
-        QTest::qWait(100);  // the dialog goes
-    }
+    const QPointer<operationBaseDlg> dlg = openDialog("Crop");
+    ASSERT_FALSE(dlg.isNull());
+    auto* name = new QLineEdit("Dusk", dlg);
+    name->show();
+    const Control control = fieldControl(name);
+    focus(name);
+    name->end(false);
+    pointAt(photoPoint());
+    space(true);
+    EXPECT_EQ(view()->currentTool(), toolCropRectangle) << "no hand";
+    space(false);
+    EXPECT_EQ(name->text(), "Dusk ");
+    EXPECT_EQ(view()->currentTool(), toolCropRectangle);
 }
 
 // The keyboard going to another program while the bar is held over the

@@ -5,16 +5,22 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QIntValidator>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QSpinBox>
+#include <QTextEdit>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "ui/widgets/edit_validator_double.h"
+#include "ui/widgets/edit_validator_int.h"
 #include "ui/window/window_key_filter.h"
 
 namespace {
@@ -100,8 +106,9 @@ TEST(WindowKeyFilter, SpaceHoldsTheTemporaryToolAndEscapeLeavesFullScreen) {
 
 // With the pointer over the view the space bar lends the hand whatever
 // widget has the keyboard, and that widget never sees it, unless the widget
-// takes typed text or a popup is open; with the pointer elsewhere the widget
-// takes it.
+// would type the space or a popup is open; with the pointer elsewhere the
+// widget takes it. A number field refuses a space, and a spin box drops one
+// at either end of its number: they lend the hand as a button does.
 TEST(WindowKeyFilter, OverTheViewTheHandComesBeforeTheFocusedControl) {
     std::string log;
     bool overView = true;
@@ -110,27 +117,97 @@ TEST(WindowKeyFilter, OverTheViewTheHandComesBeforeTheFocusedControl) {
         {[&] { log += "hand "; }, [&] { log += "restore "; }, {}, [&] { return overView; }}, &owner);
     qApp->installEventFilter(keys);
 
+    const auto lineEdit = [](QWidget& f, const char* text, QValidator* validator) {
+        auto* edit = new QLineEdit(text, &f);
+        if (validator) edit->setValidator(validator);
+        return edit;
+    };
+    const auto comboBox = [](QWidget& f, bool editable, QValidator* validator) {
+        auto* combo = new QComboBox(&f);
+        combo->setEditable(editable);
+        combo->addItem("42");
+        if (validator) combo->setValidator(validator);
+        return combo;
+    };
     struct Case {
         const char* name;
         std::function<QWidget*(QWidget& form)> make;
-        bool typesText;
+        bool typesSpace;
+        // Whether the widget takes the space with the pointer elsewhere: one
+        // left unused travels up to its window, which lends the hand.
+        bool usesSpace = true;
     };
     const Case kCases[] = {
         {"a button", [](QWidget& f) { return new QPushButton("OK", &f); }, false},
         {"a check box", [](QWidget& f) { return new QCheckBox("Preview", &f); }, false},
         {"a tool button", [](QWidget& f) { return new QToolButton(&f); }, false},
-        {"a combo box", [](QWidget& f) { return new QComboBox(&f); }, false},
+        {"a combo box", [&](QWidget& f) { return comboBox(f, false, nullptr); }, false},
         {"a list", [](QWidget& f) { return new QListWidget(&f); }, false},
-        {"a line edit", [](QWidget& f) { return new QLineEdit(&f); }, true},
-        {"a spin box", [](QWidget& f) { return new QSpinBox(&f); }, true},
-        {"an editable combo box",
-         [](QWidget& f) {
-             auto* combo = new QComboBox(&f);
-             combo->setEditable(true);
-             return combo;
+        {"a line edit", [&](QWidget& f) { return lineEdit(f, "Dusk", nullptr); }, true},
+        {"a read-only line edit",
+         [&](QWidget& f) {
+             QLineEdit* edit = lineEdit(f, "Dusk", nullptr);
+             edit->setReadOnly(true);
+             return edit;
+         },
+         false, false},
+        {"a full line edit",
+         [&](QWidget& f) {
+             QLineEdit* edit = lineEdit(f, "Dusk", nullptr);
+             edit->setMaxLength(4);
+             return edit;
+         },
+         false},
+        {"a line edit with an integer validator",
+         [&](QWidget& f) { return lineEdit(f, "12", new QIntValidator(&f)); }, false},
+        {"a line edit whose validator takes words",
+         [&](QWidget& f) {
+             return lineEdit(f, "Dusk", new QRegularExpressionValidator(QRegularExpression("[A-Za-z ]*"), &f));
          },
          true},
-        {"a text edit", [](QWidget& f) { return new QPlainTextEdit(&f); }, true},
+        {"a spin box",
+         [](QWidget& f) {
+             auto* spin = new QSpinBox(&f);
+             spin->setValue(12);
+             spin->findChild<QLineEdit*>()->setCursorPosition(1);
+             return spin;
+         },
+         false},
+        {"a double spin box with a suffix",
+         [](QWidget& f) {
+             auto* spin = new QDoubleSpinBox(&f);
+             spin->setSuffix(" EV");
+             spin->setValue(1.5);
+             return spin;
+         },
+         false},
+        {"the editor's whole-number field",
+         [](QWidget& f) {
+             auto* field = new editValidatorInt(1, 3000, &f);
+             field->setInt(2000);
+             return field;
+         },
+         false},
+        {"the editor's decimal field",
+         [](QWidget& f) {
+             auto* field = new editValidatorDouble(0.2, 5.0, &f, 2);
+             field->setDouble(1.5, false);
+             return field;
+         },
+         false},
+        {"the editor's decimal field after its range changed",
+         [](QWidget& f) {
+             auto* field = new editValidatorDouble(0.2, 5.0, &f, 2);
+             field->setRange(-3.47, 0.0);  // typing is no longer filtered
+             field->setDouble(-1.5, false);
+             return field;
+         },
+         false},
+        {"an editable combo box", [&](QWidget& f) { return comboBox(f, true, nullptr); }, true},
+        {"an editable combo box of numbers", [&](QWidget& f) { return comboBox(f, true, new QIntValidator(&f)); },
+         false},
+        {"a plain text edit", [](QWidget& f) { return new QPlainTextEdit(&f); }, true},
+        {"a text edit", [](QWidget& f) { return new QTextEdit(&f); }, true},
     };
     for (const Case& c : kCases) {
         for (const bool over : {true, false}) {
@@ -145,9 +222,10 @@ TEST(WindowKeyFilter, OverTheViewTheHandComesBeforeTheFocusedControl) {
             QApplication::sendEvent(widget, &press);
             QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ");
             QApplication::sendEvent(widget, &release);
-            const bool lent = over && !c.typesText;
+            const bool lent = over ? !c.typesSpace : !c.usesSpace;
             EXPECT_EQ(log, lent ? "hand restore " : "");
-            EXPECT_EQ(seen, lent ? 0 : 2) << "the widget's own space";
+            // Unused, the press reached the widget before its window.
+            EXPECT_EQ(seen, lent ? (over ? 0 : 1) : 2) << "the widget's own space";
         }
     }
 

@@ -13,9 +13,15 @@ std::atomic<const _batch_output_writer*> g_installed{nullptr};
 
 _batch_output_writer::~_batch_output_writer() = default;
 
-void _batch_output_writer::save(const vov::cmss::_cmss& cms, vov::image::_internal_image& image,
-                                const vov::configuration::_config_params& output, vov::_task_controller& ctl) const {
-    vov::io::_output_driver().save_image(cms, image, output, ctl);
+std::unique_ptr<vov::io::_tmpofile> _batch_output_writer::write(const vov::cmss::_cmss& cms,
+                                                                vov::image::_internal_image& image,
+                                                                const vov::configuration::_config_params& output,
+                                                                vov::_task_controller& ctl) const {
+    return vov::io::_output_driver().write_image(cms, image, output, ctl);
+}
+
+void _batch_output_writer::place(vov::io::_tmpofile& result, const QString& target) const {
+    result.rename_to(target.toStdWString());
 }
 
 const _batch_output_writer& _batch_output_writer::current() {

@@ -2,19 +2,41 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 #include <tbb/global_control.h>
 
 #include "vivirovar/utils/system_memory.h"
 
-int _batch_parallelism::filesInFlight(qint64 largestPixels, int threads, qint64 budget) {
-    const int most = std::max(threads, 1);
-    if (largestPixels <= 0) return 1;
-    const qint64 fit = budget / std::max<qint64>(bytesPerFile(largestPixels), 1);
-    return int(std::clamp<qint64>(fit, 1, most));
+namespace {
+
+// a * b, or the largest figure where that would not fit.
+qint64 saturatedProduct(qint64 a, qint64 b) {
+    if (a <= 0 || b <= 0) return 0;
+    return a > std::numeric_limits<qint64>::max() / b ? std::numeric_limits<qint64>::max() : a * b;
 }
 
-qint64 _batch_parallelism::bytesPerFile(qint64 pixels) { return std::max<qint64>(pixels, 0) * kBytesPerPixel; }
+}  // namespace
+
+qint64 _batch_parallelism::bytesPerFile(qint64 pixels, qint64 sensorPixels) {
+    if (pixels <= 0) return 0;
+    const qint64 own = saturatedProduct(pixels, kBytesPerPixel);
+    const qint64 decoder = saturatedProduct(sensorPixels, kDecoderBytesPerPixel);
+    return own > std::numeric_limits<qint64>::max() - decoder ? std::numeric_limits<qint64>::max() : own + decoder;
+}
+
+bool _batch_parallelism::fits(qint64 need, const std::vector<qint64>& inFlight, int threads, qint64 budget) {
+    if (inFlight.empty()) return true;
+    if (int(inFlight.size()) >= std::max(threads, 1)) return false;
+    if (need <= 0 || need > budget) return false;
+    qint64 used = need;
+    for (const qint64 other : inFlight) {
+        // One of unknown size, or larger than the budget, runs alone.
+        if (other <= 0 || other > budget - used) return false;
+        used += other;
+    }
+    return true;
+}
 
 qint64 _batch_parallelism::memoryBudget() {
     const std::size_t available = vov::utils::available_memory();

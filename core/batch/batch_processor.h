@@ -6,23 +6,30 @@
 //   std::unique_ptr<_batch_processor> p(_batch_processor::create());
 //   p->processBatch(images, recipe, folder, autoNumber, save, errors);
 //
-// Each image is loaded (its format judged by content), the recipe is read
-// anew and fitted to its size, its steps run in order, and the result is
-// saved through the output driver's temporary file (_batch_output_writer),
-// so a failed save leaves an existing target as it was.
+// Each image is opened (its format judged by content, its size read from
+// its header), loaded, the recipe is read anew and fitted to its size, its
+// steps run in order, and the result is written into a temporary file of
+// the output driver's (_batch_output_writer), which takes its name in the
+// output folder only once it is whole, so a failed save leaves an existing
+// target as it was.
 //
 // Several images are processed side by side, each on a worker thread of its
 // own, as many as the library's pool has threads and memory allows
-// (_batch_parallelism); every image in flight holds its own images until
-// it is saved. What a run writes does not depend on how many images overlap:
-// names are decided one image at a time in source order, each as it would
-// be when the images before it had all ended (a name that an image still in
-// flight may take waits for that image's end), and the records come in
-// source order. Progress goes to the progress singleton as finished shares
-// (_batch_file_progress), whose task count the caller sets: one share for
-// the load, one per step and one for the save of every image. Cancel ends
-// every image in flight at its next progress report, without a record and
-// without an output; no further image is begun.
+// (_batch_parallelism): an image's pixels are read only once what it needs
+// fits beside what the images in flight need. What a run writes does not
+// depend on how many images overlap, nor on their timing: results take
+// their places in the output folder in source order, each only once every
+// earlier image of the run has been written or has failed; names are
+// decided one image at a time in source order, each as it would be when
+// the images before it had all ended (a name that an image not yet placed
+// may take waits for that image's end), compared as the output drive
+// compares them (a drive that ignores case takes "A.tiff" and "a.tiff" for
+// one file); the records come in source order. Progress goes to the
+// progress singleton as finished shares (_batch_file_progress), whose task
+// count the caller sets: one share for the load, one per step and one for
+// the save of every image. Cancel ends every image in flight at its next
+// progress report, without a record and without an output; no further image
+// is begun, and no result not yet placed takes its name.
 //
 // The output folder is made ready before the run starts (the batch dialog
 // asks about a missing one); the processor never makes it. A folder that
@@ -31,13 +38,17 @@
 // record says why, and each later image that was not written gets a record
 // saying it was not processed. A write the system refused for want of
 // space (ENOSPC, EDQUOT) or because the drive became read-only (EROFS)
-// stops the run the same way, as every further image would fail alike; an
-// image refused space while others were being written beside it is first
-// processed again alone, and the rest of the call takes one image at a
-// time, so that a nearly full drive takes the results one after another
-// would give it. A refusal that concerns one file only gives that file's
-// record and the batch goes on. A folder that exists but takes no file
-// gives each image a record without processing it.
+// stops the run the same way, as every further image would fail alike. An
+// image that stops the run leaves exactly what one image after another
+// would: no later result has taken its place, and what was written of
+// later ones is removed. An image refused space, or memory, while others
+// were in flight is first processed again alone, the images after it
+// again after it, and it gets a record only if it fails alone too; after a
+// refusal of space the rest of the call takes one image at a time, so that
+// a nearly full drive takes the results one after another would give it. A
+// refusal that concerns one file only gives that file's record and the
+// batch goes on. A folder that exists but takes no file gives each image a
+// record without processing it.
 //
 // One processor serves one batch run, all its recipes alike, and never
 // writes over a file it has written itself: a name it has already written
@@ -92,7 +103,9 @@ public:
     // name that exists goes to the first free of "photo - 0.tiff",
     // "photo - 1.tiff", ...; without it an existing file is replaced. A
     // name that is one of `sources` is always numbered, so a batch never
-    // writes over its own input.
+    // writes over its own input; names are compared as the output drive
+    // compares them (on a drive that ignores case "photo.tiff" is the
+    // source "Photo.TIFF").
     static QString autonumering(const QString& source, const QString& format, const QString& outputFolder,
                                 bool autoNumber, const QStringList& sources = QStringList());
 
@@ -100,11 +113,19 @@ public:
     int writtenCount() const { return m_writtenCount; }
     // True once the run has stopped (a full drive, a folder gone).
     bool stopped() const { return m_stopped; }
+    // The most memory the images in flight needed together at any time so
+    // far, as _batch_parallelism estimates it, and the most images that
+    // were in flight at once.
+    qint64 peakNeed() const { return m_peakNeed; }
+    int peakFilesInFlight() const { return m_peakFiles; }
 
     // At most `files` images side by side (1: one after another); 0, the
     // default, chooses from the pool's threads and the memory an image
     // needs.
     void setMaxFilesInFlight(int files) { m_maxInFlight = files; }
+    // The memory the images in flight may need together; 0, the default,
+    // takes _batch_parallelism::memoryBudget() at the start of each call.
+    void setMemoryBudget(qint64 bytes) { m_budget = bytes; }
 
 protected:
     _batch_processor() = default;
@@ -115,4 +136,7 @@ private:
     int m_writtenCount = 0;
     bool m_stopped = false;
     int m_maxInFlight = 0;
+    qint64 m_budget = 0;
+    qint64 m_peakNeed = 0;
+    int m_peakFiles = 0;
 };

@@ -1,6 +1,6 @@
 #pragma once
-// The batch's output writer, but the user cancels as the save of one result
-// (named by its base name) begins, so that the run is cancelled at a known
+// The batch's output writer, but the user cancels as the writing of one
+// result (named by its base name) begins, so that the run is cancelled at a known
 // file:
 //
 //   cancellingWriter writer;
@@ -17,11 +17,12 @@ namespace vov_test {
 
 struct cancellingWriter : _batch_output_writer {
     QString at;
-    void save(const vov::cmss::_cmss& cms, vov::image::_internal_image& image,
-              const vov::configuration::_config_params& output, vov::_task_controller& ctl) const override {
+    std::unique_ptr<vov::io::_tmpofile> write(const vov::cmss::_cmss& cms, vov::image::_internal_image& image,
+                                              const vov::configuration::_config_params& output,
+                                              vov::_task_controller& ctl) const override {
         if (QFileInfo(QString::fromStdWString(output.get_string("file"))).baseName() == at)
             _progress_reporter::get()->abort();
-        _batch_output_writer::save(cms, image, output, ctl);
+        return _batch_output_writer::write(cms, image, output, ctl);
     }
 };
 

@@ -3,6 +3,7 @@
 // the output folder goes; that files processed side by side give the same
 // files as one after another, and how many go side by side.
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -334,26 +336,39 @@ TEST_F(BatchProcessor, WritesWhatTheEditorWritesForTheSameRecipe) {
 
 // ---- a full drive, a folder gone, files side by side ------------------------
 
-// The output driver, except that the save of one result (by its base name)
-// is refused as the system refuses a write, with `systemError`; `before`
-// and `after` act around each save.
+// The output driver, except that the writing of one result (by its base
+// name) is refused as the system refuses a write, with `systemError`;
+// `before` acts before each result is written, `wrote` as its writing ends
+// (however), `after` once a result has taken its name.
 struct refusingWriter : _batch_output_writer {
     QString refused;
     int systemError = 0;
     std::function<void(const QString& target)> before;
+    std::function<void(const QString& target)> wrote;
     std::function<void(const QString& target)> after;
     mutable std::atomic<int> saves{0};
 
-    void save(const vov::cmss::_cmss& cms, vov::image::_internal_image& image, const _config_params& output,
-              vov::_task_controller& ctl) const override {
+    std::unique_ptr<vov::io::_tmpofile> write(const vov::cmss::_cmss& cms, vov::image::_internal_image& image,
+                                              const _config_params& output,
+                                              vov::_task_controller& ctl) const override {
         const QString target = QString::fromStdWString(output.get_string("file"));
         ++saves;
+        struct ending {
+            const std::function<void(const QString&)>& wrote;
+            const QString& target;
+            ~ending() {
+                if (wrote) wrote(target);
+            }
+        } const end{wrote, target};
         if (before) before(target);
         if (QFileInfo(target).baseName() == refused)
             throw vov::io::_write_failure(
                 "Can't save file '" + target.toStdString() + "': " + std::strerror(systemError), "", __FILE__,
                 __LINE__, systemError);
-        _batch_output_writer::save(cms, image, output, ctl);
+        return _batch_output_writer::write(cms, image, output, ctl);
+    }
+    void place(vov::io::_tmpofile& result, const QString& target) const override {
+        _batch_output_writer::place(result, target);
         if (after) after(target);
     }
 };
@@ -451,29 +466,34 @@ TEST_F(BatchProcessorStops, AWriteRefusedForTheWholeDriveStopsTheRun) {
     }
 }
 
-// Files side by side: the files in flight after the one the drive refused
-// end without a result (or had already written theirs); the report is the
-// same one record and the rest not processed.
+// Files side by side stop where one after another stops: the file the
+// drive refuses alone stops the run, no later result takes a name (those
+// written meanwhile are removed), and the report is the same one record and
+// the rest not processed.
 TEST_F(BatchProcessorStops, AFullDriveStopsTheFilesInFlightToo) {
     const QStringList files = pictures(8);
     writer.refused = "c";
     writer.systemError = ENOSPC;
-    int written = 0;
-    const Errors errors = run({files}, 4, &written);
-    ASSERT_FALSE(errors.isEmpty());
-    EXPECT_EQ(errors[0].file, files[2]);
-    EXPECT_TRUE(errors[0].message.startsWith("No space is left on the drive: the batch stopped. "));
-    EXPECT_EQ(results().mid(0, 2), (QStringList{"a", "b"}));
-    EXPECT_EQ(results().size(), written);
-    // Every later file either wrote its result or is listed as not processed.
-    for (int i = 3; i < files.size(); ++i) {
-        SCOPED_TRACE(files[i].toStdString());
-        const bool listed = std::any_of(errors.begin(), errors.end(), [&](const auto& e) {
-            return e.file == files[i] && e.message == kNotProcessed;
-        });
-        EXPECT_NE(listed, results().contains(QFileInfo(files[i]).baseName()));
+    // Later files finish before c, in any order.
+    writer.before = [](const QString& target) {
+        if (QFileInfo(target).baseName() <= "c") std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    };
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        SCOPED_TRACE(repeat);
+        QDir(out()).removeRecursively();
+        QDir().mkpath(out());
+        int written = 0;
+        const Errors errors = run({files}, 4, &written);
+        EXPECT_EQ(results(), (QStringList{"a", "b"}));
+        EXPECT_EQ(written, 2);
+        ASSERT_EQ(errors.size(), files.size() - 2);
+        EXPECT_EQ(errors[0].file, files[2]);
+        EXPECT_TRUE(errors[0].message.startsWith("No space is left on the drive: the batch stopped. "));
+        for (qsizetype i = 1; i < errors.size(); ++i) {
+            EXPECT_EQ(errors[i].file, files[i + 2]);
+            EXPECT_EQ(errors[i].message, kNotProcessed);
+        }
     }
-    EXPECT_EQ(errors.size(), 1 + (files.size() - 3) - (written - 2));
 }
 
 // Beside other files, a file may find no space that it would find alone
@@ -492,13 +512,12 @@ TEST_F(BatchProcessorStops, AFileRefusedSpaceBesideOthersIsTriedAgainAlone) {
         if (QFileInfo(target).baseName() == "c" && ++triesOfC == 1) {
             // Refused while another file is saved beside it.
             changed.wait_for(hold, std::chrono::seconds(5), [&] { return active > 1; });
-            --active;
             throw vov::io::_write_failure("Can't save file: No space left on device", "", __FILE__, __LINE__,
                                           ENOSPC);
         }
         if (triesOfC > 1) mostFromTheRetry = std::max(mostFromTheRetry, active);
     };
-    writer.after = [&](const QString&) {
+    writer.wrote = [&](const QString&) {
         const std::lock_guard<std::mutex> hold(mutex);
         --active;
     };
@@ -537,10 +556,12 @@ TEST_F(BatchProcessorStops, ADriveThatWentReadOnlyStopsTheRun) {
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2);
 }
 
-// A real drive that fills up: room for two results and a half. The run
-// stops at the first result that finds no room, one after another and side
-// by side alike: two results, whole; one record with the system's reason,
-// the rest not processed; no partial file left beside them.
+// A real drive that fills up. The run stops at the first result that finds
+// no room, and leaves what one after another leaves, side by side too, run
+// after run, and with the temporary folder on that drive (where the results
+// in flight take room while they are written): the results before it,
+// whole; one record with the system's reason, the rest not processed; no
+// partial or temporary file left.
 TEST_F(BatchProcessorStops, ADriveThatFillsUpStopsTheRun) {
     const QStringList files = pictures(6, 256, 192);
     // The size of one result, written where there is room.
@@ -550,39 +571,58 @@ TEST_F(BatchProcessorStops, ADriveThatFillsUpStopsTheRun) {
     const qint64 result = QFileInfo(QDir(out()).filePath("a.tiff")).size();
     ASSERT_GT(result, 0);
 
-    for (const int inFlight : {1, 4}) {
-        SCOPED_TRACE(inFlight == 1 ? "one after another" : "side by side");
-        const vov_test::smallDrive card(dir.filePath(QString("card-%1").arg(inFlight)), "4m");
+    struct Case {
+        const char* what;
+        int inFlight;
+        int files;
+        int halfResults;  // the room the drive has, in halves of a result
+        bool temporaryOnDrive;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"one after another", 1, 6, 5, false, {"a.tiff", "b.tiff"}},
+        {"side by side", 4, 6, 5, false, {"a.tiff", "b.tiff"}},
+        {"side by side again", 4, 6, 5, false, {"a.tiff", "b.tiff"}},
+        {"side by side, temporary folder on the drive", 4, 6, 5, true, {"a.tiff", "b.tiff"}},
+        {"only one of two fits", 2, 2, 3, false, {"a.tiff"}},
+        {"only one of two fits, temporary folder on the drive", 2, 2, 3, true, {"a.tiff"}},
+    };
+    const QByteArray temporary = qgetenv("TMPDIR");
+    int drives = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const vov_test::smallDrive card(dir.filePath(QString("card-%1").arg(drives++)), "4m");
         if (!card.mounted) GTEST_SKIP() << vov_test::smallDrive::kWhyNot;
         const QString folder = QDir(card.at).filePath("results");
         ASSERT_TRUE(QDir().mkpath(folder));
-        // What else the drive holds, leaving room for two results and a half.
+        // What else the drive holds, leaving the room the case gives.
         {
             QFile filler(QDir(card.at).filePath("filler"));
             ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
             const qint64 room = qint64(4) << 20;
-            ASSERT_TRUE(filler.write(QByteArray(int(room - 5 * result / 2 - 16384), 'x')) > 0);
+            ASSERT_TRUE(filler.write(QByteArray(int(room - c.halfResults * result / 2 - 16384), 'x')) > 0);
         }
+        if (c.temporaryOnDrive) qputenv("TMPDIR", card.at.toLocal8Bit());
         int written = 0;
-        const Errors errors = run({files}, inFlight, &written, folder);
+        const Errors errors = run({files.mid(0, c.files)}, c.inFlight, &written, folder);
+        if (c.temporaryOnDrive) qputenv("TMPDIR", temporary);
 
         const QStringList left = QDir(folder).entryList(QDir::Files, QDir::Name);
-        EXPECT_EQ(written, 2);
-        ASSERT_EQ(left.size(), 2) << left.join(", ").toStdString();
+        EXPECT_EQ(left, c.expected);
+        EXPECT_EQ(written, c.expected.size());
         for (const QString& name : left) {
             EXPECT_EQ(QFileInfo(QDir(folder).filePath(name)).size(), result) << name.toStdString();
             EXPECT_EQ(vov_test::image_size(QDir(folder).filePath(name)), QSize(192, 256)) << name.toStdString();
         }
-        ASSERT_EQ(errors.size(), files.size() - 2);
+        EXPECT_EQ(QDir(card.at).entryList(QDir::Files), QStringList{"filler"}) << "a temporary file left";
+        ASSERT_EQ(errors.size(), c.files - c.expected.size());
         const QString stopped = errors[0].message;
+        EXPECT_EQ(errors[0].file, files[c.expected.size()]);
         EXPECT_TRUE(stopped.startsWith("No space is left on the drive: the batch stopped. Can't save file '" +
                                        folder + "/"))
             << stopped.toStdString();
-        EXPECT_TRUE(stopped.endsWith("': No space left on device")) << stopped.toStdString();
+        EXPECT_TRUE(stopped.contains(": No space left on device")) << stopped.toStdString();
         for (qsizetype i = 1; i < errors.size(); ++i) EXPECT_EQ(errors[i].message, kNotProcessed);
-        if (inFlight == 1) {
-            EXPECT_EQ(left, (QStringList{"a.tiff", "b.tiff"}));
-        }
     }
 }
 
@@ -711,33 +751,276 @@ TEST_F(BatchProcessorStops, CancelEndsEveryFileInFlight) {
 }
 
 
-// ---- how many files side by side ------------------------------------------
+// Results are written side by side, in whatever order they end, but take
+// their names in source order: the folder's modification times follow the
+// sources, as one after another gives them.
+TEST_F(BatchProcessorStops, ResultsTakeTheirNamesInSourceOrder) {
+    const QStringList files = pictures(6);
+    std::mutex mutex;
+    QStringList placed;
+    // The earlier a file, the later its result is written.
+    writer.before = [](const QString& target) {
+        const int rank = 'f' - QFileInfo(target).baseName().at(0).toLatin1();
+        std::this_thread::sleep_for(std::chrono::milliseconds(25 * rank));
+    };
+    writer.after = [&](const QString& target) {
+        const std::lock_guard<std::mutex> hold(mutex);
+        placed << QFileInfo(target).baseName();
+    };
+    int written = 0;
+    const Errors errors = run({files}, 4, &written);
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_EQ(placed, (QStringList{"a", "b", "c", "d", "e", "f"}));
+    QDateTime last;
+    for (const QString& name : placed) {
+        const QDateTime modified = QFileInfo(QDir(out()).filePath(name + ".tiff")).lastModified();
+        EXPECT_GE(modified, last) << name.toStdString();
+        last = modified;
+    }
+}
 
-// Bounded by the pool's threads and by the memory the files' images need
-// together.
-TEST(BatchParallelism, AsManyFilesAsThreadsWhileTheirImagesFit) {
-    constexpr qint64 kMiB = qint64(1) << 20;
-    constexpr qint64 k12Mpix = 4000 * 3000;
+// Names are compared as the output drive compares them. On a drive that
+// ignores case (a camera card's exFAT) "a.tiff" is the file "A.tiff": a
+// result of that name is numbered rather than written over another result
+// or over a source; on a drive that tells case apart both names stand.
+TEST_F(BatchProcessorStops, NamesAreComparedAsTheDriveComparesThem) {
+    const QString upper = QDir(in()).filePath("x/A.tif"), lower = QDir(in()).filePath("y/a.tif");
+    QDir().mkpath(QFileInfo(upper).path());
+    QDir().mkpath(QFileInfo(lower).path());
+    QFile::rename(picture("up.tif", 16, 8), upper);
+    QFile::rename(picture("low.tif", 24, 8), lower);
+    const vov_test::caseIgnoringDrive card(dir.filePath("card"), "8M");
+    if (!card.mounted) GTEST_SKIP() << vov_test::caseIgnoringDrive::kWhyNot;
+    const vov_test::smallDrive stick(dir.filePath("stick"), "8m");
+    if (!stick.mounted) GTEST_SKIP() << vov_test::smallDrive::kWhyNot;
     struct Case {
         const char* what;
-        qint64 pixels;
-        int threads;
-        qint64 budget;
-        int expected;
+        QString drive;
+        QStringList expected;  // after a source "IMG.TIFF" in the folder
     };
     const Case cases[] = {
-        {"no size known yet: one", 0, 8, 1536 * kMiB, 1},
-        {"small images: one per thread", 640 * 480, 6, 1536 * kMiB, 6},
-        {"12 megapixels in 1.5 GiB: four", k12Mpix, 6, 1536 * kMiB, 4},
-        {"12 megapixels, little memory: still one", k12Mpix, 6, 64 * kMiB, 1},
-        {"a pool of one thread", 640 * 480, 1, 1536 * kMiB, 1},
-        {"no thread known: one", 640 * 480, 0, 1536 * kMiB, 1},
+        {"a drive that ignores case", card.at, {"A.tiff", "IMG - 0.tiff", "IMG.TIFF", "a - 0.tiff"}},
+        {"a drive that tells case apart", stick.at, {"A.tiff", "IMG.TIFF", "IMG.tiff", "a.tiff"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(_batch_parallelism::filesInFlight(c.pixels, c.threads, c.budget), c.expected);
+        const QString folder = QDir(c.drive).filePath("out");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString source = QDir(folder).filePath("IMG.TIFF");
+        ASSERT_TRUE(QFile::copy(picture("img.tif", 8, 8), source));
+        const QByteArray before = bytesOf(source);
+        for (const int inFlight : {1, 4}) {
+            SCOPED_TRACE(inFlight);
+            for (const QString& name : QDir(folder).entryList(QDir::Files))
+                if (name != "IMG.TIFF") QFile::remove(QDir(folder).filePath(name));
+            const Errors errors = run({{upper, lower, source}}, inFlight, nullptr, folder);
+            EXPECT_TRUE(errors.isEmpty());
+            EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), c.expected);
+            EXPECT_EQ(bytesOf(source), before) << "a source written over";
+            EXPECT_EQ(vov_test::image_size(QDir(folder).filePath("A.tiff")), QSize(8, 16));
+        }
     }
-    EXPECT_EQ(_batch_parallelism::bytesPerFile(k12Mpix), k12Mpix * _batch_parallelism::kBytesPerPixel);
+}
+
+// A file refused space beside others waits to be tried again alone. A
+// cancel meanwhile leaves it without a record, as any cancelled file; a stop
+// at an earlier file lists it as not processed. Neither leaves the raw
+// refusal of its first try.
+TEST_F(BatchProcessorStops, AFileWaitingToBeTriedAgainIsNotRecordedAsFailed) {
+    const QStringList files = pictures(5);
+    struct Case {
+        const char* what;
+        bool cancel;  // else b is refused as by a drive gone read-only
+    };
+    for (const Case c : {Case{"cancelled", true}, Case{"stopped at an earlier file", false}}) {
+        SCOPED_TRACE(c.what);
+        QDir(out()).removeRecursively();
+        QDir().mkpath(out());
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool aPlaced = false, cRefused = false;
+        writer.after = [&](const QString& target) {
+            const std::lock_guard<std::mutex> hold(mutex);
+            aPlaced = aPlaced || QFileInfo(target).baseName() == "a";
+            changed.notify_all();
+        };
+        writer.before = [&](const QString& target) {
+            const QString base = QFileInfo(target).baseName();
+            std::unique_lock<std::mutex> hold(mutex);
+            if (base == "c" && !cRefused) {
+                // Once a has its result, so that the run has one.
+                changed.wait_for(hold, std::chrono::seconds(10), [&] { return aPlaced; });
+                cRefused = true;
+                changed.notify_all();
+                throw vov::io::_write_failure("Can't save file: No space left on device", "", __FILE__, __LINE__,
+                                              ENOSPC);
+            }
+            if (base != "b") return;
+            // b goes on only once c was refused beside it.
+            changed.wait_for(hold, std::chrono::seconds(10), [&] { return cRefused; });
+            if (c.cancel) {
+                _progress_reporter::get()->abort();
+                return;
+            }
+            throw vov::io::_write_failure("Can't save file: Read-only file system", "", __FILE__, __LINE__, EROFS);
+        };
+        int written = 0;
+        const Errors errors = run({files}, 4, &written);
+        for (const auto& e : errors)
+            EXPECT_FALSE(e.message.contains("No space left")) << e.file.toStdString() << ": " << e.message.toStdString();
+        if (c.cancel) {
+            EXPECT_TRUE(errors.isEmpty());
+        } else {
+            ASSERT_EQ(errors.size(), 4);
+            EXPECT_EQ(errors[0].file, files[1]);
+            EXPECT_TRUE(errors[0].message.startsWith("The drive has become read-only: the batch stopped."));
+            for (int i = 1; i < 4; ++i) EXPECT_EQ(errors[i].message, kNotProcessed);
+        }
+        EXPECT_EQ(results(), QStringList{"a"});
+        EXPECT_EQ(written, 1);
+    }
+}
+
+// A file that finds no memory beside others is processed again alone, the
+// files after it again after it; it gets a record only if it fails alone
+// too, whatever overlapped with it.
+TEST_F(BatchProcessorStops, AFileOutOfMemoryBesideOthersIsTriedAgainAlone) {
+    const QStringList files = pictures(6);
+    struct Case {
+        const char* what;
+        int refusals;  // of c's memory
+        int inFlight;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"fits alone", 1, 4, {"a", "b", "c", "d", "e", "f"}},
+        {"fails alone too, side by side", 1000, 4, {"a", "b", "d", "e", "f"}},
+        {"fails alone too, one after another", 1000, 1, {"a", "b", "d", "e", "f"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(out()).removeRecursively();
+        QDir().mkpath(out());
+        std::atomic<int> refusals = c.refusals;
+        writer.before = [&](const QString& target) {
+            if (QFileInfo(target).baseName() == "c" && refusals-- > 0) throw std::bad_alloc();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        };
+        int written = 0;
+        const Errors errors = run({files}, c.inFlight, &written);
+        EXPECT_EQ(results(), c.expected);
+        EXPECT_EQ(written, c.expected.size());
+        if (c.expected.contains("c")) {
+            EXPECT_TRUE(errors.isEmpty());
+        } else {
+            ASSERT_EQ(errors.size(), 1);
+            EXPECT_EQ(errors[0].file, files[2]);
+            EXPECT_EQ(errors[0].message, "Out of memory");
+        }
+    }
+}
+
+// An image is begun only once what it needs fits beside the images in
+// flight, its size read from its file before its pixels: small images go
+// side by side, a large one that fills the budget goes alone, whatever
+// came before it; the files are those one after another writes.
+TEST_F(BatchProcessorStops, AnImageIsBegunOnlyWhenItsOwnSizeFits) {
+    const qint64 large = _batch_parallelism::bytesPerFile(384 * 256);
+    const qint64 small = _batch_parallelism::bytesPerFile(48 * 32);
+    QStringList smalls, larges;
+    for (int i = 0; i < 6; ++i) {
+        smalls << picture(QString("s%1.tif").arg(i), 48, 32);
+        larges << picture(QString("l%1.tif").arg(i), 384, 256);
+    }
+    QStringList alternating;
+    for (int i = 0; i < 6; ++i) alternating << smalls[i] << larges[i];
+    struct Case {
+        const char* what;
+        QStringList files;
+        bool smallsOverlap;
+    };
+    const Case cases[] = {
+        {"small ones first", smalls + larges, true},
+        {"large ones first", larges + smalls, true},
+        {"alternating", alternating, false},
+    };
+    writer.before = [](const QString&) { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::map<int, QStringList> written;
+        for (const int inFlight : {1, 4}) {
+            const QString folder = dir.filePath(QString("sizes-%1").arg(inFlight));
+            QDir(folder).removeRecursively();
+            QDir().mkpath(folder);
+            const std::unique_ptr<_batch_processor> processor(_batch_processor::create());
+            processor->setMaxFilesInFlight(inFlight);
+            // One large image fills the budget.
+            processor->setMemoryBudget(large);
+            _progress_reporter::get()->reset();
+            Errors errors;
+            processor->processBatch(c.files, recipe, folder, false, saveAs("tiff"), errors);
+            EXPECT_TRUE(errors.isEmpty());
+            EXPECT_LE(processor->peakNeed(), large);
+            if (inFlight > 1 && c.smallsOverlap) EXPECT_GT(processor->peakFilesInFlight(), 1);
+            written[inFlight] = QDir(folder).entryList(QDir::Files, QDir::Name);
+        }
+        EXPECT_EQ(written[4], written[1]);
+        EXPECT_EQ(written[1].size(), c.files.size());
+    }
+    EXPECT_LT(4 * small, large) << "the small images must fit several at a time";
+}
+
+// ---- how many files side by side ------------------------------------------
+
+// An image begins when it fits beside the images in flight: bounded by the
+// pool's threads and by the memory the images need together; one of
+// unknown size, or larger than the budget, only alone.
+TEST(BatchParallelism, AnImageBeginsWhenItFitsBesideThoseInFlight) {
+    constexpr qint64 kMiB = qint64(1) << 20;
+    constexpr qint64 k12Mpix = 4000 * 3000;
+    const qint64 photo = _batch_parallelism::bytesPerFile(k12Mpix);
+    const qint64 panorama = _batch_parallelism::bytesPerFile(5 * k12Mpix);
+    struct Case {
+        const char* what;
+        qint64 need;
+        std::vector<qint64> inFlight;
+        int threads;
+        qint64 budget;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"the first image, whatever its size", panorama, {}, 6, 64 * kMiB, true},
+        {"the first image of unknown size", 0, {}, 6, 64 * kMiB, true},
+        {"beside one that leaves room", photo, {photo}, 6, 3 * photo, true},
+        {"up to the budget", photo, {photo, photo}, 6, 3 * photo, true},
+        {"not past the budget", photo, {photo, photo, photo}, 6, 3 * photo + photo / 2, false},
+        {"no more than the threads", 1, {1, 1, 1, 1, 1}, 6, 2048 * kMiB, true},
+        {"one per thread at most", 1, {1, 1, 1, 1, 1, 1}, 6, 2048 * kMiB, false},
+        {"a panorama beside a photograph", panorama, {photo}, 6, 2048 * kMiB, false},
+        {"a photograph beside a panorama that fills the budget", photo, {panorama}, 6, panorama, false},
+        {"larger than the budget, beside a small one", 2048 * kMiB + 1, {1}, 6, 2048 * kMiB, false},
+        {"beside one larger than the budget", 1, {2048 * kMiB + 1}, 6, 2048 * kMiB, false},
+        {"of unknown size beside another", 0, {1}, 6, 2048 * kMiB, false},
+        {"beside one of unknown size", 1, {0}, 6, 2048 * kMiB, false},
+        {"no thread known: one at a time", 1, {1}, 0, 2048 * kMiB, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(_batch_parallelism::fits(c.need, c.inFlight, c.threads, c.budget), c.fits);
+    }
+}
+
+// What an image needs: per pixel of its picture, and of a camera raw
+// file's sensor for its decoder's process; nothing known for no size, and
+// no overflow for sizes no file may state.
+TEST(BatchParallelism, WhatAnImageNeeds) {
+    constexpr qint64 k24Mpix = 6000 * 4000;
+    EXPECT_EQ(_batch_parallelism::bytesPerFile(k24Mpix), k24Mpix * _batch_parallelism::kBytesPerPixel);
+    EXPECT_EQ(_batch_parallelism::bytesPerFile(k24Mpix, k24Mpix),
+              k24Mpix * (_batch_parallelism::kBytesPerPixel + _batch_parallelism::kDecoderBytesPerPixel));
+    EXPECT_EQ(_batch_parallelism::bytesPerFile(0, k24Mpix), 0);
+    EXPECT_EQ(_batch_parallelism::bytesPerFile(std::numeric_limits<qint64>::max() / 2, 1),
+              std::numeric_limits<qint64>::max());
 }
 
 TEST(BatchParallelism, TheBudgetIsBoundedAndThePoolHasThreads) {

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "core/batch/batch_stop.h"
+#include "core/document/freed_memory.h"
 #include "core/files/output_folder.h"
 #include "core/merge/batch_merge_processor.h"
 #include "vivirovar/iobase/write_failure.h"
@@ -110,6 +111,9 @@ void batchMergeTask::run() {
         // Nothing was merged: say so rather than end as if complete.
         m_errors.append({output_folder, QString::fromUtf8(e.what())});
     }
+    // The frames and planes of the last scene: an idle editor holds none
+    // of them.
+    give_back_freed_memory();
 }
 
 QString batchMergeTask::getOutputFilePath(const QString& folder, const QString& name) {

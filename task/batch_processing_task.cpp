@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/batch/batch_recipe_service.h"
+#include "core/document/freed_memory.h"
 
 batchProcessingTask::batchProcessingTask() = default;
 
@@ -67,4 +68,7 @@ void batchProcessingTask::run() {
         m_errors.append({recipe, QString::fromUtf8(e.what())});
     }
     m_written = processor->writtenCount();
+    // The planes and heap pages of the images that went side by side, the
+    // workers' own heaps among them: an idle editor holds none of them.
+    give_back_freed_memory();
 }

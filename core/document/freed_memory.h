@@ -1,6 +1,7 @@
 #pragma once
 // Memory the process no longer uses, given back to the system when a
-// document closes and when a new state enters the undo history.
+// document closes, when a new state enters the undo history and when a
+// batch run or a batch merge ends.
 //
 // The library keeps the blocks of freed image planes for the next planes
 // of the same size, and the C library keeps freed heap pages; both are what
@@ -11,5 +12,6 @@
 //   document.close(); view.closeImage();
 //   give_back_freed_memory();
 
-// Releases the library's kept blocks and the C library's free heap pages.
+// Releases the library's kept blocks and the C library's free heap pages,
+// those of every thread's heap.
 void give_back_freed_memory();

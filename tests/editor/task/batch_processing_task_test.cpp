@@ -21,6 +21,7 @@
 #include "editor/support/saved_images.h"
 #include "core/facade/progress_reporter.h"
 #include "task/batch_processing_task.h"
+#include "vivirovar/utils/autobuf_pool.h"
 
 namespace {
 
@@ -203,6 +204,33 @@ TEST_F(BatchProcessingTask, TellsTheResultsWrittenOfThosePlannedAndTheFailuresBe
             EXPECT_EQ(results, 8);
         }
     }
+}
+
+// Once a run has ended, the idle editor keeps none of the planes its images
+// held side by side.
+TEST_F(BatchProcessingTask, GivesBackTheMemoryOfItsImagesWhenItEnds) {
+    _batch_recipe_service::install(nullptr);
+    _doraravovoz::instance();
+    QTemporaryDir dir;
+    const QString recipe = dir.filePath("turn.recipe");
+    vov::image::_recipe(QVector<QString>{"Rotate CW"}).writefile(recipe);
+    _batch_processor::batchItem item;
+    item.outputFolder = dir.filePath("out");
+    item.recipePath = recipe;
+    QDir().mkpath(item.outputFolder);
+    for (const char* name : {"a", "b", "c", "d"}) {
+        const QString path = dir.filePath(QString(name) + ".tif");
+        vov_test::save_image(*vov_test::ramp_internal(640, 480), path.toStdString(), "tiff");
+        item.images << path;
+    }
+    vov::utils::_block_pool& pool = vov::utils::_block_pool::instance();
+    ASSERT_GT(pool.limit(), 0u) << "the pool keeps blocks for reuse";
+    batchProcessingTask task;
+    task.setParams(save, {item});
+    task.run();
+    EXPECT_FALSE(task.hasError());
+    EXPECT_EQ(task.writtenCount(), 4);
+    EXPECT_EQ(pool.kept_bytes(), 0u);
 }
 
 }  // namespace

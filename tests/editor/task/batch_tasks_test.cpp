@@ -24,6 +24,7 @@
 #include "task/find_images_task.h"
 #include "vivirovar/internal_image.h"
 #include "vivirovar/iobase/input_driver.h"
+#include "vivirovar/utils/autobuf_pool.h"
 
 namespace {
 
@@ -236,6 +237,24 @@ TEST_F(BatchTasks, BatchMergeWritesOneFilePerGroupBesideExistingOnes) {
         EXPECT_EQ(merged->get_width(), 48);
         EXPECT_EQ(merged->get_height(), 32);
     }
+}
+
+// Once a batch merge has ended, the idle editor keeps none of the planes of
+// its frames and scenes.
+TEST_F(BatchTasks, BatchMergeGivesBackTheMemoryOfItsScenesWhenItEnds) {
+    _doraravovoz::instance();
+    const QList<QFileInfo> bracket = write_bracket(root());
+    vov_test::TempFolder out;
+    vov::utils::_block_pool& pool = vov::utils::_block_pool::instance();
+    ASSERT_GT(pool.limit(), 0u) << "the pool keeps blocks for reuse";
+    // The request's parameters point into it: it outlives the run.
+    const mergeHDROperation op = bracket_request(out.path(), bracket, 2, 1, L"tiff");
+    batchMergeTask task;
+    task.setParams(op);
+    task.run();
+    EXPECT_FALSE(task.hasError());
+    EXPECT_EQ(task.writtenCount(), 2);
+    EXPECT_EQ(pool.kept_bytes(), 0u);
 }
 
 TEST_F(BatchTasks, BatchMergeMakesAMissingOutputFolder) {

@@ -10,19 +10,26 @@
 
 namespace {
 
-// a * b, or the largest figure where that would not fit.
-qint64 saturatedProduct(qint64 a, qint64 b) {
-    if (a <= 0 || b <= 0) return 0;
-    return a > std::numeric_limits<qint64>::max() / b ? std::numeric_limits<qint64>::max() : a * b;
+constexpr qint64 kMost = std::numeric_limits<qint64>::max();
+
+// bytes for `count` things of `each` bytes, or the largest figure where that
+// would not fit.
+qint64 saturated(double count, qint64 each) {
+    if (count <= 0 || each <= 0) return 0;
+    const double bytes = count * double(each);
+    return bytes >= double(kMost) ? kMost : qint64(bytes);
 }
 
 }  // namespace
 
-qint64 _batch_parallelism::bytesPerFile(qint64 pixels, qint64 sensorPixels) {
-    if (pixels <= 0) return 0;
-    const qint64 own = saturatedProduct(pixels, kBytesPerPixel);
-    const qint64 decoder = saturatedProduct(sensorPixels, kDecoderBytesPerPixel);
-    return own > std::numeric_limits<qint64>::max() - decoder ? std::numeric_limits<qint64>::max() : own + decoder;
+qint64 _batch_parallelism::bytesPerFile(const _batch_image_need& image) {
+    if (image.pixels <= 0) return 0;
+    const qint64 perPixel = kBytesPerPixel + (image.freeRotation ? kFreeRotationBytesPerPixel : 0) +
+                            (image.deepSource ? kDeepSourceBytesPerPixel : 0) +
+                            (image.vavResult ? kVavResultBytesPerPixel : 0);
+    const qint64 own = saturated(double(image.pixels) * std::max(image.growth, 1.0), perPixel);
+    const qint64 decoder = saturated(double(image.sensorPixels), kDecoderBytesPerPixel);
+    return own > kMost - decoder ? kMost : own + decoder;
 }
 
 bool _batch_parallelism::fits(qint64 need, const std::vector<qint64>& inFlight, int threads, qint64 budget) {

@@ -18,38 +18,75 @@
 
 #include <vector>
 
+// What one image's memory depends on, known before its pixels are read:
+// its file's header, its recipe fitted to that size and the run's result
+// format.
+struct _batch_image_need {
+    // The picture's pixels; 0 when its file does not tell.
+    qint64 pixels = 0;
+    // A camera raw file's sensor pixels, else 0.
+    qint64 sensorPixels = 0;
+    // How many times the picture's pixels its largest step makes (a resize
+    // that enlarges), at least 1.
+    double growth = 1.0;
+    // The recipe rotates by a free angle.
+    bool freeRotation = false;
+    // The picture has more than 8 bits a sample (anything but JPEG or BMP).
+    bool deepSource = false;
+    // The result is written as Vav.
+    bool vavResult = false;
+};
+
 struct _batch_parallelism {
-    // What one image holds at its peak, per pixel of the picture its file
-    // holds, from its decoding to its saved file: the internal image, the
-    // decoded or encoded picture beside it and the work planes of the
-    // recipe's steps. Measured as the peak resident memory of the editor's
-    // process above its level before the image, one image at a time, on
-    // 12- and 24-megapixel pictures (bench/editor/batch_memory_bench.cpp):
+    // What one image holds at its peak, per pixel, from its decoding to its
+    // saved file: the internal image, the decoded or encoded picture beside
+    // it and the work planes of the recipe's steps. Measured as the peak
+    // resident memory of the process above its level before the image, one
+    // 12-megapixel image at a time (bench/editor/batch_memory_bench.cpp):
     //
-    //   recipe                    read from     written as   bytes per pixel
-    //   Fast                      JPEG          JPEG         ..
-    //   Optimal                   JPEG          JPEG         ..
-    //   High-Quality              JPEG          JPEG         ..
-    //   the heaviest steps        JPEG          JPEG         ..
-    //   High-Quality              TIFF 16 bit   TIFF 16 bit  ..
-    //   High-Quality              DNG           Vav          ..
+    //   recipe                            source       result       bytes per pixel
+    //   Fast                              JPEG         JPEG         23.5
+    //   Optimal                           JPEG         JPEG         27.1
+    //   High-Quality                      JPEG         JPEG         31.3
+    //   the heaviest steps but the free   JPEG         JPEG         32.6
+    //     rotation (shadows and highlights, local contrast, both noise
+    //     eliminations, veiling glare, sharpness)
+    //   Free Rotate                       JPEG         JPEG         40.6
+    //   the heaviest steps                JPEG         JPEG         45.7
+    //   Fast                              JPEG         TIFF 16 bit  24.0
+    //   Fast                              TIFF 16 bit  JPEG         28.9
+    //   Fast                              DNG          JPEG         26.8
+    //   Fast                              JPEG         Vav          36.0
+    //   High-Quality                      TIFF 16 bit  TIFF 16 bit  36.7
+    //   the heaviest steps                TIFF 16 bit  TIFF 16 bit  51.2
+    //   High-Quality                      DNG          Vav          44.1
+    //   the heaviest steps                DNG          Vav          66.0
+    //   Resize 200 %                      JPEG         JPEG         63.6
     //
-    // The figure is the largest, rounded up.
-    static constexpr qint64 kBytesPerPixel = 32;
+    // Every recipe, from an 8-bit picture to JPEG, TIFF or BMP:
+    static constexpr qint64 kBytesPerPixel = 33;
+    // More with a free rotation (a larger canvas beside the turned one),
+    // from a picture of more than 8 bits a sample, into Vav (its encoder's
+    // pyramid):
+    static constexpr qint64 kFreeRotationBytesPerPixel = 13;
+    static constexpr qint64 kDeepSourceBytesPerPixel = 6;
+    static constexpr qint64 kVavResultBytesPerPixel = 14;
     // What the camera raw decoder's process holds at its peak, per pixel of
     // the sensor (LibRaw's unpacked data, its developed picture and the
-    // picture handed back), beside the editor's own: measured ..
-    static constexpr qint64 kDecoderBytesPerPixel = 24;
+    // picture handed back), beside the editor's own: measured as the peak
+    // resident set of the largest child process on 12-megapixel DNG files,
+    // 35 to 54.4.
+    static constexpr qint64 kDecoderBytesPerPixel = 56;
     // The most memory the images in flight take together, however much the
     // system has: more images than this take would not add speed on a
     // desktop machine, and the open document and the rest of the desktop
     // keep theirs.
     static constexpr qint64 kMaxBudget = qint64(2048) << 20;
 
-    // What an image of `pixels` pixels needs at its peak; `sensorPixels`,
-    // of a camera raw file, adds its decoder's process. 0 when the size is
-    // not known.
-    static qint64 bytesPerFile(qint64 pixels, qint64 sensorPixels = 0);
+    // What an image needs at its peak: its pixels (grown as its steps grow
+    // them) at the figures above, and a camera raw file's decoder beside
+    // them; 0 when its size is not known.
+    static qint64 bytesPerFile(const _batch_image_need& image);
 
     // Whether an image that needs `need` bytes (0: not known) may begin
     // beside images in flight that need `inFlight` (one entry per image, 0

@@ -24,6 +24,7 @@
 #include "core/batch/batch_output_writer.h"
 #include "core/batch/batch_parallelism.h"
 #include "core/batch/batch_stop.h"
+#include "core/document/freed_memory.h"
 #include "core/facade/doraravovoz.h"
 #include "core/facade/progress_reporter.h"
 #include "core/facade/worker_stack.h"
@@ -32,8 +33,15 @@
 #include "core/recipes/recipe_operation.h"
 #include "vivirovar/cmss/cms.h"
 #include "vivirovar/internal_image.h"
+#include "vivirovar/io/Bmp_input.h"
+#include "vivirovar/io/Jpeg_input.h"
+#include "vivirovar/io/Vav_output.h"
 #include "vivirovar/iobase/input_driver.h"
 #include "vivirovar/iobase/write_failure.h"
+#include "vivirovar/transform/Resize.h"
+#include "vivirovar/transform/Rotate.h"
+#include "vivirovar/utils/autobuf_pool.h"
+#include "vivirovar/utils/charconv.h"
 #include "vivirovar/zorerror.h"
 
 namespace {
@@ -96,6 +104,39 @@ struct fileEnd {
     std::unique_ptr<vov::io::_tmpofile> result;
 };
 
+// What processing the opened image with `steps` (fitted to its size) and
+// writing it as `format` needs.
+_batch_image_need needOf(vov::io::_input_opened& opened, const QList<_operation_lib>& steps,
+                         const std::string& format) {
+    using vov::transformation::_resize;
+    const vov::io::_image_size size = opened.size(), sensor = opened.sensor_size();
+    _batch_image_need need;
+    need.pixels = qint64(size.width) * size.height;
+    need.sensorPixels = qint64(sensor.width) * sensor.height;
+    const std::string source = opened.file().name();
+    need.deepSource =
+        source != vov::io::jpeg_input::JPEG_FORMAT_NAME && source != vov::io::bmp_input::BMP_FORMAT_NAME;
+    need.vavResult = format == vov::io::vav_output::VAV_FORMAT_NAME;
+    for (const _operation_lib& step : steps) {
+        const std::string name = step.get_name_driver();
+        if (name == vov::transformation::_rotate_arbitrary::m_name) need.freeRotation = true;
+        if (name != _resize::m_name || need.pixels <= 0) continue;
+        // A side of 0 or less stays the picture's.
+        const _config_params own = step.get_parameters().subparams(_resize::m_name);
+        const int w = _resize::m_width.get(own), h = _resize::m_height.get(own);
+        const double pixels = double(w > 0 ? w : size.width) * double(h > 0 ? h : size.height);
+        need.growth = std::max(need.growth, pixels / double(need.pixels));
+    }
+    return need;
+}
+
+// The recipe's steps fitted to a picture of `width` x `height`.
+QList<_operation_lib> fittedSteps(const QString& recipePath, int width, int height) {
+    recipeOperation recipe;
+    recipe.setParams(nullptr, width, height, recipePath);
+    return recipe.get_operations().get_operation_list();
+}
+
 // Opens `source`, lets `admit` know what its processing needs (it returns
 // once the pixels may be read, or throws), loads it, applies the recipe
 // fitted to its size and writes the result as `output` says, without
@@ -105,19 +146,24 @@ std::unique_ptr<vov::io::_tmpofile> processFile(const QString& source, const QSt
                                                 const std::function<void(qint64)>& admit, bool& saving) {
     _config_params input;
     input.set_string("file", source.toStdWString());
-       const vov::cmss::_cmss cms(true);
-       _doraravovoz* const lib = _doraravovoz::instance();
+    const vov::cmss::_cmss cms(true);
+    _doraravovoz* const lib = _doraravovoz::instance();
     const vov::io::_input_driver* const reader = lib->getInputDriver();
     progress.beginShare(0);
     std::unique_ptr<vov::io::_input_opened> opened = reader->open_image(input);
-       const vov::io::_image_size size = opened->size(), sensor = opened->sensor_size();
-    admit(_batch_parallelism::bytesPerFile(qint64(size.width) * size.height, qint64(sensor.width) * sensor.height));
+    // The recipe is fitted to the size the header states: what its steps
+    // make of the picture is part of what the image needs.
+    const vov::io::_image_size stated = opened->size();
+    const bool known = stated.width > 0 && stated.height > 0;
+    QList<_operation_lib> steps;
+    if (known) steps = fittedSteps(recipePath, stated.width, stated.height);
+    admit(_batch_parallelism::bytesPerFile(
+        needOf(*opened, steps, vov::utils::_charconv::wcs2utf8(output.get_string("format", L"")))));
     std::unique_ptr<vov::image::_internal_image> image(reader->create_image(progress, cms, *opened));
     opened.reset();
+    if (!known || image->get_width() != stated.width || image->get_height() != stated.height)
+        steps = fittedSteps(recipePath, image->get_width(), image->get_height());
 
-    recipeOperation recipe;
-    recipe.setParams(nullptr, image->get_width(), image->get_height(), recipePath);
-    const QList<_operation_lib> steps = recipe.get_operations().get_operation_list();
     progress.setShares(int(steps.size()) + 2);
     const auto* driver = lib->getTransformDriver();
     int share = 1;
@@ -459,25 +505,42 @@ private:
     }
 
     // Grants the files waiting for their pixels the memory they need, in
-    // source order, each once it fits beside the files in flight.
+    // source order, each once it fits beside the files in flight. Memory
+    // that ended files left for reuse (the library's kept planes, the
+    // heaps' free pages) counts as taken while it is there: it is given
+    // back first when a file would not fit beside it.
     void admit() {
+        if (grant(true)) return;
+        give_back_freed_memory();
+        grant(false);
+    }
+
+    // Grants what fits; false when a file waits that would fit were the
+    // memory kept for reuse given back (only when `counting` it).
+    bool grant(bool countingKept) {
+        const qint64 kept = countingKept ? qint64(vov::utils::_block_pool::instance().kept_bytes()) : 0;
         const std::lock_guard<std::mutex> hold(m_mutex);
         std::vector<qint64> inFlight;
+        qint64 inUse = 0;
         for (const auto& f : unsettled())
-            if (f->what == file::running && f->admission == file::granted) inFlight.push_back(f->need);
+            if (f->what == file::running && f->admission == file::granted) {
+                inFlight.push_back(f->need);
+                inUse += f->need;
+            }
         for (const auto& f : unsettled()) {
             if (f->what != file::running || f->admission != file::waiting) continue;
             // Still reading its header, or not fitting yet: the files after
             // it wait behind it.
-            if (f->need < 0 || !_batch_parallelism::fits(f->need, inFlight, mostFiles(), m_budget)) return;
+            if (f->need < 0 || !_batch_parallelism::fits(f->need, inFlight, mostFiles(), m_budget)) return true;
+            if (kept > 0 && f->need > 0 && kept > m_budget - std::min(m_budget, inUse + f->need)) return false;
             f->admission = file::granted;
             m_admissions.notify_all();
             inFlight.push_back(f->need);
-            qint64 total = 0;
-            for (const qint64 need : inFlight) total += need;
-            m_peakNeed = std::max(m_peakNeed, total);
+            inUse += f->need;
+            m_peakNeed = std::max(m_peakNeed, inUse);
             m_peakFiles = std::max(m_peakFiles, int(inFlight.size()));
         }
+        return true;
     }
 
     // Begins the next file when it may begin now: true when it was handed

@@ -32,6 +32,7 @@
 #include "core/batch/batch_parallelism.h"
 #include "core/batch/batch_processor.h"
 #include "core/facade/doraravovoz.h"
+#include "core/document/freed_memory.h"
 #include "core/document/historic_image.h"
 #include "core/document/image_processor.h"
 #include "core/recipes/recipe_operation.h"
@@ -41,6 +42,7 @@
 #include "editor/support/saved_images.h"
 #include "editor/support/small_drive.h"
 #include "editor/support/unusable_folders.h"
+#include "support/resource_use.h"
 #include "vivirovar/cmss/cms.h"
 #include "vivirovar/iobase/input_driver.h"
 #include "vivirovar/iobase/write_failure.h"
@@ -925,8 +927,9 @@ TEST_F(BatchProcessorStops, AFileOutOfMemoryBesideOthersIsTriedAgainAlone) {
 // side by side, a large one that fills the budget goes alone, whatever
 // came before it; the files are those one after another writes.
 TEST_F(BatchProcessorStops, AnImageIsBegunOnlyWhenItsOwnSizeFits) {
-    const qint64 large = _batch_parallelism::bytesPerFile(384 * 256);
-    const qint64 small = _batch_parallelism::bytesPerFile(48 * 32);
+    // TIFF sources written as TIFF with a quarter turn.
+    const qint64 large = _batch_parallelism::bytesPerFile({384 * 256, 0, 1.0, false, true});
+    const qint64 small = _batch_parallelism::bytesPerFile({48 * 32, 0, 1.0, false, true});
     QStringList smalls, larges;
     for (int i = 0; i < 6; ++i) {
         smalls << picture(QString("s%1.tif").arg(i), 48, 32);
@@ -968,6 +971,65 @@ TEST_F(BatchProcessorStops, AnImageIsBegunOnlyWhenItsOwnSizeFits) {
         EXPECT_EQ(written[1].size(), c.files.size());
     }
     EXPECT_LT(4 * small, large) << "the small images must fit several at a time";
+
+    // Images that would go several at a time need more than the budget each
+    // once the recipe enlarges them three times each way: one at a time.
+    QStringList mediums;
+    for (int i = 0; i < 4; ++i) mediums << picture(QString("m%1.tif").arg(i), 128, 96);
+    vov::image::_recipe(QVector<QString>{"Resize(300, 300, %)"}).writefile(recipe);
+    const std::unique_ptr<_batch_processor> processor(_batch_processor::create());
+    processor->setMaxFilesInFlight(4);
+    processor->setMemoryBudget(large);
+    _progress_reporter::get()->reset();
+    const QString folder = dir.filePath("enlarged");
+    QDir().mkpath(folder);
+    Errors errors;
+    processor->processBatch(mediums, recipe, folder, false, saveAs("tiff"), errors);
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_EQ(processor->peakFilesInFlight(), 1);
+    EXPECT_EQ(vov_test::image_size(QDir(folder).filePath("m0.tiff")), QSize(384, 288));
+    EXPECT_LT(3 * _batch_parallelism::bytesPerFile({128 * 96, 0, 1.0, false, true}), large)
+        << "without the recipe's resize they would fit several at a time";
+}
+
+// The memory a run takes at its peak: side by side no more than 1.3 times
+// one after another when one large image alone fills the budget, the large
+// ones after the small ones, before them or between them. What the images
+// that ended left for reuse does not stay beside a large one.
+TEST_F(BatchProcessorStops, SideBySidePeaksNearOneAfterAnother) {
+    QStringList smalls, larges;
+    for (int i = 0; i < 4; ++i) smalls << picture(QString("s%1.tif").arg(i), 900, 680);
+    for (int i = 0; i < 2; ++i) larges << picture(QString("l%1.tif").arg(i), 2000, 1500);
+    const qint64 budget = _batch_parallelism::bytesPerFile({2000 * 1500, 0, 1.0, false, true});
+    struct Case {
+        const char* what;
+        QStringList files;
+    };
+    const Case cases[] = {
+        {"small ones first", smalls + larges},
+        {"large ones first", larges + smalls},
+        {"alternating", QStringList{smalls[0], larges[0], smalls[1], smalls[2], larges[1], smalls[3]}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::map<int, double> peak;
+        for (const int inFlight : {1, 4}) {
+            const QString folder = dir.filePath(QString("peak-%1").arg(inFlight));
+            QDir(folder).removeRecursively();
+            QDir().mkpath(folder);
+            const std::unique_ptr<_batch_processor> processor(_batch_processor::create());
+            processor->setMaxFilesInFlight(inFlight);
+            processor->setMemoryBudget(budget);
+            _progress_reporter::get()->reset();
+            Errors errors;
+            give_back_freed_memory();
+            peak[inFlight] = vov_test::measure([&] {
+                                 processor->processBatch(c.files, recipe, folder, false, saveAs("tiff"), errors);
+                             }).peak_mib;
+            EXPECT_TRUE(errors.isEmpty());
+        }
+        EXPECT_LE(peak[4], 1.3 * peak[1]) << "side by side " << peak[4] << " MiB, one after another " << peak[1];
+    }
 }
 
 // ---- how many files side by side ------------------------------------------
@@ -978,8 +1040,8 @@ TEST_F(BatchProcessorStops, AnImageIsBegunOnlyWhenItsOwnSizeFits) {
 TEST(BatchParallelism, AnImageBeginsWhenItFitsBesideThoseInFlight) {
     constexpr qint64 kMiB = qint64(1) << 20;
     constexpr qint64 k12Mpix = 4000 * 3000;
-    const qint64 photo = _batch_parallelism::bytesPerFile(k12Mpix);
-    const qint64 panorama = _batch_parallelism::bytesPerFile(5 * k12Mpix);
+    const qint64 photo = _batch_parallelism::bytesPerFile({k12Mpix});
+    const qint64 panorama = _batch_parallelism::bytesPerFile({5 * k12Mpix});
     struct Case {
         const char* what;
         qint64 need;
@@ -1010,17 +1072,60 @@ TEST(BatchParallelism, AnImageBeginsWhenItFitsBesideThoseInFlight) {
     }
 }
 
-// What an image needs: per pixel of its picture, and of a camera raw
-// file's sensor for its decoder's process; nothing known for no size, and
-// no overflow for sizes no file may state.
-TEST(BatchParallelism, WhatAnImageNeeds) {
-    constexpr qint64 k24Mpix = 6000 * 4000;
-    EXPECT_EQ(_batch_parallelism::bytesPerFile(k24Mpix), k24Mpix * _batch_parallelism::kBytesPerPixel);
-    EXPECT_EQ(_batch_parallelism::bytesPerFile(k24Mpix, k24Mpix),
-              k24Mpix * (_batch_parallelism::kBytesPerPixel + _batch_parallelism::kDecoderBytesPerPixel));
-    EXPECT_EQ(_batch_parallelism::bytesPerFile(0, k24Mpix), 0);
-    EXPECT_EQ(_batch_parallelism::bytesPerFile(std::numeric_limits<qint64>::max() / 2, 1),
-              std::numeric_limits<qint64>::max());
+// What an image needs covers what it was measured to take at its peak (per
+// pixel, one 12-megapixel image at a time), without counting it more than
+// half as much again; a camera raw file's decoder comes beside it, an
+// enlarging step multiplies it, an unknown size is no figure, and sizes no
+// file may state do not overflow.
+TEST(BatchParallelism, WhatAnImageNeedsCoversWhatItWasMeasuredToTake) {
+    constexpr qint64 k12Mpix = 4000 * 3000;
+    struct Case {
+        const char* what;
+        bool freeRotation, deepSource, vavResult;
+        double measured;  // bytes per pixel
+    };
+    const Case cases[] = {
+        {"Fast, JPEG to JPEG", false, false, false, 23.5},
+        {"High-Quality, JPEG to JPEG", false, false, false, 31.3},
+        {"the heaviest steps but the free rotation, JPEG to JPEG", false, false, false, 32.6},
+        {"the heaviest steps, JPEG to JPEG", true, false, false, 45.7},
+        {"Fast, JPEG to Vav", false, false, true, 36.0},
+        {"High-Quality, TIFF 16 bit to TIFF 16 bit", false, true, false, 36.7},
+        {"the heaviest steps, TIFF 16 bit to TIFF 16 bit", true, true, false, 51.2},
+        {"High-Quality, DNG to Vav", false, true, true, 44.1},
+        {"the heaviest steps, DNG to Vav", true, true, true, 66.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        _batch_image_need image;
+        image.pixels = k12Mpix;
+        image.freeRotation = c.freeRotation;
+        image.deepSource = c.deepSource;
+        image.vavResult = c.vavResult;
+        const double perPixel = double(_batch_parallelism::bytesPerFile(image)) / double(k12Mpix);
+        EXPECT_GE(perPixel, c.measured);
+        EXPECT_LE(perPixel, 1.5 * c.measured);
+    }
+
+    _batch_image_need raw;
+    raw.pixels = raw.sensorPixels = k12Mpix;
+    raw.deepSource = true;
+    _batch_image_need developed = raw;
+    developed.sensorPixels = 0;
+    EXPECT_EQ(_batch_parallelism::bytesPerFile(raw) - _batch_parallelism::bytesPerFile(developed),
+              k12Mpix * _batch_parallelism::kDecoderBytesPerPixel);
+    EXPECT_GE(_batch_parallelism::kDecoderBytesPerPixel, 55) << "measured: up to 54.4 bytes per sensor pixel";
+
+    _batch_image_need enlarged;
+    enlarged.pixels = k12Mpix;
+    enlarged.growth = 4;
+    EXPECT_GE(double(_batch_parallelism::bytesPerFile(enlarged)) / double(k12Mpix), 63.6) << "Resize 200 %";
+
+    EXPECT_EQ(_batch_parallelism::bytesPerFile(_batch_image_need{}), 0);
+    _batch_image_need huge;
+    huge.pixels = std::numeric_limits<qint64>::max() / 2;
+    huge.sensorPixels = huge.pixels;
+    EXPECT_EQ(_batch_parallelism::bytesPerFile(huge), std::numeric_limits<qint64>::max());
 }
 
 TEST(BatchParallelism, TheBudgetIsBoundedAndThePoolHasThreads) {

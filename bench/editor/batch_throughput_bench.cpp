@@ -24,12 +24,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <random>
 #include <string>
 
 #include "core/batch/batch_parallelism.h"
@@ -39,6 +37,7 @@
 #include "core/recipes/recipe_folder.h"
 #include "core/recipes/recipe_translator.h"
 #include "core/recipes/recipe.h"
+#include "editor/synthetic_photo.h"
 #include "process_memory.h"
 #include "ratio_reporter.h"
 #include "support/resource_use.h"
@@ -60,21 +59,7 @@ struct Sources {
 
     Sources() {
         _doraravovoz::instance();
-        QImage photo(kWidth, kHeight, QImage::Format_RGB888);
-        std::mt19937 random(12);
-        std::normal_distribution<float> noise(0.f, 4.f);
-        for (int y = 0; y < kHeight; ++y) {
-            uchar* row = photo.scanLine(y);
-            for (int x = 0; x < kWidth; ++x) {
-                const bool post = y > kHeight / 2 && x % 160 < 40;
-                const float sky = float(x + y) / float(kWidth + kHeight);
-                const float texture = 12.f * std::sin(0.05f * x) * std::sin(0.07f * y);
-                const float base[3] = {post ? 60.f : 40.f + 180.f * sky, post ? 45.f : 70.f + 90.f * sky,
-                                       post ? 30.f : 160.f - 110.f * sky};
-                for (int c = 0; c < 3; ++c)
-                    row[3 * x + c] = uchar(std::lround(std::clamp(base[c] + texture + noise(random), 0.f, 255.f)));
-            }
-        }
+        const QImage photo = vov_bench::textured_photo(kWidth, kHeight);
         const QString first = dir.filePath("photo000.jpg");
         if (!photo.save(first, "JPEG", 92)) std::abort();
         files << first;

@@ -1,0 +1,280 @@
+// The memory of Batch Processing, measured where the batch's figures come
+// from (core/batch/batch_parallelism.h):
+//
+// - PerPixel/<recipe>/<source>/<result>: the peak resident memory of one
+//   12-megapixel image processed alone, from its decoding to its saved
+//   file, above the process's level before it, per pixel; for a camera raw
+//   source also the peak of its decoder's process per pixel of the sensor.
+//   Recipes: 0 Fast, 1 Optimal, 2 High-Quality (the built-in ones), 3 the
+//   heaviest single steps (shadows and highlights, local contrast, noise
+//   elimination, veiling glare, sharpness, free rotation) in one recipe.
+//   Sources: 0 JPEG, 1 16-bit TIFF, 2 DNG; results: 0 JPEG, 1 16-bit TIFF,
+//   2 Vav.
+// - Mixed/<order>/<in flight>: 6 photographs of 12 megapixels and 3
+//   panoramas of 60 megapixels (one alone fills the budget), small ones
+//   first, large ones first or alternating, with the Fast recipe into JPEG,
+//   side by side (0) and one after another (1): the peak above the level
+//   before the run, the seconds, and what the process holds after the run
+//   once it has given back its freed memory, as the batch task does.
+//
+// The report ends with the ratio of the peaks side by side to one after
+// another, for each order. Measure in a Release build; the sources take
+// about 1 GB of the temporary folder.
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "core/batch/batch_parallelism.h"
+#include "core/batch/batch_processor.h"
+#include "core/document/freed_memory.h"
+#include "core/facade/doraravovoz.h"
+#include "core/facade/progress_reporter.h"
+#include "core/recipes/recipe.h"
+#include "core/recipes/recipe_folder.h"
+#include "editor/synthetic_photo.h"
+#include "process_memory.h"
+#include "ratio_reporter.h"
+#include "support/synthetic_dng.h"
+#include "vivirovar/cmss/cms.h"
+#include "vivirovar/internal_image.h"
+#include "vivirovar/iobase/input_driver.h"
+#include "vivirovar/iobase/output_driver.h"
+
+namespace {
+
+using vov::configuration::_config_params;
+
+constexpr int kWidth = 4000, kHeight = 3000;
+constexpr int kLargeWidth = 10000, kLargeHeight = 6000;
+constexpr int kSmallFiles = 6, kLargeFiles = 3;
+
+const char* const kSourceNames[] = {"JPEG", "TIFF 16 bit", "DNG"};
+const char* const kResultNames[] = {"JPEG", "TIFF 16 bit", "Vav"};
+const char* const kRecipeNames[] = {"Fast", "Optimal", "High-Quality", "the heaviest steps"};
+const char* const kOrderNames[] = {"small ones first", "large ones first", "alternating"};
+
+_config_params resultParams(int result) {
+    _config_params save;
+    switch (result) {
+    case 0:
+        save.set_string("format", L"jpeg");
+        break;
+    case 1:
+        save.set_string("format", L"tiff");
+        save.set_string("tiff.type", L"16bit");
+        break;
+    default:
+        save.set_string("format", L"vav");
+        break;
+    }
+    return save;
+}
+
+struct Sources {
+    QTemporaryDir dir;
+    std::array<QString, 3> photo;  // by source kind
+    QStringList smalls, larges;
+    std::array<QString, 4> recipes;
+
+    Sources() {
+        _doraravovoz::instance();
+        photo[0] = dir.filePath("photo.jpg");
+        if (!vov_bench::textured_photo(kWidth, kHeight).save(photo[0], "JPEG", 92)) std::abort();
+        // The same photograph as a 16-bit TIFF, written by the library.
+        {
+            _config_params in, out = resultParams(1);
+            in.set_string("file", photo[0].toStdWString());
+            photo[1] = dir.filePath("photo.tif");
+            out.set_string("file", photo[1].toStdWString());
+            const vov::cmss::_cmss cms(true);
+            const std::unique_ptr<vov::image::_internal_image> image(
+                vov::io::_input_driver().create_image(vov::g_task_controller_dummy, cms, in));
+            vov::io::_output_driver().save_image(cms, *image, out, vov::g_task_controller_dummy);
+        }
+        {
+            vov_test::_dng_shot shot;
+            shot.width = kWidth;
+            shot.height = kHeight;
+            photo[2] = dir.filePath("photo.dng");
+            std::ofstream(photo[2].toStdString(), std::ios::binary) << vov_test::synthetic_dng(shot);
+        }
+        for (int i = 0; i < kSmallFiles; ++i) {
+            smalls << dir.filePath(QString("small%1.jpg").arg(i));
+            if (!QFile::copy(photo[0], smalls.back())) std::abort();
+        }
+        const QString large = dir.filePath("large0.jpg");
+        if (!vov_bench::textured_photo(kLargeWidth, kLargeHeight).save(large, "JPEG", 92)) std::abort();
+        larges << large;
+        for (int i = 1; i < kLargeFiles; ++i) {
+            larges << dir.filePath(QString("large%1.jpg").arg(i));
+            if (!QFile::copy(large, larges.back())) std::abort();
+        }
+        for (int r = 0; r < 3; ++r) {
+            recipes[r] = dir.filePath(QString::fromLatin1(_recipe_folder::builtIns()[r].file));
+            _recipe_folder::createDefaultRecipe(recipes[r]);
+        }
+        recipes[3] = dir.filePath("heaviest.recipe");
+        vov::image::_recipe(QVector<QString>{"Shadow Highlight 2(-2.000EV, 0.800, 1.000, 5.000%, 2)",
+                                             "Local Contrast 2(0.830, 4.000%, 3)",
+                                             "Noise Elimination Brightness(3.000pix, 1.000)",
+                                             "Noise Elimination Color(3.000pix, 32.000)",
+                                             "Veiling Glare(-2.47EV, 30%)", "Sharpness 2(1.000, 0.300pix)",
+                                             "Free Rotate(2.500\u00B0)"})
+            .writefile(recipes[3]);
+    }
+};
+
+const Sources& sources() {
+    static const Sources s;
+    return s;
+}
+
+// One run of the processor over `files`; the errors' count.
+int runBatch(const QStringList& files, const QString& recipe, const _config_params& save, int inFlight) {
+    QTemporaryDir out;
+    const std::unique_ptr<_batch_processor> processor(_batch_processor::create());
+    processor->setMaxFilesInFlight(inFlight);
+    _progress_reporter* const reporter = _progress_reporter::get();
+    reporter->reset();
+    reporter->set_task_count(int(files.size()) * 16);
+    QList<_batch_processor::errorBatchProcessor> errors;
+    processor->processBatch(files, recipe, out.path(), false, save, errors);
+    for (const auto& e : errors) std::fprintf(stderr, "%s: %s\n", qPrintable(e.file), qPrintable(e.message));
+    return int(errors.size());
+}
+
+// The peak resident set of the largest child process so far, in MiB.
+double childPeakMiB() {
+    rusage use{};
+    getrusage(RUSAGE_CHILDREN, &use);
+    return double(use.ru_maxrss) / 1024.0;
+}
+
+void PerPixel(benchmark::State& state) {
+    const Sources& s = sources();
+    const int recipe = int(state.range(0)), source = int(state.range(1)), result = int(state.range(2));
+    const _config_params save = resultParams(result);
+    // Once before, so that what the process makes once (tables, pools) is
+    // not counted as the image's.
+    runBatch({s.photo[source]}, s.recipes[recipe], save, 1);
+    double perPixel = 0;
+    for (auto _ : state) {
+        give_back_freed_memory();
+        const double before = vov_bench::rss_MiB();
+        vov_bench::reset_peak_rss();
+        if (runBatch({s.photo[source]}, s.recipes[recipe], save, 1) != 0) state.SkipWithError("the image failed");
+        perPixel = (vov_bench::peak_rss_MiB() - before) * double(1 << 20) / (double(kWidth) * kHeight);
+    }
+    state.counters["bytes_per_pixel"] = perPixel;
+    if (source == 2) state.counters["decoder_bytes_per_pixel"] = childPeakMiB() * double(1 << 20) / (double(kWidth) * kHeight);
+    state.SetLabel(std::string(kRecipeNames[recipe]) + ", " + kSourceNames[source] + " to " + kResultNames[result]);
+}
+
+// The recipes from JPEG to JPEG; the heaviest recipes from and to the
+// other formats.
+BENCHMARK(PerPixel)
+    ->Args({0, 0, 0})
+    ->Args({1, 0, 0})
+    ->Args({2, 0, 0})
+    ->Args({3, 0, 0})
+    ->Args({2, 1, 1})
+    ->Args({3, 1, 1})
+    ->Args({2, 2, 2})
+    ->Args({3, 2, 2})
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+QStringList ordered(int order) {
+    const Sources& s = sources();
+    if (order == 0) return s.smalls + s.larges;
+    if (order == 1) return s.larges + s.smalls;
+    QStringList files;
+    for (int i = 0; i < kSmallFiles; ++i) {
+        files << s.smalls[i];
+        if (i < kLargeFiles) files << s.larges[i];
+    }
+    return files;
+}
+
+void Mixed(benchmark::State& state) {
+    const Sources& s = sources();
+    const int order = int(state.range(0)), inFlight = int(state.range(1));
+    const QStringList files = ordered(order);
+    runBatch({s.smalls.front()}, s.recipes[0], resultParams(0), 1);
+    double peak = 0, held = 0;
+    for (auto _ : state) {
+        give_back_freed_memory();
+        const double before = vov_bench::rss_MiB();
+        vov_bench::reset_peak_rss();
+        if (runBatch(files, s.recipes[0], resultParams(0), inFlight) != 0) state.SkipWithError("an image failed");
+        peak = vov_bench::peak_rss_MiB() - before;
+        state.PauseTiming();
+        give_back_freed_memory();
+        held = vov_bench::rss_MiB() - before;
+        state.ResumeTiming();
+    }
+    state.counters["peak_MiB"] = peak;
+    state.counters["held_after_MiB"] = held;
+    state.SetLabel(std::string(kOrderNames[order]) + (inFlight == 1 ? ", one after another" : ", side by side"));
+}
+
+BENCHMARK(Mixed)
+    ->ArgsProduct({{0, 1, 2}, {1, 0}})
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+class Reporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& run : runs) {
+            const auto peak = run.counters.find("peak_MiB");
+            if (peak != run.counters.end()) m_peak[run.benchmark_name()] = peak->second.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::printf("pool threads %d, memory budget %lld MiB; figures in use: %lld bytes per pixel, %lld per pixel "
+                    "of a camera raw sensor\n",
+                    _batch_parallelism::poolThreads(),
+                    static_cast<long long>(_batch_parallelism::memoryBudget() >> 20),
+                    static_cast<long long>(_batch_parallelism::kBytesPerPixel),
+                    static_cast<long long>(_batch_parallelism::kDecoderBytesPerPixel));
+        for (int order = 0; order < 3; ++order) {
+            const auto one = m_peak.find("Mixed/" + std::to_string(order) + "/1/iterations:1/real_time");
+            const auto side = m_peak.find("Mixed/" + std::to_string(order) + "/0/iterations:1/real_time");
+            if (one == m_peak.end() || side == m_peak.end() || one->second <= 0) continue;
+            std::printf("%s: peak side by side %.0f MiB, one after another %.0f MiB: %.2fx\n", kOrderNames[order],
+                        side->second, one->second, side->second / one->second);
+        }
+    }
+
+private:
+    std::map<std::string, double> m_peak;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    Reporter reporter;
+    return vov_bench::run_with_report(argc, argv, reporter);
+}

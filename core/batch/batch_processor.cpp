@@ -7,7 +7,6 @@
 #include <QThread>
 
 #include <algorithm>
-#include <ranges>
 #include <atomic>
 #include <chrono>
 #include <climits>
@@ -18,6 +17,7 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "core/batch/batch_file_progress.h"
@@ -354,12 +354,14 @@ private:
 
     // The files that may be running or ended: from the first unsettled one
     // to the last one begun.
-    std::ranges::subrange<std::vector<std::unique_ptr<file>>::const_iterator> unsettled() const {
-        return {m_files.begin() + m_settled, m_files.begin() + m_reach};
+    std::span<const std::unique_ptr<file>> unsettled() const {
+        return std::span<const std::unique_ptr<file>>(m_files).subspan(std::size_t(m_settled),
+                                                                      std::size_t(m_reach - m_settled));
     }
 
     bool anyRunning() const {
-        return std::ranges::any_of(unsettled(), [](const auto& f) { return f->what == file::running; });
+        const auto files = unsettled();
+        return std::any_of(files.begin(), files.end(), [](const auto& f) { return f->what == file::running; });
     }
 
     // Tells the running attempt to end: at its next report, or before it
@@ -674,7 +676,8 @@ private:
     // Whether a file not yet settled may take the name `path`, with case
     // ignored: a drive that ignores case takes both names for one file.
     bool unsettledAt(const QString& path) const {
-        return std::ranges::any_of(unsettled(), [&](const auto& f) {
+        const auto files = unsettled();
+        return std::any_of(files.begin(), files.end(), [&](const auto& f) {
             return (f->what == file::running || f->what == file::ended) && !f->target.isEmpty() &&
                    f->target.compare(path, Qt::CaseInsensitive) == 0;
         });

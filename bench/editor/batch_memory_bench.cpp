@@ -4,7 +4,11 @@
 // - PerPixel/<recipe>/<source>/<result>: the peak resident memory of one
 //   12-megapixel image processed alone, from its decoding to its saved
 //   file, above the process's level before it, per pixel; for a camera raw
-//   source also the peak of its decoder's process per pixel of the sensor.
+//   source also its decoder process's own peak and what that process adds
+//   to the editor's peak (the peak of the two together, sampled, beyond the
+//   editor's own), per pixel. (The system's figure for waited-for children,
+//   getrusage's, is no measure: a child counts the editor's memory, which it
+//   shares from its start until it runs the decoder.)
 //   Recipes: 0 Fast, 1 Optimal, 2 High-Quality (the built-in ones), 3 the
 //   heaviest single steps (shadows and highlights, local contrast, noise
 //   elimination, veiling glare, sharpness, free rotation) in one recipe.
@@ -23,22 +27,24 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "core/batch/batch_parallelism.h"
 #include "core/batch/batch_processor.h"
@@ -159,12 +165,53 @@ int runBatch(const QStringList& files, const QString& recipe, const _config_para
     return int(errors.size());
 }
 
-// The peak resident set of the largest child process so far, in MiB.
-double childPeakMiB() {
-    rusage use{};
-    getrusage(RUSAGE_CHILDREN, &use);
-    return double(use.ru_maxrss) / 1024.0;
-}
+// The peak of the resident sets of this process and its child processes
+// together (the camera raw decoder beside the editor), sampled every
+// millisecond while it lives: this process's resident set with each child's
+// own peak so far (which a child's short peak between two samples does not
+// escape).
+class treePeak {
+public:
+    treePeak() : m_sampler([this] { sample(); }) {}
+    ~treePeak() {
+        m_stop = true;
+        m_sampler.join();
+    }
+    double MiB() const { return double(m_peak.load()) / double(1 << 20); }
+    // The largest peak of one child process.
+    double childMiB() const { return double(m_child.load()) / double(1 << 20); }
+
+private:
+    // A figure of /proc/<pid>/status in bytes ("VmRSS", "VmHWM"); 0 when
+    // the process has gone.
+    static long long statusBytes(const std::string& pid, const char* key) {
+        std::ifstream status("/proc/" + pid + "/status");
+        const std::string prefix = std::string(key) + ":";
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind(prefix, 0) == 0) return std::stoll(line.substr(prefix.size())) * 1024;
+        return 0;
+    }
+    void sample() {
+        while (!m_stop) {
+            long long bytes = statusBytes("self", "VmRSS");
+            for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+                std::ifstream children(task.path() / "children");
+                for (std::string child; children >> child;) {
+                    const long long peak = statusBytes(child, "VmHWM");
+                    m_child = std::max(m_child.load(), peak);
+                    bytes += peak;
+                }
+            }
+            m_peak = std::max(m_peak.load(), bytes);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    std::atomic<bool> m_stop{false};
+    std::atomic<long long> m_peak{0};
+    std::atomic<long long> m_child{0};
+    std::thread m_sampler;
+};
 
 void PerPixel(benchmark::State& state) {
     const Sources& s = sources();
@@ -173,21 +220,32 @@ void PerPixel(benchmark::State& state) {
     // Once before, so that what the process makes once (tables, pools) is
     // not counted as the image's.
     runBatch({s.photo[source]}, s.recipes[recipe], save, 1);
-    double perPixel = 0;
+    const double pixels = double(kWidth) * kHeight;
+    double own = 0, together = 0, decoder = 0;
     for (auto _ : state) {
         give_back_freed_memory();
         const double before = vov_bench::rss_MiB();
         vov_bench::reset_peak_rss();
-        if (runBatch({s.photo[source]}, s.recipes[recipe], save, 1) != 0) state.SkipWithError("the image failed");
-        perPixel = (vov_bench::peak_rss_MiB() - before) * double(1 << 20) / (double(kWidth) * kHeight);
+        {
+            const treePeak tree;
+            if (runBatch({s.photo[source]}, s.recipes[recipe], save, 1) != 0) state.SkipWithError("the image failed");
+            together = (tree.MiB() - before) * double(1 << 20) / pixels;
+            decoder = tree.childMiB() * double(1 << 20) / pixels;
+        }
+        own = (vov_bench::peak_rss_MiB() - before) * double(1 << 20) / pixels;
     }
-    state.counters["bytes_per_pixel"] = perPixel;
-    if (source == 2) state.counters["decoder_bytes_per_pixel"] = childPeakMiB() * double(1 << 20) / (double(kWidth) * kHeight);
+    state.counters["bytes_per_pixel"] = own;
+    // The decoder's process adds to the editor's own peak what the two took
+    // together beyond it.
+    if (source == 2) {
+        state.counters["decoder_adds_per_pixel"] = std::max(together - own, 0.0);
+        state.counters["decoder_per_pixel"] = decoder;
+    }
     state.SetLabel(std::string(kRecipeNames[recipe]) + ", " + kSourceNames[source] + " to " + kResultNames[result]);
 }
 
 // The recipes from JPEG to JPEG; the heaviest recipes from and to the
-// other formats.
+// other formats; a camera raw file as a photographer's quick batch has it.
 BENCHMARK(PerPixel)
     ->Args({0, 0, 0})
     ->Args({1, 0, 0})
@@ -195,6 +253,7 @@ BENCHMARK(PerPixel)
     ->Args({3, 0, 0})
     ->Args({2, 1, 1})
     ->Args({3, 1, 1})
+    ->Args({0, 2, 0})
     ->Args({2, 2, 2})
     ->Args({3, 2, 2})
     ->Unit(benchmark::kSecond)

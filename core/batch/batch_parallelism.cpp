@@ -28,8 +28,7 @@ qint64 _batch_parallelism::bytesPerFile(const _batch_image_need& image) {
                             (image.deepSource ? kDeepSourceBytesPerPixel : 0) +
                             (image.vavResult ? kVavResultBytesPerPixel : 0);
     const qint64 own = saturated(double(image.pixels) * std::max(image.growth, 1.0), perPixel);
-    const qint64 decoder = saturated(double(image.sensorPixels), kDecoderBytesPerPixel);
-    return own > kMost - decoder ? kMost : own + decoder;
+    return std::max(own, saturated(double(image.sensorPixels), kDecoderBytesPerPixel));
 }
 
 bool _batch_parallelism::fits(qint64 need, const std::vector<qint64>& inFlight, int threads, qint64 budget) {

@@ -73,10 +73,12 @@ struct _batch_parallelism {
     static constexpr qint64 kVavResultBytesPerPixel = 14;
     // What the camera raw decoder's process holds at its peak, per pixel of
     // the sensor (LibRaw's unpacked data, its developed picture and the
-    // picture handed back), beside the editor's own: measured as the peak
-    // resident set of the largest child process on 12-megapixel DNG files,
-    // 35 to 54.4.
-    static constexpr qint64 kDecoderBytesPerPixel = 56;
+    // picture handed back): measured as the peak resident set of the
+    // decoder, sampled, on 12-megapixel DNG files, 19.2. The decoder has
+    // ended before the editor's own peak (the editor holds little while it
+    // decodes): together the two took no more than the editor's peak above,
+    // within 0.003 bytes per pixel. So an image needs the larger of the two.
+    static constexpr qint64 kDecoderBytesPerPixel = 20;
     // The most memory the images in flight take together, however much the
     // system has: more images than this take would not add speed on a
     // desktop machine, and the open document and the rest of the desktop
@@ -84,8 +86,8 @@ struct _batch_parallelism {
     static constexpr qint64 kMaxBudget = qint64(2048) << 20;
 
     // What an image needs at its peak: its pixels (grown as its steps grow
-    // them) at the figures above, and a camera raw file's decoder beside
-    // them; 0 when its size is not known.
+    // them) at the figures above, or a camera raw file's decoder, the
+    // larger; 0 when its size is not known.
     static qint64 bytesPerFile(const _batch_image_need& image);
 
     // Whether an image that needs `need` bytes (0: not known) may begin

@@ -1074,9 +1074,10 @@ TEST(BatchParallelism, AnImageBeginsWhenItFitsBesideThoseInFlight) {
 
 // What an image needs covers what it was measured to take at its peak (per
 // pixel, one 12-megapixel image at a time), without counting it more than
-// half as much again; a camera raw file's decoder comes beside it, an
-// enlarging step multiplies it, an unknown size is no figure, and sizes no
-// file may state do not overflow.
+// half as much again; a camera raw file's decoder is the larger need only
+// for a picture far smaller than its sensor, an enlarging step multiplies
+// it, an unknown size is no figure, and sizes no file may state do not
+// overflow.
 TEST(BatchParallelism, WhatAnImageNeedsCoversWhatItWasMeasuredToTake) {
     constexpr qint64 k12Mpix = 4000 * 3000;
     struct Case {
@@ -1107,14 +1108,18 @@ TEST(BatchParallelism, WhatAnImageNeedsCoversWhatItWasMeasuredToTake) {
         EXPECT_LE(perPixel, 1.5 * c.measured);
     }
 
+    // The decoder's process (19.2 bytes per sensor pixel) has ended before
+    // the editor's own peak; a sensor far larger than the picture it gives
+    // (a shrunken development) needs its decoder's memory.
+    EXPECT_GE(_batch_parallelism::kDecoderBytesPerPixel, 19.2);
     _batch_image_need raw;
     raw.pixels = raw.sensorPixels = k12Mpix;
     raw.deepSource = true;
     _batch_image_need developed = raw;
     developed.sensorPixels = 0;
-    EXPECT_EQ(_batch_parallelism::bytesPerFile(raw) - _batch_parallelism::bytesPerFile(developed),
-              k12Mpix * _batch_parallelism::kDecoderBytesPerPixel);
-    EXPECT_GE(_batch_parallelism::kDecoderBytesPerPixel, 55) << "measured: up to 54.4 bytes per sensor pixel";
+    EXPECT_EQ(_batch_parallelism::bytesPerFile(raw), _batch_parallelism::bytesPerFile(developed));
+    raw.pixels = k12Mpix / 4;
+    EXPECT_EQ(_batch_parallelism::bytesPerFile(raw), k12Mpix * _batch_parallelism::kDecoderBytesPerPixel);
 
     _batch_image_need enlarged;
     enlarged.pixels = k12Mpix;

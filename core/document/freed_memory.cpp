@@ -16,3 +16,14 @@ void give_back_freed_memory() {
     (void)::malloc_trim(0);
 #endif
 }
+
+void limit_kept_heap_memory() {
+#if defined(__GLIBC__)
+    // Each setting also ends the C library's adaptive thresholds. Refused
+    // values leave its defaults, which work all the same.
+    constexpr int kMappedApart = 32 << 20;
+    constexpr int kKeptAtTheEnd = 4 << 20;
+    (void)::mallopt(M_MMAP_THRESHOLD, kMappedApart);
+    (void)::mallopt(M_TRIM_THRESHOLD, kKeptAtTheEnd);
+#endif
+}

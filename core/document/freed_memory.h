@@ -15,3 +15,13 @@
 // Releases the library's kept blocks and the C library's free heap pages,
 // those of every thread's heap.
 void give_back_freed_memory();
+
+// How the C library keeps freed heap memory, set once when the library
+// starts, before threads work on images: blocks of 32 MiB and more are
+// mapped apart and go back as they are freed, and a heap keeps no more than
+// 4 MiB free at its end. The C library's own thresholds grow with the
+// blocks a program frees, until each thread's heap keeps up to 64 MiB at
+// its end, which nothing gives back (give_back_freed_memory() reaches the
+// free blocks inside a heap, not its end): after a batch whose images went
+// side by side, that was over 250 MB of the idle editor's.
+void limit_kept_heap_memory();

@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 
+#include "core/document/freed_memory.h"
 #include "core/files/supported_file_formats.h"
 #include "core/display/bitmap_image_rgb32.h"
 #include "core/display/cms_profile.h"
@@ -48,6 +49,7 @@ _doraravovoz* _doraravovoz::instance() {
     if (_doraravovoz* made = g_published.load(std::memory_order_acquire)) return made;
     const std::lock_guard<std::mutex> lock(g_instance_mutex);
     if (!g_instance) {
+        limit_kept_heap_memory();
         vov::init();
         vov::io::init();
         register_transformations_once();

@@ -24,7 +24,6 @@
 #include "core/batch/batch_output_writer.h"
 #include "core/batch/batch_parallelism.h"
 #include "core/batch/batch_stop.h"
-#include "core/document/freed_memory.h"
 #include "core/facade/doraravovoz.h"
 #include "core/facade/progress_reporter.h"
 #include "core/facade/worker_stack.h"
@@ -507,20 +506,13 @@ private:
     }
 
     // Grants the files waiting for their pixels the memory they need, in
-    // source order, each once it fits beside the files in flight. Memory
-    // that ended files left for reuse (the library's kept planes, the
-    // heaps' free pages) counts as taken while it is there: it is given
-    // back first when a file would not fit beside it.
+    // source order, each once it fits beside the files in flight. The
+    // planes that ended files left for reuse count as taken while they are
+    // kept: what of them would not fit beside the files in flight and the
+    // one granted goes back first (the oldest first; the newest are the
+    // likeliest to serve the next file).
     void admit() {
-        if (grant(true)) return;
-        give_back_freed_memory();
-        grant(false);
-    }
-
-    // Grants what fits; false when a file waits that would fit were the
-    // memory kept for reuse given back (only when `counting` it).
-    bool grant(bool countingKept) {
-        const qint64 kept = countingKept ? qint64(vov::utils::_block_pool::instance().kept_bytes()) : 0;
+        vov::utils::_block_pool& pool = vov::utils::_block_pool::instance();
         const std::lock_guard<std::mutex> hold(m_mutex);
         std::vector<qint64> inFlight;
         qint64 inUse = 0;
@@ -533,16 +525,15 @@ private:
             if (f->what != file::running || f->admission != file::waiting) continue;
             // Still reading its header, or not fitting yet: the files after
             // it wait behind it.
-            if (f->need < 0 || !_batch_parallelism::fits(f->need, inFlight, mostFiles(), m_budget)) return true;
-            if (kept > 0 && f->need > 0 && kept > m_budget - std::min(m_budget, inUse + f->need)) return false;
-            f->admission = file::granted;
-            m_admissions.notify_all();
+            if (f->need < 0 || !_batch_parallelism::fits(f->need, inFlight, mostFiles(), m_budget)) return;
             inFlight.push_back(f->need);
             inUse += f->need;
+            pool.give_back_beyond(std::size_t(m_budget - std::min(m_budget, inUse)));
+            f->admission = file::granted;
+            m_admissions.notify_all();
             m_peakNeed = std::max(m_peakNeed, inUse);
             m_peakFiles = std::max(m_peakFiles, int(inFlight.size()));
         }
-        return true;
     }
 
     // Begins the next file when it may begin now: true when it was handed

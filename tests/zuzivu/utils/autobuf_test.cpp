@@ -458,6 +458,29 @@ TEST_F(BlockPool, KeepsNoMoreThanItsLimit) {
     EXPECT_EQ(pool().kept_bytes(), 0u);
 }
 
+// Giving back what is kept beyond a figure drops the oldest blocks and
+// leaves the bound as it was.
+TEST_F(BlockPool, GivesBackTheOldestBeyondAFigure) {
+    const std::int64_t floats = (std::int64_t(6) << 20) / 4;  // 6 MiB each
+    pool().set_limit(std::size_t(32) << 20);
+    const float* newest = nullptr;
+    {
+        _autobuf<float> newer(floats);
+        newest = newer.data();
+        const _autobuf<float> older(floats);  // released first, as locals go in reverse
+    }
+    ASSERT_EQ(pool().kept_bytes(), std::size_t(12) << 20);
+    pool().give_back_beyond(std::size_t(7) << 20);
+    EXPECT_EQ(pool().kept_bytes(), std::size_t(6) << 20);
+    EXPECT_EQ(pool().limit(), std::size_t(32) << 20);
+    {
+        _autobuf<float> again(floats);
+        EXPECT_EQ(again.data(), newest) << "the newest block stays kept";
+    }
+    pool().give_back_beyond(0);
+    EXPECT_EQ(pool().kept_bytes(), 0u);
+}
+
 TEST_F(BlockPool, PagesOutAndCopiesPooledBuffers) {
     pool().set_limit(std::size_t(64) << 20);
     const int count = 3 << 20;

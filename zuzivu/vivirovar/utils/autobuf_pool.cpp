@@ -209,8 +209,17 @@ std::size_t _block_pool::limit() const {
 void _block_pool::set_limit(std::size_t bytes) noexcept {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_limit = bytes;
+    give_back_beyond_locked(bytes);
+}
+
+void _block_pool::give_back_beyond(std::size_t bytes) noexcept {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    give_back_beyond_locked(bytes);
+}
+
+void _block_pool::give_back_beyond_locked(std::size_t bytes) noexcept {
     std::size_t kept = kept_locked(), drop = 0;
-    while (kept > m_limit && drop < m_kept.size()) kept -= m_kept[drop++].size;
+    while (kept > bytes && drop < m_kept.size()) kept -= m_kept[drop++].size;
     give_back_locked(0, drop);
 }
 

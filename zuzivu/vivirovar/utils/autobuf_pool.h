@@ -77,6 +77,9 @@ public:
 
     // Gives back every kept block.
     void trim() noexcept;
+    // Gives back the oldest kept blocks until no more than `bytes` are
+    // kept; the bound stays.
+    void give_back_beyond(std::size_t bytes) noexcept;
     // Bytes kept for reuse, and their bound (0 keeps nothing).
     std::size_t kept_bytes() const;
     std::size_t limit() const;
@@ -104,6 +107,7 @@ private:
     // reading not older than G_POOL_PRESSURE_SECONDS.
     bool under_pressure(double now) noexcept;
     void give_back_locked(std::size_t from, std::size_t to) noexcept;
+    void give_back_beyond_locked(std::size_t bytes) noexcept;
     void drop_idle_locked(double now) noexcept;
     std::size_t kept_locked() const;
 

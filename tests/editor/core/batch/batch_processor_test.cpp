@@ -1023,6 +1023,7 @@ TEST_F(BatchProcessorStops, SideBySidePeaksNearOneAfterAnother) {
             _progress_reporter::get()->reset();
             Errors errors;
             give_back_freed_memory();
+            vov_test::settle_quarantine();
             peak[inFlight] = vov_test::measure([&] {
                                  processor->processBatch(c.files, recipe, folder, false, saveAs("tiff"), errors);
                              }).peak_mib;

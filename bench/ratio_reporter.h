@@ -18,40 +18,59 @@
 
 namespace vov_bench {
 
-class RatioReporter : public benchmark::ConsoleReporter {
+// A console report that keeps one counter of each run, by the run's name,
+// for a summary of the program's own after the usual table.
+class CounterReporter : public benchmark::ConsoleReporter {
+public:
+    explicit CounterReporter(std::string counter) : m_counter(std::move(counter)) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& run : runs) {
+            const auto it = run.counters.find(m_counter);
+            if (it != run.counters.end()) m_values[run.benchmark_name()] = it->second.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+protected:
+    // The counter of the run named `name` ("Name/0/real_time"); null when
+    // no such run reported it.
+    const double* value(const std::string& name) const {
+        const auto it = m_values.find(name);
+        return it == m_values.end() ? nullptr : &it->second;
+    }
+
+private:
+    std::string m_counter;
+    std::map<std::string, double> m_values;
+};
+
+class RatioReporter : public CounterReporter {
 public:
     // pairs: (ours, peer's) benchmark names without their argument; peer:
     // the peer's name in the report; cold: Mpix/s of the first call of
     // some runs, by the name of the warm run ("Name/1").
     RatioReporter(std::vector<std::pair<std::string, std::string>> pairs, std::string peer,
                   std::map<std::string, double> cold = {})
-        : m_pairs(std::move(pairs)), m_peer(std::move(peer)), m_cold(std::move(cold)) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs) {
-            const auto it = run.counters.find("items_per_second");
-            if (it != run.counters.end()) m_mpix[run.benchmark_name()] = it->second.value * 1e-6;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
+        : CounterReporter("items_per_second"), m_pairs(std::move(pairs)), m_peer(std::move(peer)),
+          m_cold(std::move(cold)) {}
 
     void Finalize() override {
         ConsoleReporter::Finalize();
         for (const auto& [ours, theirs] : m_pairs)
             for (const char* arg : {"/1", "/0"}) {
-                const auto a = m_mpix.find(ours + arg + "/real_time");
-                const auto b = m_mpix.find(theirs + arg + "/real_time");
-                if (a == m_mpix.end() || b == m_mpix.end() || b->second <= 0) continue;
+                const double* a = value(ours + arg + "/real_time");
+                const double* b = value(theirs + arg + "/real_time");
+                if (!a || !b || *b <= 0) continue;
                 std::printf("%s%s vs %s%s: %.1f vs %.1f Mpix/s, %.2fx %s (threads %s)\n",
-                            ours.c_str(), arg, theirs.c_str(), arg, a->second, b->second,
-                            a->second / b->second, m_peer.c_str(), arg[1] == '1' ? "1" : "all");
+                            ours.c_str(), arg, theirs.c_str(), arg, *a * 1e-6, *b * 1e-6,
+                            *a / *b, m_peer.c_str(), arg[1] == '1' ? "1" : "all");
             }
         for (const auto& [name, cold] : m_cold) {
             std::printf("%s cold (first call in the process): %.0f Mpix/s", name.c_str(), cold);
-            const auto warm = m_mpix.find(name + "/real_time");
-            if (warm != m_mpix.end())
-                std::printf(", warm %.0f Mpix/s, cold takes %.2fx the warm time", warm->second,
-                            warm->second / cold);
+            if (const double* warm = value(name + "/real_time"))
+                std::printf(", warm %.0f Mpix/s, cold takes %.2fx the warm time", *warm * 1e-6,
+                            *warm * 1e-6 / cold);
             std::printf("\n");
         }
     }
@@ -60,7 +79,6 @@ private:
     std::vector<std::pair<std::string, std::string>> m_pairs;
     std::string m_peer;
     std::map<std::string, double> m_cold;
-    std::map<std::string, double> m_mpix;
 };
 
 // Runs the registered benchmarks with `reporter`, a report of the

@@ -41,7 +41,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -300,15 +299,10 @@ BENCHMARK(Mixed)
     ->UseRealTime()
     ->Iterations(1);
 
-class Reporter : public benchmark::ConsoleReporter {
+class Reporter : public vov_bench::CounterReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs) {
-            const auto peak = run.counters.find("peak_MiB");
-            if (peak != run.counters.end()) m_peak[run.benchmark_name()] = peak->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
+    Reporter() : CounterReporter("peak_MiB") {}
+
     void Finalize() override {
         ConsoleReporter::Finalize();
         std::printf("pool threads %d, memory budget %lld MiB; figures in use: %lld bytes per pixel, %lld per pixel "
@@ -318,16 +312,13 @@ public:
                     static_cast<long long>(_batch_parallelism::kBytesPerPixel),
                     static_cast<long long>(_batch_parallelism::kDecoderBytesPerPixel));
         for (int order = 0; order < 3; ++order) {
-            const auto one = m_peak.find("Mixed/" + std::to_string(order) + "/1/iterations:1/real_time");
-            const auto side = m_peak.find("Mixed/" + std::to_string(order) + "/0/iterations:1/real_time");
-            if (one == m_peak.end() || side == m_peak.end() || one->second <= 0) continue;
+            const double* one = value("Mixed/" + std::to_string(order) + "/1/iterations:1/real_time");
+            const double* side = value("Mixed/" + std::to_string(order) + "/0/iterations:1/real_time");
+            if (!one || !side || *one <= 0) continue;
             std::printf("%s: peak side by side %.0f MiB, one after another %.0f MiB: %.2fx\n", kOrderNames[order],
-                        side->second, one->second, side->second / one->second);
+                        *side, *one, *side / *one);
         }
     }
-
-private:
-    std::map<std::string, double> m_peak;
 };
 
 }  // namespace

@@ -134,33 +134,25 @@ std::map<QString, QByteArray> digests(const QString& folder) {
     return out;
 }
 
-class Reporter : public benchmark::ConsoleReporter {
+class Reporter : public vov_bench::CounterReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs) {
-            const auto rate = run.counters.find("files_per_s");
-            if (rate != run.counters.end()) m_rate[run.benchmark_name()] = rate->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
+    Reporter() : CounterReporter("files_per_s") {}
+
     void Finalize() override {
         ConsoleReporter::Finalize();
-        const auto one = m_rate.find("BatchFast120/1/iterations:1/real_time");
-        const auto side = m_rate.find("BatchFast120/0/iterations:1/real_time");
+        const double* one = value("BatchFast120/1/iterations:1/real_time");
+        const double* side = value("BatchFast120/0/iterations:1/real_time");
         std::printf("pool threads %d, memory budget %lld MiB\n", _batch_parallelism::poolThreads(),
                     static_cast<long long>(_batch_parallelism::memoryBudget() >> 20));
-        if (one != m_rate.end() && side != m_rate.end() && one->second > 0)
+        if (one && side && *one > 0)
             std::printf("%d files: side by side %.2f files/s, one after another %.2f files/s: %.2fx\n", kFiles,
-                        side->second, one->second, side->second / one->second);
+                        *side, *one, *side / *one);
         if (g_outputs.count(1) && g_outputs.count(0)) {
             const auto a = digests(g_outputs[1]->path()), b = digests(g_outputs[0]->path());
             std::printf("the same %zu files with the same bytes: %s\n", a.size(),
                         a == b && a.size() == size_t(kFiles) ? "yes" : "NO");
         }
     }
-
-private:
-    std::map<std::string, double> m_rate;
 };
 
 }  // namespace

@@ -264,8 +264,7 @@ public:
     ~fileRun() {
         // Only after an error of the run itself are workers still running:
         // they end at their next report, or are refused their pixels.
-        for (const auto& f : unsettled())
-            if (f->what == file::running) endAttempt(*f);
+        endEveryAttempt();
         while (anyRunning()) {
             waitForNews();
             takeEnded();
@@ -280,9 +279,7 @@ public:
             const bool cancelled = reporter->is_aborted();
             // After a cancel no attempt goes on. After a stop the files
             // before it go on: one after another would have processed them.
-            if (cancelled)
-                for (const auto& f : unsettled())
-                    if (f->what == file::running) endAttempt(*f);
+            if (cancelled) endEveryAttempt();
             settleInOrder(cancelled);
             admit();
             while (!cancelled && !stopped() && beginNext()) {
@@ -295,16 +292,17 @@ public:
         return m_begun;
     }
 
-    // Appends the records in source order.
+    // Appends the records in source order. No file after a stop took its
+    // name (results take theirs in source order): each is not processed.
     void appendRecords(QList<_batch_processor::errorBatchProcessor>& errors) const {
         for (qsizetype i = 0; i < m_sources.size(); ++i) {
-            const file& f = *m_files[std::size_t(i)];
-            if (m_stopAt != INT_MAX && i == m_stopAt)
+            const std::optional<QString>& record = m_files[std::size_t(i)]->record;
+            if (i == m_stopAt)
                 errors.append({m_sources[i], m_stopReason});
-            else if (m_stopAt != INT_MAX && i > m_stopAt && !f.placed)
+            else if (i > m_stopAt)
                 errors.append({m_sources[i], batchNotProcessed()});
-            else if (f.record)
-                errors.append({m_sources[i], *f.record});
+            else if (record)
+                errors.append({m_sources[i], *record});
         }
     }
 
@@ -340,7 +338,6 @@ private:
         std::unique_ptr<QThread> thread;
         fileEnd end;
         std::optional<QString> record;
-        bool placed = false;
 
         // Told by the worker, under m_mutex: what the file needs (-1 before
         // its header is read, 0 when its size is not known), and whether it
@@ -372,6 +369,12 @@ private:
             f.admission = file::refused;
             m_admissions.notify_all();
         }
+    }
+
+    // Tells every running attempt to end.
+    void endEveryAttempt() {
+        for (const auto& f : unsettled())
+            if (f->what == file::running) endAttempt(*f);
     }
 
     // Makes `f` a file to begin again: what its attempt made is dropped.
@@ -488,7 +491,6 @@ private:
             failedInSave(f, QString::fromUtf8(e.what()), 0);
             return false;
         }
-        f.placed = true;
         ++m_writtenCount;
         // A file the driver did not leave at the target has no path.
         const QString written = QFileInfo(f.target).canonicalFilePath();
@@ -580,8 +582,7 @@ private:
             }
             f.record = folderProblem;
             f.what = file::ended;
-            ++m_next;
-            m_reach = std::max(m_reach, m_next);
+            passNext();
             return true;
         }
 
@@ -598,16 +599,20 @@ private:
             // This file cannot be named (no format); the next one may be.
             f.record = QString::fromUtf8(e.what());
             f.what = file::ended;
-            ++m_next;
-            m_reach = std::max(m_reach, m_next);
+            passNext();
             return true;
         }
         f.output = output;
         f.alone = alone;
         launch(f);
+        passNext();
+        return true;
+    }
+
+    // The next file was begun or given its record.
+    void passNext() {
         ++m_next;
         m_reach = std::max(m_reach, m_next);
-        return true;
     }
 
     void launch(file& f) {
@@ -637,11 +642,13 @@ private:
             running->end = runFile(source, m_recipePath, running->output, *running->progress,
                                    [this, running](qint64 need) { waitForMemory(*running, need); });
             const std::lock_guard<std::mutex> hold(m_mutex);
-            m_ended.push_back(running->index);            m_news = true;
+            m_ended.push_back(running->index);
+            m_news = true;
             m_changed.notify_all();
         }));
         f.thread->setStackSize(kWorkerStackSize);
-        f.thread->start();    }
+        f.thread->start();
+    }
 
     // On the worker: tells what the file needs and waits until it may read
     // its pixels; throws the cancellation error when it must end instead.

@@ -402,6 +402,23 @@ protected:
     // Runs `jobs` on one processor (one batch run) into `folder` (the
     // output folder when empty), one file after another when `inFlight` is
     // 1.
+    // A processor of at most `inFlight` files side by side within `budget`
+    // bytes, the bar reset.
+    static std::unique_ptr<_batch_processor> processorWithin(int inFlight, qint64 budget) {
+        std::unique_ptr<_batch_processor> processor(_batch_processor::create());
+        processor->setMaxFilesInFlight(inFlight);
+        processor->setMemoryBudget(budget);
+        _progress_reporter::get()->reset();
+        return processor;
+    }
+
+    // `folder`, made anew and empty.
+    static QString emptied(const QString& folder) {
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        return folder;
+    }
+
     Errors run(const std::vector<QStringList>& jobs, int inFlight, int* written = nullptr,
                const QString& folder = QString()) {
         const std::unique_ptr<_batch_processor> processor(_batch_processor::create());
@@ -438,8 +455,7 @@ TEST_F(BatchProcessorStops, AWriteRefusedForTheWholeDriveStopsTheRun) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::strerror(c.error));
-        QDir(out()).removeRecursively();
-        QDir().mkpath(out());
+        emptied(out());
         writer.refused = "c";
         writer.systemError = c.error;
         writer.saves = 0;
@@ -482,8 +498,7 @@ TEST_F(BatchProcessorStops, AFullDriveStopsTheFilesInFlightToo) {
     };
     for (int repeat = 0; repeat < 3; ++repeat) {
         SCOPED_TRACE(repeat);
-        QDir(out()).removeRecursively();
-        QDir().mkpath(out());
+        emptied(out());
         int written = 0;
         const Errors errors = run({files}, 4, &written);
         EXPECT_EQ(results(), (QStringList{"a", "b"}));
@@ -836,8 +851,7 @@ TEST_F(BatchProcessorStops, AFileWaitingToBeTriedAgainIsNotRecordedAsFailed) {
     };
     for (const Case c : {Case{"cancelled", true}, Case{"stopped at an earlier file", false}}) {
         SCOPED_TRACE(c.what);
-        QDir(out()).removeRecursively();
-        QDir().mkpath(out());
+        emptied(out());
         std::mutex mutex;
         std::condition_variable changed;
         bool aPlaced = false, cRefused = false;
@@ -901,8 +915,7 @@ TEST_F(BatchProcessorStops, AFileOutOfMemoryBesideOthersIsTriedAgainAlone) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        QDir(out()).removeRecursively();
-        QDir().mkpath(out());
+        emptied(out());
         std::atomic<int> refusals = c.refusals;
         writer.before = [&](const QString& target) {
             if (QFileInfo(target).baseName() == "c" && refusals-- > 0) throw std::bad_alloc();
@@ -952,19 +965,16 @@ TEST_F(BatchProcessorStops, AnImageIsBegunOnlyWhenItsOwnSizeFits) {
         SCOPED_TRACE(c.what);
         std::map<int, QStringList> written;
         for (const int inFlight : {1, 4}) {
-            const QString folder = dir.filePath(QString("sizes-%1").arg(inFlight));
-            QDir(folder).removeRecursively();
-            QDir().mkpath(folder);
-            const std::unique_ptr<_batch_processor> processor(_batch_processor::create());
-            processor->setMaxFilesInFlight(inFlight);
+            const QString folder = emptied(dir.filePath(QString("sizes-%1").arg(inFlight)));
             // One large image fills the budget.
-            processor->setMemoryBudget(large);
-            _progress_reporter::get()->reset();
+            const std::unique_ptr<_batch_processor> processor = processorWithin(inFlight, large);
             Errors errors;
             processor->processBatch(c.files, recipe, folder, false, saveAs("tiff"), errors);
             EXPECT_TRUE(errors.isEmpty());
             EXPECT_LE(processor->peakNeed(), large);
-            if (inFlight > 1 && c.smallsOverlap) EXPECT_GT(processor->peakFilesInFlight(), 1);
+            if (inFlight > 1 && c.smallsOverlap) {
+                EXPECT_GT(processor->peakFilesInFlight(), 1);
+            }
             written[inFlight] = QDir(folder).entryList(QDir::Files, QDir::Name);
         }
         EXPECT_EQ(written[4], written[1]);
@@ -977,10 +987,7 @@ TEST_F(BatchProcessorStops, AnImageIsBegunOnlyWhenItsOwnSizeFits) {
     QStringList mediums;
     for (int i = 0; i < 4; ++i) mediums << picture(QString("m%1.tif").arg(i), 128, 96);
     vov::image::_recipe(QVector<QString>{"Resize(300, 300, %)"}).writefile(recipe);
-    const std::unique_ptr<_batch_processor> processor(_batch_processor::create());
-    processor->setMaxFilesInFlight(4);
-    processor->setMemoryBudget(large);
-    _progress_reporter::get()->reset();
+    const std::unique_ptr<_batch_processor> processor = processorWithin(4, large);
     const QString folder = dir.filePath("enlarged");
     QDir().mkpath(folder);
     Errors errors;
@@ -1014,13 +1021,8 @@ TEST_F(BatchProcessorStops, SideBySidePeaksNearOneAfterAnother) {
         SCOPED_TRACE(c.what);
         std::map<int, double> peak;
         for (const int inFlight : {1, 4}) {
-            const QString folder = dir.filePath(QString("peak-%1").arg(inFlight));
-            QDir(folder).removeRecursively();
-            QDir().mkpath(folder);
-            const std::unique_ptr<_batch_processor> processor(_batch_processor::create());
-            processor->setMaxFilesInFlight(inFlight);
-            processor->setMemoryBudget(budget);
-            _progress_reporter::get()->reset();
+            const QString folder = emptied(dir.filePath(QString("peak-%1").arg(inFlight)));
+            const std::unique_ptr<_batch_processor> processor = processorWithin(inFlight, budget);
             Errors errors;
             give_back_freed_memory();
             vov_test::settle_quarantine();
